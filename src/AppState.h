@@ -1,0 +1,7 @@
+#pragma once
+#include <QObject>
+class AppState : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+};

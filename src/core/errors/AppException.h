@@ -1,0 +1,40 @@
+#pragma once
+#include <QString>
+#include <QByteArray>
+#include <exception>
+#include <stdexcept>
+
+// The application's error family. The text form of each is its message, unchanged.
+class AppException : public std::exception {
+public:
+    explicit AppException(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    const QString &message() const noexcept { return m_message; }
+    const char *what() const noexcept override { return m_utf8.constData(); }
+private:
+    QString m_message;
+    QByteArray m_utf8;
+};
+
+// 1xx/3xx/4xx answers, empty success bodies, invalid addresses, unexpected failures.
+class ApiException : public AppException { using AppException::AppException; };
+// The server could not be reached (connection failure, time-out, HTTP client failure).
+class NetworkException : public AppException { using AppException::AppException; };
+// 5xx answers.
+class ServerException : public AppException { using AppException::AppException; };
+// The backend rejected the session token.
+class UnauthorizedException : public AppException { using AppException::AppException; };
+
+// A failure that is not an application error; its text form is "Exception: " + message.
+class PlainError : public std::runtime_error {
+public:
+    explicit PlainError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    const QString &message() const noexcept { return m_message; }
+private:
+    QString m_message;
+};
+
+// What a screen shows when it turns a failure into text.
+QString errorText(const std::exception &e);
+QString errorText(std::exception_ptr e);
+// The text form with a leading "Exception: " removed (several screens strip it).
+QString errorTextWithoutPrefix(std::exception_ptr e);

@@ -1,0 +1,194 @@
+#include "platform/DesktopPlatform.h"
+#include "services/Ga4AnalyticsBackend.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDesktopServices>
+#include <QNetworkInformation>
+#include <QOAuth2AuthorizationCodeFlow>
+#include <QOAuthHttpServerReplyHandler>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QCoroSignal>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#include <softpub.h>
+#include <wintrust.h>
+#endif
+
+namespace {
+class NetworkInformationMonitor : public ConnectivityMonitor {
+public:
+    NetworkInformationMonitor()
+    {
+        if (QNetworkInformation::loadDefaultBackend() || QNetworkInformation::load(QNetworkInformation::Feature::Reachability)) {
+            m_info = QNetworkInformation::instance();
+            QObject::connect(m_info, &QNetworkInformation::reachabilityChanged, this,
+                             [this](QNetworkInformation::Reachability r) { emit onlineChanged(isOnline(r)); });
+        }
+    }
+    QCoro::Task<bool> checkOnline() override
+    {
+        if (!m_info)
+            throw std::runtime_error("no connectivity backend on this system");
+        co_return isOnline(m_info->reachability());
+    }
+private:
+    static bool isOnline(QNetworkInformation::Reachability r)
+    {
+        // Unknown counts as online: only a definite "no network" is reported as offline.
+        return r != QNetworkInformation::Reachability::Disconnected;
+    }
+    QNetworkInformation *m_info = nullptr;
+};
+
+class DesktopUrlLauncher : public UrlLauncher {
+public:
+    bool launch(const QUrl &url) override { return QDesktopServices::openUrl(url); }
+};
+
+QByteArray randomUrlSafe(int bytes)
+{
+    QByteArray raw(bytes, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(raw.begin(), raw.end());
+    return raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+}
+
+// Carries the outcome of one browser flow to the awaiting coroutine.
+class FlowOutcome : public QObject {
+    Q_OBJECT
+public:
+    QString idToken;
+    QString errorCode;
+    QString errorMessage;
+signals:
+    void finished();
+};
+
+class GoogleBrowserSignIn : public BrowserSignIn {
+public:
+    QCoro::Task<QString> googleIdToken(QString clientId) override
+    {
+        QOAuth2AuthorizationCodeFlow flow;
+        flow.setAuthorizationUrl(QUrl(QStringLiteral("https://accounts.google.com/o/oauth2/v2/auth")));
+        flow.setAccessTokenUrl(QUrl(QStringLiteral("https://oauth2.googleapis.com/token")));
+        flow.setClientIdentifier(clientId);
+        const QString secret = QStringLiteral(GOOGLE_WINDOWS_CLIENT_SECRET);
+        if (!secret.isEmpty())
+            flow.setClientIdentifierSharedKey(secret);
+        flow.setScope(QStringLiteral("openid email profile"));
+        auto *handler = new QOAuthHttpServerReplyHandler(QHostAddress::LocalHost, 0, &flow);
+        handler->setCallbackText(QStringLiteral("Signed in. You can close this window and return to Quivo."));
+        flow.setReplyHandler(handler);
+
+        // Qt 6.4 has no PKCE: add the S256 challenge and its verifier ourselves.
+        const QByteArray verifier = randomUrlSafe(48);
+        const QByteArray challenge = QCryptographicHash::hash(verifier, QCryptographicHash::Sha256)
+                                         .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+        flow.setModifyParametersFunction([verifier, challenge](QAbstractOAuth::Stage stage, QMultiMap<QString, QVariant> *p) {
+            if (stage == QAbstractOAuth::Stage::RequestingAuthorization) {
+                p->insert(QStringLiteral("code_challenge"), QString::fromLatin1(challenge));
+                p->insert(QStringLiteral("code_challenge_method"), QStringLiteral("S256"));
+            } else if (stage == QAbstractOAuth::Stage::RequestingAccessToken) {
+                p->insert(QStringLiteral("code_verifier"), QString::fromLatin1(verifier));
+            }
+        });
+
+        FlowOutcome outcome;
+        QObject::connect(&flow, &QAbstractOAuth::authorizeWithBrowser, &outcome, [&outcome](const QUrl &url) {
+            if (!QDesktopServices::openUrl(url)) {
+                outcome.errorCode = QStringLiteral("browser_unavailable");
+                outcome.errorMessage = QStringLiteral("Could not open the system browser");
+                emit outcome.finished();
+            }
+        });
+        QObject::connect(&flow, &QAbstractOAuth::granted, &outcome, [&outcome, &flow] {
+            outcome.idToken = flow.extraTokens().value(QStringLiteral("id_token")).toString();
+            if (outcome.idToken.isEmpty()) {
+                outcome.errorCode = QStringLiteral("no_id_token");
+                outcome.errorMessage = QStringLiteral("Google returned no ID token");
+            }
+            emit outcome.finished();
+        });
+        QObject::connect(&flow, &QAbstractOAuth2::error, &outcome,
+                         [&outcome](const QString &error, const QString &description, const QUrl &) {
+            // The user declining in the browser ends like a closed dialog.
+            outcome.errorCode = error == QLatin1String("access_denied") ? QStringLiteral("CANCELED") : error;
+            outcome.errorMessage = description;
+            emit outcome.finished();
+        });
+        // A user who simply closes the browser never comes back: give up quietly after a while.
+        QTimer giveUp;
+        giveUp.setSingleShot(true);
+        QObject::connect(&giveUp, &QTimer::timeout, &outcome, [&outcome] {
+            outcome.errorCode = QStringLiteral("CANCELED");
+            emit outcome.finished();
+        });
+        giveUp.start(std::chrono::minutes(5));
+        flow.grant();
+        co_await qCoro(&outcome, &FlowOutcome::finished);
+        if (!outcome.errorCode.isEmpty())
+            throw GoogleSignInError(outcome.errorCode, outcome.errorMessage);
+        co_return outcome.idToken;
+    }
+};
+}
+
+std::unique_ptr<ConnectivityMonitor> makeDesktopConnectivityMonitor() { return std::make_unique<NetworkInformationMonitor>(); }
+std::unique_ptr<UrlLauncher> makeDesktopUrlLauncher() { return std::make_unique<DesktopUrlLauncher>(); }
+std::unique_ptr<BrowserSignIn> makeDesktopBrowserSignIn() { return std::make_unique<GoogleBrowserSignIn>(); }
+
+std::unique_ptr<AnalyticsBackend> makeConfiguredAnalyticsBackend()
+{
+    const QString id = QStringLiteral(QUIVO_GA_MEASUREMENT_ID);
+    const QString secret = QStringLiteral(QUIVO_GA_API_SECRET);
+    if (id.isEmpty() || secret.isEmpty())
+        return nullptr;
+    return std::make_unique<Ga4AnalyticsBackend>(id, secret);
+}
+
+QString DesktopPackageInfo::version() const { return QStringLiteral(QUIVO_APP_VERSION); }
+QString DesktopPackageInfo::buildNumber() const { return QStringLiteral(QUIVO_BUILD_NUMBER); }
+
+QString DesktopFolders::downloads() const { return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation); }
+QString DesktopFolders::documents() const { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
+
+bool DesktopInstallerRunner::verifySignature(const QString &path)
+{
+#ifdef Q_OS_WIN
+    const std::wstring file = path.toStdWString();
+    WINTRUST_FILE_INFO fileInfo{};
+    fileInfo.cbStruct = sizeof(fileInfo);
+    fileInfo.pcwszFilePath = file.c_str();
+    WINTRUST_DATA data{};
+    data.cbStruct = sizeof(data);
+    data.dwUIChoice = WTD_UI_NONE;
+    data.fdwRevocationChecks = WTD_REVOKE_WHOLECHAIN;
+    data.dwUnionChoice = WTD_CHOICE_FILE;
+    data.pFile = &fileInfo;
+    data.dwStateAction = WTD_STATEACTION_VERIFY;
+    GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
+    const LONG status = WinVerifyTrust(nullptr, &action, &data);
+    data.dwStateAction = WTD_STATEACTION_CLOSE;
+    WinVerifyTrust(nullptr, &action, &data);
+    return status == ERROR_SUCCESS;
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
+}
+
+bool DesktopInstallerRunner::start(const QString &path)
+{
+    return QProcess::startDetached(path, {});
+}
+
+void DesktopInstallerRunner::quitApplication()
+{
+    QCoreApplication::quit();
+}
+
+#include "DesktopPlatform.moc"

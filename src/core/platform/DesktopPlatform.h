@@ -1,0 +1,32 @@
+#pragma once
+// Desktop implementations of the native services that need no widgets.
+#include "platform/Platform.h"
+#include <memory>
+
+std::unique_ptr<ConnectivityMonitor> makeDesktopConnectivityMonitor();
+std::unique_ptr<UrlLauncher> makeDesktopUrlLauncher();
+// Google sign-in in the system browser: authorization code flow with PKCE and a loopback redirect.
+std::unique_ptr<BrowserSignIn> makeDesktopBrowserSignIn();
+// The analytics transport when this build carries a measurement id and API secret, else null.
+std::unique_ptr<AnalyticsBackend> makeConfiguredAnalyticsBackend();
+
+class DesktopPackageInfo : public PackageInfo {
+public:
+    QString version() const override;
+    QString buildNumber() const override;
+};
+
+class DesktopFolders : public Folders {
+public:
+    QString downloads() const override;
+    QString documents() const override;
+};
+
+// Starting installers: on Windows after an Authenticode check; elsewhere no such check exists,
+// so verification fails and nothing downloaded is ever run.
+class DesktopInstallerRunner : public InstallerRunner {
+public:
+    bool verifySignature(const QString &path) override;
+    bool start(const QString &path) override;
+    void quitApplication() override;
+};

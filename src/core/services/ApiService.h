@@ -1,0 +1,63 @@
+#pragma once
+#include "services/OrderedJson.h"
+#include <QCoro/QCoroTask>
+#include <QJsonValue>
+#include <QLocale>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class KeyValueStore;
+class QNetworkAccessManager;
+
+using FormFields = QList<QPair<QString, QString>>;
+struct MultipartFile {
+    QString fieldName; // e.g. "image"
+    QString path;      // local file; its last segment is sent as the file name
+};
+
+// The one gateway to the backend. The server address, the session token and the
+// session-expiry handler are process-wide; ApiService objects themselves hold no state.
+class ApiService {
+public:
+    // --- server address ---
+    static QString defaultServerUrl();
+    static QString serverUrl();
+    static QString baseUrl();
+    static bool hasConfiguredServer();
+    static QCoro::Task<void> hydrateFromPrefs(KeyValueStore *store);
+    static QString normalizeServerUrl(const QString &text);
+    static bool validateServerUrl(const QString &text);
+    // Normalises, checks and stores the address (in the store given to hydrateFromPrefs).
+    static QCoro::Task<void> persistUserServerUrl(QString text);
+
+    // --- session expiry ---
+    using UnauthorizedHandler = std::function<QCoro::Task<void>()>;
+    static void setOnUnauthorized(UnauthorizedHandler handler);
+    static bool isUnauthorizedResponse(int status, const QString &errorText);
+
+    // --- header helpers ---
+    // The "X-Country-Code" value for a locale region code (empty: no header).
+    static QString countryCodeForRegion(const QString &region);
+    static QString currentCountryCode();
+
+    // --- knobs for tests ---
+    static void setTimeout(std::chrono::milliseconds timeout);
+    static void setLocaleOverride(std::optional<QLocale> locale);
+    static void resetForTesting();
+    static QNetworkAccessManager *network();
+
+    // --- requests (paths relative to baseUrl, joined by the caller) ---
+    QCoro::Task<QJsonValue> get(QString path);
+    QCoro::Task<QJsonValue> post(QString path, OrderedJson body);
+    QCoro::Task<QJsonValue> put(QString path, OrderedJson body);
+    QCoro::Task<QJsonValue> del(QString path);
+    QCoro::Task<QJsonValue> postMultipart(FormFields fields, MultipartFile file);
+    QCoro::Task<QJsonValue> putMultipart(QString path, FormFields fields, MultipartFile file);
+    // The answer's raw bytes as Base64 text.
+    QCoro::Task<QString> downloadFile(QString path);
+
+    // The message for an unreachable server at the current address.
+    static QString unreachableMessage();
+};

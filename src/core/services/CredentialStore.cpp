@@ -1,0 +1,103 @@
+#include "services/CredentialStore.h"
+#include <QDebug>
+#include <QCoroSignal>
+#include <qt6keychain/keychain.h>
+#include <memory>
+
+namespace {
+const QString kService = QStringLiteral("Quivo");
+
+bool isMissingBackend(QKeychain::Error e)
+{
+    return e == QKeychain::NoBackendAvailable || e == QKeychain::NotImplemented || e == QKeychain::OtherError
+        || e == QKeychain::AccessDenied;
+}
+}
+
+void KeychainCredentialStore::fallBack(const QString &reason)
+{
+    if (m_fallback)
+        return;
+    m_fallback = true;
+    qDebug().noquote() << "No keychain service available (" + reason + "); the session token is kept in memory for this run";
+}
+
+QCoro::Task<QString> KeychainCredentialStore::read(QString key)
+{
+    if (m_fallback)
+        co_return m_memory.value(key);
+    auto job = std::make_unique<QKeychain::ReadPasswordJob>(kService);
+    job->setAutoDelete(false);
+    job->setKey(key);
+    job->start();
+    co_await qCoro(job.get(), &QKeychain::Job::finished);
+    if (job->error() == QKeychain::NoError)
+        co_return job->textData();
+    if (job->error() != QKeychain::EntryNotFound && isMissingBackend(job->error())) {
+        fallBack(job->errorString());
+        co_return m_memory.value(key);
+    }
+    co_return QString();
+}
+
+QCoro::Task<void> KeychainCredentialStore::write(QString key, QString value)
+{
+    if (!m_fallback) {
+        auto job = std::make_unique<QKeychain::WritePasswordJob>(kService);
+        job->setAutoDelete(false);
+        job->setKey(key);
+        job->setTextData(value);
+        job->start();
+        co_await qCoro(job.get(), &QKeychain::Job::finished);
+        if (job->error() == QKeychain::NoError)
+            co_return;
+        fallBack(job->errorString());
+    }
+    m_memory.insert(key, value);
+}
+
+QCoro::Task<void> KeychainCredentialStore::remove(QString key)
+{
+    m_memory.remove(key);
+    if (m_fallback)
+        co_return;
+    auto job = std::make_unique<QKeychain::DeletePasswordJob>(kService);
+    job->setAutoDelete(false);
+    job->setKey(key);
+    job->start();
+    co_await qCoro(job.get(), &QKeychain::Job::finished);
+    if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound
+        && isMissingBackend(job->error()))
+        fallBack(job->errorString());
+}
+
+namespace {
+CredentialStore *g_store = nullptr;
+QString g_token;
+const QString kTokenKey = QStringLiteral("token");
+}
+
+void SessionToken::setStore(CredentialStore *store) { g_store = store; g_token.clear(); }
+CredentialStore *SessionToken::store() { return g_store; }
+QString SessionToken::current() { return g_token; }
+
+QCoro::Task<QString> SessionToken::load()
+{
+    if (g_store)
+        g_token = co_await g_store->read(kTokenKey);
+    co_return g_token;
+}
+
+QCoro::Task<void> SessionToken::save(QString token)
+{
+    g_token = token;
+    if (g_store)
+        co_await g_store->write(kTokenKey, token);
+}
+
+QCoro::Task<void> SessionToken::clear()
+{
+    g_token.clear();
+    if (g_store)
+        co_await g_store->remove(kTokenKey);
+}

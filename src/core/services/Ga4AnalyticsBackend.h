@@ -1,0 +1,26 @@
+#pragma once
+#include "platform/Platform.h"
+#include <QUrl>
+
+// Analytics over the Measurement Protocol: each call becomes one POST of a JSON batch.
+class Ga4AnalyticsBackend : public AnalyticsBackend {
+public:
+    Ga4AnalyticsBackend(QString measurementId, QString apiSecret,
+                        QUrl endpoint = QUrl(QStringLiteral("https://www.google-analytics.com/mp/collect")),
+                        QString clientId = {});
+    QCoro::Task<void> setCollectionEnabled(bool enabled) override;
+    QCoro::Task<void> logEvent(QString name, QVariantMap parameters) override;
+    QCoro::Task<void> setUserId(std::optional<QString> id) override;
+    QCoro::Task<void> setUserProperty(QString name, std::optional<QString> value) override;
+    QCoro::Task<void> logScreenView(QString screenName) override;
+    QString clientId() const { return m_clientId; }
+private:
+    QCoro::Task<void> send(QString name, QVariantMap parameters);
+    QString m_measurementId;
+    QString m_apiSecret;
+    QUrl m_endpoint;
+    QString m_clientId;
+    bool m_enabled = false;
+    std::optional<QString> m_userId;
+    QVariantMap m_userProperties;
+};
