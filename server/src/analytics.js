@@ -1,0 +1,119 @@
+'use strict';
+const express = require('express');
+const { parseDate, round2, localDayKey } = require('./util');
+
+const DAY_MS = 24 * 60 * 60 * 1000;
+const DEAD_STOCK_DAYS = 90;
+
+function createAnalytics({ db, orderJson }) {
+  // Only completed sales count; held and returned orders are not revenue.
+  function range(req, src) {
+    const end = parseDate(src.endDate, 'endDate') || new Date();
+    const start = parseDate(src.startDate, 'startDate') || new Date(end.getTime() - 30 * DAY_MS);
+    return { start, end };
+  }
+
+  function totals(shopId, start, end) {
+    return db.prepare(`SELECT COUNT(*) AS orders, COALESCE(SUM(total_price), 0) AS sales,
+      COALESCE(SUM(items_price - discount_price), 0) AS revenue FROM orders
+      WHERE shop_id = ? AND status = 'completed' AND created_at >= ? AND created_at <= ?`)
+      .get(shopId, start.toISOString(), end.toISOString());
+  }
+
+  function daily(shopId, start, end) {
+    const rows = db.prepare(`SELECT created_at, total_price FROM orders WHERE shop_id = ? AND status = 'completed'
+      AND created_at >= ? AND created_at <= ?`).all(shopId, start.toISOString(), end.toISOString());
+    const days = new Map();
+    for (let d = new Date(start.getFullYear(), start.getMonth(), start.getDate()); d <= end; d.setDate(d.getDate() + 1)) {
+      days.set(localDayKey(d), { date: localDayKey(d), sales: 0, orders: 0 });
+    }
+    for (const r of rows) {
+      const k = localDayKey(new Date(r.created_at));
+      const e = days.get(k) || days.set(k, { date: k, sales: 0, orders: 0 }).get(k);
+      e.sales = round2(e.sales + r.total_price);
+      e.orders += 1;
+    }
+    return [...days.values()].sort((a, b) => a.date.localeCompare(b.date));
+  }
+
+  const router = express.Router();
+
+  router.post('/profit', (req, res) => {
+    const src = req.body && typeof req.body === 'object' ? req.body : {};
+    const start = parseDate(src.startDate, 'startDate') || new Date(0);
+    const end = parseDate(src.endDate, 'endDate') || new Date();
+    const t = totals(req.shopId, start, end);
+    const cogs = db.prepare(`SELECT COALESCE(SUM(i.qty * i.cost_price), 0) AS c FROM order_items i JOIN orders o ON o.id = i.order_id
+      WHERE o.shop_id = ? AND o.status = 'completed' AND o.created_at >= ? AND o.created_at <= ?`)
+      .get(req.shopId, start.toISOString(), end.toISOString()).c;
+    const netProfit = round2(t.revenue - cogs);
+    res.json({
+      totalSales: round2(t.sales),
+      totalRevenue: round2(t.revenue),
+      totalCost: round2(cogs),
+      netProfit,
+      margin: t.revenue > 0 ? round2((netProfit / t.revenue) * 100) : 0,
+      totalOrders: t.orders,
+    });
+  });
+
+  router.post('/top-selling', (req, res) => {
+    const rows = db.prepare(`SELECT i.product_id, MAX(i.name) AS name, SUM(i.qty) AS totalSold, SUM(i.qty * i.price) AS revenue
+      FROM order_items i JOIN orders o ON o.id = i.order_id WHERE o.shop_id = ? AND o.status = 'completed'
+      GROUP BY i.product_id ORDER BY totalSold DESC, revenue DESC LIMIT 10`).all(req.shopId);
+    const prod = db.prepare('SELECT name, code_num, stock, image, category FROM products WHERE id = ?');
+    res.json(rows.map((r) => {
+      const p = prod.get(r.product_id);
+      return {
+        _id: r.product_id, name: p ? p.name : r.name, productCode: p ? `P-${p.code_num}` : null, category: p ? p.category : null,
+        image: p ? p.image : null, stock: p ? p.stock : null, totalSold: r.totalSold, revenue: round2(r.revenue),
+      };
+    }));
+  });
+
+  // Dead stock: still on the shelf and neither sold nor added in the last 90 days.
+  router.post('/dead-stock', (req, res) => {
+    const cutoff = new Date(Date.now() - DEAD_STOCK_DAYS * DAY_MS).toISOString();
+    const rows = db.prepare(`SELECT p.*, (SELECT MAX(o.created_at) FROM order_items i JOIN orders o ON o.id = i.order_id
+        WHERE i.product_id = p.id AND o.status = 'completed') AS last_sold
+      FROM products p WHERE p.shop_id = ? AND p.stock > 0 AND p.created_at < ?`).all(req.shopId, cutoff);
+    res.json(rows.filter((p) => !p.last_sold || p.last_sold < cutoff).slice(0, 100).map((p) => ({
+      _id: p.id, name: p.name, productCode: `P-${p.code_num}`, category: p.category, stock: p.stock,
+      stockValue: round2(p.stock * p.cost_price), lastSoldAt: p.last_sold,
+    })));
+  });
+
+  router.get('/sales', (req, res) => {
+    const { start, end } = range(req, req.query);
+    const t = totals(req.shopId, start, end);
+    res.json({ dailySales: daily(req.shopId, start, end), totalSales: round2(t.sales), totalOrders: t.orders });
+  });
+
+  router.get('/sales/summary', (req, res) => {
+    const { start, end } = range(req, req.query);
+    const t = totals(req.shopId, start, end);
+    res.json({
+      summary: { totalSales: round2(t.sales), totalOrders: t.orders, averageOrderValue: t.orders ? round2(t.sales / t.orders) : 0 },
+      dailySales: daily(req.shopId, start, end),
+    });
+  });
+
+  router.get('/sales/insights', (req, res) => {
+    const { start, end } = range(req, req.query);
+    const args = [req.shopId, start.toISOString(), end.toISOString()];
+    const categorySales = db.prepare(`SELECT COALESCE(i.category, 'Uncategorized') AS category, SUM(i.qty * i.price) AS sales,
+      SUM(i.qty) AS quantity FROM order_items i JOIN orders o ON o.id = i.order_id
+      WHERE o.shop_id = ? AND o.status = 'completed' AND o.created_at >= ? AND o.created_at <= ?
+      GROUP BY 1 ORDER BY sales DESC`).all(...args).map((r) => ({ ...r, sales: round2(r.sales) }));
+    const paymentMethods = db.prepare(`SELECT COALESCE(payment_method, 'Cash') AS method, COUNT(*) AS count,
+      SUM(total_price) AS amount FROM orders WHERE shop_id = ? AND status = 'completed' AND created_at >= ? AND created_at <= ?
+      GROUP BY 1 ORDER BY amount DESC`).all(...args).map((r) => ({ ...r, amount: round2(r.amount) }));
+    const recent = db.prepare(`SELECT * FROM orders WHERE shop_id = ? AND status = 'completed' AND created_at >= ? AND created_at <= ?
+      ORDER BY created_at DESC LIMIT 10`).all(...args);
+    res.json({ categorySales, paymentMethods, recentOrders: recent.map(orderJson) });
+  });
+
+  return { router };
+}
+
+module.exports = { createAnalytics };

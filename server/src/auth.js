@@ -1,0 +1,251 @@
+'use strict';
+const express = require('express');
+const bcrypt = require('bcryptjs');
+const jwt = require('jsonwebtoken');
+const {
+  HttpError, bad, notFound, newId, nowIso, readString, readBool, requireBody,
+} = require('./util');
+const { verifyGoogleIdToken } = require('./google');
+
+const INVALID_TOKEN = 'Invalid or expired token';
+const BCRYPT_ROUNDS = 10;
+
+function userJson(u) {
+  const out = {
+    _id: u.id,
+    name: u.name,
+    email: u.email,
+    phone: u.phone,
+    role: u.role,
+    shopType: u.shop_type,
+    isActive: !!u.is_active,
+    autoUpdateEnabled: !!u.auto_update,
+    createdAt: u.created_at,
+    updatedAt: u.updated_at,
+  };
+  if (u.owner_id) out.ownerId = u.owner_id;
+  return out;
+}
+
+// The shop a user works in: owners own it, cashiers belong to their owner's.
+const shopIdOf = (u) => u.owner_id || u.id;
+
+function hashPassword(pw) {
+  return bcrypt.hashSync(pw, BCRYPT_ROUNDS);
+}
+
+function readPassword(body, key = 'password') {
+  const pw = readString(body, key, { required: true, trim: false, max: 200 });
+  if (pw.length < 6) throw bad('Password must be at least 6 characters');
+  return pw;
+}
+
+function readEmail(body, { required = true } = {}) {
+  const email = readString(body, 'email', { required, max: 254 });
+  if (email === undefined) return undefined;
+  if (!/^[^\s@]+@[^\s@]+$/.test(email)) throw bad('Please enter a valid email');
+  return email.toLowerCase();
+}
+
+function createAuth({ db, config }) {
+  const q = {
+    byId: db.prepare('SELECT * FROM users WHERE id = ?'),
+    byEmail: db.prepare('SELECT * FROM users WHERE email = ?'),
+    insert: db.prepare(`INSERT INTO users (id, name, email, password_hash, role, phone, shop_type, is_active, owner_id,
+      auto_update, google_sub, created_at, updated_at) VALUES (@id, @name, @email, @password_hash, @role, @phone,
+      @shop_type, @is_active, @owner_id, 0, @google_sub, @created_at, @created_at)`),
+  };
+
+  function sign(user) {
+    return jwt.sign({ sub: user.id, role: user.role }, config.secret, { expiresIn: config.tokenTtl, algorithm: 'HS256' });
+  }
+
+  // Resolves a bearer token to an active user, or throws 401.
+  function userFromToken(token) {
+    if (!token) throw new HttpError(401, 'No token provided, authorization denied');
+    let payload;
+    try {
+      payload = jwt.verify(token, config.secret, { algorithms: ['HS256'] });
+    } catch {
+      throw new HttpError(401, INVALID_TOKEN);
+    }
+    const user = q.byId.get(String(payload.sub));
+    if (!user) throw new HttpError(401, INVALID_TOKEN);
+    if (!user.is_active) throw new HttpError(401, 'Account is deactivated, authorization denied');
+    if (user.owner_id) {
+      const owner = q.byId.get(user.owner_id);
+      if (!owner || !owner.is_active) throw new HttpError(401, 'Shop account is deactivated, authorization denied');
+    }
+    return user;
+  }
+
+  function authenticate(req, _res, next) {
+    const header = req.get('authorization') || '';
+    const m = /^Bearer\s+(.+)$/i.exec(header);
+    req.user = userFromToken(m ? m[1].trim() : '');
+    req.shopId = shopIdOf(req.user);
+    next();
+  }
+
+  const requireRole = (...roles) => (req, _res, next) => {
+    if (!roles.includes(req.user.role)) {
+      throw new HttpError(403, roles.includes('super_admin') && roles.length === 1
+        ? 'Only platform administrators can do this'
+        : 'Only the shop owner can do this');
+    }
+    next();
+  };
+  const shopStaff = requireRole('admin', 'cashier');
+  const ownerOnly = requireRole('admin');
+
+  function newUser({ name, email, password, role, phone = '', shopType = '', ownerId = null, googleSub = null, isActive = true, createdAt }) {
+    const row = {
+      id: newId(), name, email, password_hash: password ? hashPassword(password) : null, role, phone,
+      shop_type: shopType, is_active: isActive ? 1 : 0, owner_id: ownerId, google_sub: googleSub,
+      created_at: createdAt || nowIso(),
+    };
+    try {
+      q.insert.run(row);
+    } catch (e) {
+      if (String(e.code).startsWith('SQLITE_CONSTRAINT')) throw new HttpError(409, 'An account with this email already exists');
+      throw e;
+    }
+    return q.byId.get(row.id);
+  }
+
+  const router = express.Router();
+
+  router.post('/register', (req, res) => {
+    const body = requireBody(req);
+    const name = readString(body, 'name', { required: true, max: 120 });
+    const email = readEmail(body);
+    const password = readPassword(body);
+    const shopType = readString(body, 'shopType', { max: 60 }) || 'General Store';
+    const user = newUser({ name, email, password, role: 'admin', shopType });
+    res.status(201).json({ ...userJson(user), token: sign(user) });
+  });
+
+  router.post('/login', (req, res) => {
+    const body = requireBody(req);
+    const email = readString(body, 'email', { required: true, max: 254 }).toLowerCase();
+    const password = readString(body, 'password', { required: true, trim: false, max: 200 });
+    const user = q.byEmail.get(email);
+    if (!user || !user.password_hash || !bcrypt.compareSync(password, user.password_hash)) {
+      throw new HttpError(401, 'Invalid email or password');
+    }
+    if (!user.is_active) throw new HttpError(403, 'This account is deactivated. Please contact the shop owner.');
+    if (user.owner_id) {
+      const owner = q.byId.get(user.owner_id);
+      if (!owner || !owner.is_active) throw new HttpError(403, 'This shop account is deactivated.');
+    }
+    res.json({ ...userJson(user), token: sign(user) });
+  });
+
+  router.post('/google-login', async (req, res) => {
+    const body = requireBody(req);
+    const idToken = readString(body, 'idToken', { required: true, max: 8192 });
+    const shopType = readString(body, 'shopType', { max: 60 }) || 'General Store';
+    const claims = await verifyGoogleIdToken(idToken, config.google);
+    const email = String(claims.email).toLowerCase();
+    let user = q.byEmail.get(email);
+    let isNewUser = false;
+    if (!user) {
+      user = newUser({ name: claims.name || email.split('@')[0], email, role: 'admin', shopType, googleSub: claims.sub });
+      isNewUser = true;
+    } else if (!user.is_active) {
+      throw new HttpError(403, 'This account is deactivated. Please contact the shop owner.');
+    }
+    res.json({ ...userJson(user), token: sign(user), isNewUser });
+  });
+
+  router.use(authenticate);
+
+  router.get('/profile', (req, res) => res.json(userJson(req.user)));
+
+  router.put('/profile', (req, res) => {
+    const body = requireBody(req);
+    const u = req.user;
+    const name = readString(body, 'name', { max: 120 });
+    const email = readEmail(body, { required: false });
+    const phone = readString(body, 'phone', { max: 30 });
+    const shopType = readString(body, 'shopType', { max: 60 });
+    if (name === '') throw bad('name must not be empty');
+    if (email && email !== u.email) {
+      const other = q.byEmail.get(email);
+      if (other && other.id !== u.id) throw new HttpError(409, 'An account with this email already exists');
+    }
+    db.prepare('UPDATE users SET name = ?, email = ?, phone = ?, shop_type = ?, updated_at = ? WHERE id = ?').run(
+      name ?? u.name, email ?? u.email, phone ?? u.phone, shopType || u.shop_type, nowIso(), u.id);
+    res.json(userJson(q.byId.get(u.id)));
+  });
+
+  router.put('/preferences', (req, res) => {
+    const body = requireBody(req);
+    const enabled = readBool(body, 'autoUpdateEnabled');
+    if (enabled === undefined) throw bad('autoUpdateEnabled is required');
+    db.prepare('UPDATE users SET auto_update = ?, updated_at = ? WHERE id = ?').run(enabled ? 1 : 0, nowIso(), req.user.id);
+    res.json(userJson(q.byId.get(req.user.id)));
+  });
+
+  // Cashier management: owners only, and only their own cashiers.
+  const cashierOf = (req) => {
+    const c = q.byId.get(String(req.params.id));
+    if (!c || c.role !== 'cashier' || c.owner_id !== req.user.id) throw notFound('Cashier');
+    return c;
+  };
+
+  router.get('/cashiers', ownerOnly, (req, res) => {
+    const rows = db.prepare("SELECT * FROM users WHERE owner_id = ? AND role = 'cashier' ORDER BY created_at DESC, id DESC").all(req.user.id);
+    res.json(rows.map(userJson));
+  });
+
+  router.post('/cashiers', ownerOnly, (req, res) => {
+    const body = requireBody(req);
+    const name = readString(body, 'name', { required: true, max: 120 });
+    const email = readEmail(body);
+    const phone = readString(body, 'phone', { max: 30 }) || '';
+    const password = readPassword(body);
+    const isActive = readBool(body, 'isActive');
+    const user = newUser({
+      name, email, password, phone, role: 'cashier', ownerId: req.user.id,
+      shopType: req.user.shop_type, isActive: isActive !== false,
+    });
+    res.status(201).json(userJson(user));
+  });
+
+  router.put('/cashiers/:id', ownerOnly, (req, res) => {
+    const body = requireBody(req);
+    const c = cashierOf(req);
+    const name = readString(body, 'name', { max: 120 });
+    const email = readEmail(body, { required: false });
+    const phone = readString(body, 'phone', { max: 30 });
+    const isActive = readBool(body, 'isActive');
+    if (name === '') throw bad('name must not be empty');
+    if (email && email !== c.email) {
+      const other = q.byEmail.get(email);
+      if (other && other.id !== c.id) throw new HttpError(409, 'An account with this email already exists');
+    }
+    db.prepare('UPDATE users SET name = ?, email = ?, phone = ?, is_active = ?, updated_at = ? WHERE id = ?').run(
+      name ?? c.name, email ?? c.email, phone ?? c.phone,
+      isActive === undefined ? c.is_active : (isActive ? 1 : 0), nowIso(), c.id);
+    res.json(userJson(q.byId.get(c.id)));
+  });
+
+  router.put('/cashiers/:id/password', ownerOnly, (req, res) => {
+    const body = requireBody(req);
+    const c = cashierOf(req);
+    const password = readPassword(body);
+    db.prepare('UPDATE users SET password_hash = ?, updated_at = ? WHERE id = ?').run(hashPassword(password), nowIso(), c.id);
+    res.json({ message: 'Password updated' });
+  });
+
+  router.delete('/cashiers/:id', ownerOnly, (req, res) => {
+    const c = cashierOf(req);
+    db.prepare('DELETE FROM users WHERE id = ?').run(c.id);
+    res.json({ message: 'Cashier deleted', _id: c.id });
+  });
+
+  return { router, authenticate, userFromToken, requireRole, shopStaff, ownerOnly, newUser, sign, userJson, shopIdOf };
+}
+
+module.exports = { createAuth, userJson, shopIdOf, INVALID_TOKEN };

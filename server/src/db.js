@@ -1,0 +1,206 @@
+'use strict';
+const Database = require('better-sqlite3');
+
+const SCHEMA = `
+CREATE TABLE IF NOT EXISTS users (
+  id TEXT PRIMARY KEY,
+  name TEXT NOT NULL,
+  email TEXT NOT NULL UNIQUE COLLATE NOCASE,
+  password_hash TEXT,
+  role TEXT NOT NULL,
+  phone TEXT NOT NULL DEFAULT '',
+  shop_type TEXT NOT NULL DEFAULT '',
+  is_active INTEGER NOT NULL DEFAULT 1,
+  owner_id TEXT REFERENCES users(id) ON DELETE CASCADE,
+  auto_update INTEGER NOT NULL DEFAULT 0,
+  google_sub TEXT,
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS users_owner ON users(owner_id);
+
+CREATE TABLE IF NOT EXISTS categories (
+  id TEXT PRIMARY KEY,
+  shop_id TEXT NOT NULL,
+  name TEXT NOT NULL,
+  slug TEXT NOT NULL,
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL,
+  UNIQUE (shop_id, name COLLATE NOCASE),
+  UNIQUE (shop_id, slug)
+);
+
+CREATE TABLE IF NOT EXISTS products (
+  seq INTEGER PRIMARY KEY AUTOINCREMENT,
+  id TEXT NOT NULL UNIQUE,
+  shop_id TEXT NOT NULL,
+  created_by TEXT NOT NULL,
+  name TEXT NOT NULL,
+  description TEXT NOT NULL DEFAULT '',
+  code_num INTEGER NOT NULL,
+  sku TEXT NOT NULL DEFAULT '',
+  price REAL NOT NULL DEFAULT 0,
+  cost_price REAL NOT NULL DEFAULT 0,
+  gst_rate REAL NOT NULL DEFAULT 0,
+  stock INTEGER NOT NULL DEFAULT 0,
+  low_stock_alert INTEGER NOT NULL DEFAULT 10,
+  track_stock INTEGER NOT NULL DEFAULT 1,
+  category TEXT,
+  sale_unit TEXT,
+  image TEXT,
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL,
+  UNIQUE (shop_id, code_num)
+);
+CREATE INDEX IF NOT EXISTS products_shop ON products(shop_id, seq);
+
+CREATE TABLE IF NOT EXISTS customers (
+  id TEXT PRIMARY KEY,
+  shop_id TEXT NOT NULL,
+  created_by TEXT NOT NULL,
+  name TEXT NOT NULL,
+  mobile TEXT NOT NULL,
+  email TEXT NOT NULL DEFAULT '',
+  address TEXT NOT NULL DEFAULT '',
+  credit_balance REAL NOT NULL DEFAULT 0,
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL,
+  UNIQUE (shop_id, mobile)
+);
+
+CREATE TABLE IF NOT EXISTS orders (
+  id TEXT PRIMARY KEY,
+  shop_id TEXT NOT NULL,
+  created_by TEXT NOT NULL,
+  status TEXT NOT NULL,
+  payment_method TEXT,
+  payment_status TEXT NOT NULL DEFAULT 'unpaid',
+  items_price REAL NOT NULL DEFAULT 0,
+  tax_price REAL NOT NULL DEFAULT 0,
+  discount_price REAL NOT NULL DEFAULT 0,
+  total_price REAL NOT NULL DEFAULT 0,
+  payed_amount REAL NOT NULL DEFAULT 0,
+  credit_used REAL NOT NULL DEFAULT 0,
+  pay_later_amount REAL NOT NULL DEFAULT 0,
+  round_off REAL NOT NULL DEFAULT 0,
+  wallet_added REAL NOT NULL DEFAULT 0,
+  customer_name TEXT NOT NULL DEFAULT '',
+  customer_phone TEXT NOT NULL DEFAULT '',
+  customer_mobile_norm TEXT NOT NULL DEFAULT '',
+  customer_id TEXT,
+  booked_at TEXT,
+  returned_at TEXT,
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS orders_shop ON orders(shop_id, status, created_at);
+CREATE INDEX IF NOT EXISTS orders_customer ON orders(customer_id);
+
+CREATE TABLE IF NOT EXISTS order_items (
+  order_id TEXT NOT NULL REFERENCES orders(id) ON DELETE CASCADE,
+  position INTEGER NOT NULL,
+  product_id TEXT NOT NULL,
+  name TEXT NOT NULL,
+  qty INTEGER NOT NULL,
+  price REAL NOT NULL,
+  cost_price REAL NOT NULL DEFAULT 0,
+  gst_rate REAL NOT NULL DEFAULT 0,
+  category TEXT,
+  PRIMARY KEY (order_id, position)
+);
+CREATE INDEX IF NOT EXISTS order_items_product ON order_items(product_id);
+
+CREATE TABLE IF NOT EXISTS customer_transactions (
+  id TEXT PRIMARY KEY,
+  shop_id TEXT NOT NULL,
+  customer_id TEXT NOT NULL REFERENCES customers(id) ON DELETE CASCADE,
+  order_id TEXT,
+  type TEXT NOT NULL,
+  amount REAL NOT NULL,
+  balance_after REAL NOT NULL,
+  note TEXT NOT NULL DEFAULT '',
+  date TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS transactions_customer ON customer_transactions(customer_id, date);
+
+CREATE TABLE IF NOT EXISTS suppliers (
+  id TEXT PRIMARY KEY,
+  shop_id TEXT NOT NULL,
+  company TEXT NOT NULL DEFAULT '',
+  name TEXT NOT NULL DEFAULT '',
+  phone TEXT NOT NULL DEFAULT '',
+  email TEXT NOT NULL DEFAULT '',
+  address TEXT NOT NULL DEFAULT '',
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS purchase_orders (
+  id TEXT PRIMARY KEY,
+  shop_id TEXT NOT NULL,
+  order_no TEXT NOT NULL,
+  supplier_id TEXT,
+  supplier_name TEXT NOT NULL DEFAULT '',
+  supplier_phone TEXT NOT NULL DEFAULT '',
+  supplier_address TEXT NOT NULL DEFAULT '',
+  status TEXT NOT NULL DEFAULT 'pending',
+  created_by TEXT NOT NULL,
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL,
+  UNIQUE (shop_id, order_no)
+);
+CREATE INDEX IF NOT EXISTS purchase_orders_shop ON purchase_orders(shop_id, created_at);
+
+CREATE TABLE IF NOT EXISTS purchase_order_items (
+  po_id TEXT NOT NULL REFERENCES purchase_orders(id) ON DELETE CASCADE,
+  position INTEGER NOT NULL,
+  product_id TEXT NOT NULL,
+  product_name TEXT NOT NULL,
+  unit_price REAL NOT NULL,
+  ordered_qty INTEGER NOT NULL,
+  received_qty INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (po_id, position)
+);
+
+CREATE TABLE IF NOT EXISTS notifications (
+  id TEXT PRIMARY KEY,
+  shop_id TEXT NOT NULL,
+  type TEXT NOT NULL,
+  title TEXT NOT NULL,
+  message TEXT NOT NULL,
+  summary TEXT,
+  product_count INTEGER NOT NULL DEFAULT 0,
+  is_read INTEGER NOT NULL DEFAULT 0,
+  is_active INTEGER NOT NULL DEFAULT 1,
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL,
+  last_triggered_at TEXT,
+  UNIQUE (shop_id, type)
+);
+
+CREATE TABLE IF NOT EXISTS builds (
+  id TEXT PRIMARY KEY,
+  version TEXT NOT NULL,
+  build_number INTEGER NOT NULL,
+  platform TEXT NOT NULL,
+  channel TEXT NOT NULL,
+  file_name TEXT NOT NULL,
+  original_name TEXT NOT NULL,
+  size INTEGER NOT NULL,
+  sha256 TEXT NOT NULL,
+  notes TEXT NOT NULL DEFAULT '',
+  created_at TEXT NOT NULL
+);
+`;
+
+function openDatabase(file) {
+  const db = new Database(file);
+  db.pragma('journal_mode = WAL');
+  db.pragma('foreign_keys = ON');
+  db.pragma('busy_timeout = 5000');
+  const fresh = !db.prepare("SELECT 1 FROM sqlite_master WHERE type='table' AND name='users'").get();
+  db.exec(SCHEMA);
+  return { db, fresh };
+}
+
+module.exports = { openDatabase };

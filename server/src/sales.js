@@ -1,0 +1,450 @@
+'use strict';
+const express = require('express');
+const {
+  HttpError, bad, notFound, newId, nowIso, isObject, readString, readNumber, requireBody, normalizeMobile,
+  parseDate, round2, localDayKey,
+} = require('./util');
+
+const PAYMENT_METHODS = ['Cash', 'Online', 'Card'];
+const MAX_ITEMS = 500;
+
+function customerJson(c) {
+  let address = c.address;
+  if (address.startsWith('{')) {
+    try { address = JSON.parse(address); } catch { /* keep the text */ }
+  }
+  return {
+    _id: c.id, user: c.shop_id, userId: c.created_by, name: c.name, mobile: c.mobile, email: c.email, address,
+    creditBalance: c.credit_balance, createdAt: c.created_at, updatedAt: c.updated_at,
+  };
+}
+
+function createSales({ db, auth, notifications }) {
+  const q = {
+    order: db.prepare('SELECT * FROM orders WHERE id = ? AND shop_id = ?'),
+    items: db.prepare('SELECT * FROM order_items WHERE order_id = ? ORDER BY position'),
+    product: db.prepare('SELECT * FROM products WHERE id = ? AND shop_id = ?'),
+    customer: db.prepare('SELECT * FROM customers WHERE id = ? AND shop_id = ?'),
+    customerByMobile: db.prepare('SELECT * FROM customers WHERE shop_id = ? AND mobile = ?'),
+    txns: db.prepare('SELECT * FROM customer_transactions WHERE order_id = ? ORDER BY date, rowid'),
+  };
+
+  function orderJson(o) {
+    const out = {
+      _id: o.id,
+      user: o.shop_id,
+      createdBy: o.created_by,
+      orderItems: q.items.all(o.id).map((i) => ({ product: i.product_id, name: i.name, qty: i.qty, price: i.price })),
+      itemsPrice: o.items_price,
+      taxPrice: o.tax_price,
+      discountPrice: o.discount_price,
+      totalPrice: o.total_price,
+      payedAmount: o.payed_amount,
+      creditUsed: o.credit_used,
+      payLaterAmount: o.pay_later_amount,
+      roundOff: o.round_off,
+      walletCredit: o.wallet_added,
+      status: o.status,
+      paymentStatus: o.payment_status,
+      isPaid: o.payment_status === 'paid',
+      customerInfo: { name: o.customer_name, phone: o.customer_phone },
+      customer: o.customer_id,
+      createdAt: o.created_at,
+      updatedAt: o.updated_at,
+    };
+    if (o.payment_method) out.paymentMethod = o.payment_method;
+    if (o.returned_at) out.returnedAt = o.returned_at;
+    return out;
+  }
+
+  function readItems(body, shopId) {
+    const list = body.orderItems;
+    if (!Array.isArray(list) || list.length === 0) throw bad('orderItems must be a non-empty list');
+    if (list.length > MAX_ITEMS) throw bad(`An order may have at most ${MAX_ITEMS} lines`);
+    return list.map((it, i) => {
+      if (!isObject(it)) throw bad(`orderItems[${i}] must be an object`);
+      const productId = it.product ?? it.id;
+      if (typeof productId !== 'string' || !productId) throw bad(`orderItems[${i}].product is required`);
+      const qty = readNumber(it, 'qty', { integer: true, min: 1, max: 1e6 }) ?? 1;
+      const price = readNumber(it, 'price', { required: true, min: 0 });
+      const p = q.product.get(productId, shopId);
+      let name = readString(it, 'name', { max: 200 });
+      if (!name) name = p ? p.name : 'Item';
+      return { productId, name, qty, price, product: p };
+    });
+  }
+
+  function readCustomerInfo(body) {
+    const ci = body.customerInfo;
+    if (ci === undefined || ci === null) return undefined;
+    if (!isObject(ci)) throw bad('customerInfo must be an object');
+    return {
+      name: readString(ci, 'name', { max: 120 }) ?? '',
+      phone: readString(ci, 'phone', { max: 30 }) ?? '',
+    };
+  }
+
+  // Everything a create or complete body carries, checked.
+  function readOrderBody(body, shopId, status) {
+    const f = {
+      items: readItems(body, shopId),
+      itemsPrice: readNumber(body, 'itemsPrice', { min: 0 }) ?? 0,
+      taxPrice: readNumber(body, 'taxPrice', { min: 0 }) ?? 0,
+      discountPrice: readNumber(body, 'discountPrice', { min: 0 }) ?? 0,
+      totalPrice: readNumber(body, 'totalPrice', { required: true, min: 0 }),
+      customerInfo: readCustomerInfo(body) ?? { name: 'Walk-in', phone: '' },
+    };
+    if (status === 'completed') {
+      f.paymentMethod = readString(body, 'paymentMethod', { max: 20 }) || 'Cash';
+      if (!PAYMENT_METHODS.includes(f.paymentMethod)) throw bad(`paymentMethod must be one of ${PAYMENT_METHODS.join(', ')}`);
+      f.payedAmount = readNumber(body, 'payedAmount', { required: true, min: 0 });
+      f.creditUsed = readNumber(body, 'creditUsed', { min: 0 }) ?? 0;
+    }
+    return f;
+  }
+
+  function writeItems(orderId, items) {
+    db.prepare('DELETE FROM order_items WHERE order_id = ?').run(orderId);
+    const ins = db.prepare(`INSERT INTO order_items (order_id, position, product_id, name, qty, price, cost_price,
+      gst_rate, category) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)`);
+    items.forEach((it, i) => ins.run(orderId, i, it.productId, it.name, it.qty, it.price,
+      it.product ? it.product.cost_price : 0, it.product ? it.product.gst_rate : 0, it.product ? it.product.category : null));
+  }
+
+  function addTxn(shopId, customer, orderId, type, amount, delta, date) {
+    customer.credit_balance = round2(customer.credit_balance + delta);
+    db.prepare(`INSERT INTO customer_transactions (id, shop_id, customer_id, order_id, type, amount, balance_after, date)
+      VALUES (?, ?, ?, ?, ?, ?, ?, ?)`).run(newId(), shopId, customer.id, orderId, type, round2(amount), customer.credit_balance, date);
+  }
+
+  // The one place where a sale changes stock and money. Runs inside the
+  // caller's transaction, exactly once per order: when it becomes completed.
+  function book(order, f, at) {
+    const shopId = order.shop_id;
+    const need = new Map();
+    for (const it of f.items) {
+      if (!it.product) throw bad(`Product "${it.name}" is not in this shop's catalogue`);
+      need.set(it.productId, (need.get(it.productId) || 0) + it.qty);
+    }
+    for (const [id, qty] of need) {
+      const p = q.product.get(id, shopId);
+      if (!p.track_stock) continue;
+      if (p.stock < qty) throw bad(`Not enough stock for ${p.name}: ${p.stock} left, ${qty} requested`);
+      db.prepare('UPDATE products SET stock = stock - ?, updated_at = ? WHERE id = ?').run(qty, at, id);
+    }
+
+    const mobile = normalizeMobile(f.customerInfo.phone);
+    const customer = mobile ? q.customerByMobile.get(shopId, mobile) : undefined;
+    const T = round2(f.totalPrice);
+    const P = round2(f.payedAmount);
+    const C = round2(f.creditUsed);
+    if (C > 0) {
+      if (!customer) throw bad('Wallet credit can only be used with a registered customer');
+      if (C > T) throw bad('creditUsed cannot be more than totalPrice');
+      const available = Math.max(customer.credit_balance, 0);
+      if (C > available + 0.005) throw bad(`Credit used (₹${C}) exceeds the customer's wallet balance (₹${round2(available)})`);
+    }
+    const remaining = round2(T - P - C);
+    const payLater = remaining > 0 ? Math.floor(remaining + 1e-9) : 0;
+    const roundOff = remaining > 0 ? round2(remaining - payLater) : 0;
+    if (payLater >= 1 && !customer) throw bad('A customer is required for a pay-later balance');
+    const walletAdded = remaining < 0 && customer ? -remaining : 0;
+
+    if (customer) {
+      if (C > 0) addTxn(shopId, customer, order.id, 'credit_used', C, -C, at);
+      if (walletAdded > 0) addTxn(shopId, customer, order.id, 'payment', walletAdded, walletAdded, at);
+      if (payLater > 0) addTxn(shopId, customer, order.id, 'debt_added', payLater, -payLater, at);
+      db.prepare('UPDATE customers SET credit_balance = ?, updated_at = ? WHERE id = ?').run(customer.credit_balance, at, customer.id);
+    }
+    const paymentStatus = payLater >= 1 ? (P + C > 0 ? 'partial_paid' : 'unpaid') : 'paid';
+    db.prepare(`UPDATE orders SET status = 'completed', payment_method = ?, payment_status = ?, payed_amount = ?,
+      credit_used = ?, pay_later_amount = ?, round_off = ?, wallet_added = ?, customer_id = ?, booked_at = ?,
+      updated_at = ? WHERE id = ?`).run(f.paymentMethod, paymentStatus, P, C, payLater, roundOff, walletAdded,
+      customer ? customer.id : null, at, at, order.id);
+  }
+
+  function writeFigures(orderId, f, at) {
+    db.prepare(`UPDATE orders SET items_price = ?, tax_price = ?, discount_price = ?, total_price = ?, customer_name = ?,
+      customer_phone = ?, customer_mobile_norm = ?, updated_at = ? WHERE id = ?`).run(
+      f.itemsPrice, f.taxPrice, f.discountPrice, f.totalPrice, f.customerInfo.name, f.customerInfo.phone,
+      normalizeMobile(f.customerInfo.phone), at, orderId);
+    writeItems(orderId, f.items);
+  }
+
+  // Creates an order (held or completed); `at` lets the demo seed backdate sales.
+  function createOrder(shopId, userId, body, at = nowIso()) {
+    const status = body.status === undefined ? 'completed' : body.status;
+    if (status !== 'completed' && status !== 'hold') throw bad('status must be "completed" or "hold"');
+    const f = readOrderBody(body, shopId, status);
+    const id = newId();
+    db.transaction(() => {
+      db.prepare(`INSERT INTO orders (id, shop_id, created_by, status, created_at, updated_at) VALUES (?, ?, ?, 'hold', ?, ?)`)
+        .run(id, shopId, userId, at, at);
+      writeFigures(id, f, at);
+      if (status === 'completed') book(q.order.get(id, shopId), f, at);
+    })();
+    return q.order.get(id, shopId);
+  }
+
+  function updateOrder(shopId, id, body) {
+    const order = q.order.get(id, shopId);
+    if (!order) throw notFound('Order');
+    const at = nowIso();
+    if (order.status === 'returned') throw bad('A returned order cannot be changed');
+    if (body.status !== undefined && !['completed', 'hold'].includes(body.status)) throw bad('status must be "completed" or "hold"');
+    if (order.status === 'hold') {
+      if (body.status === 'completed') {
+        const f = readOrderBody(body, shopId, 'completed');
+        db.transaction(() => {
+          writeFigures(order.id, f, at);
+          book(q.order.get(order.id, shopId), f, at);
+        })();
+        return { order: q.order.get(order.id, shopId), booked: true };
+      }
+      const cur = orderJson(order);
+      const merged = { ...cur, ...body, status: 'hold' };
+      const f = readOrderBody(merged, shopId, 'hold');
+      db.transaction(() => writeFigures(order.id, f, at))();
+      return { order: q.order.get(order.id, shopId), booked: false };
+    }
+    // A completed sale is booked already: only who bought it may change.
+    if (body.status === 'hold') throw bad('A completed order cannot be put on hold');
+    const ci = readCustomerInfo(body);
+    if (ci) {
+      db.prepare('UPDATE orders SET customer_name = ?, customer_phone = ?, customer_mobile_norm = ?, updated_at = ? WHERE id = ?')
+        .run(ci.name, ci.phone, normalizeMobile(ci.phone), at, order.id);
+    }
+    return { order: q.order.get(order.id, shopId), booked: false };
+  }
+
+  function returnOrder(shopId, id) {
+    const order = q.order.get(id, shopId);
+    if (!order) throw notFound('Order');
+    if (order.status === 'returned') throw bad('This order has already been returned');
+    if (order.status !== 'completed') throw bad('Only completed orders can be returned');
+    const at = nowIso();
+    db.transaction(() => {
+      for (const it of q.items.all(order.id)) {
+        db.prepare('UPDATE products SET stock = stock + ?, updated_at = ? WHERE id = ? AND shop_id = ? AND track_stock = 1')
+          .run(it.qty, at, it.product_id, shopId);
+      }
+      const reversal = { credit_used: ['credit_restored', 1], payment: ['payment_reversed', -1], debt_added: ['debt_reversed', 1] };
+      const customer = order.customer_id ? q.customer.get(order.customer_id, shopId) : undefined;
+      if (customer) {
+        for (const t of q.txns.all(order.id)) {
+          const r = reversal[t.type];
+          if (r) addTxn(shopId, customer, order.id, r[0], t.amount, r[1] * t.amount, at);
+        }
+        db.prepare('UPDATE customers SET credit_balance = ?, updated_at = ? WHERE id = ?').run(customer.credit_balance, at, customer.id);
+      }
+      db.prepare("UPDATE orders SET status = 'returned', payment_status = 'refunded', returned_at = ?, updated_at = ? WHERE id = ?")
+        .run(at, at, order.id);
+    })();
+    return q.order.get(order.id, shopId);
+  }
+
+  const orders = express.Router();
+
+  orders.get('/', (req, res) => {
+    const where = ['shop_id = ?'];
+    const args = [req.shopId];
+    const start = parseDate(req.query.startDate, 'startDate');
+    const end = parseDate(req.query.endDate, 'endDate');
+    if (start) { where.push('created_at >= ?'); args.push(start.toISOString()); }
+    if (end) { where.push('created_at <= ?'); args.push(end.toISOString()); }
+    if (req.query.paymentMethod) { where.push("COALESCE(payment_method, 'Cash') = ?"); args.push(String(req.query.paymentMethod)); }
+    if (req.query.status) { where.push('status = ?'); args.push(String(req.query.status)); }
+    if (req.query.customerPhone) {
+      const raw = String(req.query.customerPhone).trim();
+      where.push("(customer_mobile_norm = ? OR customer_phone LIKE ? ESCAPE '\\')");
+      args.push(normalizeMobile(raw), `%${raw.replace(/[\\%_]/g, '\\$&')}%`);
+    }
+    const limit = Math.min(Math.max(parseInt(req.query.limit, 10) || 1000, 1), 5000);
+    const rows = db.prepare(`SELECT * FROM orders WHERE ${where.join(' AND ')} ORDER BY created_at DESC, id DESC LIMIT ?`).all(...args, limit);
+    res.json(rows.map(orderJson));
+  });
+
+  orders.get('/held', (req, res) => {
+    const rows = db.prepare("SELECT * FROM orders WHERE shop_id = ? AND status = 'hold' ORDER BY created_at DESC, id DESC").all(req.shopId);
+    res.json(rows.map(orderJson));
+  });
+
+  orders.get('/:id', (req, res) => {
+    const o = q.order.get(String(req.params.id), req.shopId);
+    if (!o) throw notFound('Order');
+    res.json(orderJson(o));
+  });
+
+  orders.post('/', (req, res) => {
+    const body = requireBody(req);
+    const o = createOrder(req.shopId, req.user.id, body);
+    if (o.status === 'completed') notifications.refreshLowStock(req.shopId);
+    res.status(201).json(orderJson(o));
+  });
+
+  orders.put('/:id/return', auth.ownerOnly, (req, res) => {
+    const o = returnOrder(req.shopId, String(req.params.id));
+    notifications.refreshLowStock(req.shopId);
+    res.json(orderJson(o));
+  });
+
+  orders.put('/:id', (req, res) => {
+    const body = requireBody(req);
+    const { order, booked } = updateOrder(req.shopId, String(req.params.id), body);
+    if (booked) notifications.refreshLowStock(req.shopId);
+    res.json(orderJson(order));
+  });
+
+  orders.delete('/:id', (req, res) => {
+    const o = q.order.get(String(req.params.id), req.shopId);
+    if (!o) throw notFound('Order');
+    if (o.status !== 'hold') throw bad('Only held orders can be deleted; return a completed order instead');
+    db.prepare('DELETE FROM orders WHERE id = ?').run(o.id);
+    res.json({ message: 'Order deleted', _id: o.id });
+  });
+
+  // ---- customers ----
+  function readAddress(body) {
+    const a = body.address;
+    if (a === undefined || a === null) return undefined;
+    if (typeof a === 'string') return a.trim().slice(0, 500);
+    if (isObject(a)) {
+      return JSON.stringify({
+        addressLine: readString(a, 'addressLine', { max: 300 }) ?? '', city: readString(a, 'city', { max: 100 }) ?? '',
+      });
+    }
+    throw bad('address must be a string or an object');
+  }
+
+  function readMobile(body, required) {
+    const raw = body.mobile;
+    if (raw === undefined || raw === null) {
+      if (required) throw bad('mobile is required');
+      return undefined;
+    }
+    if (typeof raw !== 'string' && typeof raw !== 'number') throw bad('mobile must be a string');
+    const m = normalizeMobile(raw);
+    if (!m) throw bad('mobile is required');
+    if (m.length > 30) throw bad('mobile is too long');
+    return m;
+  }
+
+  function customerOf(req) {
+    const c = q.customer.get(String(req.params.id), req.shopId);
+    if (!c) throw notFound('Customer');
+    return c;
+  }
+
+  function insertCustomer(shopId, userId, body, at = nowIso()) {
+    const name = readString(body, 'name', { required: true, max: 120 });
+    const mobile = readMobile(body, true);
+    const email = readString(body, 'email', { max: 254 }) ?? '';
+    const address = readAddress(body) ?? '';
+    const creditBalance = readNumber(body, 'creditBalance', { min: -1e9, max: 1e9 }) ?? 0;
+    if (q.customerByMobile.get(shopId, mobile)) throw new HttpError(409, 'A customer with this mobile number already exists');
+    const id = newId();
+    db.prepare(`INSERT INTO customers (id, shop_id, created_by, name, mobile, email, address, credit_balance, created_at,
+      updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`).run(id, shopId, userId, name, mobile, email, address, creditBalance, at, at);
+    return q.customer.get(id, shopId);
+  }
+
+  const customers = express.Router();
+
+  customers.get('/', (req, res) => {
+    const kw = String(req.query.keyword ?? '').trim();
+    let rows;
+    if (!kw) {
+      rows = db.prepare('SELECT * FROM customers WHERE shop_id = ? ORDER BY name COLLATE NOCASE, id LIMIT 200').all(req.shopId);
+    } else {
+      const like = `%${kw.replace(/[\\%_]/g, '\\$&')}%`;
+      const digits = kw.replace(/\D/g, '');
+      rows = db.prepare(`SELECT * FROM customers WHERE shop_id = ? AND (name LIKE ? ESCAPE '\\' OR mobile LIKE ? ESCAPE '\\'
+        OR (? <> '' AND mobile LIKE ?)) ORDER BY name COLLATE NOCASE, id LIMIT 200`)
+        .all(req.shopId, like, like, digits, `%${digits}%`);
+    }
+    res.json(rows.map(customerJson));
+  });
+
+  customers.post('/', (req, res) => {
+    const body = requireBody(req);
+    res.status(201).json(customerJson(insertCustomer(req.shopId, req.user.id, body)));
+  });
+
+  customers.put('/:id', (req, res) => {
+    const body = requireBody(req);
+    const c = customerOf(req);
+    const name = readString(body, 'name', { max: 120 });
+    if (name === '') throw bad('name is required');
+    const mobile = readMobile(body, false);
+    const email = readString(body, 'email', { max: 254 });
+    const address = readAddress(body);
+    if (mobile && mobile !== c.mobile && q.customerByMobile.get(req.shopId, mobile)) {
+      throw new HttpError(409, 'A customer with this mobile number already exists');
+    }
+    db.prepare('UPDATE customers SET name = ?, mobile = ?, email = ?, address = ?, updated_at = ? WHERE id = ?')
+      .run(name ?? c.name, mobile ?? c.mobile, email ?? c.email, address ?? c.address, nowIso(), c.id);
+    res.json(customerJson(q.customer.get(c.id, req.shopId)));
+  });
+
+  customers.delete('/:id', (req, res) => {
+    const c = customerOf(req);
+    if (c.credit_balance < 0) throw bad(`This customer still owes ₹${round2(-c.credit_balance)} and cannot be deleted`);
+    db.transaction(() => {
+      db.prepare('UPDATE orders SET customer_id = NULL WHERE customer_id = ?').run(c.id);
+      db.prepare('DELETE FROM customers WHERE id = ?').run(c.id);
+    })();
+    res.json({ message: 'Customer deleted', _id: c.id });
+  });
+
+  const customerOrdersSql = `SELECT * FROM orders WHERE shop_id = ? AND status <> 'hold'
+    AND (customer_id = ? OR (customer_id IS NULL AND customer_mobile_norm = ?)) ORDER BY created_at DESC, id DESC`;
+
+  customers.get('/:id', (req, res) => res.json(customerJson(customerOf(req))));
+
+  customers.get('/:id/detail', (req, res) => {
+    const c = customerOf(req);
+    const done = db.prepare(customerOrdersSql).all(req.shopId, c.id, c.mobile).filter((o) => o.status === 'completed');
+    const totalSpent = round2(done.reduce((s, o) => s + o.total_price, 0));
+    const months = [];
+    const now = new Date();
+    for (let i = 5; i >= 0; i -= 1) {
+      const d = new Date(now.getFullYear(), now.getMonth() - i, 1);
+      months.push({ month: `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}`, totalSpent: 0, orders: 0 });
+    }
+    for (const o of done) {
+      const key = localDayKey(new Date(o.created_at)).slice(0, 7);
+      const m = months.find((x) => x.month === key);
+      if (m) { m.totalSpent = round2(m.totalSpent + o.total_price); m.orders += 1; }
+    }
+    res.json({
+      customer: customerJson(c),
+      analytics: {
+        totalOrders: done.length,
+        totalSpent,
+        averageOrderValue: done.length ? round2(totalSpent / done.length) : 0,
+        monthlyPurchases: months,
+      },
+    });
+  });
+
+  customers.get('/:id/orders', (req, res) => {
+    const c = customerOf(req);
+    res.json(db.prepare(customerOrdersSql).all(req.shopId, c.id, c.mobile).map(orderJson));
+  });
+
+  customers.get('/:id/transactions', (req, res) => {
+    const c = customerOf(req);
+    const rows = db.prepare('SELECT * FROM customer_transactions WHERE customer_id = ? ORDER BY date DESC, rowid DESC').all(c.id);
+    res.json(rows.map((t) => {
+      const o = t.order_id ? q.order.get(t.order_id, req.shopId) : undefined;
+      return {
+        _id: t.id, customer: t.customer_id, type: t.type, amount: t.amount, balanceAfter: t.balance_after, date: t.date,
+        orderId: o ? { _id: o.id, totalPrice: o.total_price, createdAt: o.created_at, status: o.status } : (t.order_id || null),
+      };
+    }));
+  });
+
+  return { orders, customers, createOrder, updateOrder, returnOrder, insertCustomer, orderJson };
+}
+
+module.exports = { createSales, customerJson };

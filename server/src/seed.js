@@ -1,0 +1,237 @@
+'use strict';
+const crypto = require('node:crypto');
+const fs = require('node:fs');
+const path = require('node:path');
+const { productTile } = require('./png');
+const { newId, round2 } = require('./util');
+
+const DAY_MS = 24 * 60 * 60 * 1000;
+
+const CATALOGUE = [
+  ['Beverages', [214, 96, 40], [
+    ['Masala Chai 250g', 140, 18], ['Filter Coffee 200g', 180, 18], ['Mango Drink 1L', 95, 12], ['Cola 750ml', 40, 28],
+    ['Lemon Soda 600ml', 30, 28], ['Green Tea 25 bags', 160, 5], ['Coconut Water 200ml', 45, 12], ['Badam Milk 180ml', 35, 12],
+    ['Orange Juice 1L', 120, 12], ['Mineral Water 1L', 20, 18]]],
+  ['Snacks', [230, 170, 30], [
+    ['Potato Chips 52g', 20, 12], ['Aloo Bhujia 200g', 55, 12], ['Salted Peanuts 150g', 45, 12], ['Cream Biscuits 120g', 30, 18],
+    ['Marie Biscuits 250g', 35, 18], ['Nachos 150g', 60, 12], ['Chakli 200g', 70, 12], ['Roasted Chana 200g', 50, 5],
+    ['Chocolate Bar 50g', 40, 18], ['Popcorn 100g', 35, 12]]],
+  ['Dairy', [70, 130, 200], [
+    ['Toned Milk 500ml', 27, 0], ['Curd 400g', 35, 0], ['Paneer 200g', 90, 5], ['Butter 100g', 56, 12],
+    ['Ghee 500ml', 310, 12], ['Cheese Slices 200g', 125, 12], ['Lassi 200ml', 25, 12], ['Buttermilk 500ml', 20, 0],
+    ['Fresh Cream 200ml', 65, 5], ['Milk Powder 500g', 240, 5]]],
+  ['Staples', [150, 110, 60], [
+    ['Basmati Rice 5kg', 520, 5], ['Wheat Atta 5kg', 260, 0], ['Toor Dal 1kg', 165, 0], ['Sugar 1kg', 48, 5],
+    ['Iodised Salt 1kg', 25, 0], ['Sunflower Oil 1L', 150, 5], ['Mustard Oil 1L', 170, 5], ['Besan 500g', 60, 5],
+    ['Poha 500g', 45, 5], ['Rava 500g', 40, 5]]],
+  ['Personal Care', [160, 80, 170], [
+    ['Bath Soap 100g', 38, 18], ['Shampoo 180ml', 140, 18], ['Toothpaste 150g', 95, 18], ['Toothbrush Soft', 30, 18],
+    ['Coconut Hair Oil 200ml', 110, 18], ['Face Wash 100ml', 150, 18], ['Talcum Powder 300g', 180, 18], ['Hand Wash 200ml', 99, 18],
+    ['Shaving Cream 70g', 60, 18], ['Body Lotion 200ml', 199, 18]]],
+  ['Household', [60, 150, 110], [
+    ['Detergent Powder 1kg', 120, 18], ['Dishwash Bar 200g', 20, 18], ['Floor Cleaner 1L', 180, 18], ['Toilet Cleaner 500ml', 95, 18],
+    ['Agarbatti 100 sticks', 50, 5], ['Matchbox Pack of 10', 20, 12], ['Garbage Bags 30pc', 99, 18], ['Scrub Pad 3pc', 45, 18],
+    ['Mosquito Coil 10pc', 40, 18], ['Candles 6pc', 60, 12]]],
+];
+
+const FIRST = ['Aarav', 'Priya', 'Rahul', 'Sneha', 'Vikram', 'Ananya', 'Karan', 'Divya', 'Arjun', 'Pooja', 'Rohan', 'Kavya',
+  'Sanjay', 'Neha', 'Manoj', 'Lakshmi', 'Imran', 'Farah', 'Suresh', 'Geeta'];
+const LAST = ['Sharma', 'Patel', 'Iyer', 'Reddy', 'Singh', 'Nair', 'Gupta', 'Khan', 'Das', 'Menon', 'Joshi', 'Rao'];
+
+// Small deterministic generator so every fresh demo looks the same.
+function rng(seed) {
+  let s = seed >>> 0;
+  const next = () => {
+    s = (s + 0x6d2b79f5) >>> 0;
+    let t = s;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+  return { next, int: (a, b) => a + Math.floor(next() * (b - a + 1)), pick: (arr) => arr[Math.floor(next() * arr.length)] };
+}
+
+const password = () => crypto.randomBytes(9).toString('base64url');
+
+function writeImages(dataDir, tag, count, colour) {
+  const dir = path.join(dataDir, 'uploads');
+  fs.mkdirSync(dir, { recursive: true });
+  const out = [];
+  for (let i = 0; i < count; i += 1) {
+    const name = `${tag}-${crypto.randomBytes(8).toString('hex')}.png`;
+    fs.writeFileSync(path.join(dir, name), productTile(colour, i + 1));
+    out.push(`/uploads/${name}`);
+  }
+  return out;
+}
+
+function seedShop(ctx, { db, dataDir, owner, products: productCount = 60, customers: customerCount = 16, days = 90, ordersPerDay = [6, 14], seed = 7 }) {
+  const r = rng(seed);
+  const { catalogue, sales, purchasing, auth } = ctx;
+  const shopId = owner.id;
+  const now = Date.now();
+  const iso = (ms) => new Date(ms).toISOString();
+  const made = iso(now - (days + 30) * DAY_MS);
+
+  const products = [];
+  db.transaction(() => {
+    const perCat = Math.ceil(productCount / CATALOGUE.length);
+    for (const [catName, colour, items] of CATALOGUE) {
+      catalogue.insertCategory(shopId, catName, made);
+      const images = writeImages(dataDir, catName.toLowerCase().replace(/\s+/g, '-'), Math.min(perCat, items.length), colour);
+      for (let i = 0; i < perCat && products.length < productCount; i += 1) {
+        const [baseName, price, gst] = items[i % items.length];
+        const name = i < items.length ? baseName : `${baseName} #${Math.floor(i / items.length) + 1}`;
+        const p = catalogue.insertProduct(shopId, owner.id, {
+          name, description: `${name} – ${catName.toLowerCase()}`, sku: `890${String(100000 + products.length * 7).padStart(9, '0')}`,
+          price, costPrice: round2(price * (0.68 + r.next() * 0.14)), gstRate: gst, stock: r.int(250, 450), lowStockAlert: 10,
+          trackStock: true, category: catName, saleUnit: /kg|1kg|5kg/.test(name) ? 'Kilogram (kg)' : 'Piece (pc)',
+        }, images[i % images.length], made);
+        products.push(p);
+      }
+    }
+  })();
+
+  const customers = [];
+  db.transaction(() => {
+    for (let i = 0; i < customerCount; i += 1) {
+      const name = `${FIRST[i % FIRST.length]} ${LAST[(i * 7 + Math.floor(i / FIRST.length)) % LAST.length]}`;
+      const mobile = `9${String(800000000 + i * 7919 + seed * 13).padStart(9, '0')}`;
+      const c = sales.insertCustomer(shopId, owner.id, {
+        name, mobile, email: i % 3 === 0 ? `${name.split(' ')[0].toLowerCase()}${i}@example.com` : '',
+        address: i % 4 === 0 ? { addressLine: `${10 + i} MG Road`, city: r.pick(['Pune', 'Chennai', 'Jaipur', 'Kochi']) } : '',
+      }, made);
+      // A few regulars keep money with the shop from the start.
+      if (i % 5 === 1) {
+        const amount = r.int(2, 10) * 100;
+        db.prepare('UPDATE customers SET credit_balance = ? WHERE id = ?').run(amount, c.id);
+        db.prepare(`INSERT INTO customer_transactions (id, shop_id, customer_id, order_id, type, amount, balance_after, note, date)
+          VALUES (?, ?, ?, NULL, 'payment', ?, ?, 'Opening balance', ?)`).run(newId(), shopId, c.id, amount, amount, made);
+      }
+      customers.push(c);
+    }
+  })();
+
+  // 90 days of trade through the real booking path, so stock, wallets and
+  // debts add up exactly as they would after real sales.
+  const sellable = products.slice(0, Math.max(1, products.length - Math.ceil(products.length / 15)));
+  const cashier = db.prepare("SELECT id FROM users WHERE owner_id = ? AND role = 'cashier' AND is_active = 1").get(shopId);
+  const sellers = [owner.id, cashier ? cashier.id : owner.id];
+  const completed = [];
+  db.transaction(() => {
+    for (let d = days - 1; d >= 0; d -= 1) {
+      const dayStart = new Date(now - d * DAY_MS);
+      dayStart.setHours(9, 0, 0, 0);
+      const n = r.int(ordersPerDay[0], ordersPerDay[1]);
+      const times = Array.from({ length: n }, () => dayStart.getTime() + r.int(0, 12 * 60) * 60000).sort((a, b) => a - b);
+      for (const t of times) {
+        if (t > now) continue;
+        const lines = [];
+        for (let k = r.int(1, 4); k > 0; k -= 1) {
+          const p = r.pick(sellable);
+          if (lines.some((l) => l.p.id === p.id)) continue;
+          lines.push({ p, qty: r.int(1, 3) });
+        }
+        const itemsPrice = round2(lines.reduce((s, l) => s + l.p.price * l.qty, 0));
+        const taxPrice = round2(lines.reduce((s, l) => s + (l.p.price * l.qty * l.p.gst_rate) / 100, 0));
+        const discountPrice = r.next() < 0.15 ? round2((itemsPrice + taxPrice) * 0.05) : 0;
+        const totalPrice = round2(itemsPrice + taxPrice - discountPrice);
+        const withCustomer = r.next() < 0.35;
+        const c = withCustomer ? r.pick(customers) : null;
+        const fresh = c ? db.prepare('SELECT credit_balance FROM customers WHERE id = ?').get(c.id).credit_balance : 0;
+        let creditUsed = 0;
+        let payedAmount = Math.round(totalPrice);
+        if (c) {
+          const roll = r.next();
+          if (fresh > 0 && roll < 0.3) creditUsed = round2(Math.min(fresh, totalPrice));
+          payedAmount = round2(Math.max(0, totalPrice - creditUsed));
+          if (roll >= 0.3 && roll < 0.5) payedAmount = Math.floor(payedAmount * 0.6); // part now, rest on credit
+          else if (roll >= 0.5 && roll < 0.6) payedAmount = Math.ceil(payedAmount / 100) * 100 + 100; // keep the change
+        }
+        if (payedAmount < totalPrice - creditUsed - 0.99 && !c) payedAmount = Math.ceil(totalPrice);
+        const body = {
+          orderItems: lines.map((l) => ({ product: l.p.id, name: l.p.name, qty: l.qty, price: l.p.price })),
+          itemsPrice, taxPrice, discountPrice, totalPrice, creditUsed, payedAmount,
+          paymentMethod: r.next() < 0.55 ? 'Cash' : (r.next() < 0.7 ? 'Online' : 'Card'),
+          status: 'completed',
+          customerInfo: c ? { name: c.name, phone: c.mobile } : { name: 'Customer', phone: '' },
+        };
+        try {
+          const o = sales.createOrder(shopId, r.pick(sellers), body, iso(t));
+          completed.push(o);
+        } catch { /* a sale the stock cannot cover is simply skipped */ }
+      }
+    }
+  })();
+
+  // A few returns, two carts on hold and some products running low.
+  for (const o of completed.slice(-40, -37)) sales.returnOrder(shopId, o.id);
+  for (let i = 0; i < 2; i += 1) {
+    const p = sellable[i * 3];
+    sales.createOrder(shopId, owner.id, {
+      status: 'hold', orderItems: [{ product: p.id, name: p.name, qty: 2, price: p.price }],
+      itemsPrice: p.price * 2, taxPrice: round2((p.price * 2 * p.gst_rate) / 100), discountPrice: 0,
+      totalPrice: round2(p.price * 2 * (1 + p.gst_rate / 100)), customerInfo: { name: i ? 'Table 5' : 'Walk-in', phone: '' },
+    });
+  }
+  const low = [sellable[1], sellable[12], sellable[25]].filter(Boolean);
+  low.forEach((p, i) => db.prepare('UPDATE products SET stock = ? WHERE id = ?').run([3, 0, 7][i], p.id));
+
+  // Suppliers and one purchase order in every status.
+  const suppliers = [
+    ['Sharma Distributors', 'Ramesh Sharma', '9811122233'], ['Fresh Dairy Co-op', 'Lata Pillai', '9822233344'],
+    ['Metro Wholesale', 'Ajay Mehta', '9833344455'], ['CleanHome Supplies', 'Farhan Ali', '9844455566'],
+  ].map(([company, name, phone], i) => purchasing.insertSupplier(shopId, {
+    company, name, phone, email: `orders@${company.toLowerCase().replace(/[^a-z]/g, '')}.example`, address: `Unit ${i + 4}, Industrial Area`,
+  }, made));
+  const poBody = (s, ps) => ({
+    supplierId: s.id, orderItems: ps.map((p) => ({ product_id: p.id, unit_price: p.cost_price, ordered_qty: 24 })),
+  });
+  const po = (k, ps, ago) => purchasing.createPurchaseOrder(shopId, owner.id, poBody(suppliers[k % suppliers.length], ps), iso(now - ago * DAY_MS));
+  const done = po(0, products.slice(0, 3), 40);
+  purchasing.receive(shopId, done.id, { items: products.slice(0, 3).map((p) => ({ product_id: p.id, received_qty: 24 })) }, iso(now - 37 * DAY_MS));
+  const partial = po(1, products.slice(20, 23), 12);
+  purchasing.receive(shopId, partial.id, { items: [{ product_id: products[20].id, received_qty: 10 }] }, iso(now - 10 * DAY_MS));
+  po(2, products.slice(30, 33), 3);
+  po(3, products.slice(50, 52), 2);
+  const cancelled = po(2, products.slice(40, 42), 20);
+  db.prepare("UPDATE purchase_orders SET status = 'cancelled' WHERE id = ?").run(cancelled.id);
+  ctx.notifications.refreshLowStock(shopId);
+
+  return { products: products.length, customers: customers.length, orders: completed.length, auth };
+}
+
+// The demo: one shop with staff, a platform operator and a few other shops
+// so the console has a registration history.
+function seedDemo(ctx, { db, dataDir, log = true }) {
+  const { auth } = ctx;
+  const creds = { owner: password(), cashier: password(), inactive: password(), platform: password() };
+  const started = new Date(Date.now() - 150 * DAY_MS).toISOString();
+  const owner = auth.newUser({ name: 'Asha Verma', email: 'owner@demo.quivo', password: creds.owner, role: 'admin', phone: '+919876500001', shopType: 'Grocery', createdAt: started });
+  auth.newUser({ name: 'Ravi Kumar', email: 'cashier@demo.quivo', password: creds.cashier, role: 'cashier', phone: '+919876500002', ownerId: owner.id, shopType: 'Grocery', createdAt: started });
+  auth.newUser({ name: 'Meena Das', email: 'inactive.cashier@demo.quivo', password: creds.inactive, role: 'cashier', phone: '+919876500003', ownerId: owner.id, shopType: 'Grocery', isActive: false, createdAt: started });
+  auth.newUser({ name: 'Platform Operator', email: 'platform@demo.quivo', password: creds.platform, role: 'super_admin', createdAt: started });
+  const stats = seedShop(ctx, { db, dataDir, owner });
+
+  const shops = [['Gupta Electronics', 'Electronics'], ['Style Corner', 'Fashion'], ['Wellness Pharmacy', 'Pharmacy'], ['Tool House', 'Hardware'], ['Spice Route Cafe', 'Restaurant']];
+  shops.forEach(([name, type], i) => {
+    const at = new Date();
+    at.setMonth(at.getMonth() - i, Math.min(10 + i, 28));
+    auth.newUser({ name, email: `shop${i + 1}@demo.quivo`, password: password(), role: 'admin', shopType: type, createdAt: at.toISOString() });
+  });
+
+  const lines = [
+    `owner: owner@demo.quivo / ${creds.owner}`,
+    `cashier: cashier@demo.quivo / ${creds.cashier}`,
+    `inactive cashier (sign-in refused): inactive.cashier@demo.quivo / ${creds.inactive}`,
+    `super_admin: platform@demo.quivo / ${creds.platform}`,
+  ];
+  fs.writeFileSync(path.join(dataDir, 'demo-credentials.txt'), `${lines.join('\n')}\n`, { mode: 0o600 });
+  if (log) {
+    process.stderr.write(`Seeded demo shop: ${stats.products} products, ${stats.customers} customers, ${stats.orders} sales.\n`);
+    process.stderr.write(`Demo accounts (also in ${path.join(dataDir, 'demo-credentials.txt')}):\n  ${lines.join('\n  ')}\n`);
+  }
+  return creds;
+}
+
+module.exports = { seedDemo, seedShop, password };

@@ -1,0 +1,82 @@
+'use strict';
+const crypto = require('node:crypto');
+const fs = require('node:fs');
+const http = require('node:http');
+const path = require('node:path');
+const { openDatabase } = require('./db');
+const { createApp } = require('./app');
+const { attachSocket } = require('./socket');
+const { seedDemo } = require('./seed');
+
+function loadSecret(dataDir) {
+  const file = path.join(dataDir, 'token-secret');
+  if (fs.existsSync(file)) {
+    const s = fs.readFileSync(file, 'utf8').trim();
+    if (s.length >= 32) return s;
+  }
+  const secret = crypto.randomBytes(48).toString('hex');
+  fs.writeFileSync(file, `${secret}\n`, { mode: 0o600 });
+  return secret;
+}
+
+function parseTtl(v) {
+  if (!v) return '12h';
+  return /^\d+$/.test(v) ? Number(v) : v; // plain digits are seconds
+}
+
+function configFromEnv(env = process.env) {
+  const intOr = (v) => (v && /^\d+$/.test(v) ? Number(v) : undefined);
+  return {
+    host: env.HOST || '127.0.0.1',
+    port: env.PORT === undefined || env.PORT === '' ? 3000 : Number(env.PORT),
+    dataDir: path.resolve(env.QUIVO_DATA_DIR || path.join(__dirname, '..', 'data')),
+    seed: (env.QUIVO_SEED || 'demo').toLowerCase(),
+    tokenTtl: parseTtl(env.QUIVO_TOKEN_TTL),
+    pingInterval: intOr(env.QUIVO_PING_INTERVAL),
+    pingTimeout: intOr(env.QUIVO_PING_TIMEOUT),
+    google: {
+      clientIds: String(env.GOOGLE_CLIENT_ID || '').split(',').map((s) => s.trim()).filter(Boolean),
+      jwksFile: env.GOOGLE_JWKS_FILE || '',
+      jwksUrl: env.GOOGLE_JWKS_URL || '',
+    },
+  };
+}
+
+// Opens (and on first start seeds) the data folder and listens.
+// Resolves once the port is bound; `url` carries the real port.
+async function startServer(overrides = {}) {
+  const config = { ...configFromEnv(), ...overrides };
+  if (overrides.google) config.google = { clientIds: [], jwksFile: '', jwksUrl: '', ...overrides.google };
+  fs.mkdirSync(config.dataDir, { recursive: true });
+  config.secret = loadSecret(config.dataDir);
+  const { db, fresh } = openDatabase(path.join(config.dataDir, 'quivo.db'));
+  const ctx = createApp({ db, config });
+  let credentials = null;
+  if (fresh && config.seed === 'demo') {
+    credentials = seedDemo(ctx, { db, dataDir: config.dataDir, log: config.log !== false });
+  }
+  const server = http.createServer(ctx.app);
+  const io = attachSocket(server, { auth: ctx.auth, notifications: ctx.notifications, config });
+  await new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(config.port, config.host, resolve);
+  });
+  const { port } = server.address();
+  const hostForUrl = config.host.includes(':') ? `[${config.host}]` : config.host;
+  return {
+    url: `http://${hostForUrl}:${port}`,
+    port,
+    db,
+    io,
+    config,
+    credentials,
+    ctx,
+    async close() {
+      io.close();
+      await new Promise((r) => server.close(() => r()));
+      db.close();
+    },
+  };
+}
+
+module.exports = { startServer, configFromEnv };
