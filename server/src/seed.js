@@ -174,7 +174,7 @@ function seedShop(ctx, { db, dataDir, owner, products: productCount = 60, custom
       totalPrice: round2(p.price * 2 * (1 + p.gst_rate / 100)), customerInfo: { name: i ? 'Table 5' : 'Walk-in', phone: '' },
     });
   }
-  const low = [sellable[1], sellable[12], sellable[25]].filter(Boolean);
+  const low = [sellable[8], sellable[12], sellable[25]].filter(Boolean);
   low.forEach((p, i) => db.prepare('UPDATE products SET stock = ? WHERE id = ?').run([3, 0, 7][i], p.id));
 
   // Suppliers and one purchase order in every status.

@@ -1,0 +1,73 @@
+'use strict';
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { startServer } = require('../src/server');
+
+// Starts a server on a free port with an empty, throw-away data folder.
+async function boot(overrides = {}) {
+  const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'quivo-test-'));
+  const srv = await startServer({ host: '127.0.0.1', port: 0, dataDir, seed: 'none', log: false, ...overrides });
+  const base = `${srv.url}/api`;
+
+  async function api(method, p, { body, token, raw, headers = {} } = {}) {
+    const h = { ...headers };
+    if (token) h.authorization = `Bearer ${token}`;
+    let payload = raw;
+    if (body !== undefined) { h['content-type'] = 'application/json'; payload = JSON.stringify(body); }
+    const res = await fetch(base + p, { method, headers: h, body: payload });
+    const text = await res.text();
+    let json;
+    try { json = JSON.parse(text); } catch { json = undefined; }
+    return { status: res.status, body: json, text, headers: res.headers };
+  }
+
+  let n = 0;
+  // A fresh shop: owner, optionally a cashier, both signed in.
+  async function shop({ cashier = false } = {}) {
+    n += 1;
+    const email = `owner${n}-${Date.now()}@test.quivo`;
+    const reg = await api('POST', '/auth/register', { body: { name: `Owner ${n}`, email, password: 'secret1', shopType: 'Grocery' } });
+    if (reg.status !== 201) throw new Error(`register failed: ${reg.text}`);
+    const s = { owner: reg.body, token: reg.body.token };
+    if (cashier) {
+      const cEmail = `cashier${n}-${Date.now()}@test.quivo`;
+      await api('POST', '/auth/cashiers', { token: s.token, body: { name: 'Cash', email: cEmail, phone: '', password: 'secret2' } });
+      const login = await api('POST', '/auth/login', { body: { email: cEmail, password: 'secret2' } });
+      s.cashier = login.body;
+      s.cashierToken = login.body.token;
+    }
+    return s;
+  }
+
+  async function product(token, fields = {}) {
+    const res = await api('POST', '/products', { token, body: { name: 'Tea', price: 100, costPrice: 60, gstRate: 0, stock: 10, lowStockAlert: 2, category: 'Drinks', ...fields } });
+    if (res.status !== 201) throw new Error(`product failed: ${res.text}`);
+    return res.body;
+  }
+
+  async function customer(token, fields = {}) {
+    const res = await api('POST', '/customers', { token, body: { name: 'Ravi', mobile: '9876543210', ...fields } });
+    if (res.status !== 201) throw new Error(`customer failed: ${res.text}`);
+    return res.body;
+  }
+
+  const close = async () => {
+    await srv.close();
+    fs.rmSync(dataDir, { recursive: true, force: true });
+  };
+  return { srv, url: srv.url, dataDir, api, shop, product, customer, close };
+}
+
+// A sale body for one product line; money fields override.
+function sale(p, qty, money = {}) {
+  const total = p.price * qty;
+  return {
+    orderItems: [{ product: p._id, name: p.name, qty, price: p.price }],
+    itemsPrice: total, taxPrice: 0, discountPrice: 0, totalPrice: total,
+    paymentMethod: 'Cash', payedAmount: total, creditUsed: 0, status: 'completed',
+    customerInfo: { name: 'Customer', phone: '' }, ...money,
+  };
+}
+
+module.exports = { boot, sale };
