@@ -107,7 +107,7 @@ function createCatalogue({ db, config, auth, notifications }) {
   function removeImage(image) {
     if (!image || !image.startsWith('/uploads/')) return;
     const file = path.join(uploadsDir, path.basename(image));
-    fs.rm(file, { force: true }, () => {});
+    try { fs.rmSync(file, { force: true }); } catch { /* a leftover file is harmless */ }
   }
 
   const q = {
