@@ -1,0 +1,99 @@
+'use strict';
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const { io } = require('socket.io-client');
+const { boot, sale } = require('./helpers');
+
+let t;
+before(async () => { t = await boot(); });
+after(() => t.close());
+
+function connect(token) {
+  const socket = io(t.url, { transports: ['websocket'], auth: { token }, reconnection: false, forceNew: true });
+  const events = [];
+  const waiters = [];
+  for (const name of ['notifications:upsert', 'notifications:clear']) {
+    socket.on(name, (payload) => {
+      events.push([name, payload]);
+      waiters.splice(0).forEach((w) => w());
+    });
+  }
+  const next = (name) => new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`no ${name} event`)), 3000);
+    const check = () => {
+      const i = events.findIndex((e) => e[0] === name);
+      if (i >= 0) { clearTimeout(timer); resolve(events.splice(i, 1)[0][1]); } else waiters.push(check);
+    };
+    check();
+  });
+  const ready = new Promise((resolve, reject) => { socket.on('connect', resolve); socket.on('connect_error', reject); });
+  return { socket, events, next, ready };
+}
+
+test('low stock is pushed to the shop when stock falls and cleared when it recovers', async () => {
+  const a = await t.shop({ cashier: true });
+  const b = await t.shop();
+  const p = await t.product(a.token, { name: 'Milk', stock: 5, lowStockAlert: 3 });
+  const live = connect(a.cashierToken);
+  const other = connect(b.token);
+  await Promise.all([live.ready, other.ready]);
+
+  await t.api('POST', '/orders', { token: a.cashierToken, body: sale(p, 2) });
+  const up = await live.next('notifications:upsert');
+  assert.equal(up.notification.type, 'low_stock');
+  assert.equal(up.notification.isActive, true);
+  assert.equal(up.notification.productCount, 1);
+  assert.deepEqual(up.notification.summary.products.map((x) => [x.name, x.stock, x.lowStockAlert]), [['Milk', 3, 3]]);
+
+  const feed = await t.api('GET', '/notifications', { token: a.token });
+  assert.equal(feed.body[0]._id, up.notification._id);
+  const read = await t.api('PUT', `/notifications/${up.notification._id}/read`, { token: a.token, body: {} });
+  assert.equal(read.body.isRead, true);
+
+  await t.api('PUT', `/products/${p._id}`, { token: a.token, body: { stock: 20 } });
+  assert.deepEqual(await live.next('notifications:clear'), { type: 'low_stock' });
+  const after = (await t.api('PUT', '/notifications/read-all', { token: a.token, body: {} })).body;
+  assert.equal(after[0].isActive, false);
+
+  await new Promise((r) => setTimeout(r, 200));
+  assert.deepEqual(other.events, [], 'another shop hears nothing');
+  live.socket.close();
+  other.socket.close();
+});
+
+test('a socket with a bad token gets a connect error', async () => {
+  for (const token of [undefined, 'garbage']) {
+    const c = connect(token);
+    await assert.rejects(c.ready, /token/i);
+    c.socket.close();
+  }
+});
+
+test('update check and latest answer published builds; the installer downloads', async () => {
+  const fs = require('node:fs');
+  const path = require('node:path');
+  const { publishBuild } = require('../src/platform');
+  const s = await t.shop();
+  const none = await t.api('GET', '/app-updates/latest?platform=windows&channel=production', { token: s.token });
+  assert.deepEqual(none.body, { build: null });
+
+  const file = path.join(t.dataDir, 'quivo-setup.exe');
+  fs.writeFileSync(file, Buffer.from('MZ fake installer'));
+  publishBuild(t.srv.db, t.dataDir, { file, version: '1.2.0', buildNumber: 10, notes: 'Faster till' });
+  publishBuild(t.srv.db, t.dataDir, { file, version: '1.1.9', buildNumber: 99, platform: 'android' });
+
+  const check = (version, buildNumber) => t.api('GET', `/app-updates/check?platform=windows&channel=production&version=${version}&buildNumber=${buildNumber}`, { token: s.token })
+    .then((r) => r.body);
+  const cases = [['1.2.0', 10, false], ['1.1.0', 10, true], ['1.2.0', 9, true], ['1.10.0', 10, false], ['1.10.0', 11, true]];
+  for (const [version, build, available] of cases) {
+    const res = await check(version, build);
+    assert.equal(res.updateAvailable, available, `${version}+${build}`);
+    if (available) assert.equal(res.build.version, '1.2.0');
+  }
+  const latest = (await t.api('GET', '/app-updates/latest?platform=windows&channel=production', { token: s.token })).body.build;
+  assert.equal(latest.platform, 'windows');
+  assert.equal(latest.notes, 'Faster till');
+  const dl = await fetch(t.url + latest.fileUrl);
+  assert.equal(dl.status, 200);
+  assert.equal(Buffer.from(await dl.arrayBuffer()).toString(), 'MZ fake installer');
+});
