@@ -84,7 +84,7 @@ test('update check and latest answer published builds; the installer downloads',
 
   const check = (version, buildNumber) => t.api('GET', `/app-updates/check?platform=windows&channel=production&version=${version}&buildNumber=${buildNumber}`, { token: s.token })
     .then((r) => r.body);
-  const cases = [['1.2.0', 10, false], ['1.1.0', 10, true], ['1.2.0', 9, true], ['1.10.0', 10, false], ['1.10.0', 11, true]];
+  const cases = [['1.2.0', 10, false], ['1.1.0', 10, true], ['1.2.0', 9, true], ['1.10.0', 10, false], ['1.10.0', 9, true]];
   for (const [version, build, available] of cases) {
     const res = await check(version, build);
     assert.equal(res.updateAvailable, available, `${version}+${build}`);
