@@ -1,0 +1,57 @@
+#pragma once
+#include <QDateTime>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+
+// One low-stock product inside a notification's summary.
+struct LowStockProductSummary {
+    QString name;
+    std::optional<QString> productCode;
+    int stock = 0;
+    int lowStockAlert = 0;
+
+    // Throws PlainError when stock or lowStockAlert is neither a number nor null.
+    static LowStockProductSummary fromJson(const QJsonObject &json);
+    QVariantMap toVariantMap() const;
+};
+
+// A notification of the signed-in shop, converted from the backend's JSON on arrival.
+struct AppNotification {
+    QString id;
+    QString type;
+    QString title;
+    QString message;
+    bool isRead = false;
+    bool isActive = true;
+    int productCount = 0;
+    std::optional<QDateTime> createdAt;
+    std::optional<QDateTime> updatedAt;
+    std::optional<QDateTime> lastTriggeredAt;
+    QList<LowStockProductSummary> products;
+
+    // Throws PlainError when productCount is present but not a number, or a summary product
+    // fails its own conversion.
+    static AppNotification fromJson(const QJsonObject &json);
+
+    // updatedAt, else createdAt, else the start of 1970 (local time): the order of the feed.
+    QDateTime sortDate() const;
+    // The same notification after a clear event of its type: read and no longer active.
+    AppNotification cleared() const;
+    QVariantMap toVariantMap() const;
+};
+
+namespace notification_readers {
+// The value's text form as the backend's JSON shows it: "null" for null/absent, numbers without
+// a trailing ".0", objects and arrays as compact JSON.
+QString textForm(const QJsonValue &value);
+// Text form, or empty when absent or null.
+QString textOrEmpty(const QJsonValue &value);
+// Parsed from the text form; none when absent, null or unparsable.
+std::optional<QDateTime> dateTime(const QJsonValue &value);
+// A number truncated toward zero; `fallback` when absent or null; throws for other types.
+int truncatedInt(const QJsonValue &value, int fallback, const char *key);
+} // namespace notification_readers
