@@ -1,0 +1,202 @@
+#include "models/PosModels.h"
+#include "format/Amounts.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <cmath>
+#include <limits>
+
+namespace JsonRead {
+
+std::optional<double> number(const QJsonValue &value)
+{
+    if (value.isDouble())
+        return value.toDouble();
+    return std::nullopt;
+}
+
+std::optional<QString> optionalText(const QJsonValue &value, bool *ok)
+{
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    if (value.isString())
+        return value.toString();
+    if (ok)
+        *ok = false;
+    return std::nullopt;
+}
+
+QString textForm(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Double: {
+        const double d = value.toDouble();
+        // Whole numbers as the server writes integers (12, not 12.0).
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.007199254740992e15)
+            return QString::number(qint64(d));
+        if (value.toVariant().typeId() == QMetaType::LongLong)
+            return QString::number(value.toInteger());
+        return Amounts::plainNumberText(d);
+    }
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        break;
+    }
+    return QStringLiteral("null");
+}
+
+std::optional<double> decimalFromText(const QString &text)
+{
+    bool ok = false;
+    const double d = text.trimmed().toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return d;
+}
+
+double lenientNumber(const QJsonValue &value, double fallback)
+{
+    if (value.isDouble())
+        return value.toDouble();
+    if (value.isString())
+        return decimalFromText(value.toString()).value_or(fallback);
+    return fallback;
+}
+
+} // namespace JsonRead
+
+namespace {
+const QString kId = QStringLiteral("_id");
+const QString kName = QStringLiteral("name");
+
+// Integers unchanged, reals truncated toward zero; anything else 0.
+qint64 truncatedInteger(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return 0;
+    if (value.toVariant().typeId() == QMetaType::LongLong)
+        return value.toInteger();
+    const double d = value.toDouble();
+    if (!std::isfinite(d))
+        return 0;
+    if (d >= 9.2e18)
+        return std::numeric_limits<qint64>::max();
+    if (d <= -9.2e18)
+        return std::numeric_limits<qint64>::min();
+    return qint64(std::trunc(d));
+}
+} // namespace
+
+const QExplicitlySharedDataPointer<const PosProduct::Data> &PosProduct::emptyData()
+{
+    static const QExplicitlySharedDataPointer<const Data> empty(new Data);
+    return empty;
+}
+
+PosProduct::PosProduct() : d(emptyData()) {}
+
+PosProduct::PosProduct(QString id, QString name, std::optional<QString> productCode, std::optional<QString> sku,
+                       double price, std::optional<QString> image, QString category, qint64 stock, double gstRate)
+{
+    auto *data = new Data;
+    data->id = std::move(id);
+    data->name = std::move(name);
+    data->productCode = std::move(productCode);
+    data->sku = std::move(sku);
+    data->price = price;
+    data->image = std::move(image);
+    data->category = std::move(category);
+    data->stock = stock;
+    data->gstRate = gstRate;
+    d.reset(data);
+}
+
+std::optional<PosProduct> PosProduct::fromMap(const QJsonObject &record)
+{
+    bool ok = true;
+    auto id = JsonRead::optionalText(record.value(kId), &ok);
+    auto name = JsonRead::optionalText(record.value(kName), &ok);
+    auto code = JsonRead::optionalText(record.value(QLatin1String("productCode")), &ok);
+    auto sku = JsonRead::optionalText(record.value(QLatin1String("sku")), &ok);
+    auto image = JsonRead::optionalText(record.value(QLatin1String("image")), &ok);
+    auto category = JsonRead::optionalText(record.value(QLatin1String("category")), &ok);
+    if (!ok)
+        return std::nullopt;
+    return PosProduct(id.value_or(QString()), name.value_or(QStringLiteral("Unknown")), std::move(code),
+                      std::move(sku), JsonRead::number(record.value(QLatin1String("price"))).value_or(0),
+                      std::move(image), category.value_or(QStringLiteral("Uncategorized")),
+                      truncatedInteger(record.value(QLatin1String("stock"))),
+                      JsonRead::number(record.value(QLatin1String("gstRate"))).value_or(18));
+}
+
+bool PosProduct::operator==(const PosProduct &o) const
+{
+    return d == o.d
+        || (d->id == o.d->id && d->name == o.d->name && d->productCode == o.d->productCode && d->sku == o.d->sku
+            && d->price == o.d->price && d->image == o.d->image && d->category == o.d->category
+            && d->stock == o.d->stock && d->gstRate == o.d->gstRate);
+}
+
+PosCustomer PosCustomer::fromMap(const QJsonObject &record)
+{
+    PosCustomer c;
+    const auto text = [&](const QString &key, const QString &fallback) {
+        const QJsonValue v = record.value(key);
+        return v.isUndefined() || v.isNull() ? fallback : JsonRead::textForm(v);
+    };
+    c.id = text(kId, QString());
+    c.name = text(kName, QStringLiteral("Unknown"));
+    c.mobile = text(QStringLiteral("mobile"), QString());
+    const QJsonValue credit = record.value(QLatin1String("creditBalance"));
+    if (credit.isDouble())
+        c.creditBalance = credit.toDouble();
+    else if (!credit.isUndefined() && !credit.isNull())
+        c.creditBalance = JsonRead::decimalFromText(JsonRead::textForm(credit)).value_or(0);
+    return c;
+}
+
+QJsonObject PosCustomer::toMap() const
+{
+    QJsonObject out;
+    out.insert(kId, id);
+    out.insert(kName, name);
+    out.insert(QStringLiteral("mobile"), mobile);
+    out.insert(QStringLiteral("creditBalance"), creditBalance);
+    return out;
+}
+
+PosCartItem PosCartItem::fromProduct(const PosProduct &product)
+{
+    PosCartItem item;
+    item.productId = product.id();
+    item.name = product.name();
+    item.price = product.price();
+    item.image = product.image();
+    item.gstRate = product.gstRate();
+    item.stock = product.stock();
+    item.qty = 1;
+    return item;
+}
+
+QVariantMap PosCartItem::toVariantMap() const
+{
+    QVariantMap out;
+    out.insert(QStringLiteral("productId"), productId);
+    out.insert(QStringLiteral("name"), name);
+    out.insert(QStringLiteral("price"), price);
+    out.insert(QStringLiteral("image"), imageText());
+    out.insert(QStringLiteral("hasImage"), hasImage());
+    out.insert(QStringLiteral("gstRate"), gstRate);
+    out.insert(QStringLiteral("stock"), stock);
+    out.insert(QStringLiteral("qty"), qty);
+    out.insert(QStringLiteral("total"), total());
+    return out;
+}

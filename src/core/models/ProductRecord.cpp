@@ -1,0 +1,261 @@
+#include "models/ProductRecord.h"
+#include "errors/AppException.h"
+#include "format/Formatters.h"
+#include "models/PosModels.h"
+
+#include <QVariant>
+#include <cmath>
+#include <limits>
+
+namespace {
+QString textOrEmpty(const QJsonValue &v)
+{
+    if (v.isUndefined() || v.isNull())
+        return {};
+    return JsonRead::textForm(v);
+}
+
+qint64 wholeNumber(const QJsonValue &v)
+{
+    if (v.toVariant().typeId() == QMetaType::LongLong)
+        return v.toInteger();
+    const double d = v.toDouble();
+    if (!std::isfinite(d))
+        return 0;
+    if (std::fabs(d) >= 9.2e18)
+        return d > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return qint64(std::trunc(d));
+}
+} // namespace
+
+namespace ProductRecord {
+
+QString id(const QJsonObject &product)
+{
+    return textOrEmpty(product.value(QLatin1String("_id")));
+}
+
+QString name(const QJsonObject &product, const QString &fallback)
+{
+    const QJsonValue v = product.value(QLatin1String("name"));
+    return v.isString() ? v.toString() : fallback;
+}
+
+std::optional<QString> category(const QJsonObject &product)
+{
+    const QJsonValue v = product.value(QLatin1String("category"));
+    return v.isString() ? std::optional<QString>(v.toString()) : std::nullopt;
+}
+
+QString categoryOrUncategorized(const QJsonObject &product)
+{
+    return category(product).value_or(QStringLiteral("Uncategorized"));
+}
+
+std::optional<QString> image(const QJsonObject &product)
+{
+    const QJsonValue v = product.value(QLatin1String("image"));
+    return v.isString() ? std::optional<QString>(v.toString()) : std::nullopt;
+}
+
+QString productCode(const QJsonObject &product)
+{
+    return textOrEmpty(product.value(QLatin1String("productCode")));
+}
+
+QString sku(const QJsonObject &product)
+{
+    return textOrEmpty(product.value(QLatin1String("sku")));
+}
+
+QString description(const QJsonObject &product)
+{
+    return textOrEmpty(product.value(QLatin1String("description")));
+}
+
+QString saleUnit(const QJsonObject &product)
+{
+    return textOrEmpty(product.value(QLatin1String("sale_unit")));
+}
+
+double price(const QJsonObject &product)
+{
+    return JsonRead::number(product.value(QLatin1String("price"))).value_or(0);
+}
+
+double costPrice(const QJsonObject &product)
+{
+    return JsonRead::number(product.value(QLatin1String("costPrice"))).value_or(0);
+}
+
+qint64 stock(const QJsonObject &product)
+{
+    const QJsonValue v = product.value(QLatin1String("stock"));
+    return v.isDouble() ? wholeNumber(v) : 0;
+}
+
+std::optional<double> taxRate(const QJsonObject &product)
+{
+    if (auto rate = JsonRead::number(product.value(QLatin1String("gstRate"))))
+        return rate;
+    return JsonRead::number(product.value(QLatin1String("taxRate")));
+}
+
+std::optional<qint64> lowStockAlert(const QJsonObject &product)
+{
+    const QJsonValue v = product.value(QLatin1String("lowStockAlert"));
+    return v.isDouble() ? std::optional<qint64>(wholeNumber(v)) : std::nullopt;
+}
+
+bool trackStock(const QJsonObject &product)
+{
+    const QJsonValue v = product.value(QLatin1String("trackStock"));
+    return v.isBool() ? v.toBool() : true;
+}
+
+QString productCodeDigits(const QJsonValue &code)
+{
+    if (code.isUndefined() || code.isNull())
+        return {};
+    QString text = JsonRead::textForm(code).trimmed();
+    if (text.toUpper().startsWith(QLatin1String("P-")))
+        text.remove(0, 2);
+    return text;
+}
+
+qint64 productCodeNumber(const QJsonValue &code)
+{
+    const QString rest = productCodeDigits(code);
+    if (rest.isEmpty())
+        return 0;
+    bool ok = false;
+    const qint64 n = rest.toLongLong(&ok, 10);
+    return ok ? n : 0;
+}
+
+QString nextProductCode(const QList<QJsonObject> &products)
+{
+    if (products.isEmpty())
+        return QStringLiteral("1");
+    qint64 highest = 0;
+    for (const QJsonObject &p : products)
+        highest = std::max(highest, productCodeNumber(p.value(QLatin1String("productCode"))));
+    return QString::number(highest + 1);
+}
+
+QString pictureAddress(const QString &serverUrl, const QString &path)
+{
+    return serverUrl + path;
+}
+
+} // namespace ProductRecord
+
+namespace {
+[[noreturn]] void invalid(const QString &what, const QString &key)
+{
+    throw PlainError(QStringLiteral("Invalid %1 record: `%2` is missing or has the wrong type").arg(what, key));
+}
+
+QString requiredText(const QJsonObject &o, const QString &key, const QString &what)
+{
+    const QJsonValue v = o.value(key);
+    if (!v.isString())
+        invalid(what, key);
+    return v.toString();
+}
+
+std::optional<QString> optionalText(const QJsonObject &o, const QString &key)
+{
+    bool ok = true;
+    auto out = JsonRead::optionalText(o.value(key), &ok);
+    if (!ok)
+        invalid(QStringLiteral("product"), key);
+    return out;
+}
+
+double requiredNumber(const QJsonObject &o, const QString &key)
+{
+    const QJsonValue v = o.value(key);
+    if (!v.isDouble())
+        invalid(QStringLiteral("product"), key);
+    return v.toDouble();
+}
+
+std::optional<QDateTime> optionalDate(const QJsonObject &o, const QString &key)
+{
+    const QJsonValue v = o.value(key);
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    if (!v.isString())
+        invalid(QStringLiteral("product"), key);
+    auto parsed = Formatters::parseIsoDateTime(v.toString());
+    if (!parsed)
+        invalid(QStringLiteral("product"), key);
+    return parsed;
+}
+
+QJsonValue orNull(const std::optional<QString> &v)
+{
+    return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
+}
+} // namespace
+
+Product Product::fromJson(const QJsonObject &o)
+{
+    const QString what = QStringLiteral("product");
+    Product p;
+    p.id = requiredText(o, QStringLiteral("_id"), what);
+    p.user = requiredText(o, QStringLiteral("user"), what);
+    p.name = requiredText(o, QStringLiteral("name"), what);
+    p.description = optionalText(o, QStringLiteral("description"));
+    p.price = requiredNumber(o, QStringLiteral("price"));
+    p.costPrice = requiredNumber(o, QStringLiteral("costPrice"));
+    p.gstRate = requiredNumber(o, QStringLiteral("gstRate"));
+    const QJsonValue sku = o.value(QLatin1String("sku"));
+    p.sku = sku.isUndefined() || sku.isNull() ? QString() : JsonRead::textForm(sku);
+    const QJsonValue code = o.value(QLatin1String("productCode"));
+    if (!code.isUndefined() && !code.isNull())
+        p.productCode = JsonRead::textForm(code);
+    const QJsonValue stock = o.value(QLatin1String("stock"));
+    if (!stock.isDouble())
+        invalid(what, QStringLiteral("stock"));
+    p.stock = wholeNumber(stock);
+    p.image = optionalText(o, QStringLiteral("image"));
+    p.category = optionalText(o, QStringLiteral("category"));
+    p.saleUnit = optionalText(o, QStringLiteral("sale_unit"));
+    p.createdAt = optionalDate(o, QStringLiteral("createdAt"));
+    p.updatedAt = optionalDate(o, QStringLiteral("updatedAt"));
+    return p;
+}
+
+OrderedJson Product::toJson() const
+{
+    const auto date = [](const std::optional<QDateTime> &d) {
+        return d ? QJsonValue(Formatters::isoText(*d)) : QJsonValue(QJsonValue::Null);
+    };
+    OrderedJson out;
+    out.add(QStringLiteral("_id"), id)
+        .add(QStringLiteral("user"), user)
+        .add(QStringLiteral("name"), name)
+        .add(QStringLiteral("description"), orNull(description))
+        .add(QStringLiteral("price"), price)
+        .add(QStringLiteral("costPrice"), costPrice)
+        .add(QStringLiteral("gstRate"), gstRate)
+        .add(QStringLiteral("sku"), sku)
+        .add(QStringLiteral("productCode"), orNull(productCode))
+        .add(QStringLiteral("stock"), QJsonValue(stock))
+        .add(QStringLiteral("image"), orNull(image))
+        .add(QStringLiteral("category"), orNull(category))
+        .add(QStringLiteral("sale_unit"), orNull(saleUnit))
+        .add(QStringLiteral("createdAt"), date(createdAt))
+        .add(QStringLiteral("updatedAt"), date(updatedAt));
+    return out;
+}
+
+Category Category::fromJson(const QJsonObject &o)
+{
+    const QString what = QStringLiteral("category");
+    requiredText(o, QStringLiteral("_id"), what);
+    requiredText(o, QStringLiteral("slug"), what);
+    return Category{requiredText(o, QStringLiteral("name"), what)};
+}

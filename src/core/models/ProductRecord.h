@@ -1,0 +1,81 @@
+#pragma once
+#include "services/OrderedJson.h"
+#include <QDateTime>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// Readers of the catalogue's product records (kept as the JSON objects the server sent).
+namespace ProductRecord {
+
+QString id(const QJsonObject &product);
+// `name`, or the fallback when missing or not text.
+QString name(const QJsonObject &product, const QString &fallback = QStringLiteral("Unknown"));
+// `category`; none when missing or not text.
+std::optional<QString> category(const QJsonObject &product);
+// The section a product is listed under: its category, "Uncategorized" without one.
+QString categoryOrUncategorized(const QJsonObject &product);
+std::optional<QString> image(const QJsonObject &product);
+// `productCode` / `sku` / `description` / `sale_unit` as text; empty when missing.
+QString productCode(const QJsonObject &product);
+QString sku(const QJsonObject &product);
+QString description(const QJsonObject &product);
+QString saleUnit(const QJsonObject &product);
+// Numbers; 0 when missing or not a number.
+double price(const QJsonObject &product);
+double costPrice(const QJsonObject &product);
+// Whole units on hand; reals truncated toward zero; 0 when missing.
+qint64 stock(const QJsonObject &product);
+// `gstRate`, older records' `taxRate`; none when neither is a number.
+std::optional<double> taxRate(const QJsonObject &product);
+// `lowStockAlert`; none when missing.
+std::optional<qint64> lowStockAlert(const QJsonObject &product);
+// `trackStock`; true when missing.
+bool trackStock(const QJsonObject &product);
+
+// The number of a product code: "P-12", "p-12" and 12 give 12; "ABC", "P-" and none give 0.
+qint64 productCodeNumber(const QJsonValue &code);
+// The editor's form of a code: "P-"/"p-" dropped, nothing parsed ("p-0042" → "0042").
+QString productCodeDigits(const QJsonValue &code);
+// One more than the largest code number among the records; "1" without records.
+QString nextProductCode(const QList<QJsonObject> &products);
+
+// Where a product picture is fetched from: the server address with the path appended as is.
+QString pictureAddress(const QString &serverUrl, const QString &path);
+
+} // namespace ProductRecord
+
+// Strict typed view of a product record (purchase-order product search). fromJson throws
+// PlainError when the record does not have the required shape.
+struct Product {
+    QString id;
+    QString user;
+    QString name;
+    std::optional<QString> description;
+    double price = 0;
+    double costPrice = 0;
+    double gstRate = 0;
+    QString sku;
+    std::optional<QString> productCode;
+    qint64 stock = 0;
+    std::optional<QString> image;
+    std::optional<QString> category;
+    std::optional<QString> saleUnit;
+    std::optional<QDateTime> createdAt;
+    std::optional<QDateTime> updatedAt;
+
+    static Product fromJson(const QJsonObject &record);
+    // All fifteen keys in field order; missing optional values as null.
+    OrderedJson toJson() const;
+    bool operator==(const Product &) const = default;
+};
+
+// A category as products refer to it: by name. fromJson throws PlainError unless `_id`, `slug`
+// and `name` are all text.
+struct Category {
+    QString name;
+    static Category fromJson(const QJsonObject &record);
+    bool operator==(const Category &) const = default;
+};

@@ -1,0 +1,320 @@
+#include "models/SaleOrderRecord.h"
+#include "format/Amounts.h"
+#include "format/Formatters.h"
+
+#include <QVariant>
+#include <cmath>
+
+namespace {
+const QString kCustomerInfo = QStringLiteral("customerInfo");
+const QString kOrderItems = QStringLiteral("orderItems");
+
+QJsonObject customerInfoOf(const QJsonObject &order)
+{
+    return order.value(kCustomerInfo).toObject();
+}
+
+bool isMissing(const QJsonValue &v)
+{
+    return v.isUndefined() || v.isNull();
+}
+} // namespace
+
+namespace SaleOrderRecord {
+
+QString id(const QJsonObject &order)
+{
+    const QJsonValue v = order.value(QLatin1String("_id"));
+    return isMissing(v) ? QString() : JsonRead::textForm(v);
+}
+
+QDateTime createdAt(const QJsonObject &order, const QDateTime &now)
+{
+    const QJsonValue v = order.value(QLatin1String("createdAt"));
+    if (!v.isString())
+        return now;
+    return Formatters::parseIsoDateTime(v.toString()).value_or(now);
+}
+
+QString status(const QJsonObject &order)
+{
+    const QJsonValue v = order.value(QLatin1String("status"));
+    return isMissing(v) ? QStringLiteral("pending") : JsonRead::textForm(v);
+}
+
+QString paymentStatus(const QJsonObject &order)
+{
+    const QJsonValue v = order.value(QLatin1String("paymentStatus"));
+    if (!isMissing(v))
+        return JsonRead::textForm(v);
+    const QJsonValue paid = order.value(QLatin1String("isPaid"));
+    return paid.isBool() && paid.toBool() ? QStringLiteral("paid") : QStringLiteral("unpaid");
+}
+
+QString paymentMethod(const QJsonObject &order)
+{
+    const QJsonValue v = order.value(QLatin1String("paymentMethod"));
+    return isMissing(v) ? QStringLiteral("Cash") : JsonRead::textForm(v);
+}
+
+QString customerName(const QJsonObject &order, const QString &fallback)
+{
+    const QJsonValue v = customerInfoOf(order).value(QLatin1String("name"));
+    return isMissing(v) ? fallback : JsonRead::textForm(v);
+}
+
+QString customerPhone(const QJsonObject &order)
+{
+    const QJsonValue v = customerInfoOf(order).value(QLatin1String("phone"));
+    return isMissing(v) ? QString() : JsonRead::textForm(v);
+}
+
+QJsonArray items(const QJsonObject &order)
+{
+    const QJsonValue v = order.value(kOrderItems);
+    if (!v.isArray())
+        return {};
+    QJsonArray out;
+    for (const QJsonValue &entry : v.toArray())
+        if (entry.isObject())
+            out.append(entry);
+    return out;
+}
+
+int itemCount(const QJsonObject &order)
+{
+    return int(order.value(kOrderItems).toArray().size());
+}
+
+double amount(const QJsonObject &order, const QString &key, double fallback)
+{
+    return JsonRead::lenientNumber(order.value(key), fallback);
+}
+
+double itemsPrice(const QJsonObject &order) { return amount(order, QStringLiteral("itemsPrice")); }
+double taxPrice(const QJsonObject &order) { return amount(order, QStringLiteral("taxPrice")); }
+double discountPrice(const QJsonObject &order) { return amount(order, QStringLiteral("discountPrice")); }
+double totalPrice(const QJsonObject &order) { return amount(order, QStringLiteral("totalPrice")); }
+double creditUsed(const QJsonObject &order) { return amount(order, QStringLiteral("creditUsed")); }
+double payLaterAmount(const QJsonObject &order) { return amount(order, QStringLiteral("payLaterAmount")); }
+
+double payedAmount(const QJsonObject &order, double fallback)
+{
+    return amount(order, QStringLiteral("payedAmount"), fallback);
+}
+
+QString totalPriceAsSent(const QJsonObject &order)
+{
+    const QJsonValue v = order.value(QLatin1String("totalPrice"));
+    if (isMissing(v))
+        return QStringLiteral("0.0");
+    return JsonRead::textForm(v);
+}
+
+QString itemName(const QJsonObject &item, const QString &fallback)
+{
+    const QJsonValue v = item.value(QLatin1String("name"));
+    return isMissing(v) ? fallback : JsonRead::textForm(v);
+}
+
+qint64 itemQty(const QJsonObject &item)
+{
+    const double qty = JsonRead::lenientNumber(item.value(QLatin1String("qty")), 0);
+    return std::isfinite(qty) ? qint64(std::trunc(qty)) : 0;
+}
+
+double itemPrice(const QJsonObject &item)
+{
+    return JsonRead::lenientNumber(item.value(QLatin1String("price")), 0);
+}
+
+double itemAmount(const QJsonObject &item)
+{
+    return double(itemQty(item)) * itemPrice(item);
+}
+
+Settlement settlement(double total, double paid, double creditUsed)
+{
+    Settlement s;
+    s.extra = std::max(0.0, paid - total);
+    s.due = std::max(0.0, total - paid - creditUsed);
+    s.dueWhole = std::floor(s.due);
+    s.roundOff = std::clamp(s.due - s.dueWhole, 0.0, 0.99);
+    s.settled = std::clamp(paid + creditUsed, 0.0, std::max(0.0, total));
+    return s;
+}
+
+OrderedJson CustomerInfo::toJson() const
+{
+    OrderedJson out;
+    out.add(QStringLiteral("name"), name).add(QStringLiteral("phone"), phone);
+    return out;
+}
+
+OrderBody &OrderBody::set(const QString &key, const QJsonValue &value)
+{
+    for (auto &member : m_members) {
+        if (member.first == key) {
+            member.second = value;
+            return *this;
+        }
+    }
+    m_members.append({key, value});
+    return *this;
+}
+
+OrderBody &OrderBody::set(const QString &key, const OrderedJson &object)
+{
+    for (auto &member : m_members) {
+        if (member.first == key) {
+            member.second = object;
+            return *this;
+        }
+    }
+    m_members.append({key, object});
+    return *this;
+}
+
+OrderBody &OrderBody::set(const QString &key, const QList<OrderedJson> &array)
+{
+    for (auto &member : m_members) {
+        if (member.first == key) {
+            member.second = array;
+            return *this;
+        }
+    }
+    m_members.append({key, array});
+    return *this;
+}
+
+bool OrderBody::contains(const QString &key) const
+{
+    return keys().contains(key);
+}
+
+QJsonValue OrderBody::value(const QString &key) const
+{
+    for (const auto &member : m_members) {
+        if (member.first != key)
+            continue;
+        if (auto v = std::get_if<QJsonValue>(&member.second))
+            return *v;
+        if (auto o = std::get_if<OrderedJson>(&member.second))
+            return o->toObject();
+        QJsonArray out;
+        for (const OrderedJson &entry : std::get<QList<OrderedJson>>(member.second))
+            out.append(entry.toObject());
+        return out;
+    }
+    return QJsonValue(QJsonValue::Undefined);
+}
+
+QStringList OrderBody::keys() const
+{
+    QStringList out;
+    for (const auto &member : m_members)
+        out << member.first;
+    return out;
+}
+
+OrderedJson OrderBody::toOrderedJson() const
+{
+    OrderedJson out;
+    for (const auto &member : m_members)
+        std::visit([&](const auto &v) { out.add(member.first, v); }, member.second);
+    return out;
+}
+
+OrderedJson orderItem(const QJsonObject &entry)
+{
+    const auto copied = [&](const QString &key) {
+        const QJsonValue v = entry.value(key);
+        return v.isUndefined() ? QJsonValue(QJsonValue::Null) : v;
+    };
+    QJsonValue qty = entry.value(QLatin1String("qty"));
+    if (isMissing(qty))
+        qty = 1;
+    QJsonValue product = entry.value(QLatin1String("product"));
+    if (isMissing(product))
+        product = copied(QStringLiteral("id"));
+    OrderedJson out;
+    out.add(QStringLiteral("name"), copied(QStringLiteral("name")))
+        .add(QStringLiteral("qty"), qty)
+        .add(QStringLiteral("price"), copied(QStringLiteral("price")))
+        .add(QStringLiteral("product"), product);
+    return out;
+}
+
+QList<OrderedJson> orderItems(const QList<QJsonObject> &entries)
+{
+    QList<OrderedJson> out;
+    out.reserve(entries.size());
+    for (const QJsonObject &entry : entries)
+        out.append(orderItem(entry));
+    return out;
+}
+
+QList<QJsonObject> orderItemsFromCart(const QList<PosCartItem> &lines)
+{
+    QList<QJsonObject> out;
+    out.reserve(lines.size());
+    for (const PosCartItem &line : lines) {
+        QJsonObject entry;
+        entry.insert(QStringLiteral("name"), line.name);
+        entry.insert(QStringLiteral("qty"), line.qty);
+        entry.insert(QStringLiteral("price"), line.price);
+        entry.insert(QStringLiteral("product"), line.productId);
+        out.append(entry);
+    }
+    return out;
+}
+
+OrderBody saleBody(const QList<QJsonObject> &entries, double itemsPrice, double taxPrice, double discountPrice,
+                   double totalPrice, const QString &paymentMethod, double payedAmount, double creditUsed,
+                   const CustomerInfo &customerInfo)
+{
+    OrderBody body;
+    body.set(QStringLiteral("orderItems"), orderItems(entries))
+        .set(QStringLiteral("itemsPrice"), itemsPrice)
+        .set(QStringLiteral("taxPrice"), taxPrice)
+        .set(QStringLiteral("discountPrice"), discountPrice)
+        .set(QStringLiteral("totalPrice"), totalPrice)
+        .set(QStringLiteral("paymentMethod"), paymentMethod)
+        .set(QStringLiteral("payedAmount"), payedAmount)
+        .set(QStringLiteral("creditUsed"), creditUsed)
+        .set(QStringLiteral("status"), QStringLiteral("completed"))
+        .set(QStringLiteral("customerInfo"), customerInfo.toJson());
+    return body;
+}
+
+OrderBody holdBody(const QList<QJsonObject> &entries, double itemsPrice, double taxPrice, double discountPrice,
+                   double totalPrice, const CustomerInfo &customerInfo)
+{
+    OrderBody body;
+    body.set(QStringLiteral("orderItems"), orderItems(entries))
+        .set(QStringLiteral("itemsPrice"), itemsPrice)
+        .set(QStringLiteral("taxPrice"), taxPrice)
+        .set(QStringLiteral("discountPrice"), discountPrice)
+        .set(QStringLiteral("totalPrice"), totalPrice)
+        .set(QStringLiteral("customerInfo"), customerInfo.toJson())
+        .set(QStringLiteral("status"), QStringLiteral("hold"));
+    return body;
+}
+
+OrderBody attachCustomerBody(const QJsonObject &order, const QJsonObject &customerInfo)
+{
+    QJsonArray itemCopies;
+    const QJsonValue items = order.value(kOrderItems);
+    if (items.isArray())
+        itemCopies = items.toArray();
+    OrderBody body;
+    body.set(QStringLiteral("customerInfo"), QJsonValue(customerInfo))
+        .set(QStringLiteral("paymentMethod"), paymentMethod(order))
+        .set(QStringLiteral("creditUsed"), creditUsed(order))
+        .set(QStringLiteral("payedAmount"), payedAmount(order, 0))
+        .set(QStringLiteral("discountPrice"), discountPrice(order))
+        .set(QStringLiteral("orderItems"), QJsonValue(itemCopies));
+    return body;
+}
+
+} // namespace SaleOrderRecord
