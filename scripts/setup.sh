@@ -40,9 +40,20 @@ if [ "$(node_major)" -lt 20 ]; then
 fi
 echo "[setup] node $(node --version)"
 
-if [ -f "$here/server/package.json" ]; then
-  if [ ! -d "$here/server/node_modules" ] || [ "$here/server/package-lock.json" -nt "$here/server/node_modules/.package-lock.json" ]; then
-    echo "[setup] installing server packages"
-    (cd "$here/server" && npm ci --no-fund --no-audit)
-  fi
+# Native npm modules compile against the headers of the running Node: use the ones beside its
+# binary (the npm "node" package and NodeSource both ship them) instead of downloading any.
+node_prefix="$(dirname "$(dirname "$(readlink -f "$(command -v node)")")")"
+if [ -f "$node_prefix/include/node/node_version.h" ]; then
+  export npm_config_nodedir="$node_prefix"
 fi
+
+npm_install() { # folder
+  local dir="$1"
+  if [ -f "$dir/package-lock.json" ] && { [ ! -d "$dir/node_modules" ] || [ "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]; }; then
+    echo "[setup] installing npm packages in ${dir#$here/}"
+    (cd "$dir" && npm ci --no-fund --no-audit)
+  fi
+}
+npm_install "$here/server"
+npm_install "$here/tests/socketio"
+

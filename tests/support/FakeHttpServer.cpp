@@ -90,13 +90,41 @@ void FakeHttpServer::tryParse(QTcpSocket *socket)
         const QString key = QString::fromLatin1(request.method) + ' ' + request.path;
         const Response response = m_routes.contains(key) ? m_routes.value(key)(request) : m_fallback(request);
         emit requestReceived();
-        if (response.hang)
+        if (response.hang) {
+            m_hung.append(socket);
             continue;
-        QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";
-        if (!response.contentType.isEmpty())
-            out += "Content-Type: " + response.contentType + "\r\n";
-        out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
-        out += "Connection: keep-alive\r\n\r\n" + response.body;
-        socket->write(out);
+        }
+        write(socket, response);
     }
+}
+
+void FakeHttpServer::write(QTcpSocket *socket, const Response &response)
+{
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";
+    if (!response.contentType.isEmpty())
+        out += "Content-Type: " + response.contentType + "\r\n";
+    out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    out += "Connection: keep-alive\r\n\r\n" + response.body;
+    socket->write(out);
+}
+
+bool FakeHttpServer::answerHung(const Response &response)
+{
+    while (!m_hung.isEmpty()) {
+        QPointer<QTcpSocket> socket = m_hung.takeFirst();
+        if (socket && socket->state() == QAbstractSocket::ConnectedState) {
+            write(socket, response);
+            return true;
+        }
+    }
+    return false;
+}
+
+int FakeHttpServer::hungCount() const
+{
+    int n = 0;
+    for (const auto &socket : m_hung)
+        if (socket && socket->state() == QAbstractSocket::ConnectedState)
+            ++n;
+    return n;
 }

@@ -5,6 +5,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTcpServer>
 #include <QUrlQuery>
@@ -49,15 +50,22 @@ public:
     QList<Request> requestsTo(const QByteArray &method, const QString &path) const;
     void clear() { m_requests.clear(); }
 
+    // Requests answered with `hang` wait here. answerHung answers the oldest one still connected
+    // (to make an earlier request finish after a later one); false when none is waiting.
+    bool answerHung(const Response &response);
+    int hungCount() const;
+
 signals:
     void requestReceived();
 
 private:
     void onConnection();
     void tryParse(QTcpSocket *socket);
+    static void write(QTcpSocket *socket, const Response &response);
     QTcpServer m_server;
     QHash<QString, Handler> m_routes;
     Handler m_fallback;
     QList<Request> m_requests;
     QHash<QTcpSocket *, QByteArray> m_buffers;
+    QList<QPointer<QTcpSocket>> m_hung;
 };

@@ -1,0 +1,297 @@
+#include "providers/AuthProvider.h"
+#include "errors/AppException.h"
+#include "services/AnalyticsService.h"
+#include "services/CredentialStore.h"
+#include "services/KeyValueStore.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+
+namespace {
+const QString kUserId = QStringLiteral("userId");
+const QString kUser = QStringLiteral("user");
+const QString kIsAuthenticated = QStringLiteral("isAuthenticated");
+const QString kToken = QStringLiteral("token");
+
+QString textOf(const QJsonValue &v)
+{
+    if (v.isString())
+        return v.toString();
+    if (v.isUndefined() || v.isNull())
+        return {};
+    return v.toVariant().toString();
+}
+
+QJsonObject withoutToken(QJsonObject user)
+{
+    user.remove(kToken);
+    return user;
+}
+
+QJsonObject merged(const std::optional<QJsonObject> &old, const QJsonObject &answer)
+{
+    QJsonObject out = old.value_or(QJsonObject());
+    for (auto it = answer.begin(); it != answer.end(); ++it)
+        out.insert(it.key(), it.value());
+    return out;
+}
+
+// Resets a busy flag and notifies on every exit path.
+template<typename Notify>
+struct BusyGuard {
+    bool &flag;
+    Notify notify;
+    BusyGuard(bool &f, Notify n) : flag(f), notify(n)
+    {
+        flag = true;
+        notify();
+    }
+    ~BusyGuard()
+    {
+        flag = false;
+        notify();
+    }
+};
+}
+
+AuthProvider::AuthProvider(KeyValueStore *prefs, BrowserSignIn *browser, QObject *parent)
+    : QObject(parent), m_prefs(prefs), m_browser(browser), m_googleClientId(QStringLiteral(GOOGLE_WINDOWS_CLIENT_ID))
+{
+}
+
+QString AuthProvider::role() const
+{
+    if (!m_user || !m_user->contains(QLatin1String("role")))
+        return QStringLiteral("admin");
+    const QJsonValue v = m_user->value(QLatin1String("role"));
+    return v.isNull() ? QStringLiteral("admin") : textOf(v);
+}
+
+bool AuthProvider::autoUpdateEnabled() const
+{
+    if (!m_user)
+        return false;
+    const QJsonValue v = m_user->value(QLatin1String("autoUpdateEnabled"));
+    return v.isBool() && v.toBool();
+}
+
+std::optional<QString> AuthProvider::accountOwnerId() const
+{
+    if (m_user) {
+        const QJsonValue owner = m_user->value(QLatin1String("ownerId"));
+        if (!owner.isUndefined() && !owner.isNull())
+            return textOf(owner);
+    }
+    return m_userId;
+}
+
+void AuthProvider::storeUser()
+{
+    if (!m_prefs)
+        return;
+    if (m_user)
+        m_prefs->setValue(kUser, QString::fromUtf8(QJsonDocument(withoutToken(*m_user)).toJson(QJsonDocument::Compact)));
+}
+
+QCoro::Task<void> AuthProvider::checkAuth()
+{
+    // An earlier installation kept the token in preferences, or inside the stored record:
+    // move it to the protected store.
+    if (m_prefs) {
+        QString legacy = m_prefs->string(kToken);
+        const QString storedUser = m_prefs->string(kUser);
+        QJsonObject userObject = QJsonDocument::fromJson(storedUser.toUtf8()).object();
+        if (legacy.isEmpty() && userObject.value(kToken).isString())
+            legacy = userObject.value(kToken).toString();
+        if (!legacy.isEmpty() && SessionToken::current().isEmpty()) {
+            const QString existing = co_await SessionToken::load();
+            if (existing.isEmpty())
+                co_await SessionToken::save(legacy);
+        }
+        if (m_prefs->contains(kToken))
+            m_prefs->remove(kToken);
+        if (userObject.contains(kToken)) {
+            userObject.remove(kToken);
+            m_prefs->setValue(kUser, QString::fromUtf8(QJsonDocument(userObject).toJson(QJsonDocument::Compact)));
+        }
+    }
+
+    const QString token = co_await SessionToken::load();
+    m_restoreFinished = true;
+    if (token.isEmpty())
+        co_return;
+    m_token = token;
+    m_userId = m_prefs && m_prefs->contains(kUserId) ? std::optional<QString>(m_prefs->string(kUserId)) : std::nullopt;
+    m_isAuthenticated = true;
+    const QString storedUser = m_prefs ? m_prefs->string(kUser) : QString();
+    if (!storedUser.isEmpty()) {
+        try {
+            QJsonParseError error;
+            const QJsonDocument doc = QJsonDocument::fromJson(storedUser.toUtf8(), &error);
+            if (!doc.isObject())
+                throw std::runtime_error(error.error != QJsonParseError::NoError
+                                             ? error.errorString().toStdString()
+                                             : std::string("stored user is not a JSON object"));
+            m_user = doc.object();
+            co_await AnalyticsService::instance().setCurrentUser(m_user);
+        } catch (const std::exception &e) {
+            qDebug().noquote() << "Error decoding user data: " + errorText(e);
+        }
+    }
+    notify();
+}
+
+QCoro::Task<void> AuthProvider::establishSession(QJsonObject answer, Method method)
+{
+    const QJsonValue token = answer.value(kToken);
+    const QJsonValue id = answer.value(QLatin1String("_id"));
+    if (!token.isString() || token.toString().isEmpty() || id.isUndefined() || id.isNull())
+        throw ApiException(QStringLiteral("Invalid sign-in response from server"));
+    m_token = token.toString();
+    m_userId = textOf(id);
+    m_user = answer;
+    m_isAuthenticated = true;
+
+    co_await SessionToken::save(*m_token);
+    if (m_prefs) {
+        m_prefs->setValue(kUserId, *m_userId);
+        storeUser();
+        m_prefs->setValue(kIsAuthenticated, true);
+    }
+
+    auto &analytics = AnalyticsService::instance();
+    co_await analytics.setCurrentUser(m_user);
+    switch (method) {
+    case Method::Login:
+        co_await analytics.logLogin(QString::fromLatin1("email"));
+        break;
+    case Method::Register:
+        co_await analytics.logSignUp(QString::fromLatin1("email"));
+        break;
+    case Method::Google: {
+        const QJsonValue isNew = answer.value(QLatin1String("isNewUser"));
+        if (isNew.isBool() && isNew.toBool())
+            co_await analytics.logSignUp(QString::fromLatin1("google"));
+        else
+            co_await analytics.logLogin(QString::fromLatin1("google"));
+        break;
+    }
+    }
+}
+
+QCoro::Task<void> AuthProvider::login(QString email, QString password)
+{
+    BusyGuard busy(m_isLoading, [this] { notify(); });
+    OrderedJson body;
+    body.add(QString::fromLatin1("email"), email).add(QString::fromLatin1("password"), password);
+    const QJsonValue answer = co_await m_api.post(QString::fromLatin1("/auth/login"), body);
+    co_await establishSession(answer.toObject(), Method::Login);
+}
+
+QCoro::Task<void> AuthProvider::registerAccount(QString name, QString email, QString password, QString shopType)
+{
+    BusyGuard busy(m_isLoading, [this] { notify(); });
+    OrderedJson body;
+    body.add(QString::fromLatin1("name"), name)
+        .add(QString::fromLatin1("email"), email)
+        .add(QString::fromLatin1("password"), password)
+        .add(QString::fromLatin1("shopType"), shopType);
+    const QJsonValue answer = co_await m_api.post(QString::fromLatin1("/auth/register"), body);
+    co_await establishSession(answer.toObject(), Method::Register);
+}
+
+QCoro::Task<QString> AuthProvider::googleIdToken()
+{
+    if (m_googleClientId.isEmpty())
+        throw PlainError(QStringLiteral("Missing GOOGLE_WINDOWS_CLIENT_ID. Provide your Google OAuth client id "
+                                        "as the build-time definition GOOGLE_WINDOWS_CLIENT_ID "
+                                        "(cmake -DGOOGLE_WINDOWS_CLIENT_ID=<client id>)."));
+    if (!m_browser)
+        throw PlainError(QStringLiteral("Google sign-in is not available on this system."));
+    co_return co_await m_browser->googleIdToken(m_googleClientId);
+}
+
+QCoro::Task<bool> AuthProvider::googleLogin()
+{
+    BusyGuard busy(m_isLoading, [this] { notify(); });
+    try {
+        const QString idToken = co_await googleIdToken();
+        OrderedJson body;
+        body.add(QString::fromLatin1("idToken"), idToken).add(QString::fromLatin1("shopType"), QString::fromLatin1("General Store"));
+        const QJsonValue answer = co_await m_api.post(QString::fromLatin1("/auth/google-login"), body);
+        co_await establishSession(answer.toObject(), Method::Google);
+        co_return true;
+    } catch (const GoogleSignInError &e) {
+        qDebug().noquote() << QStringLiteral("Google Login Platform Error: %1 %2").arg(e.code, e.message);
+        const QString code = e.code.toLower();
+        const QString message = e.message.toLower();
+        if (code == QLatin1String("10") || code == QLatin1String("developer_error")
+            || message.contains(QLatin1String("developer_error")) || message.contains(QLatin1String(" 10"))
+            || message.contains(QLatin1String(":10")))
+            throw PlainError(QStringLiteral(
+                "Google Sign-In failed with DEVELOPER_ERROR (code 10). Your app signing certificate does not match "
+                "Firebase OAuth config. Register the SHA-1 and SHA-256 fingerprints of your signing key for this "
+                "app's package id in Firebase, then download and replace google-services.json."));
+        if (e.code == QLatin1String("network_error"))
+            throw PlainError(QStringLiteral(
+                "Google Sign-In failed with network_error (ApiException: 7). Verify internet access, Google Play "
+                "Services availability, and Android Firebase setup (google-services.json and SHA fingerprints)."));
+        if (e.code.toUpper() == QLatin1String("CANCELED"))
+            co_return false;
+        throw PlainError(QStringLiteral("Google Sign-In failed: %1 %2").arg(e.code, e.message).trimmed());
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "Google Login Error: " + errorText(e);
+        throw;
+    }
+}
+
+QCoro::Task<void> AuthProvider::logout()
+{
+    auto &analytics = AnalyticsService::instance();
+    co_await analytics.logLogout();
+    co_await analytics.clearUser();
+    m_isAuthenticated = false;
+    m_token.reset();
+    m_userId.reset();
+    m_user.reset();
+    co_await SessionToken::clear();
+    if (m_prefs) {
+        m_prefs->remove(kUserId);
+        m_prefs->remove(kUser);
+        m_prefs->setValue(kIsAuthenticated, false);
+    }
+    notify();
+}
+
+QCoro::Task<void> AuthProvider::updateProfile(QString name, QString email, QString phone, QString shopType)
+{
+    BusyGuard busy(m_isUpdatingProfile, [this] { notify(); });
+    OrderedJson body;
+    body.add(QString::fromLatin1("name"), name).add(QString::fromLatin1("email"), email).add(QString::fromLatin1("phone"), phone);
+    if (!shopType.isEmpty())
+        body.add(QString::fromLatin1("shopType"), shopType);
+    const QJsonObject answer = (co_await m_api.put(QString::fromLatin1("/auth/profile"), body)).toObject();
+    if (answer.value(kToken).isString())
+        m_token = answer.value(kToken).toString();
+    if (answer.contains(QLatin1String("_id")) && !answer.value(QLatin1String("_id")).isNull())
+        m_userId = textOf(answer.value(QLatin1String("_id")));
+    m_user = merged(m_user, answer);
+    if (m_token)
+        co_await SessionToken::save(*m_token);
+    if (m_prefs && m_userId)
+        m_prefs->setValue(kUserId, *m_userId);
+    storeUser();
+    auto &analytics = AnalyticsService::instance();
+    co_await analytics.setCurrentUser(m_user);
+    co_await analytics.logProfileUpdated();
+}
+
+QCoro::Task<void> AuthProvider::updateAutoUpdatePreference(bool enabled)
+{
+    OrderedJson body;
+    body.add(QString::fromLatin1("autoUpdateEnabled"), enabled);
+    const QJsonObject answer = (co_await m_api.put(QString::fromLatin1("/auth/preferences"), body)).toObject();
+    m_user = merged(m_user, answer);
+    storeUser();
+    notify();
+}

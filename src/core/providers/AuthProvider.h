@@ -1,0 +1,77 @@
+#pragma once
+#include "platform/Platform.h"
+#include "services/ApiService.h"
+#include <QJsonObject>
+#include <QObject>
+#include <QVariantMap>
+#include <optional>
+
+class KeyValueStore;
+
+// The signed-in user: sign-in, registration, Google sign-in, session restore, profile and
+// preference updates, sign-out. The token lives in the protected store (SessionToken).
+class AuthProvider : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isAuthenticated READ isAuthenticated NOTIFY changed)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
+    Q_PROPERTY(bool isUpdatingProfile READ isUpdatingProfile NOTIFY changed)
+    Q_PROPERTY(QString userId READ userIdText NOTIFY changed)
+    Q_PROPERTY(QVariantMap user READ userMap NOTIFY changed)
+    Q_PROPERTY(QString role READ role NOTIFY changed)
+    Q_PROPERTY(bool isAdmin READ isAdmin NOTIFY changed)
+    Q_PROPERTY(bool isSuperAdmin READ isSuperAdmin NOTIFY changed)
+    Q_PROPERTY(bool autoUpdateEnabled READ autoUpdateEnabled NOTIFY changed)
+public:
+    AuthProvider(KeyValueStore *prefs, BrowserSignIn *browser, QObject *parent = nullptr);
+
+    bool isAuthenticated() const { return m_isAuthenticated; }
+    bool isLoading() const { return m_isLoading; }
+    bool isUpdatingProfile() const { return m_isUpdatingProfile; }
+    std::optional<QString> token() const { return m_token; }
+    std::optional<QString> userId() const { return m_userId; }
+    std::optional<QJsonObject> user() const { return m_user; }
+
+    QString role() const;
+    bool isAdmin() const { return role() == QLatin1String("admin"); }
+    bool isSuperAdmin() const { return role() == QLatin1String("super_admin"); }
+    bool autoUpdateEnabled() const;
+    std::optional<QString> accountOwnerId() const;
+
+    QCoro::Task<void> checkAuth();
+    // Whether checkAuth has finished (with or without a stored session).
+    bool sessionRestoreFinished() const { return m_restoreFinished; }
+    QCoro::Task<void> login(QString email, QString password);
+    QCoro::Task<void> registerAccount(QString name, QString email, QString password, QString shopType);
+    // True when a session was established; false when the user closed the Google flow.
+    QCoro::Task<bool> googleLogin();
+    QCoro::Task<void> logout();
+    QCoro::Task<void> updateProfile(QString name, QString email, QString phone, QString shopType);
+    QCoro::Task<void> updateAutoUpdatePreference(bool enabled);
+
+    // The client id the desktop Google flow uses (build-time definition; tests override).
+    void setGoogleClientId(QString id) { m_googleClientId = std::move(id); }
+
+signals:
+    void changed();
+
+private:
+    enum class Method { Login, Register, Google };
+    QCoro::Task<void> establishSession(QJsonObject answer, Method method);
+    QCoro::Task<QString> googleIdToken();
+    void storeUser();
+    void notify() { emit changed(); }
+    QString userIdText() const { return m_userId.value_or(QString()); }
+    QVariantMap userMap() const { return m_user ? m_user->toVariantMap() : QVariantMap(); }
+
+    ApiService m_api;
+    KeyValueStore *m_prefs;
+    BrowserSignIn *m_browser;
+    QString m_googleClientId;
+    bool m_restoreFinished = false;
+    bool m_isAuthenticated = false;
+    bool m_isLoading = false;
+    bool m_isUpdatingProfile = false;
+    std::optional<QString> m_token;
+    std::optional<QString> m_userId;
+    std::optional<QJsonObject> m_user;
+};

@@ -1,0 +1,20 @@
+#pragma once
+#include "platform/Platform.h"
+#include <QObject>
+
+// Connectivity watcher: publishes true when some network connection is available.
+class NetworkService : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool online READ isOnline NOTIFY onlineChanges)
+public:
+    static NetworkService &instance();
+    // Subscribes to the monitor, then publishes its current state once. Failures propagate.
+    QCoro::Task<void> init(ConnectivityMonitor *monitor);
+    bool isOnline() const { return m_online; }
+signals:
+    void onlineChanges(bool online);
+private:
+    void publish(bool online);
+    ConnectivityMonitor *m_monitor = nullptr;
+    bool m_online = true;
+};

@@ -1,0 +1,36 @@
+#pragma once
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QVariantMap>
+
+// Dialogs in the middle of C++ flows: a flow awaits open(); the QML side shows the dialog
+// named by `kind` and calls finish() when it closes. One dialog at a time; others wait.
+class DialogHost : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString kind READ kind NOTIFY changed)
+    Q_PROPERTY(QVariantMap arguments READ arguments NOTIFY changed)
+    Q_PROPERTY(bool active READ active NOTIFY changed)
+public:
+    explicit DialogHost(QObject *parent = nullptr);
+
+    virtual QCoro::Task<QVariant> open(QString kind, QVariantMap arguments);
+    // A yes/no question; true when the confirming button was pressed.
+    QCoro::Task<bool> confirm(QString title, QString message, QString confirmLabel, QString cancelLabel);
+
+    QString kind() const { return m_queue.isEmpty() ? QString() : m_queue.first().kind; }
+    QVariantMap arguments() const { return m_queue.isEmpty() ? QVariantMap() : m_queue.first().arguments; }
+    bool active() const { return !m_queue.isEmpty(); }
+
+    // Closes the current dialog with its result (null when dismissed).
+    Q_INVOKABLE void finish(const QVariant &result = {});
+
+signals:
+    void changed();
+    void finished(quint64 id, const QVariant &result);
+
+private:
+    struct Request { quint64 id; QString kind; QVariantMap arguments; };
+    QList<Request> m_queue;
+    quint64 m_nextId = 1;
+};

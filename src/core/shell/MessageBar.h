@@ -1,0 +1,40 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <QList>
+#include <QTimer>
+
+// Transient messages at the bottom of the window. A message still showing is not cut short;
+// the next one follows when it has gone.
+class MessageBar : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool visible READ visible NOTIFY changed)
+    Q_PROPERTY(QString text READ text NOTIFY changed)
+    Q_PROPERTY(QString kind READ kind NOTIFY changed)
+public:
+    enum class Kind { Info, Success, Error };
+    explicit MessageBar(QObject *parent = nullptr);
+
+    // Queues a message; kind decides its colour (red failures, green successes).
+    void show(const QString &text, Kind kind = Kind::Info, int durationMs = 4000);
+    Q_INVOKABLE void showInfo(const QString &text) { show(text, Kind::Info); }
+    Q_INVOKABLE void showError(const QString &text) { show(text, Kind::Error); }
+    Q_INVOKABLE void showSuccess(const QString &text) { show(text, Kind::Success); }
+    // The user dismissed the current message.
+    Q_INVOKABLE void dismiss();
+
+    bool visible() const { return m_current.has_value(); }
+    QString text() const { return m_current ? m_current->text : QString(); }
+    QString kind() const;
+    int pending() const { return int(m_queue.size()); }
+
+signals:
+    void changed();
+
+private:
+    struct Message { QString text; Kind kind; int durationMs; };
+    void next();
+    std::optional<Message> m_current;
+    QList<Message> m_queue;
+    QTimer m_timer;
+};

@@ -1,0 +1,25 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quivo
+
+// Outlined full-width button with the Google mark.
+Button {
+    id: control
+    Layout.fillWidth: true
+    implicitHeight: 56
+    hoverEnabled: true
+    contentItem: RowLayout {
+        spacing: 12
+        Item { Layout.fillWidth: true }
+        Image { source: "qrc:/assets/icons/google.svg"; sourceSize: Qt.size(48, 48); Layout.preferredWidth: 22; Layout.preferredHeight: 22 }
+        Label { text: control.text; font.family: AppTheme.fontFamily; font.pixelSize: 16; font.weight: Font.Medium; color: AppTheme.textMain }
+        Item { Layout.fillWidth: true }
+    }
+    background: Rectangle {
+        radius: 30
+        color: control.hovered ? Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.06) : "transparent"
+        border.width: 1
+        border.color: AppTheme.divider
+    }
+}

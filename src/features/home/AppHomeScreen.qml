@@ -1,0 +1,16 @@
+import QtQuick
+import QtQuick.Controls
+import Quivo
+import Quivo.Core
+
+// Routes platform operators to the console and everyone else to the dashboard.
+Page {
+    id: page
+    objectName: "AppHomeScreen"
+    background: null
+    Loader {
+        anchors.fill: parent
+        source: App.auth.isSuperAdmin ? "qrc:/Quivo/features/super_admin/SuperAdminDashboardScreen.qml"
+                                      : "qrc:/Quivo/features/dashboard/DashboardScreen.qml"
+    }
+}
