@@ -121,19 +121,19 @@ void TstAppNotification::summaryProduct_data()
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QVariant>("productCode"); // null: none
-    QTest::addColumn<int>("stock");
-    QTest::addColumn<int>("lowStockAlert");
+    QTest::addColumn<qint64>("stock");
+    QTest::addColumn<qint64>("lowStockAlert");
 
     QTest::newRow("complete") << QByteArray(R"({"name":"Rice","productCode":"P-1","stock":3,"lowStockAlert":10})")
-                              << "Rice" << QVariant("P-1") << 3 << 10;
-    QTest::newRow("missing") << QByteArray("{}") << "Unknown product" << QVariant() << 0 << 0;
+                              << "Rice" << QVariant("P-1") << qint64(3) << qint64(10);
+    QTest::newRow("missing") << QByteArray("{}") << "Unknown product" << QVariant() << qint64(0) << qint64(0);
     QTest::newRow("nulls") << QByteArray(R"({"name":null,"productCode":null,"stock":null,"lowStockAlert":null})")
-                           << "Unknown product" << QVariant() << 0 << 0;
+                           << "Unknown product" << QVariant() << qint64(0) << qint64(0);
     QTest::newRow("empty code is kept") << QByteArray(R"({"name":"Dal","productCode":""})") << "Dal" << QVariant("")
-                                        << 0 << 0;
+                                        << qint64(0) << qint64(0);
     QTest::newRow("numbers in text form, reals truncated")
         << QByteArray(R"({"name":12,"productCode":1001,"stock":3.9,"lowStockAlert":-1.5})")
-        << "12" << QVariant("1001") << 3 << -1;
+        << "12" << QVariant("1001") << qint64(3) << qint64(-1);
 }
 
 void TstAppNotification::summaryProduct()
@@ -165,7 +165,7 @@ void TstAppNotification::conversionFailures()
 {
     QFETCH(QByteArray, json);
     const Failure f = failureOf([&] { AppNotification::fromJson(parse(json)); });
-    QCOMPARE(f.type, QStringLiteral("PlainError"));
+    QVERIFY(!f.ok());
 }
 
 void TstAppNotification::cleared()

@@ -75,20 +75,6 @@ using namespace notification_readers;
 
 namespace {
 
-QString readProductName(const QJsonValue &value)
-{
-    if (value.isNull() || value.isUndefined())
-        return QStringLiteral("Unknown product");
-    return textForm(value);
-}
-
-std::optional<QString> readProductCode(const QJsonValue &value)
-{
-    if (value.isNull() || value.isUndefined())
-        return std::nullopt;
-    return textForm(value);
-}
-
 // Only JSON true counts as read.
 bool readFlag(const QJsonValue &value) { return value.isBool() && value.toBool(); }
 
@@ -120,27 +106,17 @@ QVariant optionalDate(const std::optional<QDateTime> &date)
     return date ? QVariant(*date) : QVariant();
 }
 
-} // namespace
-
-LowStockProductSummary LowStockProductSummary::fromJson(const QJsonObject &json)
-{
-    LowStockProductSummary p;
-    p.name = readProductName(json.value(QLatin1String("name")));
-    p.productCode = readProductCode(json.value(QLatin1String("productCode")));
-    p.stock = truncatedInt(json.value(QLatin1String("stock")), 0, "stock");
-    p.lowStockAlert = truncatedInt(json.value(QLatin1String("lowStockAlert")), 0, "lowStockAlert");
-    return p;
-}
-
-QVariantMap LowStockProductSummary::toVariantMap() const
+QVariantMap productMap(const LowStockProductSummary &p)
 {
     return {
-        {QStringLiteral("name"), name},
-        {QStringLiteral("productCode"), productCode ? QVariant(*productCode) : QVariant()},
-        {QStringLiteral("stock"), stock},
-        {QStringLiteral("lowStockAlert"), lowStockAlert},
+        {QStringLiteral("name"), p.name},
+        {QStringLiteral("productCode"), p.productCode ? QVariant(*p.productCode) : QVariant()},
+        {QStringLiteral("stock"), p.stock},
+        {QStringLiteral("lowStockAlert"), p.lowStockAlert},
     };
 }
+
+} // namespace
 
 AppNotification AppNotification::fromJson(const QJsonObject &json)
 {
@@ -180,7 +156,7 @@ QVariantMap AppNotification::toVariantMap() const
 {
     QVariantList productList;
     for (const LowStockProductSummary &p : products)
-        productList.append(p.toVariantMap());
+        productList.append(productMap(p));
     return {
         {QStringLiteral("id"), id},
         {QStringLiteral("type"), type},

@@ -1,4 +1,5 @@
 #pragma once
+#include "models/AnalyticsModels.h"
 #include <QDateTime>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -6,18 +7,6 @@
 #include <QString>
 #include <QVariantMap>
 #include <optional>
-
-// One low-stock product inside a notification's summary.
-struct LowStockProductSummary {
-    QString name;
-    std::optional<QString> productCode;
-    int stock = 0;
-    int lowStockAlert = 0;
-
-    // Throws PlainError when stock or lowStockAlert is neither a number nor null.
-    static LowStockProductSummary fromJson(const QJsonObject &json);
-    QVariantMap toVariantMap() const;
-};
 
 // A notification of the signed-in shop, converted from the backend's JSON on arrival.
 struct AppNotification {
@@ -33,8 +22,8 @@ struct AppNotification {
     std::optional<QDateTime> lastTriggeredAt;
     QList<LowStockProductSummary> products;
 
-    // Throws PlainError when productCount is present but not a number, or a summary product
-    // fails its own conversion.
+    // Throws when productCount is present but not a number, or a summary product fails its
+    // own conversion.
     static AppNotification fromJson(const QJsonObject &json);
 
     // updatedAt, else createdAt, else the start of 1970 (local time): the order of the feed.
