@@ -94,7 +94,7 @@ void SocketIoClient::close()
     const bool wasConnected = m_connected;
     if (m_ws && m_connected)
         send(QStringLiteral("41"));
-    teardown();
+    teardown(true);
     if (wasConnected)
         emit disconnected(QStringLiteral("io client disconnect"));
 }
@@ -120,7 +120,7 @@ void SocketIoClient::startAttempt()
     ws->open(m_endpoint);
 }
 
-void SocketIoClient::teardown()
+void SocketIoClient::teardown(bool graceful)
 {
     m_heartbeat.stop();
     m_openTimeout.stop();
@@ -130,7 +130,10 @@ void SocketIoClient::teardown()
     if (QWebSocket *ws = m_ws) {
         m_ws = nullptr;
         ws->disconnect(this);
-        ws->close();
+        if (graceful && ws->state() == QAbstractSocket::ConnectedState)
+            ws->close();
+        else
+            ws->abort();
         ws->deleteLater();
     }
 }

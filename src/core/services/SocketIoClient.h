@@ -70,7 +70,8 @@ private:
     void onSocketPacket(const QString &packet);
     void onLinkFailed(const QString &reason);
     void scheduleReconnect();
-    void teardown();
+    // Graceful: a closing handshake on an open link; otherwise the socket is dropped.
+    void teardown(bool graceful = false);
     void send(const QString &frame);
 
     QUrl m_endpoint;
