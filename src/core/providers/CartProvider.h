@@ -1,0 +1,80 @@
+#pragma once
+#include "models/PosModels.h"
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QVariantList>
+#include <QVariantMap>
+#include <optional>
+
+// The cart of the sale being rung up: its lines, customer, discount and the held order it was
+// resumed from. Every figure is computed from them and never rounded here. Lives as long as
+// one opening of the till.
+class CartProvider : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QVariantList lines READ lineMaps NOTIFY changed)
+    Q_PROPERTY(int lineCount READ lineCount NOTIFY changed)
+    Q_PROPERTY(bool hasCustomer READ hasCustomer NOTIFY changed)
+    Q_PROPERTY(QVariantMap customer READ customerMap NOTIFY changed)
+    Q_PROPERTY(QString customerName READ customerName NOTIFY changed)
+    Q_PROPERTY(QString heldOrderId READ heldOrderIdText NOTIFY changed)
+    Q_PROPERTY(bool hasHeldOrder READ hasHeldOrder NOTIFY changed)
+    Q_PROPERTY(double discountValue READ discountValue NOTIFY changed)
+    Q_PROPERTY(bool isPercentageDiscount READ isPercentageDiscount NOTIFY changed)
+    Q_PROPERTY(double subtotal READ subtotal NOTIFY changed)
+    Q_PROPERTY(double tax READ tax NOTIFY changed)
+    Q_PROPERTY(double totalBeforeDiscount READ totalBeforeDiscount NOTIFY changed)
+    Q_PROPERTY(double discountAmount READ discountAmount NOTIFY changed)
+    Q_PROPERTY(double total READ total NOTIFY changed)
+public:
+    explicit CartProvider(QObject *parent = nullptr);
+
+    // A copy: lines change only through the operations below.
+    QList<PosCartItem> items() const { return m_items; }
+    int lineCount() const { return int(m_items.size()); }
+    const std::optional<PosCustomer> &customer() const { return m_customer; }
+    const std::optional<QString> &heldOrderId() const { return m_heldOrderId; }
+    double discountValue() const { return m_discountValue; }
+    DiscountType discountType() const { return m_discountType; }
+    bool isPercentageDiscount() const { return m_discountType == DiscountType::percentage; }
+
+    double subtotal() const;
+    double tax() const;
+    double totalBeforeDiscount() const { return subtotal() + tax(); }
+    double discountAmount() const;
+    double total() const;
+
+    // Each returns the message to show, or an empty text when there is none.
+    // Adds one unit; "Out of Stock" when the product's current stock is used up.
+    Q_INVOKABLE QString addItem(const PosProduct &product);
+    // "Maximum stock reached" when an increase would pass the line's stock; below 1 removes.
+    Q_INVOKABLE QString updateQty(int index, int delta);
+    Q_INVOKABLE void removeItem(int index);
+    Q_INVOKABLE qint64 getItemQty(const QString &productId) const;
+    void setCustomer(std::optional<PosCustomer> customer);
+    // A customer record from the customer book; an empty map means a walk-in sale.
+    Q_INVOKABLE void setCustomerRecord(const QVariantMap &record);
+    Q_INVOKABLE void applyDiscount(bool isPercentage, double value);
+    Q_INVOKABLE void clearCart();
+    // Replaces the lines with those of a held order. `products` is the whole converted
+    // catalogue; items no longer in it come back at their held price. Throws PlainError,
+    // changing nothing, when the order carries no item list.
+    void restoreHeldOrder(const QJsonObject &order, const QList<PosProduct> &products);
+
+signals:
+    void changed();
+
+private:
+    QVariantList lineMaps() const;
+    bool hasCustomer() const { return m_customer.has_value(); }
+    QVariantMap customerMap() const { return m_customer ? m_customer->toVariantMap() : QVariantMap(); }
+    QString customerName() const { return m_customer ? m_customer->name : QString(); }
+    QString heldOrderIdText() const { return m_heldOrderId.value_or(QString()); }
+    bool hasHeldOrder() const { return m_heldOrderId.has_value(); }
+
+    QList<PosCartItem> m_items;
+    std::optional<PosCustomer> m_customer;
+    std::optional<QString> m_heldOrderId;
+    double m_discountValue = 0;
+    DiscountType m_discountType = DiscountType::percentage;
+};

@@ -1,0 +1,138 @@
+#include "providers/OrderProvider.h"
+#include "errors/AppException.h"
+#include "services/AnalyticsService.h"
+
+#include <QDebug>
+#include <QUrl>
+
+namespace {
+QJsonObject requireObject(const QJsonValue &answer)
+{
+    if (!answer.isObject())
+        throw ApiException(QStringLiteral("Unexpected response from server"));
+    return answer.toObject();
+}
+
+QJsonArray requireList(const QJsonValue &answer)
+{
+    if (!answer.isArray())
+        throw ApiException(QStringLiteral("Unexpected response from server"));
+    return answer.toArray();
+}
+
+QString ordersPath(const QString &orderId)
+{
+    return QStringLiteral("/orders/") + QString::fromLatin1(QUrl::toPercentEncoding(orderId));
+}
+} // namespace
+
+OrderProvider::OrderProvider(QObject *parent) : QObject(parent) {}
+
+QCoro::Task<QJsonObject> OrderProvider::createOrder(QList<QJsonObject> orderItems,
+                                                    SaleOrderRecord::CustomerInfo customerInfo,
+                                                    QString paymentMethod, double creditUsed, double discount,
+                                                    double itemsPrice, double amountPaid, double tax, double total)
+{
+    const SaleOrderRecord::OrderBody body = SaleOrderRecord::saleBody(
+        orderItems, itemsPrice, tax, discount, total, paymentMethod, amountPaid, creditUsed, customerInfo);
+    emit changed();
+    QJsonObject order;
+    try {
+        order = requireObject(co_await m_api.post(QString::fromLatin1("/orders"), body.toOrderedJson()));
+    } catch (...) {
+        emit changed();
+        throw;
+    }
+    try {
+        co_await AnalyticsService::instance().logOrderCreated(int(orderItems.size()), paymentMethod, total);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("Analytics order_created failed: ") + errorText(e);
+    }
+    emit changed();
+    co_return order;
+}
+
+QCoro::Task<void> OrderProvider::holdOrder(SaleOrderRecord::OrderBody body)
+{
+    body.set(QString::fromLatin1("status"), QString::fromLatin1("hold"));
+    emit changed();
+    try {
+        co_await m_api.post(QString::fromLatin1("/orders"), body.toOrderedJson());
+    } catch (...) {
+        emit changed();
+        throw;
+    }
+    const QJsonValue items = body.value(QString::fromLatin1("orderItems"));
+    const int count = items.isArray() ? int(items.toArray().size()) : 0;
+    const double total = JsonRead::number(body.value(QString::fromLatin1("totalPrice"))).value_or(0);
+    try {
+        co_await AnalyticsService::instance().logOrderHeld(count, total);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("Analytics order_held failed: ") + errorText(e);
+    }
+    emit changed();
+}
+
+QCoro::Task<QJsonArray> OrderProvider::getHeldOrders()
+{
+    co_return requireList(co_await m_api.get(QString::fromLatin1("/orders/held")));
+}
+
+QCoro::Task<QJsonObject> OrderProvider::updateOrder(QString orderId, OrderedJson body)
+{
+    emit changed();
+    QJsonObject order;
+    try {
+        order = requireObject(co_await m_api.put(ordersPath(orderId), body));
+    } catch (...) {
+        emit changed();
+        throw;
+    }
+    emit changed();
+    co_return order;
+}
+
+QCoro::Task<void> OrderProvider::deleteOrder(QString orderId)
+{
+    co_await m_api.del(ordersPath(orderId));
+}
+
+QCoro::Task<QJsonObject> OrderProvider::returnOrder(QString orderId)
+{
+    co_return requireObject(co_await m_api.put(ordersPath(orderId) + QString::fromLatin1("/return"), OrderedJson()));
+}
+
+QString OrderProvider::ordersQueryPath(const std::optional<QString> &customerPhone,
+                                       const std::optional<QString> &endDate, const QString &paymentMethod,
+                                       const std::optional<QString> &startDate, const QString &status)
+{
+    QString path = QStringLiteral("/orders?");
+    const auto append = [&path](const QString &key, const QString &value) {
+        path += key + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(value)) + QLatin1Char('&');
+    };
+    if (startDate)
+        append(QStringLiteral("startDate"), *startDate);
+    if (endDate)
+        append(QStringLiteral("endDate"), *endDate);
+    if (!paymentMethod.isEmpty())
+        append(QStringLiteral("paymentMethod"), paymentMethod);
+    if (customerPhone && !customerPhone->isEmpty())
+        append(QStringLiteral("customerPhone"), *customerPhone);
+    if (!status.isEmpty())
+        append(QStringLiteral("status"), status);
+    return path;
+}
+
+QCoro::Task<QJsonArray> OrderProvider::getAllOrders(std::optional<QString> customerPhone,
+                                                    std::optional<QString> endDate, QString paymentMethod,
+                                                    std::optional<QString> startDate, QString status)
+{
+    const QString path = ordersQueryPath(customerPhone, endDate, paymentMethod, startDate, status);
+    try {
+        const QJsonValue answer = co_await m_api.get(path);
+        co_return answer.isArray() ? answer.toArray() : QJsonArray();
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("Fetch Orders Error: ") + errorText(e);
+    }
+    co_return QJsonArray();
+}

@@ -1,0 +1,41 @@
+#pragma once
+#include "models/SaleOrderRecord.h"
+#include "services/ApiService.h"
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QObject>
+#include <optional>
+
+// Every sale order reaches the backend through here: completed sales, held carts, returns and
+// the orders register. Keeps no order data; each operation returns what the server sent.
+class OrderProvider : public QObject {
+    Q_OBJECT
+public:
+    explicit OrderProvider(QObject *parent = nullptr);
+
+    // POST "/orders" with a completed sale; each item rebuilt (qty 1 when missing, `product`
+    // from `id` when missing). Returns the stored order.
+    QCoro::Task<QJsonObject> createOrder(QList<QJsonObject> orderItems, SaleOrderRecord::CustomerInfo customerInfo,
+                                         QString paymentMethod, double creditUsed, double discount,
+                                         double itemsPrice, double amountPaid, double tax, double total);
+    // POST "/orders" with the body's `status` forced to "hold"; the answer is not read.
+    QCoro::Task<void> holdOrder(SaleOrderRecord::OrderBody body);
+    QCoro::Task<QJsonArray> getHeldOrders();
+    QCoro::Task<QJsonObject> updateOrder(QString orderId, OrderedJson body);
+    QCoro::Task<void> deleteOrder(QString orderId);
+    QCoro::Task<QJsonObject> returnOrder(QString orderId);
+    // The orders register; an empty list on any failure.
+    QCoro::Task<QJsonArray> getAllOrders(std::optional<QString> customerPhone, std::optional<QString> endDate,
+                                         QString paymentMethod, std::optional<QString> startDate, QString status);
+
+    // "/orders?" followed by each filter as "key=value&" (values percent-encoded).
+    static QString ordersQueryPath(const std::optional<QString> &customerPhone, const std::optional<QString> &endDate,
+                                   const QString &paymentMethod, const std::optional<QString> &startDate,
+                                   const QString &status);
+
+signals:
+    void changed();
+
+private:
+    ApiService m_api;
+};

@@ -1,0 +1,198 @@
+#include <QtTest>
+#include "TestSupport.h"
+#include "TillAwait.h"
+#include "providers/CartProvider.h"
+#include "providers/OrderProvider.h"
+
+#include <QJsonDocument>
+#include <QSignalSpy>
+
+using Response = FakeHttpServer::Response;
+using namespace SaleOrderRecord;
+
+namespace {
+QJsonObject obj(const char *json)
+{
+    return QJsonDocument::fromJson(json).object();
+}
+} // namespace
+
+class TstOrderProvider : public QObject {
+    Q_OBJECT
+private slots:
+    void createOrderSendsTheSaleInOrder()
+    {
+        ApiFixture f;
+        f.server.on("POST", "/api/orders", Response::json(201, R"({"_id":"o1","status":"completed"})"));
+        OrderProvider orders;
+        QSignalSpy spy(&orders, &OrderProvider::changed);
+        const QList<QJsonObject> items{obj(R"({"id":"p1","name":"Tea","price":10})"),
+                                       obj(R"({"product":"p2","id":"x","name":"Bun","price":5.5,"qty":3})")};
+        const QJsonObject order = till::run(orders.createOrder(items, CustomerInfo{"Asha", "+919876543210"}, "Online",
+                                                           25, 2.5, 26.5, 30, 1.5, 25.5));
+        QCOMPARE(order.value("_id").toString(), QStringLiteral("o1"));
+        QCOMPARE(spy.count(), 2);
+        const auto sent = f.server.requestsTo("POST", "/api/orders");
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent[0].body,
+                 QByteArray(R"({"orderItems":[{"name":"Tea","qty":1,"price":10,"product":"p1"},)"
+                            R"({"name":"Bun","qty":3,"price":5.5,"product":"p2"}],)"
+                            R"("itemsPrice":26.5,"taxPrice":1.5,"discountPrice":2.5,"totalPrice":25.5,)"
+                            R"("paymentMethod":"Online","payedAmount":30,"creditUsed":25,"status":"completed",)"
+                            R"("customerInfo":{"name":"Asha","phone":"+919876543210"}})"));
+    }
+
+    void failuresAreRaisedAfterNotifying_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("server error") << 500 << QByteArray(R"({"message":"boom"})") << "ServerException";
+        QTest::newRow("rejected") << 400 << QByteArray(R"({"message":"Insufficient stock"})") << "ApiException";
+        QTest::newRow("list instead of an order") << 200 << QByteArray("[]") << "ApiException";
+    }
+    void failuresAreRaisedAfterNotifying()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        ApiFixture f;
+        f.server.on("POST", "/api/orders", Response::json(status, body));
+        f.server.on("PUT", "/api/orders/h1", Response::json(status, body));
+        OrderProvider orders;
+        QSignalSpy spy(&orders, &OrderProvider::changed);
+        const Failure created = failureOf([&] {
+            till::run(orders.createOrder({}, CustomerInfo{"Customer", ""}, "Cash", 0, 0, 0, 0, 0, 0));
+        });
+        QTEST(created.type, "type");
+        QCOMPARE(spy.count(), 2);
+        const Failure updated = failureOf([&] { till::run(orders.updateOrder("h1", OrderedJson())); });
+        QTEST(updated.type, "type");
+        QCOMPARE(spy.count(), 4);
+        if (status != 200) {
+            const Failure held = failureOf([&] { till::run(orders.holdOrder(OrderBody())); });
+            QTEST(held.type, "type");
+            QCOMPARE(spy.count(), 6);
+        }
+    }
+
+    void holdOrderForcesHoldStatus()
+    {
+        ApiFixture f;
+        f.server.on("POST", "/api/orders", Response::json(201, R"({"_id":"h1"})"));
+        OrderProvider orders;
+        QSignalSpy spy(&orders, &OrderProvider::changed);
+        CartProvider cart;
+        cart.addItem(PosProduct("p1", "Tea", {}, {}, 100, {}, "Drinks", 5, 5));
+        OrderBody body = holdBody(orderItemsFromCart(cart.items()), cart.subtotal(), cart.tax(), cart.discountAmount(),
+                                  cart.total(), CustomerInfo{"Table 5", ""});
+        body.set("status", QString("completed"));
+        till::run(orders.holdOrder(body));
+        QCOMPARE(spy.count(), 2);
+        QCOMPARE(f.server.last().body,
+                 QByteArray(R"({"orderItems":[{"name":"Tea","qty":1,"price":100,"product":"p1"}],)"
+                            R"("itemsPrice":100,"taxPrice":5,"discountPrice":0,"totalPrice":105,)"
+                            R"("customerInfo":{"name":"Table 5","phone":""},"status":"hold"})"));
+    }
+
+    void updateOrderPutsTheBodyAsGiven()
+    {
+        ApiFixture f;
+        f.server.on("PUT", "/api/orders/h1", Response::json(200, R"({"_id":"h1","status":"completed"})"));
+        OrderProvider orders;
+        const OrderBody body = saleBody({obj(R"({"name":"Tea","qty":2,"price":10,"product":"p1"})")}, 20, 1, 0, 21,
+                                        "Card", 21, 0, CustomerInfo{"Customer", ""});
+        const QJsonObject order = till::run(orders.updateOrder("h1", body));
+        QCOMPARE(order.value("status").toString(), QStringLiteral("completed"));
+        QCOMPARE(f.server.last().method, QByteArray("PUT"));
+        QCOMPARE(f.server.last().json().toObject().value("status").toString(), QStringLiteral("completed"));
+        QCOMPARE(OrderedJson(body).keys(), (QStringList{"orderItems", "itemsPrice", "taxPrice", "discountPrice",
+                                                        "totalPrice", "paymentMethod", "payedAmount", "creditUsed",
+                                                        "status", "customerInfo"}));
+    }
+
+    void heldDeleteAndReturnDoNotNotify()
+    {
+        ApiFixture f;
+        f.server.on("GET", "/api/orders/held", Response::json(200, R"([{"_id":"h1","status":"hold"}])"));
+        f.server.on("DELETE", "/api/orders/h1", Response::json(200, R"({"message":"deleted"})"));
+        f.server.on("PUT", "/api/orders/o1/return", Response::json(200, R"({"_id":"o1","status":"returned"})"));
+        OrderProvider orders;
+        QSignalSpy spy(&orders, &OrderProvider::changed);
+        QCOMPARE(till::run(orders.getHeldOrders()).size(), 1);
+        till::run(orders.deleteOrder("h1"));
+        QCOMPARE(f.server.last().method, QByteArray("DELETE"));
+        const QJsonObject returned = till::run(orders.returnOrder("o1"));
+        QCOMPARE(returned.value("status").toString(), QStringLiteral("returned"));
+        QCOMPARE(f.server.last().body, QByteArray("{}"));
+        QCOMPARE(spy.count(), 0);
+    }
+
+    void heldDeleteAndReturnRaise()
+    {
+        ApiFixture f;
+        f.server.on("GET", "/api/orders/held", Response::json(200, R"({"orders":[]})"));
+        f.server.on("DELETE", "/api/orders/h1", Response::json(404, R"({"message":"Order not found"})"));
+        f.server.on("PUT", "/api/orders/o1/return", Response::json(400, R"({"message":"Already returned"})"));
+        OrderProvider orders;
+        QCOMPARE(failureOf([&] { till::run(orders.getHeldOrders()); }).type, QStringLiteral("ApiException"));
+        QCOMPARE(failureOf([&] { till::run(orders.deleteOrder("h1")); }).text, QStringLiteral("Order not found"));
+        QCOMPARE(failureOf([&] { till::run(orders.returnOrder("o1")); }).text, QStringLiteral("Already returned"));
+    }
+
+    void getAllOrdersQuery_data()
+    {
+        QTest::addColumn<QVariant>("phone");
+        QTest::addColumn<QVariant>("endDate");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QVariant>("startDate");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("query");
+        QTest::newRow("no filter") << QVariant() << QVariant() << "" << QVariant() << "" << "";
+        QTest::newRow("status only") << QVariant() << QVariant() << "" << QVariant() << "returned" << "status=returned&";
+        QTest::newRow("dates and method, in order")
+            << QVariant() << QVariant("2025-03-31T23:59:59.000") << "Cash" << QVariant("2025-03-01T00:00:00.000") << ""
+            << "startDate=2025-03-01T00%3A00%3A00.000&endDate=2025-03-31T23%3A59%3A59.000&paymentMethod=Cash&";
+        QTest::newRow("plus encoded") << QVariant("+919876543210") << QVariant() << "" << QVariant() << ""
+                                      << "customerPhone=%2B919876543210&";
+        QTest::newRow("empty phone left out") << QVariant("") << QVariant() << "Card" << QVariant() << "completed"
+                                              << "paymentMethod=Card&status=completed&";
+    }
+    void getAllOrdersQuery()
+    {
+        QFETCH(QVariant, phone);
+        QFETCH(QVariant, endDate);
+        QFETCH(QString, method);
+        QFETCH(QVariant, startDate);
+        QFETCH(QString, status);
+        const auto opt = [](const QVariant &v) { return v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt; };
+        ApiFixture f;
+        f.server.on("GET", "/api/orders", Response::json(200, R"([{"_id":"o1"}])"));
+        OrderProvider orders;
+        const QJsonArray list = till::run(orders.getAllOrders(opt(phone), opt(endDate), method, opt(startDate), status));
+        QCOMPARE(list.size(), 1);
+        QFETCH(QString, query);
+        QCOMPARE(f.server.last().target, "/api/orders?" + query);
+    }
+
+    void getAllOrdersNeverRaises_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("object") << 200 << QByteArray(R"({"orders":[]})");
+        QTest::newRow("failure") << 500 << QByteArray(R"({"message":"boom"})");
+    }
+    void getAllOrdersNeverRaises()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        ApiFixture f;
+        f.server.on("GET", "/api/orders", Response::json(status, body));
+        OrderProvider orders;
+        QJsonArray list{1};
+        QVERIFY(failureOf([&] { list = till::run(orders.getAllOrders({}, {}, "", {}, "")); }).ok());
+        QVERIFY(list.isEmpty());
+    }
+};
+
+QTEST_MAIN(TstOrderProvider)
+#include "tst_orderprovider.moc"
