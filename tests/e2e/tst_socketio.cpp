@@ -89,12 +89,56 @@ QJsonObject tokenAuth(const QString &token)
 class TstSocketIo : public QObject {
     Q_OBJECT
 private slots:
+    void endpoint_data();
+    void endpoint();
+    void defaultBackoff_data();
+    void defaultBackoff();
     void authAcceptedAndEventsDelivered();
     void serviceHandsPayloadsToHandlers();
     void refusedTokenIsReportedOnceWithoutRetry();
     void reconnectsAfterServerRestartWithToken();
     void silentServerIsDetectedAsDead();
 };
+
+void TstSocketIo::endpoint_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("endpoint");
+    QTest::newRow("http") << "http://localhost:3000" << "ws://localhost:3000/socket.io/?EIO=4&transport=websocket";
+    QTest::newRow("https, default port") << "https://shop.example.in"
+                                         << "wss://shop.example.in/socket.io/?EIO=4&transport=websocket";
+    QTest::newRow("trailing slash") << "http://10.0.2.2:3000/" << "ws://10.0.2.2:3000/socket.io/?EIO=4&transport=websocket";
+}
+
+void TstSocketIo::endpoint()
+{
+    QFETCH(QString, server);
+    QTEST(SocketIoClient::endpointFor(server).toString(), "endpoint");
+}
+
+void TstSocketIo::defaultBackoff_data()
+{
+    // The reference client's curve: 1 s doubling up to 5 s, jitter +-50 % chosen by the draw.
+    QTest::addColumn<int>("attempt");
+    QTest::addColumn<double>("random");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("first, no jitter") << 0 << 0.0 << 1000;
+    QTest::newRow("first, jitter down") << 0 << 0.25 << 875;
+    QTest::newRow("first, jitter up") << 0 << 0.999 << 1499;
+    QTest::newRow("second, jitter up") << 1 << 0.15 << 2150;
+    QTest::newRow("third") << 2 << 0.0 << 4000;
+    QTest::newRow("capped") << 3 << 0.0 << 5000;
+    QTest::newRow("capped after jitter") << 2 << 0.99 << 5000;
+    QTest::newRow("many attempts") << 500 << 0.5 << 5000;
+}
+
+void TstSocketIo::defaultBackoff()
+{
+    QFETCH(int, attempt);
+    QFETCH(double, random);
+    QFETCH(int, expected);
+    QCOMPARE(SocketIoClient::backoffDelay(SocketIoClient::ReconnectTiming{}, attempt, random).count(), qint64(expected));
+}
 
 void TstSocketIo::authAcceptedAndEventsDelivered()
 {
