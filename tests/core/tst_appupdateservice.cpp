@@ -445,6 +445,7 @@ private slots:
         QTest::newRow("installer 500") << "500" << "App update failed: Exception: Failed to download update: 500";
         QTest::newRow("connection refused") << "refused" << "App update failed: Exception: Failed to download update: *";
         QTest::newRow("stalled") << "stalled" << "App update failed: Exception: Failed to download update: *";
+        QTest::newRow("folder cannot be made") << "folder" << "App update failed: Exception: Cannot create the folder *";
     }
     void failuresAreReported()
     {
@@ -458,6 +459,10 @@ private slots:
             QTcpServer closed;
             QVERIFY(closed.listen(QHostAddress::LocalHost));
             fileUrl = QStringLiteral("http://127.0.0.1:%1/quivo.exe").arg(closed.serverPort());
+        } else if (failing == QLatin1String("folder")) {
+            QFile blocker(env.downloads()); // a file where the folder should be
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            env.folders.downloadsPath += QStringLiteral("/Quivo");
         } else if (failing == QLatin1String("stalled")) {
             env.service->setStallTimeout(std::chrono::milliseconds(300));
             env.api.server.on("GET", "/files/quivo.exe", FakeHttpServer::Response{200, "", "", true});

@@ -298,8 +298,14 @@ QCoro::Task<QString> AppUpdateService::downloadWithProgress(QJsonObject build)
                 m_s.dialogs->updateProgress(DownloadProgress{received, total});
         } catch (...) {
             failure = std::current_exception();
-            // Not from inside the reply's own signal: the reply is still delivering it.
-            QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+            // An error page simply runs out; a file that cannot be written ends the transfer
+            // (later, not from inside the reply's own signal).
+            if (status < 200 || status > 299)
+                return;
+            QTimer::singleShot(0, reply, [r = reply] {
+                if (!r->isFinished())
+                    r->abort();
+            });
         }
     };
 

@@ -28,7 +28,8 @@ public:
     virtual QCoro::Task<UpdateChoice> offerUpdate(UpdateOffer offer) = 0;
 
     // The download dialog ("Downloading Update"), which the user cannot dismiss. It opens
-    // before the request, follows every chunk and is closed by the flow when it ends.
+    // before the request showing DownloadProgress{} (nothing yet, no total), follows every
+    // chunk and is closed by the flow when the download ends, however it ends.
     virtual void openProgress() = 0;
     virtual void updateProgress(const DownloadProgress &progress) = 0;
     virtual void closeProgress() = 0;
