@@ -20,6 +20,19 @@ QJsonArray requireList(const QJsonValue &answer)
     return answer.toArray();
 }
 
+// A usage event never fails the operation that sends it.
+QCoro::Task<void> logSafely(QCoro::Task<void> event)
+{
+    std::exception_ptr failure;
+    try {
+        co_await std::move(event);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        qDebug().noquote() << QStringLiteral("Analytics event failed: ") + errorText(failure);
+}
+
 QString ordersPath(const QString &orderId)
 {
     return QStringLiteral("/orders/") + QString::fromLatin1(QUrl::toPercentEncoding(orderId));
@@ -37,17 +50,17 @@ QCoro::Task<QJsonObject> OrderProvider::createOrder(QList<QJsonObject> orderItem
         orderItems, itemsPrice, tax, discount, total, paymentMethod, amountPaid, creditUsed, customerInfo);
     emit changed();
     QJsonObject order;
+    std::exception_ptr failure;
     try {
         order = requireObject(co_await m_api.post(QString::fromLatin1("/orders"), body.toOrderedJson()));
     } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
         emit changed();
-        throw;
+        std::rethrow_exception(failure);
     }
-    try {
-        co_await AnalyticsService::instance().logOrderCreated(int(orderItems.size()), paymentMethod, total);
-    } catch (const std::exception &e) {
-        qDebug().noquote() << QStringLiteral("Analytics order_created failed: ") + errorText(e);
-    }
+    co_await logSafely(AnalyticsService::instance().logOrderCreated(int(orderItems.size()), paymentMethod, total));
     emit changed();
     co_return order;
 }
@@ -56,20 +69,20 @@ QCoro::Task<void> OrderProvider::holdOrder(SaleOrderRecord::OrderBody body)
 {
     body.set(QString::fromLatin1("status"), QString::fromLatin1("hold"));
     emit changed();
+    std::exception_ptr failure;
     try {
         co_await m_api.post(QString::fromLatin1("/orders"), body.toOrderedJson());
     } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
         emit changed();
-        throw;
+        std::rethrow_exception(failure);
     }
     const QJsonValue items = body.value(QString::fromLatin1("orderItems"));
     const int count = items.isArray() ? int(items.toArray().size()) : 0;
     const double total = JsonRead::number(body.value(QString::fromLatin1("totalPrice"))).value_or(0);
-    try {
-        co_await AnalyticsService::instance().logOrderHeld(count, total);
-    } catch (const std::exception &e) {
-        qDebug().noquote() << QStringLiteral("Analytics order_held failed: ") + errorText(e);
-    }
+    co_await logSafely(AnalyticsService::instance().logOrderHeld(count, total));
     emit changed();
 }
 
@@ -82,11 +95,15 @@ QCoro::Task<QJsonObject> OrderProvider::updateOrder(QString orderId, OrderedJson
 {
     emit changed();
     QJsonObject order;
+    std::exception_ptr failure;
     try {
         order = requireObject(co_await m_api.put(ordersPath(orderId), body));
     } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
         emit changed();
-        throw;
+        std::rethrow_exception(failure);
     }
     emit changed();
     co_return order;
@@ -128,11 +145,14 @@ QCoro::Task<QJsonArray> OrderProvider::getAllOrders(std::optional<QString> custo
                                                     std::optional<QString> startDate, QString status)
 {
     const QString path = ordersQueryPath(customerPhone, endDate, paymentMethod, startDate, status);
+    std::exception_ptr failure;
+    QJsonValue answer;
     try {
-        const QJsonValue answer = co_await m_api.get(path);
-        co_return answer.isArray() ? answer.toArray() : QJsonArray();
-    } catch (const std::exception &e) {
-        qDebug().noquote() << QStringLiteral("Fetch Orders Error: ") + errorText(e);
+        answer = co_await m_api.get(path);
+    } catch (...) {
+        failure = std::current_exception();
     }
-    co_return QJsonArray();
+    if (failure)
+        qDebug().noquote() << QStringLiteral("Fetch Orders Error: ") + errorText(failure);
+    co_return answer.isArray() ? answer.toArray() : QJsonArray();
 }

@@ -1,0 +1,205 @@
+#include "providers/ProductProvider.h"
+#include "errors/AppException.h"
+#include "models/PosModels.h"
+#include "models/ProductRecord.h"
+
+#include <QDebug>
+#include <QSet>
+#include <QUrl>
+
+namespace {
+template<typename Notify>
+struct BusyGuard {
+    bool &flag;
+    Notify notify;
+    BusyGuard(bool &f, Notify n) : flag(f), notify(n)
+    {
+        flag = true;
+        notify();
+    }
+    ~BusyGuard()
+    {
+        flag = false;
+        notify();
+    }
+};
+
+QJsonArray requireList(const QJsonValue &answer)
+{
+    if (!answer.isArray())
+        throw ApiException(QStringLiteral("Unexpected response from server"));
+    return answer.toArray();
+}
+
+QJsonObject requireObject(const QJsonValue &answer)
+{
+    if (!answer.isObject())
+        throw ApiException(QStringLiteral("Unexpected response from server"));
+    return answer.toObject();
+}
+
+QList<QJsonObject> objectsOf(const QJsonArray &array)
+{
+    QList<QJsonObject> out;
+    out.reserve(array.size());
+    for (const QJsonValue &v : array)
+        if (v.isObject())
+            out.append(v.toObject());
+    return out;
+}
+
+QString encoded(const QString &value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+} // namespace
+
+ProductProvider::ProductProvider(QObject *parent) : QObject(parent) {}
+
+QCoro::Task<void> ProductProvider::fetchProducts(bool refresh, std::optional<QString> userId)
+{
+    if (refresh) {
+        m_currentPage = 1;
+        m_hasMore = true;
+        m_products.clear();
+        m_isLoading = true;
+    } else {
+        if (!m_hasMore || m_isLoadingMore)
+            co_return;
+        m_isLoadingMore = true;
+    }
+    emit changed();
+
+    QString path = QStringLiteral("/products?page=%1&limit=%2").arg(m_currentPage).arg(pageSize);
+    if (userId)
+        path += QString::fromLatin1("&userId=") + encoded(*userId);
+    // A failure is raised only after the flags are cleared and listeners told.
+    std::exception_ptr failure;
+    try {
+        const QJsonArray page = requireList(co_await m_api.get(path));
+        if (page.size() < pageSize)
+            m_hasMore = false;
+        if (refresh) {
+            m_products = objectsOf(page);
+        } else {
+            QSet<QString> known;
+            for (const QJsonObject &p : m_products)
+                known.insert(ProductRecord::id(p));
+            for (const QJsonObject &p : objectsOf(page))
+                if (!known.contains(ProductRecord::id(p)))
+                    m_products.append(p);
+        }
+        m_currentPage += 1;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    m_isLoading = false;
+    m_isLoadingMore = false;
+    emit changed();
+    if (failure) {
+        qDebug().noquote() << QString::fromLatin1("Fetch Products Error: ") + errorText(failure);
+        std::rethrow_exception(failure);
+    }
+}
+
+QCoro::Task<void> ProductProvider::fetchCategories(QString userId)
+{
+    std::exception_ptr failure;
+    try {
+        const QJsonArray list = requireList(co_await m_api.get(QString::fromLatin1("/categories?userId=") + encoded(userId)));
+        m_categories = objectsOf(list);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        qDebug().noquote() << QString::fromLatin1("Fetch Categories Error: ") + errorText(failure);
+        std::rethrow_exception(failure);
+    }
+    emit changed();
+}
+
+QCoro::Task<QJsonValue> ProductProvider::send(QString method, QString path, OrderedJson fields,
+                                              std::optional<QString> imagePath)
+{
+    if (!imagePath || imagePath->isEmpty()) {
+        if (method == QLatin1String("POST"))
+            co_return co_await m_api.post(path, fields);
+        co_return co_await m_api.put(path, fields);
+    }
+    const QJsonObject values = fields.toObject();
+    FormFields form;
+    for (const QString &key : fields.keys())
+        form.append({key, JsonRead::textForm(values.value(key))});
+    const MultipartFile file{QString::fromLatin1("image"), *imagePath};
+    if (method == QLatin1String("POST"))
+        co_return co_await m_api.postMultipart(form, file);
+    co_return co_await m_api.putMultipart(path, form, file);
+}
+
+QCoro::Task<void> ProductProvider::addProduct(OrderedJson fields, std::optional<QString> imagePath)
+{
+    BusyGuard busy(m_isLoading, [this] { emit changed(); });
+    const QJsonObject created =
+        requireObject(co_await send(QString::fromLatin1("POST"), QString::fromLatin1("/products"), fields, imagePath));
+    m_products.append(created);
+}
+
+QCoro::Task<void> ProductProvider::updateProduct(QString id, OrderedJson fields, std::optional<QString> imagePath)
+{
+    BusyGuard busy(m_isLoading, [this] { emit changed(); });
+    const QJsonObject updated = requireObject(
+        co_await send(QString::fromLatin1("PUT"), QString::fromLatin1("/products/") + encoded(id), fields, imagePath));
+    for (qsizetype i = 0; i < m_products.size(); ++i) {
+        if (ProductRecord::id(m_products[i]) == id) {
+            m_products[i] = updated;
+            co_return;
+        }
+    }
+    // Not among the loaded pages: load the next one instead, without waiting for it.
+    loadNextPageDetached(this);
+}
+
+QCoro::Task<void> ProductProvider::loadNextPageDetached(ProductProvider *self)
+{
+    try {
+        co_await self->fetchProducts();
+    } catch (...) {
+        // Already logged by fetchProducts; nobody waits for this load.
+    }
+}
+
+QCoro::Task<QString> ProductProvider::fetchNextProductCode()
+{
+    std::exception_ptr failure;
+    QJsonValue answer;
+    try {
+        answer = co_await m_api.get(QString::fromLatin1("/products/next-code"));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        qDebug().noquote() << QString::fromLatin1("Fetch Next Product Code Error: ") + errorText(failure);
+    } else if (answer.isObject()) {
+        const QJsonValue code = answer.toObject().value(QLatin1String("nextProductCode"));
+        if (!code.isUndefined() && !code.isNull()) {
+            const QString text = JsonRead::textForm(code).trimmed();
+            if (!text.isEmpty())
+                co_return text;
+        }
+    }
+    co_return getNextProductCode();
+}
+
+QString ProductProvider::getNextProductCode() const
+{
+    return ProductRecord::nextProductCode(m_products);
+}
+
+QVariantList ProductProvider::categoryMaps() const
+{
+    QVariantList out;
+    out.reserve(m_categories.size());
+    for (const QJsonObject &c : m_categories)
+        out.append(c.toVariantMap());
+    return out;
+}

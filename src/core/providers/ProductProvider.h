@@ -1,0 +1,61 @@
+#pragma once
+#include "services/ApiService.h"
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QVariantList>
+#include <optional>
+
+// The shop's catalogue: products loaded page by page (as the records the server sent),
+// categories, product saves and the next product code.
+class ProductProvider : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int productCount READ productCount NOTIFY changed)
+    Q_PROPERTY(QVariantList categories READ categoryMaps NOTIFY changed)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
+    Q_PROPERTY(bool isLoadingMore READ isLoadingMore NOTIFY changed)
+    Q_PROPERTY(bool hasMore READ hasMore NOTIFY changed)
+    Q_PROPERTY(int currentPage READ currentPage NOTIFY changed)
+public:
+    static constexpr int pageSize = 20;
+
+    explicit ProductProvider(QObject *parent = nullptr);
+
+    // The loaded records (screen models read them from C++; the list can be long).
+    // Shared, not copied: callers may keep it and compare it with a later one cheaply.
+    const QList<QJsonObject> &products() const { return m_products; }
+    const QList<QJsonObject> &categories() const { return m_categories; }
+    int productCount() const { return int(m_products.size()); }
+    bool isLoading() const { return m_isLoading; }
+    bool isLoadingMore() const { return m_isLoadingMore; }
+    bool hasMore() const { return m_hasMore; }
+    int currentPage() const { return m_currentPage; }
+
+    // A fresh first page (refresh) or the next page. A next page is skipped while one is loading
+    // or when the last page has been seen. Failures propagate after the flags are cleared.
+    QCoro::Task<void> fetchProducts(bool refresh = false, std::optional<QString> userId = std::nullopt);
+    QCoro::Task<void> fetchCategories(QString userId);
+    // Fields keep their order in the JSON body; with a picture they go as multipart text fields.
+    QCoro::Task<void> addProduct(OrderedJson fields, std::optional<QString> imagePath = std::nullopt);
+    QCoro::Task<void> updateProduct(QString id, OrderedJson fields, std::optional<QString> imagePath = std::nullopt);
+    // The server's suggestion; the local computation when it has none or cannot be asked.
+    QCoro::Task<QString> fetchNextProductCode();
+    QString getNextProductCode() const;
+
+signals:
+    void changed();
+
+private:
+    QCoro::Task<QJsonValue> send(QString method, QString path, OrderedJson fields, std::optional<QString> imagePath);
+    static QCoro::Task<void> loadNextPageDetached(ProductProvider *self);
+    QVariantList categoryMaps() const;
+
+    ApiService m_api;
+    QList<QJsonObject> m_products;
+    QList<QJsonObject> m_categories;
+    bool m_isLoading = false;
+    bool m_isLoadingMore = false;
+    bool m_hasMore = true;
+    int m_currentPage = 1;
+};

@@ -1,0 +1,264 @@
+#include <QtTest>
+#include "TestSupport.h"
+#include "TillAwait.h"
+#include "providers/ProductProvider.h"
+
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using Response = FakeHttpServer::Response;
+
+namespace {
+// A JSON array of `count` product records with ids prefix0, prefix1, ...
+QByteArray page(int count, const QString &prefix = "p", int from = 0)
+{
+    QJsonArray out;
+    for (int i = from; i < from + count; ++i)
+        out.append(QJsonObject{{"_id", prefix + QString::number(i)}, {"name", "Item"}, {"productCode", QString("P-%1").arg(i)}});
+    return QJsonDocument(out).toJson(QJsonDocument::Compact);
+}
+
+QStringList ids(const ProductProvider &p)
+{
+    QStringList out;
+    for (const QJsonObject &o : p.products())
+        out << o.value("_id").toString();
+    return out;
+}
+
+// Records the busy flags each time the holder notifies.
+struct FlagLog {
+    QStringList entries;
+    QMetaObject::Connection connection;
+    explicit FlagLog(ProductProvider &p)
+    {
+        connection = QObject::connect(&p, &ProductProvider::changed, [this, &p] {
+            entries << QString("%1%2").arg(p.isLoading() ? "L" : "-", p.isLoadingMore() ? "M" : "-");
+        });
+    }
+    ~FlagLog() { QObject::disconnect(connection); }
+};
+} // namespace
+
+class TstProductProvider : public QObject {
+    Q_OBJECT
+private slots:
+    void pagesAreRequestedAndMerged()
+    {
+        ApiFixture f;
+        int calls = 0;
+        f.server.on("GET", "/api/products", [&](const FakeHttpServer::Request &) {
+            ++calls;
+            if (calls == 1)
+                return Response::json(200, page(20));
+            if (calls == 2) // repeats p18, p19 and brings p20
+                return Response::json(200, page(3, "p", 18));
+            return Response::json(200, "[]");
+        });
+        ProductProvider products;
+        FlagLog log(products);
+        till::run(products.fetchProducts(true, QString("u 1")));
+        QCOMPARE(f.server.last().target, QStringLiteral("/api/products?page=1&limit=20&userId=u%201"));
+        QCOMPARE(log.entries, (QStringList{"L-", "--"}));
+        QVERIFY(products.hasMore());
+        QCOMPARE(products.currentPage(), 2);
+
+        till::run(products.fetchProducts());
+        QCOMPARE(f.server.last().target, QStringLiteral("/api/products?page=2&limit=20"));
+        QCOMPARE(products.productCount(), 21);
+        QCOMPARE(ids(products).last(), QStringLiteral("p20"));
+        QVERIFY(!products.hasMore());
+        QCOMPARE(log.entries.mid(2), (QStringList{"-M", "--"}));
+
+        // No more pages: nothing is sent and no one is notified.
+        till::run(products.fetchProducts());
+        QCOMPARE(calls, 2);
+        QCOMPARE(log.entries.size(), 4);
+
+        // A refresh is never refused and starts again from page 1.
+        till::run(products.fetchProducts(true));
+        QCOMPARE(f.server.last().target, QStringLiteral("/api/products?page=1&limit=20"));
+        QVERIFY(products.products().isEmpty());
+        QCOMPARE(products.currentPage(), 2);
+    }
+
+    void emptyNextPageEndsPaging()
+    {
+        ApiFixture f;
+        int calls = 0;
+        f.server.on("GET", "/api/products", [&](const FakeHttpServer::Request &) {
+            return Response::json(200, ++calls == 1 ? page(20) : QByteArray("[]"));
+        });
+        ProductProvider products;
+        till::run(products.fetchProducts(true));
+        till::run(products.fetchProducts());
+        QVERIFY(!products.hasMore());
+        QCOMPARE(products.productCount(), 20);
+        QCOMPARE(products.currentPage(), 3);
+    }
+
+    void nextPageWhileOneIsLoadingIsIgnored()
+    {
+        ApiFixture f;
+        ApiService::setTimeout(std::chrono::milliseconds(300));
+        f.server.on("GET", "/api/products", Response{200, page(20), "application/json", true});
+        ProductProvider products;
+        auto first = products.fetchProducts();
+        QVERIFY(products.isLoadingMore());
+        QSignalSpy spy(&products, &ProductProvider::changed);
+        auto second = products.fetchProducts();
+        QVERIFY(second.isReady());
+        QCOMPARE(spy.count(), 0);
+        QTRY_COMPARE(f.server.requests().size(), 1);
+        // Let the first load time out before the holder goes away.
+        QCOMPARE(failureOf([&] { till::run(std::move(first)); }).type, QStringLiteral("NetworkException"));
+        QVERIFY(!products.isLoadingMore());
+    }
+
+    void failedRefreshClearsFlagsAndRaises_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("server error") << 500 << QByteArray(R"({"message":"boom"})") << "ServerException";
+        QTest::newRow("not a list") << 200 << QByteArray(R"({"products":[]})") << "ApiException";
+    }
+    void failedRefreshClearsFlagsAndRaises()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        ApiFixture f;
+        bool fail = false;
+        f.server.on("GET", "/api/products", [&](const FakeHttpServer::Request &) {
+            return fail ? Response::json(status, body) : Response::json(200, page(20));
+        });
+        ProductProvider products;
+        till::run(products.fetchProducts(true));
+        fail = true;
+        FlagLog log(products);
+        QTEST(failureOf([&] { till::run(products.fetchProducts(true)); }).type, "type");
+        QCOMPARE(log.entries, (QStringList{"L-", "--"}));
+        QVERIFY(products.products().isEmpty());
+        QCOMPARE(products.currentPage(), 1);
+        // A failed next page keeps what was loaded and the page number.
+        fail = false;
+        till::run(products.fetchProducts(true));
+        fail = true;
+        QVERIFY(!failureOf([&] { till::run(products.fetchProducts()); }).ok());
+        QCOMPARE(products.productCount(), 20);
+        QCOMPARE(products.currentPage(), 2);
+        QVERIFY(!products.isLoadingMore());
+    }
+
+    void categories()
+    {
+        ApiFixture f;
+        f.server.on("GET", "/api/categories", Response::json(200, R"([{"_id":"c1","slug":"drinks","name":"Drinks"}])"));
+        ProductProvider products;
+        QSignalSpy spy(&products, &ProductProvider::changed);
+        till::run(products.fetchCategories("u1"));
+        QCOMPARE(f.server.last().target, QStringLiteral("/api/categories?userId=u1"));
+        QCOMPARE(products.categories().size(), 1);
+        QCOMPARE(spy.count(), 1);
+
+        f.server.on("GET", "/api/categories", Response::json(503, R"({"message":"down"})"));
+        QCOMPARE(failureOf([&] { till::run(products.fetchCategories("u1")); }).text, QStringLiteral("down"));
+        QCOMPARE(products.categories().size(), 1);
+    }
+
+    void addProductSendsFieldsInOrder()
+    {
+        ApiFixture f;
+        f.server.on("POST", "/api/products", Response::json(201, R"({"_id":"new","name":"Tea"})"));
+        ProductProvider products;
+        FlagLog log(products);
+        OrderedJson fields;
+        fields.add("name", QString("Tea")).add("price", 12.5).add("stock", 4).add("trackStock", true);
+        till::run(products.addProduct(fields));
+        QCOMPARE(f.server.last().body, QByteArray(R"({"name":"Tea","price":12.5,"stock":4,"trackStock":true})"));
+        QCOMPARE(ids(products), QStringList{"new"});
+        QCOMPARE(log.entries, (QStringList{"L-", "--"}));
+
+        f.server.on("POST", "/api/products", Response::json(400, R"({"message":"SKU exists"})"));
+        QCOMPARE(failureOf([&] { till::run(products.addProduct(fields)); }).text, QStringLiteral("SKU exists"));
+        QCOMPARE(log.entries.mid(2), (QStringList{"L-", "--"}));
+        QCOMPARE(products.productCount(), 1);
+    }
+
+    void addProductWithPictureIsMultipart()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("tea.png");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("PNGDATA");
+        file.close();
+        ApiFixture f;
+        f.server.on("POST", "/api/products", Response::json(201, R"({"_id":"new"})"));
+        ProductProvider products;
+        OrderedJson fields;
+        fields.add("name", QString("Tea")).add("price", 12.5).add("stock", 4).add("trackStock", false);
+        till::run(products.addProduct(fields, path));
+        const auto request = f.server.last();
+        QVERIFY(request.header("content-type").startsWith("multipart/form-data"));
+        const QByteArray body = request.body;
+        const qsizetype name = body.indexOf("name=\"name\"\r\n\r\nTea\r\n");
+        const qsizetype price = body.indexOf("name=\"price\"\r\n\r\n12.5\r\n");
+        const qsizetype stock = body.indexOf("name=\"stock\"\r\n\r\n4\r\n");
+        const qsizetype track = body.indexOf("name=\"trackStock\"\r\n\r\nfalse\r\n");
+        QVERIFY(name >= 0 && price > name && stock > price && track > stock);
+        QVERIFY(body.contains("name=\"image\"; filename=\"tea.png\""));
+        QVERIFY(body.contains("PNGDATA"));
+    }
+
+    void updateProduct()
+    {
+        ApiFixture f;
+        f.server.on("GET", "/api/products", Response::json(200, page(20)));
+        f.server.on("PUT", "/api/products/p3", Response::json(200, R"({"_id":"p3","name":"Renamed"})"));
+        f.server.on("PUT", "/api/products/elsewhere", Response::json(200, R"({"_id":"elsewhere"})"));
+        ProductProvider products;
+        till::run(products.fetchProducts(true));
+        OrderedJson fields;
+        fields.add("name", QString("Renamed"));
+        till::run(products.updateProduct("p3", fields));
+        QCOMPARE(f.server.last().method, QByteArray("PUT"));
+        QCOMPARE(products.products()[3].value("name").toString(), QStringLiteral("Renamed"));
+        QCOMPARE(products.productCount(), 20);
+
+        // Not loaded: the next page is requested instead.
+        f.server.clear();
+        till::run(products.updateProduct("elsewhere", fields));
+        QTRY_COMPARE(f.server.requestsTo("GET", "/api/products").size(), 1);
+        QCOMPARE(f.server.requestsTo("GET", "/api/products").first().query, QStringLiteral("page=2&limit=20"));
+    }
+
+    void nextProductCode_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("number") << 200 << QByteArray(R"({"nextProductCode":15})") << "15";
+        QTest::newRow("text kept as sent") << 200 << QByteArray(R"({"nextProductCode":" P-0016 "})") << "P-0016";
+        QTest::newRow("blank") << 200 << QByteArray(R"({"nextProductCode":"  "})") << "20";
+        QTest::newRow("list") << 200 << QByteArray("[]") << "20";
+        QTest::newRow("failure") << 500 << QByteArray(R"({"message":"boom"})") << "20";
+    }
+    void nextProductCode()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        ApiFixture f;
+        f.server.on("GET", "/api/products", Response::json(200, page(20)));
+        f.server.on("GET", "/api/products/next-code", Response::json(status, body));
+        ProductProvider products;
+        till::run(products.fetchProducts(true)); // codes P-0 … P-19
+        QString code;
+        QVERIFY(failureOf([&] { code = till::run(products.fetchNextProductCode()); }).ok());
+        QTEST(code, "code");
+    }
+};
+
+QTEST_MAIN(TstProductProvider)
+#include "tst_productprovider.moc"
