@@ -96,6 +96,7 @@ private slots:
     void authAcceptedAndEventsDelivered();
     void serviceHandsPayloadsToHandlers();
     void refusedTokenIsReportedOnceWithoutRetry();
+    void serviceReportsRefusal();
     void reconnectsAfterServerRestartWithToken();
     void silentServerIsDetectedAsDead();
 };
@@ -220,6 +221,28 @@ void TstSocketIo::refusedTokenIsReportedOnceWithoutRetry()
     QCOMPARE(attempts.count(), 0);
     QCOMPARE(connected.count(), 0);
     QCOMPARE(server.count(QStringLiteral("attempt bad-token")), 1);
+}
+
+void TstSocketIo::serviceReportsRefusal()
+{
+    NodeServer server;
+    QVERIFY(server.start());
+    MemoryStore prefs;
+    prefs.setValue(QStringLiteral("api_server_base_url"), server.url());
+    QCoro::waitFor(ApiService::hydrateFromPrefs(&prefs));
+
+    int connects = 0, disconnects = 0;
+    NotificationSocketService service;
+    NotificationSocketService::Handlers handlers;
+    handlers.onConnected = [&] { ++connects; };
+    handlers.onDisconnected = [&] { ++disconnects; };
+    QTest::ignoreMessage(QtDebugMsg, "Notification socket connect error: unauthorized");
+    service.connect(QStringLiteral("expired-token"), handlers);
+
+    QTRY_COMPARE(disconnects, 1);
+    QCOMPARE(connects, 0);
+    QCOMPARE(server.count(QStringLiteral("reject expired-token")), 1);
+    ApiService::resetForTesting();
 }
 
 void TstSocketIo::reconnectsAfterServerRestartWithToken()
