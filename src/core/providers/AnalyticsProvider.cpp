@@ -1,0 +1,80 @@
+#include "providers/AnalyticsProvider.h"
+#include "errors/AppException.h"
+#include "format/Formatters.h"
+#include "models/AnalyticsModels.h"
+
+#include <QDebug>
+#include <exception>
+
+namespace {
+struct Outcome {
+    QJsonValue value;
+    std::exception_ptr error;
+};
+
+// Runs a request to its end and keeps its failure for later, so every request is awaited.
+QCoro::Task<Outcome> settle(QCoro::Task<QJsonValue> request)
+{
+    Outcome outcome;
+    try {
+        outcome.value = co_await std::move(request);
+    } catch (...) {
+        outcome.error = std::current_exception();
+    }
+    co_return outcome;
+}
+
+[[noreturn]] void unexpected() { throw ApiException(QStringLiteral("Unexpected response from server")); }
+}
+
+AnalyticsProvider::AnalyticsProvider(QObject *parent) : QObject(parent) {}
+
+QString AnalyticsProvider::salesPath(const QDateTime &now)
+{
+    const QDateTime local = now.toLocalTime();
+    const QDateTime start(QDate(local.date().year(), local.date().month(), 1), QTime(0, 0));
+    return QStringLiteral("/analytics/sales?startDate=%1&endDate=%2")
+        .arg(Formatters::isoLocalNoZone(start), Formatters::isoLocalNoZone(local));
+}
+
+QCoro::Task<void> AnalyticsProvider::fetchDashboardData(QString userId)
+{
+    ++m_inFlight;
+    m_isLoading = true;
+    emit changed();
+    try {
+        OrderedJson body;
+        body.add(QStringLiteral("userId"), userId);
+        // All four start before the first is awaited.
+        auto profit = settle(m_api.post(QStringLiteral("/analytics/profit"), body));
+        auto top = settle(m_api.post(QStringLiteral("/analytics/top-selling"), body));
+        auto dead = settle(m_api.post(QStringLiteral("/analytics/dead-stock"), body));
+        auto sales = settle(m_api.get(salesPath(m_clock->now())));
+        Outcome outcomes[4];
+        outcomes[0] = co_await std::move(profit);
+        outcomes[1] = co_await std::move(top);
+        outcomes[2] = co_await std::move(dead);
+        outcomes[3] = co_await std::move(sales);
+        for (const Outcome &o : outcomes)
+            if (o.error)
+                std::rethrow_exception(o.error);
+
+        if (!outcomes[0].value.isObject())
+            unexpected();
+        m_profitData = outcomes[0].value.toObject();
+        if (!outcomes[1].value.isArray())
+            unexpected();
+        m_topSelling = outcomes[1].value.toArray();
+        if (!outcomes[2].value.isArray())
+            unexpected();
+        m_deadStock = outcomes[2].value.toArray();
+        m_dailySales = AnalyticsRecord::dailySalesEntries(outcomes[3].value);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "Analytics Error: " + errorText(e);
+        m_isLoading = --m_inFlight > 0;
+        emit changed();
+        throw;
+    }
+    m_isLoading = --m_inFlight > 0;
+    emit changed();
+}

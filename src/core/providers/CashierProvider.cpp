@@ -1,0 +1,73 @@
+#include "providers/CashierProvider.h"
+#include "errors/AppException.h"
+
+#include <QUrl>
+
+namespace {
+// Sets the busy flag now and clears it on every way out, notifying both times.
+template<typename Notify>
+struct Busy {
+    bool &flag;
+    Notify notify;
+    Busy(bool &f, Notify n) : flag(f), notify(n) { flag = true; notify(); }
+    ~Busy() { flag = false; notify(); }
+};
+
+QString segment(const QString &id) { return QString::fromLatin1(QUrl::toPercentEncoding(id)); }
+
+QJsonObject expectObject(const QJsonValue &answer)
+{
+    if (!answer.isObject())
+        throw ApiException(QStringLiteral("Unexpected response from server"));
+    return answer.toObject();
+}
+}
+
+CashierProvider::CashierProvider(QObject *parent) : QObject(parent) {}
+
+int CashierProvider::activeCount() const
+{
+    int n = 0;
+    for (const QJsonValue &c : m_cashiers)
+        if (c.toObject().value(QLatin1String("isActive")) == QJsonValue(true))
+            ++n;
+    return n;
+}
+
+QCoro::Task<void> CashierProvider::fetchCashiers()
+{
+    Busy busy(m_isLoading, [this] { emit changed(); });
+    const QJsonValue answer = co_await m_api.get(QStringLiteral("/auth/cashiers"));
+    if (!answer.isArray())
+        throw ApiException(QStringLiteral("Unexpected response from server"));
+    m_cashiers = answer.toArray();
+}
+
+QCoro::Task<QJsonObject> CashierProvider::createCashier(OrderedJson body)
+{
+    Busy busy(m_isLoading, [this] { emit changed(); });
+    const QJsonObject created = expectObject(co_await m_api.post(QStringLiteral("/auth/cashiers"), body));
+    m_cashiers.prepend(created);
+    co_return created;
+}
+
+QCoro::Task<QJsonObject> CashierProvider::updateCashier(QString id, OrderedJson body)
+{
+    Busy busy(m_isLoading, [this] { emit changed(); });
+    const QJsonObject updated = expectObject(co_await m_api.put(QStringLiteral("/auth/cashiers/") + segment(id), body));
+    for (qsizetype i = 0; i < m_cashiers.size(); ++i) {
+        if (m_cashiers.at(i).toObject().value(QLatin1String("_id")) == QJsonValue(id)) {
+            m_cashiers.replace(i, updated);
+            break;
+        }
+    }
+    co_return updated;
+}
+
+QCoro::Task<void> CashierProvider::updateCashierPassword(QString id, QString password)
+{
+    Busy busy(m_isLoading, [this] { emit changed(); });
+    OrderedJson body;
+    body.add(QStringLiteral("password"), password);
+    co_await m_api.put(QStringLiteral("/auth/cashiers/") + segment(id) + QStringLiteral("/password"), body);
+}

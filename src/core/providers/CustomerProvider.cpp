@@ -1,0 +1,160 @@
+#include "providers/CustomerProvider.h"
+#include "errors/AppException.h"
+#include "models/CustomerRecord.h"
+
+#include <QDebug>
+#include <QUrl>
+
+namespace {
+QString encoded(const QString &text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
+
+QJsonArray expectList(const QJsonValue &answer)
+{
+    if (!answer.isArray())
+        throw ApiException(QStringLiteral("Unexpected response from server"));
+    return answer.toArray();
+}
+
+// isLoading is one flag shared by search, create, update, delete and detail: whichever ends
+// first clears it.
+template<typename Set>
+struct Loading {
+    Set set;
+    explicit Loading(Set s) : set(s) { set(true); }
+    ~Loading() { set(false); }
+};
+}
+
+CustomerProvider::CustomerProvider(QObject *parent) : QObject(parent) {}
+
+void CustomerProvider::setLoading(bool loading)
+{
+    m_isLoading = loading;
+    emit changed();
+}
+
+QString CustomerProvider::searchPath(const QString &keyword, const std::optional<QString> &userId)
+{
+    QString path = QStringLiteral("/customers?keyword=") + encoded(keyword);
+    if (userId)
+        path += QStringLiteral("&userId=") + encoded(*userId);
+    return path;
+}
+
+QCoro::Task<void> CustomerProvider::searchCustomers(QString keyword, std::optional<QString> userId)
+{
+    Loading loading([this](bool on) { setLoading(on); });
+    // A search typed later must not be overwritten by an earlier one that answers late.
+    const quint64 generation = ++m_searchGeneration;
+    try {
+        const QJsonArray found = expectList(co_await m_api.get(searchPath(keyword, userId)));
+        if (generation == m_searchGeneration)
+            m_customers = found;
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "Search Customers Error: " + errorText(e);
+        if (generation == m_searchGeneration)
+            m_customers = QJsonArray();
+    }
+}
+
+QCoro::Task<QJsonValue> CustomerProvider::createCustomer(OrderedJson payload)
+{
+    Loading loading([this](bool on) { setLoading(on); });
+    co_return co_await m_api.post(QStringLiteral("/customers"), CustomerRecord::normalizedPayload(payload));
+}
+
+QCoro::Task<void> CustomerProvider::updateCustomer(QString id, OrderedJson payload)
+{
+    Loading loading([this](bool on) { setLoading(on); });
+    const OrderedJson normalized = CustomerRecord::normalizedPayload(payload);
+    co_await m_api.put(QStringLiteral("/customers/") + encoded(id), normalized);
+    const QJsonObject patch = normalized.toObject();
+    for (qsizetype i = 0; i < m_customers.size(); ++i) {
+        QJsonObject customer = m_customers.at(i).toObject();
+        if (customer.value(QLatin1String("_id")) != QJsonValue(id))
+            continue;
+        for (auto it = patch.begin(); it != patch.end(); ++it)
+            customer.insert(it.key(), it.value());
+        m_customers.replace(i, customer);
+        break;
+    }
+}
+
+QCoro::Task<void> CustomerProvider::deleteCustomer(QString id)
+{
+    Loading loading([this](bool on) { setLoading(on); });
+    co_await m_api.del(QStringLiteral("/customers/") + encoded(id));
+    QJsonArray kept;
+    for (const QJsonValue &c : m_customers)
+        if (c.toObject().value(QLatin1String("_id")) != QJsonValue(id))
+            kept.append(c);
+    m_customers = kept;
+}
+
+QCoro::Task<void> CustomerProvider::getCustomerDetail(QString id)
+{
+    // Another customer's figures must not stand in for this one's while it loads.
+    if (m_detailId != id) {
+        m_detailId = id;
+        m_customerDetail.reset();
+    }
+    Loading loading([this](bool on) { setLoading(on); });
+    const quint64 generation = ++m_detailGeneration;
+    try {
+        const QJsonValue answer = co_await m_api.get(QStringLiteral("/customers/") + encoded(id) + QStringLiteral("/detail"));
+        if (!answer.isObject() && !answer.isNull())
+            throw ApiException(QStringLiteral("Unexpected response from server"));
+        if (generation == m_detailGeneration)
+            m_customerDetail = answer.toObject();
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "Get Customer Detail Error: " + errorText(e);
+        throw;
+    }
+}
+
+QCoro::Task<void> CustomerProvider::getCustomerOrders(QString id)
+{
+    if (m_ordersId != id) {
+        m_ordersId = id;
+        m_customerOrders = QJsonArray();
+        emit changed();
+    }
+    const quint64 generation = ++m_ordersGeneration;
+    try {
+        const QJsonArray orders = expectList(co_await m_api.get(QStringLiteral("/customers/") + encoded(id) + QStringLiteral("/orders")));
+        if (generation != m_ordersGeneration)
+            co_return;
+        m_customerOrders = orders;
+        emit changed();
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "Get Customer Orders Error: " + errorText(e);
+        if (generation == m_ordersGeneration) {
+            m_customerOrders = QJsonArray();
+            emit changed();
+        }
+    }
+}
+
+QCoro::Task<void> CustomerProvider::getCustomerTransactions(QString id)
+{
+    if (m_transactionsId != id) {
+        m_transactionsId = id;
+        m_customerTransactions = QJsonArray();
+        emit changed();
+    }
+    const quint64 generation = ++m_transactionsGeneration;
+    try {
+        const QJsonArray transactions =
+            expectList(co_await m_api.get(QStringLiteral("/customers/") + encoded(id) + QStringLiteral("/transactions")));
+        if (generation != m_transactionsGeneration)
+            co_return;
+        m_customerTransactions = transactions;
+        emit changed();
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "Get Customer Transactions Error: " + errorText(e);
+        if (generation == m_transactionsGeneration) {
+            m_customerTransactions = QJsonArray();
+            emit changed();
+        }
+    }
+}

@@ -1,0 +1,58 @@
+#include "providers/SuperAdminProvider.h"
+
+#include <QDebug>
+
+namespace {
+template<typename Notify>
+struct Busy {
+    bool &flag;
+    Notify notify;
+    Busy(bool &f, Notify n) : flag(f), notify(n) { flag = true; notify(); }
+    ~Busy() { flag = false; notify(); }
+};
+}
+
+SuperAdminProvider::SuperAdminProvider(QObject *parent) : QObject(parent) {}
+
+QCoro::Task<void> SuperAdminProvider::fetchDashboardStats()
+{
+    Busy busy(m_isStatsLoading, [this] { emit changed(); });
+    try {
+        m_stats = co_await m_service.getDashboardStats();
+    } catch (const std::exception &) {
+        // The console keeps showing the previous figures.
+    }
+}
+
+QCoro::Task<void> SuperAdminProvider::fetchAdminsList(bool refresh)
+{
+    if (refresh) {
+        m_page = 1;
+        m_users = QJsonArray();
+        // A page still on its way belongs to the list just cleared: its answer is dropped.
+        ++m_generation;
+    } else if (m_isAdminsLoading || m_page >= m_pages) {
+        co_return;
+    }
+    const quint64 generation = m_generation;
+    ++m_adminsInFlight;
+    m_isAdminsLoading = true;
+    emit changed();
+    try {
+        const AdminsPage answer = co_await m_service.getAdminsList(refresh ? 1 : m_page + 1);
+        if (generation == m_generation) {
+            if (refresh) {
+                m_users = answer.users;
+            } else {
+                for (const QJsonValue &user : answer.users)
+                    m_users.append(user);
+            }
+            m_page = answer.page;
+            m_pages = answer.pages;
+        }
+    } catch (const std::exception &) {
+        // A failed page changes nothing; the loading row asks again when it is rebuilt.
+    }
+    m_isAdminsLoading = --m_adminsInFlight > 0;
+    emit changed();
+}

@@ -1,0 +1,77 @@
+#include "providers/SupplierProvider.h"
+#include "errors/AppException.h"
+
+#include <QUrl>
+
+namespace {
+template<typename Notify>
+struct Busy {
+    bool &flag;
+    Notify notify;
+    Busy(bool &f, Notify n) : flag(f), notify(n) { flag = true; notify(); }
+    ~Busy() { flag = false; notify(); }
+};
+
+QString encoded(const QString &text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
+}
+
+SupplierProvider::SupplierProvider(QObject *parent) : QObject(parent) {}
+
+QCoro::Task<void> SupplierProvider::fetchSuppliers(std::optional<QString> userId)
+{
+    Busy busy(m_isLoading, [this] { emit changed(); });
+    const QString path = userId ? QStringLiteral("/supplier?userId=") + encoded(*userId) : QStringLiteral("/supplier");
+    try {
+        const QJsonValue answer = co_await m_api.get(path);
+        if (!answer.isArray())
+            throw ApiException(QStringLiteral("Unexpected response from server"));
+        m_suppliers = answer.toArray();
+    } catch (const std::exception &) {
+        // The screen shows its empty state instead of an error.
+        m_suppliers = QJsonArray();
+    }
+}
+
+QCoro::Task<QJsonValue> SupplierProvider::createSupplier(OrderedJson fields)
+{
+    Busy busy(m_isLoading, [this] { emit changed(); });
+    co_return co_await m_api.post(QStringLiteral("/supplier"), fields);
+}
+
+QCoro::Task<void> SupplierProvider::updateSupplier(QString id, OrderedJson fields)
+{
+    Busy busy(m_isLoading, [this] { emit changed(); });
+    co_await m_api.put(QStringLiteral("/supplier/") + encoded(id), fields);
+}
+
+QCoro::Task<void> SupplierProvider::deleteSupplier(QString id)
+{
+    Busy busy(m_isLoading, [this] { emit changed(); });
+    co_await m_api.del(QStringLiteral("/supplier/") + encoded(id));
+    QJsonArray kept;
+    for (const QJsonValue &s : m_suppliers)
+        if (s.toObject().value(QLatin1String("_id")) != QJsonValue(id))
+            kept.append(s);
+    m_suppliers = kept;
+}
+
+OrderedJson SupplierProvider::createFields(const QString &userId, const QString &company, const QString &name,
+                                           const QString &phone, const QString &email)
+{
+    return OrderedJson()
+        .add(QStringLiteral("userId"), userId)
+        .add(QStringLiteral("company"), company)
+        .add(QStringLiteral("name"), name)
+        .add(QStringLiteral("phone"), phone)
+        .add(QStringLiteral("email"), email);
+}
+
+OrderedJson SupplierProvider::updateFields(const QString &company, const QString &name, const QString &phone,
+                                           const QString &email)
+{
+    return OrderedJson()
+        .add(QStringLiteral("company"), company)
+        .add(QStringLiteral("name"), name)
+        .add(QStringLiteral("phone"), phone)
+        .add(QStringLiteral("email"), email);
+}
