@@ -7,13 +7,48 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <optional>
 
-// Runs a task to completion in a local event loop (tests only) and returns its failure text,
-// or an empty string when it succeeded.
+namespace detail {
+template<typename T>
+QCoro::Task<std::optional<T>> keepFailure(QCoro::Task<T> task, std::exception_ptr *error)
+{
+    try {
+        co_return co_await std::move(task);
+    } catch (...) {
+        *error = std::current_exception();
+    }
+    co_return std::nullopt;
+}
+
+inline QCoro::Task<bool> keepFailure(QCoro::Task<void> task, std::exception_ptr *error)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        *error = std::current_exception();
+    }
+    co_return true;
+}
+}
+
+// Runs a task to completion in a local event loop (tests only) and rethrows its failure.
+// QCoro 0.8's waitFor never returns when the awaited task fails, so the failure is kept
+// inside a coroutine and rethrown here.
 template<typename T>
 T await(QCoro::Task<T> &&task)
 {
-    return QCoro::waitFor(std::move(task));
+    std::exception_ptr error;
+    if constexpr (std::is_void_v<T>) {
+        QCoro::waitFor(detail::keepFailure(std::move(task), &error));
+        if (error)
+            std::rethrow_exception(error);
+    } else {
+        std::optional<T> result = QCoro::waitFor(detail::keepFailure(std::move(task), &error));
+        if (error)
+            std::rethrow_exception(error);
+        return std::move(*result);
+    }
 }
 
 // The failure a task ends with, as (type name, text form); {"", ""} when it succeeded.

@@ -7,6 +7,7 @@
 #include <QNetworkInformation>
 #include <QOAuth2AuthorizationCodeFlow>
 #include <QOAuthHttpServerReplyHandler>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -183,7 +184,7 @@ bool DesktopInstallerRunner::verifySignature(const QString &path)
 
 bool DesktopInstallerRunner::start(const QString &path)
 {
-    return QProcess::startDetached(path, {});
+    return QProcess::startDetached(path, {}, QFileInfo(path).absolutePath());
 }
 
 void DesktopInstallerRunner::quitApplication()

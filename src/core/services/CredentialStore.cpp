@@ -85,7 +85,9 @@ QCoro::Task<QString> SessionToken::load()
 {
     if (g_store)
         g_token = co_await g_store->read(kTokenKey);
-    co_return g_token;
+    // A copy: GCC 12 moves out of a named global in co_return.
+    const QString current = g_token;
+    co_return current;
 }
 
 QCoro::Task<void> SessionToken::save(QString token)

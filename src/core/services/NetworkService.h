@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/Platform.h"
 #include <QObject>
+#include <QPointer>
 
 // Connectivity watcher: publishes true when some network connection is available.
 class NetworkService : public QObject {
@@ -15,6 +16,6 @@ signals:
     void onlineChanges(bool online);
 private:
     void publish(bool online);
-    ConnectivityMonitor *m_monitor = nullptr;
+    QPointer<ConnectivityMonitor> m_monitor;
     bool m_online = true;
 };

@@ -1,0 +1,226 @@
+// The application in an offscreen window: first start, every screen free of QML warnings,
+// session expiry, and the shared controls' rules.
+#include "AppState.h"
+#include "TestSupport.h"
+#include "errors/AppException.h"
+#include "platform/QuietPlatform.h"
+#include "providers/AuthProvider.h"
+#include "shell/MessageBar.h"
+#include "shell/Navigator.h"
+
+#include <QJsonDocument>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QtTest>
+
+namespace {
+QStringList g_warnings;
+QtMessageHandler g_previous = nullptr;
+
+void captureWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg || type == QtCriticalMsg)
+        g_warnings << message;
+    g_previous(type, context, message);
+}
+
+QQuickItem *findItem(QQuickView &view, const QString &name)
+{
+    return view.rootObject() ? view.rootObject()->findChild<QQuickItem *>(name) : nullptr;
+}
+
+QString currentItemName(QQuickView &view)
+{
+    auto *stack = findItem(view, "pageStack");
+    auto *item = stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
+    return item ? item->objectName() : QString();
+}
+
+// A started application in an offscreen window, with the given preferences and stored token.
+struct RunningApp {
+    FakeHttpServer server;
+    QuietNativeServices services;
+    QQuickView view;
+    std::unique_ptr<AppRuntime> runtime;
+    RunningApp(QHash<QString, QVariant> prefs, const QString &token = {})
+    {
+        auto store = std::make_unique<MemoryStore>();
+        store->m_values = prefs;
+        auto credentials = std::make_unique<MemoryCredentialStore>();
+        if (!token.isEmpty())
+            credentials->m_values.insert("token", token);
+        ApiService::resetForTesting();
+        view.resize(1280, 800);
+        AppStartOptions options;
+        options.window = &view;
+        options.services = &services.registry;
+        options.prefs = std::move(store);
+        options.credentials = std::move(credentials);
+        runtime = startApplication(std::move(options));
+        view.show();
+    }
+    ~RunningApp()
+    {
+        runtime.reset();
+        ApiService::resetForTesting();
+    }
+    AppState &state() { return *runtime->state; }
+};
+
+QHash<QString, QVariant> signedInPrefs(const QString &serverUrl, const QString &role)
+{
+    const QJsonObject user{{"_id", "u1"}, {"name", "Asha"}, {"role", role}};
+    return {{"api_server_base_url", serverUrl}, {"isAuthenticated", true}, {"userId", "u1"},
+            {"user", QString::fromUtf8(QJsonDocument(user).toJson(QJsonDocument::Compact))}};
+}
+}
+
+class Startup : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        g_warnings.clear();
+        g_previous = qInstallMessageHandler(captureWarnings);
+    }
+    void cleanup() { qInstallMessageHandler(g_previous); }
+
+    void firstStartGoesThroughSetupAndSplashToSignIn();
+    void everyScreenLoadsWithoutWarnings_data();
+    void everyScreenLoadsWithoutWarnings();
+    void expiredSessionSignsOutOnce();
+    void rejectionWhileSignedOutChangesNothing();
+    void sharedControls_data();
+    void sharedControls();
+};
+
+void Startup::firstStartGoesThroughSetupAndSplashToSignIn()
+{
+    RunningApp app({});
+    QVERIFY(app.runtime);
+    QTRY_COMPARE(currentItemName(app.view), QString("ServerUrlSetupScreen"));
+    auto *field = findItem(app.view, "serverUrlField");
+    QVERIFY(field);
+    QCOMPARE(field->property("text").toString(), ApiService::defaultServerUrl());
+    field->setProperty("text", app.server.url() + "/");
+    QMetaObject::invokeMethod(findItem(app.view, "continueButton"), "clicked");
+    QTRY_COMPARE(currentItemName(app.view), QString("SplashScreen"));
+    QCOMPARE(app.runtime->prefs->string("api_server_base_url"), app.server.url());
+    QTRY_COMPARE_WITH_TIMEOUT(currentItemName(app.view), QString("LoginScreen"), 5000);
+    QCOMPARE(app.state().navigator()->depth(), 1);
+    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+}
+
+void Startup::everyScreenLoadsWithoutWarnings_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("setup") << "ServerUrlSetupScreen" << "" << "ServerUrlSetupScreen";
+    QTest::newRow("splash") << "SplashScreen" << "" << "SplashScreen";
+    QTest::newRow("login") << "LoginScreen" << "" << "LoginScreen";
+    QTest::newRow("register") << "RegisterScreen" << "" << "RegisterScreen";
+    QTest::newRow("owner home") << "AppHomeScreen" << "admin" << "DashboardScreen";
+    QTest::newRow("cashier home") << "AppHomeScreen" << "cashier" << "DashboardScreen";
+    QTest::newRow("operator home") << "AppHomeScreen" << "super_admin" << "SuperAdminDashboardScreen";
+}
+
+void Startup::everyScreenLoadsWithoutWarnings()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, role);
+    QFETCH(QString, shown);
+    RunningApp app(role.isEmpty() ? QHash<QString, QVariant>{{"api_server_base_url", "http://127.0.0.1:9"}}
+                                  : signedInPrefs("http://127.0.0.1:9", role),
+                   role.isEmpty() ? QString() : QString("tok"));
+    QVERIFY(app.runtime);
+    QTRY_VERIFY(app.state().auth()->sessionRestoreFinished());
+    app.state().navigator()->replaceAll(page);
+    QTRY_COMPARE(currentItemName(app.view), page);
+    QTRY_VERIFY(app.view.rootObject()->findChild<QQuickItem *>(shown));
+    QTest::qWait(50);
+    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+}
+
+void Startup::expiredSessionSignsOutOnce()
+{
+    RunningApp app(signedInPrefs("", "admin"), "stale-token");
+    QTRY_VERIFY(app.state().auth()->isAuthenticated());
+    // The server address comes from the fake server from here on.
+    MemoryStore prefs;
+    prefs.setValue("api_server_base_url", app.server.url());
+    await(ApiService::hydrateFromPrefs(&prefs));
+    app.state().navigator()->replaceAll("AppHomeScreen");
+    app.server.setFallback([](const FakeHttpServer::Request &) {
+        return FakeHttpServer::Response::json(401, R"({"message":"jwt expired"})");
+    });
+    QCOMPARE(SessionToken::current(), QString("stale-token"));
+    ApiService a, b;
+    auto first = a.get("/products");
+    auto second = b.get("/customers");
+    const Failure f1 = failureOf([&] { await(std::move(first)); });
+    const Failure f2 = failureOf([&] { await(std::move(second)); });
+    QCOMPARE(f1.type + ": " + f1.text, QString("UnauthorizedException: Session expired. Please log in again."));
+    QCOMPARE(f2.text, QString("Session expired. Please log in again."));
+    QTRY_COMPARE(currentItemName(app.view), QString("LoginScreen"));
+    QCOMPARE(app.state().navigator()->depth(), 1);
+    QVERIFY(!app.state().auth()->isAuthenticated());
+    QCOMPARE(app.state().messages()->text(), QString("Session expired. Please log in again."));
+    QCOMPARE(app.state().messages()->pending(), 0); // shown once
+    QCOMPARE(app.runtime->prefs->boolean("isAuthenticated", true), false);
+}
+
+void Startup::rejectionWhileSignedOutChangesNothing()
+{
+    RunningApp app({{"api_server_base_url", "http://127.0.0.1:9"}});
+    QTRY_VERIFY(app.state().auth()->sessionRestoreFinished());
+    app.state().navigator()->replaceAll("LoginScreen");
+    await(app.state().onSessionExpired());
+    QCOMPARE(app.state().navigator()->pages(), QStringList{"LoginScreen"});
+    QVERIFY(!app.state().messages()->visible());
+}
+
+void Startup::sharedControls_data()
+{
+    QTest::addColumn<QString>("qml");
+    QTest::addColumn<QString>("childName");
+    QTest::addColumn<bool>("childVisible");
+    QTest::addColumn<int>("actionsRun");
+    QTest::newRow("busy button ignores presses")
+        << "PrimaryButton { text: 'Pay'; busy: true; handler: function() { calls.count++ } }" << "" << false << 0;
+    QTest::newRow("idle button runs its action")
+        << "PrimaryButton { text: 'Pay'; handler: function() { calls.count++ } }" << "" << false << 1;
+    QTest::newRow("error state without retry")
+        << "ErrorStateWidget { message: 'Failed' }" << "retryButton" << false << 0;
+    QTest::newRow("error state with retry")
+        << "ErrorStateWidget { message: 'Failed'; retry: function() { calls.count++ } }" << "retryButton" << true << 1;
+}
+
+void Startup::sharedControls()
+{
+    QFETCH(QString, qml);
+    QFETCH(QString, childName);
+    QFETCH(bool, childVisible);
+    QFETCH(int, actionsRun);
+    RunningApp app({{"api_server_base_url", "http://127.0.0.1:9"}});
+    QQmlComponent component(app.view.engine());
+    component.setData(("import QtQuick\nimport Quivo\nItem { property QtObject calls: QtObject { property int count: 0 }\n"
+                       + qml + " }").toUtf8(),
+                      QUrl("qrc:/Quivo/test.qml"));
+    std::unique_ptr<QObject> root(component.create());
+    QVERIFY2(root, qPrintable(component.errorString()));
+    auto *control = root->children().isEmpty() ? nullptr : qobject_cast<QQuickItem *>(root->children().last());
+    QVERIFY(control);
+    QObject *target = childName.isEmpty() ? control : control->findChild<QQuickItem *>(childName);
+    QVERIFY(target);
+    if (!childName.isEmpty())
+        QCOMPARE(target->property("visible").toBool(), childVisible);
+    if (target->property("visible").toBool() || childName.isEmpty())
+        QMetaObject::invokeMethod(target, "clicked");
+    QCOMPARE(root->property("calls").value<QObject *>()->property("count").toInt(), actionsRun);
+}
+
+QTEST_MAIN(Startup)
+#include "tst_startup.moc"
