@@ -30,7 +30,7 @@ public:
 class QuietImagePicker : public ImagePicker {
 public:
     QString path;
-    QCoro::Task<QString> pickImage() override { co_return path; }
+    QCoro::Task<QString> pickImage() override { co_return QString(path); } // a copy: co_return moves
 };
 
 // Answers with a fixed token, or fails with a fixed platform error code.
@@ -45,7 +45,7 @@ public:
         ++calls;
         if (idToken.isEmpty())
             throw GoogleSignInError(errorCode, errorMessage);
-        co_return idToken;
+        co_return QString(idToken); // a copy: co_return moves from a named member
     }
 };
 
