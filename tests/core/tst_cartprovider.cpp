@@ -206,6 +206,7 @@ private slots:
         QTest::newRow("blank matches literally") << "n t" << QStringList{"Green tea"};
         QTest::newRow("upper-case query") << "TEA" << QStringList{"Tea", "Green tea"};
         QTest::newRow("nothing") << "zzz" << QStringList{};
+        QTest::newRow("no match across fields") << QString("tea") + QChar(0) << QStringList{};
     }
     void filterProducts()
     {

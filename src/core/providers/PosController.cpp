@@ -28,6 +28,12 @@ QList<PosProduct> ProductGroups::value(const QString &category) const
     return it == m_index.cend() ? QList<PosProduct>() : m_groups[*it].products;
 }
 
+void ProductGroups::appendGroup(const QString &category, QList<PosProduct> products)
+{
+    m_index.insert(category, m_groups.size());
+    m_groups.append(ProductGroup{category, std::move(products)});
+}
+
 void ProductGroups::append(const QString &category, const PosProduct &product)
 {
     auto it = m_index.constFind(category);
@@ -54,30 +60,82 @@ void PosController::setSelectedCategory(const QString &name)
     emit changed();
 }
 
+bool PosController::SearchKeys::matches(const QString &q) const
+{
+    if (!q.contains(QChar(0)))
+        return joined.contains(q);
+    const QStringView all(joined);
+    return all.left(nameLength).contains(q)
+        || all.mid(nameLength + 1, codeLength).contains(q)
+        || all.mid(nameLength + codeLength + 2).contains(q);
+}
+
 void PosController::ensureConverted(const QList<QJsonObject> &records)
 {
     if (m_hasConversion && sameList(records, m_convertedFrom))
         return;
-    QList<PosProduct> converted;
-    QList<SearchKeys> keys;
-    converted.reserve(records.size());
-    keys.reserve(records.size());
+    // Records that are unchanged at their position (a page appended, one product replaced)
+    // keep their conversion; equal records usually share their data, which compares at once.
+    QHash<QString, int> categoryIds;
+    for (int id = 0; id < m_categoryNames.size(); ++id)
+        categoryIds.insert(m_categoryNames[id], id);
+    QList<Conversion> perRecord;
+    perRecord.reserve(records.size());
     int skipped = 0;
-    for (const QJsonObject &record : records) {
-        auto product = PosProduct::fromMap(record);
-        if (!product) {
-            ++skipped;
-            continue;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const QJsonObject &record = records[i];
+        if (i < m_convertedFrom.size() && record == m_convertedFrom[i]) {
+            perRecord.append(m_perRecord.at(i));
+        } else {
+            Conversion c;
+            c.product = PosProduct::fromMap(record);
+            if (c.product) {
+                const QString name = c.product->name().toLower();
+                const QString code = c.product->productCodeText().toLower();
+                c.keys.joined = name + QChar(0) + code + QChar(0) + c.product->skuText().toLower();
+                c.keys.nameLength = name.size();
+                c.keys.codeLength = code.size();
+                auto id = categoryIds.constFind(c.product->category());
+                if (id == categoryIds.cend()) {
+                    id = categoryIds.insert(c.product->category(), int(m_categoryNames.size()));
+                    m_categoryNames.append(c.product->category());
+                }
+                c.categoryId = *id;
+            }
+            perRecord.append(std::move(c));
         }
-        keys.append(SearchKeys{product->name().toLower(), product->productCodeText().toLower(),
-                               product->skuText().toLower()});
-        converted.append(*product);
+        if (!perRecord.last().product)
+            ++skipped;
     }
     if (skipped > 0)
         qDebug().noquote() << QStringLiteral("Skipped %1 product record(s) that cannot be sold at the till").arg(skipped);
+
     m_convertedFrom = records;
-    m_converted = std::move(converted);
-    m_keys = std::move(keys);
+    m_perRecord = std::move(perRecord);
+    m_converted.clear();
+    m_rows.clear();
+    m_convertedCategoryIds.clear();
+    m_converted.reserve(m_perRecord.size());
+    m_rows.reserve(m_perRecord.size());
+    m_convertedCategoryIds.reserve(m_perRecord.size());
+    qsizetype textLength = 0;
+    for (const Conversion &c : std::as_const(m_perRecord))
+        textLength += c.product ? c.keys.joined.size() + 1 : 0;
+    m_searchText.clear();
+    m_searchText.reserve(textLength);
+    m_searchStart.clear();
+    m_searchStart.reserve(m_perRecord.size() + 1);
+    for (const Conversion &c : std::as_const(m_perRecord)) {
+        if (c.product) {
+            m_converted.append(*c.product);
+            m_rows.append(Row{&c.keys, c.categoryId});
+            m_convertedCategoryIds.append(c.categoryId);
+            m_searchStart.append(m_searchText.size());
+            m_searchText += c.keys.joined;
+            m_searchText += QChar(0);
+        }
+    }
+    m_searchStart.append(m_searchText.size());
     m_hasConversion = true;
     m_hasFiltered = false;
 }
@@ -98,15 +156,44 @@ QList<PosProduct> PosController::filterProducts(const QList<QJsonObject> &record
 
     const QString q = m_searchQuery.toLower();
     QList<PosProduct> out;
-    for (qsizetype i = 0; i < m_converted.size(); ++i) {
-        const SearchKeys &k = m_keys[i];
-        if (k.name.contains(q) || k.code.contains(q) || k.sku.contains(q))
-            out.append(m_converted[i]);
+    QList<int> ids;
+    out.reserve(m_converted.size());
+    ids.reserve(m_converted.size());
+    if (!q.contains(QChar(0))) {
+        // A match cannot run across the NUL that ends each product's keys.
+        const QStringView text(m_searchText);
+        qsizetype product = 0;
+        qsizetype pos = 0;
+        while ((pos = text.indexOf(q, pos)) >= 0) {
+            while (m_searchStart[product + 1] <= pos)
+                ++product;
+            out.append(m_converted[product]);
+            ids.append(m_convertedCategoryIds[product]);
+            pos = m_searchStart[product + 1];
+        }
+    } else {
+        for (qsizetype i = 0; i < m_converted.size(); ++i) {
+            const Row &row = m_rows[i];
+            if (row.keys->matches(q)) {
+                out.append(m_converted[i]);
+                ids.append(row.categoryId);
+            }
+        }
     }
     m_filteredQuery = m_searchQuery;
     m_filtered = out;
+    m_filteredCategoryIds = std::move(ids);
     m_hasFiltered = true;
     return out;
+}
+
+const QList<int> *PosController::categoryIdsOf(const QList<PosProduct> &products) const
+{
+    if (m_hasConversion && sameList(products, m_converted))
+        return &m_convertedCategoryIds;
+    if (m_hasFiltered && sameList(products, m_filtered))
+        return &m_filteredCategoryIds;
+    return nullptr;
 }
 
 ProductGroups PosController::groupProducts(const QList<PosProduct> &products)
@@ -114,8 +201,22 @@ ProductGroups PosController::groupProducts(const QList<PosProduct> &products)
     if (m_hasGroups && sameList(products, m_groupedFrom))
         return m_groups;
     ProductGroups groups;
-    for (const PosProduct &p : products)
-        groups.append(p.category(), p);
+    if (const QList<int> *ids = categoryIdsOf(products)) {
+        // Known products: group by category id, no string hashing per product.
+        QList<QList<PosProduct>> byId(m_categoryNames.size());
+        QList<int> firstSeen;
+        for (qsizetype i = 0; i < products.size(); ++i) {
+            const int id = (*ids)[i];
+            if (byId[id].isEmpty())
+                firstSeen.append(id);
+            byId[id].append(products[i]);
+        }
+        for (int id : std::as_const(firstSeen))
+            groups.appendGroup(m_categoryNames[id], std::move(byId[id]));
+    } else {
+        for (const PosProduct &p : products)
+            groups.append(p.category(), p);
+    }
     m_groupedFrom = products;
     m_groups = groups;
     m_hasGroups = true;

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QStringList>
+#include <optional>
 
 // Products of one category, in list order.
 struct ProductGroup {
@@ -22,6 +23,8 @@ public:
     qsizetype size() const { return m_groups.size(); }
     bool isEmpty() const { return m_groups.isEmpty(); }
     void append(const QString &category, const PosProduct &product);
+    // A category not in the map yet, with its products.
+    void appendGroup(const QString &category, QList<PosProduct> products);
 
 private:
     QList<ProductGroup> m_groups;
@@ -59,26 +62,49 @@ signals:
     void changed();
 
 private:
+    // Lower-cased name, code and SKU joined by NUL, so one scan searches all three; a query
+    // holding NUL itself is searched field by field.
     struct SearchKeys {
-        QString name;
-        QString code;
-        QString sku;
+        QString joined;
+        qsizetype nameLength = 0;
+        qsizetype codeLength = 0;
+        bool matches(const QString &lowerQuery) const;
+    };
+    // One entry per record of the last catalogue list; a record that cannot be converted has none.
+    struct Conversion {
+        std::optional<PosProduct> product;
+        SearchKeys keys;
+        int categoryId = -1;
+    };
+    struct Row {
+        const SearchKeys *keys;
+        int categoryId;
     };
     void ensureConverted(const QList<QJsonObject> &records);
+    // Category ids of the products when they are a list this controller produced.
+    const QList<int> *categoryIdsOf(const QList<PosProduct> &products) const;
     QSet<QString> categoriesOf(const QList<PosProduct> &products);
 
     QString m_searchQuery;
     QString m_selectedCategory;
 
-    // Conversion of the last catalogue list (held, so its buffer cannot be reused by another).
+    // The last catalogue list, held so that its buffer cannot be reused by another list.
     QList<QJsonObject> m_convertedFrom;
+    QList<Conversion> m_perRecord;
     bool m_hasConversion = false;
     QList<PosProduct> m_converted;
-    QList<SearchKeys> m_keys;
+    QList<Row> m_rows;              // parallel to m_converted
+    // Every converted product's search keys end to end, each followed by NUL, and where each
+    // begins (plus the total length): one pass over contiguous text finds the matches in order.
+    QString m_searchText;
+    QList<qsizetype> m_searchStart;
+    QList<int> m_convertedCategoryIds; // parallel to m_converted
+    QStringList m_categoryNames;    // by id
 
     bool m_hasFiltered = false;
     QString m_filteredQuery;
     QList<PosProduct> m_filtered;
+    QList<int> m_filteredCategoryIds;
 
     bool m_hasGroups = false;
     QList<PosProduct> m_groupedFrom;
