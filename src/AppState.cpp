@@ -1,7 +1,16 @@
 #include "AppState.h"
 #include "auth/AuthScreenModel.h"
 #include "core/errors/AppException.h"
+#include "core/providers/AnalyticsProvider.h"
 #include "core/providers/AuthProvider.h"
+#include "core/providers/CashierProvider.h"
+#include "core/providers/CustomerProvider.h"
+#include "core/providers/NotificationProvider.h"
+#include "core/providers/OrderProvider.h"
+#include "core/providers/ProductProvider.h"
+#include "core/providers/PurchaseOrderProvider.h"
+#include "core/providers/SuperAdminProvider.h"
+#include "core/providers/SupplierProvider.h"
 #include "core/services/AnalyticsService.h"
 #include "core/services/ApiService.h"
 #include "core/services/CredentialStore.h"
@@ -68,18 +77,74 @@ QObject *AppState::navigatorObject() const { return m_navigator; }
 QObject *AppState::messagesObject() const { return m_messages; }
 QObject *AppState::dialogsObject() const { return m_dialogs; }
 
+template<typename T>
+T *AppState::holder(T *&slot, const char *name)
+{
+    if (!slot) {
+        slot = new T(this);
+        m_created << QString::fromLatin1(name);
+    }
+    return slot;
+}
+
 AuthProvider *AppState::auth()
 {
     if (!m_auth) {
         m_auth = new AuthProvider(m_deps.prefs, m_deps.services ? m_deps.services->browserSignIn : nullptr, this);
+        m_created << QStringLiteral("AuthProvider");
         m_auth->checkAuth(); // runs while the splash shows; not awaited
     }
     return m_auth;
 }
 
+ProductProvider *AppState::products() { return holder(m_products, "ProductProvider"); }
+CustomerProvider *AppState::customers() { return holder(m_customers, "CustomerProvider"); }
+SupplierProvider *AppState::suppliers() { return holder(m_suppliers, "SupplierProvider"); }
+OrderProvider *AppState::orders() { return holder(m_orders, "OrderProvider"); }
+CashierProvider *AppState::cashiers() { return holder(m_cashiers, "CashierProvider"); }
+SuperAdminProvider *AppState::superAdmin() { return holder(m_superAdmin, "SuperAdminProvider"); }
+
+PurchaseOrderProvider *AppState::purchaseOrders()
+{
+    if (!m_purchaseOrders)
+        holder(m_purchaseOrders, "PurchaseOrderProvider")->setClock(m_deps.clock);
+    return m_purchaseOrders;
+}
+
+AnalyticsProvider *AppState::analytics()
+{
+    if (!m_analytics)
+        holder(m_analytics, "AnalyticsProvider")->setClock(m_deps.clock);
+    return m_analytics;
+}
+
+NotificationProvider *AppState::notifications()
+{
+    if (!m_notifications) {
+        holder(m_notifications, "NotificationProvider");
+        // Re-bound to the session now and whenever the session changes.
+        AuthProvider *session = auth();
+        m_notifications->bindAuth(session);
+        connect(session, &AuthProvider::changed, m_notifications,
+                [this, session] { m_notifications->bindAuth(session); });
+    }
+    return m_notifications;
+}
+
+QObject *AppState::productsObject() { return products(); }
+QObject *AppState::customersObject() { return customers(); }
+QObject *AppState::suppliersObject() { return suppliers(); }
+QObject *AppState::purchaseOrdersObject() { return purchaseOrders(); }
+QObject *AppState::analyticsObject() { return analytics(); }
+QObject *AppState::ordersObject() { return orders(); }
+QObject *AppState::cashiersObject() { return cashiers(); }
+QObject *AppState::superAdminObject() { return superAdmin(); }
+QObject *AppState::notificationsObject() { return notifications(); }
+
 ThemeProvider *AppState::theme()
 {
     if (!m_theme) {
+        m_created << QStringLiteral("ThemeProvider");
         m_theme = new ThemeProvider(m_initialMode, m_deps.prefs, this);
         // Qt 6.4 has no colour-scheme hint: a dark window palette means the system is dark.
         m_theme->setSystemPrefersDark(QGuiApplication::palette().color(QPalette::Window).lightness() < 128);
@@ -214,6 +279,15 @@ void registerQmlTypes()
     });
     qmlRegisterUncreatableType<AuthProvider>("Quivo.Core", 1, 0, "AuthProvider", QStringLiteral("from App"));
     qmlRegisterUncreatableType<ThemeProvider>("Quivo.Core", 1, 0, "ThemeProvider", QStringLiteral("from App"));
+    qmlRegisterUncreatableType<ProductProvider>("Quivo.Core", 1, 0, "ProductProvider", QStringLiteral("from App"));
+    qmlRegisterUncreatableType<CustomerProvider>("Quivo.Core", 1, 0, "CustomerProvider", QStringLiteral("from App"));
+    qmlRegisterUncreatableType<SupplierProvider>("Quivo.Core", 1, 0, "SupplierProvider", QStringLiteral("from App"));
+    qmlRegisterUncreatableType<PurchaseOrderProvider>("Quivo.Core", 1, 0, "PurchaseOrderProvider", QStringLiteral("from App"));
+    qmlRegisterUncreatableType<AnalyticsProvider>("Quivo.Core", 1, 0, "AnalyticsProvider", QStringLiteral("from App"));
+    qmlRegisterUncreatableType<OrderProvider>("Quivo.Core", 1, 0, "OrderProvider", QStringLiteral("from App"));
+    qmlRegisterUncreatableType<CashierProvider>("Quivo.Core", 1, 0, "CashierProvider", QStringLiteral("from App"));
+    qmlRegisterUncreatableType<SuperAdminProvider>("Quivo.Core", 1, 0, "SuperAdminProvider", QStringLiteral("from App"));
+    qmlRegisterUncreatableType<NotificationProvider>("Quivo.Core", 1, 0, "NotificationProvider", QStringLiteral("from App"));
     qmlRegisterUncreatableType<Navigator>("Quivo.Core", 1, 0, "Navigator", QStringLiteral("from App"));
     qmlRegisterUncreatableType<MessageBar>("Quivo.Core", 1, 0, "MessageBar", QStringLiteral("from App"));
     qmlRegisterUncreatableType<DialogHost>("Quivo.Core", 1, 0, "DialogHost", QStringLiteral("from App"));

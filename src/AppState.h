@@ -10,7 +10,16 @@
 #include <functional>
 #include <memory>
 
+class AnalyticsProvider;
 class AuthProvider;
+class CashierProvider;
+class CustomerProvider;
+class NotificationProvider;
+class OrderProvider;
+class ProductProvider;
+class PurchaseOrderProvider;
+class SuperAdminProvider;
+class SupplierProvider;
 class CredentialStore;
 class DialogHost;
 class KeyValueStore;
@@ -29,6 +38,15 @@ class AppState : public QObject {
     Q_PROPERTY(QObject *navigator READ navigatorObject CONSTANT)
     Q_PROPERTY(QObject *messages READ messagesObject CONSTANT)
     Q_PROPERTY(QObject *dialogs READ dialogsObject CONSTANT)
+    Q_PROPERTY(QObject *products READ productsObject CONSTANT)
+    Q_PROPERTY(QObject *customers READ customersObject CONSTANT)
+    Q_PROPERTY(QObject *suppliers READ suppliersObject CONSTANT)
+    Q_PROPERTY(QObject *purchaseOrders READ purchaseOrdersObject CONSTANT)
+    Q_PROPERTY(QObject *analytics READ analyticsObject CONSTANT)
+    Q_PROPERTY(QObject *orders READ ordersObject CONSTANT)
+    Q_PROPERTY(QObject *cashiers READ cashiersObject CONSTANT)
+    Q_PROPERTY(QObject *superAdmin READ superAdminObject CONSTANT)
+    Q_PROPERTY(QObject *notifications READ notificationsObject CONSTANT)
     Q_PROPERTY(bool storedAuthenticated READ storedAuthenticated CONSTANT)
     Q_PROPERTY(bool serverConfigured READ serverConfigured CONSTANT)
     Q_PROPERTY(QString firstPage READ firstPage CONSTANT)
@@ -46,8 +64,20 @@ public:
     static AppState *forEngine(QQmlEngine *engine);
     void attachTo(QQmlEngine *engine);
 
+    // The application-wide state holders, each created on first read.
     AuthProvider *auth();
     ThemeProvider *theme();
+    ProductProvider *products();
+    CustomerProvider *customers();
+    SupplierProvider *suppliers();
+    PurchaseOrderProvider *purchaseOrders();
+    AnalyticsProvider *analytics();
+    OrderProvider *orders();
+    CashierProvider *cashiers();
+    SuperAdminProvider *superAdmin();
+    NotificationProvider *notifications();
+    // Names of the holders in the order they were created.
+    QStringList creationOrder() const { return m_created; }
     Navigator *navigator() const { return m_navigator; }
     MessageBar *messages() const { return m_messages; }
     DialogHost *dialogs() const { return m_dialogs; }
@@ -73,6 +103,16 @@ private:
     QObject *navigatorObject() const;
     QObject *messagesObject() const;
     QObject *dialogsObject() const;
+    QObject *productsObject();
+    QObject *customersObject();
+    QObject *suppliersObject();
+    QObject *purchaseOrdersObject();
+    QObject *analyticsObject();
+    QObject *ordersObject();
+    QObject *cashiersObject();
+    QObject *superAdminObject();
+    QObject *notificationsObject();
+    template<typename T> T *holder(T *&slot, const char *name);
     void registerPages();
     void registerModels();
 
@@ -86,6 +126,16 @@ private:
     DialogHost *m_dialogs;
     AuthProvider *m_auth = nullptr;
     ThemeProvider *m_theme = nullptr;
+    ProductProvider *m_products = nullptr;
+    CustomerProvider *m_customers = nullptr;
+    SupplierProvider *m_suppliers = nullptr;
+    PurchaseOrderProvider *m_purchaseOrders = nullptr;
+    AnalyticsProvider *m_analytics = nullptr;
+    OrderProvider *m_orders = nullptr;
+    CashierProvider *m_cashiers = nullptr;
+    SuperAdminProvider *m_superAdmin = nullptr;
+    NotificationProvider *m_notifications = nullptr;
+    QStringList m_created;
     QHash<QString, std::function<QObject *()>> m_modelFactories;
 };
 
