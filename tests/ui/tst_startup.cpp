@@ -92,6 +92,7 @@ private slots:
     void everyScreenLoadsWithoutWarnings();
     void expiredSessionSignsOutOnce();
     void rejectionWhileSignedOutChangesNothing();
+    void holdersAreCreatedOnceOnFirstRead();
     void sharedControls_data();
     void sharedControls();
 };
@@ -180,6 +181,20 @@ void Startup::rejectionWhileSignedOutChangesNothing()
     await(app.state().onSessionExpired());
     QCOMPARE(app.state().navigator()->pages(), QStringList{"LoginScreen"});
     QVERIFY(!app.state().messages()->visible());
+}
+
+void Startup::holdersAreCreatedOnceOnFirstRead()
+{
+    RunningApp app({{"api_server_base_url", "http://127.0.0.1:9"}});
+    const QStringList atStart = app.state().creationOrder();
+    QVERIFY(atStart.contains("AuthProvider")); // the root reads the session to route
+    QVERIFY(!atStart.contains("ProductProvider"));
+    auto *products = app.state().products();
+    auto *notifications = app.state().notifications();
+    QCOMPARE(app.state().products(), products);
+    QCOMPARE(app.state().notifications(), notifications);
+    const QStringList expected = atStart + QStringList{"ProductProvider", "NotificationProvider"};
+    QCOMPARE(app.state().creationOrder(), expected);
 }
 
 void Startup::sharedControls_data()

@@ -1,0 +1,55 @@
+#include "ReferenceServer.h"
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QProcessEnvironment>
+
+ReferenceServer::ReferenceServer() = default;
+
+ReferenceServer::~ReferenceServer()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(2000);
+    }
+}
+
+bool ReferenceServer::start(const QString &seed, int timeoutMs)
+{
+    const QString serverDir = QStringLiteral(QUIVO_SOURCE_DIR "/server");
+    if (!QDir(serverDir + "/node_modules").exists()) {
+        m_error = QStringLiteral("server/node_modules is missing: run scripts/setup.sh");
+        return false;
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOST", "127.0.0.1");
+    env.insert("PORT", "0");
+    env.insert("QUIVO_DATA_DIR", m_data.path());
+    env.insert("QUIVO_SEED", seed);
+    m_process.setProcessEnvironment(env);
+    m_process.setWorkingDirectory(serverDir);
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    m_process.start(QStringLiteral("node"), {QStringLiteral("src/index.js")});
+    if (!m_process.waitForStarted(10000)) {
+        m_error = QStringLiteral("node did not start: ") + m_process.errorString();
+        return false;
+    }
+    QByteArray out;
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        if (m_process.state() == QProcess::NotRunning) {
+            m_error = QStringLiteral("server exited: ") + QString::fromUtf8(m_process.readAllStandardError());
+            return false;
+        }
+        m_process.waitForReadyRead(200);
+        out += m_process.readAllStandardOutput();
+        const int at = out.indexOf("QUIVO_SERVER_READY ");
+        if (at >= 0 && out.indexOf('\n', at) > at) {
+            m_url = QString::fromUtf8(out.mid(at + 19, out.indexOf('\n', at) - at - 19)).trimmed();
+            return true;
+        }
+    }
+    m_error = QStringLiteral("no ready line from the server");
+    return false;
+}

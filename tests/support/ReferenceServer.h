@@ -1,0 +1,20 @@
+#pragma once
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+// The reference backend (server/) on a free loopback port with a fresh, empty data folder.
+class ReferenceServer {
+public:
+    ReferenceServer();
+    ~ReferenceServer();
+    bool start(const QString &seed = QStringLiteral("none"), int timeoutMs = 30000);
+    QString url() const { return m_url; } // http://127.0.0.1:<port>
+    QString error() const { return m_error; }
+    QString dataDir() const { return m_data.path(); }
+private:
+    QProcess m_process;
+    QTemporaryDir m_data;
+    QString m_url;
+    QString m_error;
+};
