@@ -1,19 +1,17 @@
 #include "shell/DialogHost.h"
 #include <QCoroSignal>
+#include <memory>
 
 DialogHost::DialogHost(QObject *parent) : QObject(parent) {}
 
 QCoro::Task<QVariant> DialogHost::open(QString kind, QVariantMap arguments)
 {
-    const quint64 id = m_nextId++;
-    m_queue.append({id, kind, arguments});
+    auto pending = std::make_unique<DialogRequest>();
+    m_queue.append({pending.get(), kind, arguments});
     if (m_queue.size() == 1)
         emit changed();
-    for (;;) {
-        const auto [finishedId, result] = co_await qCoro(this, &DialogHost::finished);
-        if (finishedId == id)
-            co_return result;
-    }
+    const QVariant result = co_await qCoro(pending.get(), &DialogRequest::done);
+    co_return result;
 }
 
 QCoro::Task<bool> DialogHost::confirm(QString title, QString message, QString confirmLabel, QString cancelLabel)
@@ -31,7 +29,8 @@ void DialogHost::finish(const QVariant &result)
 {
     if (m_queue.isEmpty())
         return;
-    const quint64 id = m_queue.takeFirst().id;
+    const QPointer<DialogRequest> pending = m_queue.takeFirst().pending;
     emit changed();
-    emit finished(id, result);
+    if (pending)
+        emit pending->done(result);
 }

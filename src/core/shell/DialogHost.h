@@ -2,7 +2,15 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QVariantMap>
+
+// One waiting flow: its own signal wakes exactly that flow.
+class DialogRequest : public QObject {
+    Q_OBJECT
+signals:
+    void done(const QVariant &result);
+};
 
 // Dialogs in the middle of C++ flows: a flow awaits open(); the QML side shows the dialog
 // named by `kind` and calls finish() when it closes. One dialog at a time; others wait.
@@ -27,10 +35,8 @@ public:
 
 signals:
     void changed();
-    void finished(quint64 id, const QVariant &result);
 
 private:
-    struct Request { quint64 id; QString kind; QVariantMap arguments; };
+    struct Request { QPointer<DialogRequest> pending; QString kind; QVariantMap arguments; };
     QList<Request> m_queue;
-    quint64 m_nextId = 1;
 };
