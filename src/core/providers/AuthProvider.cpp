@@ -1,4 +1,5 @@
 #include "providers/AuthProvider.h"
+#include "providers/BusyGuard.h"
 #include "errors/AppException.h"
 #include "services/AnalyticsService.h"
 #include "services/CredentialStore.h"
@@ -35,23 +36,6 @@ QJsonObject merged(const std::optional<QJsonObject> &old, const QJsonObject &ans
         out.insert(it.key(), it.value());
     return out;
 }
-
-// Resets a busy flag and notifies on every exit path.
-template<typename Notify>
-struct BusyGuard {
-    bool &flag;
-    Notify notify;
-    BusyGuard(bool &f, Notify n) : flag(f), notify(n)
-    {
-        flag = true;
-        notify();
-    }
-    ~BusyGuard()
-    {
-        flag = false;
-        notify();
-    }
-};
 }
 
 AuthProvider::AuthProvider(KeyValueStore *prefs, BrowserSignIn *browser, QObject *parent)

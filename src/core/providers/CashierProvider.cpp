@@ -1,18 +1,10 @@
 #include "providers/CashierProvider.h"
+#include "providers/BusyGuard.h"
 #include "errors/AppException.h"
 
 #include <QUrl>
 
 namespace {
-// Sets the busy flag now and clears it on every way out, notifying both times.
-template<typename Notify>
-struct Busy {
-    bool &flag;
-    Notify notify;
-    Busy(bool &f, Notify n) : flag(f), notify(n) { flag = true; notify(); }
-    ~Busy() { flag = false; notify(); }
-};
-
 QString segment(const QString &id) { return QString::fromLatin1(QUrl::toPercentEncoding(id)); }
 
 QJsonObject expectObject(const QJsonValue &answer)
@@ -36,7 +28,7 @@ int CashierProvider::activeCount() const
 
 QCoro::Task<void> CashierProvider::fetchCashiers()
 {
-    Busy busy(m_isLoading, [this] { emit changed(); });
+    BusyGuard busy(m_isLoading, [this] { emit changed(); });
     const QJsonValue answer = co_await m_api.get(QStringLiteral("/auth/cashiers"));
     if (!answer.isArray())
         throw ApiException(QStringLiteral("Unexpected response from server"));
@@ -45,7 +37,7 @@ QCoro::Task<void> CashierProvider::fetchCashiers()
 
 QCoro::Task<QJsonObject> CashierProvider::createCashier(OrderedJson body)
 {
-    Busy busy(m_isLoading, [this] { emit changed(); });
+    BusyGuard busy(m_isLoading, [this] { emit changed(); });
     const QJsonObject created = expectObject(co_await m_api.post(QStringLiteral("/auth/cashiers"), body));
     m_cashiers.prepend(created);
     co_return created;
@@ -53,7 +45,7 @@ QCoro::Task<QJsonObject> CashierProvider::createCashier(OrderedJson body)
 
 QCoro::Task<QJsonObject> CashierProvider::updateCashier(QString id, OrderedJson body)
 {
-    Busy busy(m_isLoading, [this] { emit changed(); });
+    BusyGuard busy(m_isLoading, [this] { emit changed(); });
     const QJsonObject updated = expectObject(co_await m_api.put(QStringLiteral("/auth/cashiers/") + segment(id), body));
     for (qsizetype i = 0; i < m_cashiers.size(); ++i) {
         if (m_cashiers.at(i).toObject().value(QLatin1String("_id")) == QJsonValue(id)) {
@@ -66,7 +58,7 @@ QCoro::Task<QJsonObject> CashierProvider::updateCashier(QString id, OrderedJson 
 
 QCoro::Task<void> CashierProvider::updateCashierPassword(QString id, QString password)
 {
-    Busy busy(m_isLoading, [this] { emit changed(); });
+    BusyGuard busy(m_isLoading, [this] { emit changed(); });
     OrderedJson body;
     body.add(QStringLiteral("password"), password);
     co_await m_api.put(QStringLiteral("/auth/cashiers/") + segment(id) + QStringLiteral("/password"), body);

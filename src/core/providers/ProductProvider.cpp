@@ -1,4 +1,5 @@
 #include "providers/ProductProvider.h"
+#include "providers/BusyGuard.h"
 #include "errors/AppException.h"
 #include "models/PosModels.h"
 #include "models/ProductRecord.h"
@@ -8,22 +9,6 @@
 #include <QUrl>
 
 namespace {
-template<typename Notify>
-struct BusyGuard {
-    bool &flag;
-    Notify notify;
-    BusyGuard(bool &f, Notify n) : flag(f), notify(n)
-    {
-        flag = true;
-        notify();
-    }
-    ~BusyGuard()
-    {
-        flag = false;
-        notify();
-    }
-};
-
 QJsonArray requireList(const QJsonValue &answer)
 {
     if (!answer.isArray())

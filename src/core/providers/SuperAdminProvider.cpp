@@ -1,22 +1,13 @@
 #include "providers/SuperAdminProvider.h"
+#include "providers/BusyGuard.h"
 
 #include <QDebug>
-
-namespace {
-template<typename Notify>
-struct Busy {
-    bool &flag;
-    Notify notify;
-    Busy(bool &f, Notify n) : flag(f), notify(n) { flag = true; notify(); }
-    ~Busy() { flag = false; notify(); }
-};
-}
 
 SuperAdminProvider::SuperAdminProvider(QObject *parent) : QObject(parent) {}
 
 QCoro::Task<void> SuperAdminProvider::fetchDashboardStats()
 {
-    Busy busy(m_isStatsLoading, [this] { emit changed(); });
+    BusyGuard busy(m_isStatsLoading, [this] { emit changed(); });
     try {
         m_stats = co_await m_service.getDashboardStats();
     } catch (const std::exception &) {

@@ -1,17 +1,10 @@
 #include "providers/SupplierProvider.h"
+#include "providers/BusyGuard.h"
 #include "errors/AppException.h"
 
 #include <QUrl>
 
 namespace {
-template<typename Notify>
-struct Busy {
-    bool &flag;
-    Notify notify;
-    Busy(bool &f, Notify n) : flag(f), notify(n) { flag = true; notify(); }
-    ~Busy() { flag = false; notify(); }
-};
-
 QString encoded(const QString &text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
 }
 
@@ -19,7 +12,7 @@ SupplierProvider::SupplierProvider(QObject *parent) : QObject(parent) {}
 
 QCoro::Task<void> SupplierProvider::fetchSuppliers(std::optional<QString> userId)
 {
-    Busy busy(m_isLoading, [this] { emit changed(); });
+    BusyGuard busy(m_isLoading, [this] { emit changed(); });
     const QString path = userId ? QStringLiteral("/supplier?userId=") + encoded(*userId) : QStringLiteral("/supplier");
     try {
         const QJsonValue answer = co_await m_api.get(path);
@@ -34,19 +27,19 @@ QCoro::Task<void> SupplierProvider::fetchSuppliers(std::optional<QString> userId
 
 QCoro::Task<QJsonValue> SupplierProvider::createSupplier(OrderedJson fields)
 {
-    Busy busy(m_isLoading, [this] { emit changed(); });
+    BusyGuard busy(m_isLoading, [this] { emit changed(); });
     co_return co_await m_api.post(QStringLiteral("/supplier"), fields);
 }
 
 QCoro::Task<void> SupplierProvider::updateSupplier(QString id, OrderedJson fields)
 {
-    Busy busy(m_isLoading, [this] { emit changed(); });
+    BusyGuard busy(m_isLoading, [this] { emit changed(); });
     co_await m_api.put(QStringLiteral("/supplier/") + encoded(id), fields);
 }
 
 QCoro::Task<void> SupplierProvider::deleteSupplier(QString id)
 {
-    Busy busy(m_isLoading, [this] { emit changed(); });
+    BusyGuard busy(m_isLoading, [this] { emit changed(); });
     co_await m_api.del(QStringLiteral("/supplier/") + encoded(id));
     QJsonArray kept;
     for (const QJsonValue &s : m_suppliers)
