@@ -151,39 +151,22 @@ OrderedJson CustomerInfo::toJson() const
     return out;
 }
 
-OrderBody &OrderBody::set(const QString &key, const QJsonValue &value)
-{
-    for (auto &member : m_members) {
-        if (member.first == key) {
-            member.second = value;
-            return *this;
-        }
-    }
-    m_members.append({key, value});
-    return *this;
-}
+OrderBody &OrderBody::set(const QString &key, const QJsonValue &value) { return setMember(key, value); }
 
-OrderBody &OrderBody::set(const QString &key, const OrderedJson &object)
-{
-    for (auto &member : m_members) {
-        if (member.first == key) {
-            member.second = object;
-            return *this;
-        }
-    }
-    m_members.append({key, object});
-    return *this;
-}
+OrderBody &OrderBody::set(const QString &key, const OrderedJson &object) { return setMember(key, object); }
 
-OrderBody &OrderBody::set(const QString &key, const QList<OrderedJson> &array)
+OrderBody &OrderBody::set(const QString &key, const QList<OrderedJson> &array) { return setMember(key, array); }
+
+// A key set again keeps its first place.
+OrderBody &OrderBody::setMember(const QString &key, Value value)
 {
     for (auto &member : m_members) {
         if (member.first == key) {
-            member.second = array;
+            member.second = std::move(value);
             return *this;
         }
     }
-    m_members.append({key, array});
+    m_members.append({key, std::move(value)});
     return *this;
 }
 

@@ -84,6 +84,7 @@ public:
 
 private:
     using Value = std::variant<QJsonValue, OrderedJson, QList<OrderedJson>>;
+    OrderBody &setMember(const QString &key, Value value);
     QList<QPair<QString, Value>> m_members;
 };
 
