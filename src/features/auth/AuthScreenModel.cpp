@@ -33,6 +33,15 @@ bool AuthScreenModel::setErrors(const QVariantMap &errors)
     return kept.isEmpty();
 }
 
+bool AuthScreenModel::showFailure(const QString &prefix, const QString &failure)
+{
+    if (failure.isEmpty())
+        return false;
+    if (m_messages)
+        m_messages->show(prefix + failure, MessageBar::Kind::Error);
+    return true;
+}
+
 void AuthScreenModel::openLegal(const QString &path)
 {
     const QString url = ApiService::serverUrl() + path;
@@ -53,13 +62,8 @@ QCoro::Task<void> AuthScreenModel::googleSignInAsync()
     } catch (const std::exception &e) {
         failure = errorText(e);
     }
-    if (!self)
+    if (!self || showFailure(googleFailurePrefix(), failure))
         co_return;
-    if (!failure.isEmpty()) {
-        if (m_messages)
-            m_messages->show(googleFailurePrefix() + failure, MessageBar::Kind::Error);
-        co_return;
-    }
     if (signedIn)
         goHome();
 }
@@ -83,13 +87,8 @@ QCoro::Task<void> LoginScreenModel::signInAsync(QString email, QString password)
     } catch (const std::exception &e) {
         failure = errorText(e);
     }
-    if (!self)
+    if (!self || showFailure(QString(), failure))
         co_return;
-    if (!failure.isEmpty()) {
-        if (m_messages)
-            m_messages->show(failure, MessageBar::Kind::Error);
-        co_return;
-    }
     goHome();
 }
 
@@ -149,13 +148,8 @@ QCoro::Task<void> RegisterScreenModel::signUpAsync(QString name, QString email, 
     } catch (const std::exception &e) {
         failure = errorText(e);
     }
-    if (!self)
+    if (!self || showFailure(QStringLiteral("Registration Failed: "), failure))
         co_return;
-    if (!failure.isEmpty()) {
-        if (m_messages)
-            m_messages->show(QStringLiteral("Registration Failed: ") + failure, MessageBar::Kind::Error);
-        co_return;
-    }
     goHome();
 }
 

@@ -38,6 +38,8 @@ protected:
     virtual void goHome() = 0;
     virtual QString googleFailurePrefix() const = 0;
     bool setErrors(const QVariantMap &errors); // true when there are none
+    // Shows a failed account step's text after `prefix` as an error; false when it did not fail.
+    bool showFailure(const QString &prefix, const QString &failure);
     void openLegal(const QString &path);
 
     AuthProvider *m_auth = nullptr;
