@@ -1,6 +1,5 @@
 #include <QtTest>
 #include "TestSupport.h"
-#include "SyncTask.h"
 #include "providers/AnalyticsProvider.h"
 
 using Response = FakeHttpServer::Response;
@@ -40,7 +39,7 @@ private slots:
     void sendsFourRequestsAndStores()
     {
         Fixture f;
-        sync(f.provider.fetchDashboardData("u1"));
+        await(f.provider.fetchDashboardData("u1"));
         for (const char *path : {"/api/analytics/profit", "/api/analytics/top-selling", "/api/analytics/dead-stock"}) {
             const auto sent = f.api.server.requestsTo("POST", path);
             QCOMPARE(sent.size(), 1);
@@ -65,7 +64,7 @@ private slots:
         QTRY_COMPARE(f.api.server.requests().size(), 4);
         QVERIFY(f.provider.isLoading());
         QVERIFY(f.api.server.answerHung(Response::json(200, R"({"totalSales":7})")));
-        sync(std::move(load));
+        await(std::move(load));
         QCOMPARE(f.provider.profitData().value("totalSales").toInt(), 7);
         QVERIFY(!f.provider.isLoading());
     }
@@ -85,7 +84,7 @@ private slots:
         QFETCH(int, entries);
         Fixture f;
         f.api.server.on("GET", "/api/analytics/sales", Response::json(200, sales));
-        QVERIFY(failureOf([&] { sync(f.provider.fetchDashboardData("u1")); }).ok());
+        QVERIFY(failureOf([&] { await(f.provider.fetchDashboardData("u1")); }).ok());
         QCOMPARE(f.provider.dailySales().size(), entries);
     }
 
@@ -106,12 +105,12 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, type);
         Fixture f;
-        sync(f.provider.fetchDashboardData("u1"));
+        await(f.provider.fetchDashboardData("u1"));
         f.answer(R"({"totalSales":1})", "[]", "[]", R"({"dailySales":[]})");
         f.api.server.on(path == "/api/analytics/sales" ? "GET" : "POST", path, Response::json(status, body));
         f.loading.clear();
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Analytics Error: "));
-        QCOMPARE(failureOf([&] { sync(f.provider.fetchDashboardData("u1")); }).type, type);
+        QCOMPARE(failureOf([&] { await(f.provider.fetchDashboardData("u1")); }).type, type);
         QCOMPARE(f.loading, (QList<bool>{true, false}));
         if (status != 200) { // a failed request replaces nothing
             QCOMPARE(f.provider.profitData().value("totalSales").toInt(), 1200);

@@ -11,65 +11,7 @@
 using Response = FakeHttpServer::Response;
 
 namespace {
-// QCoro::waitFor never returns when the awaited task fails; catch inside a coroutine and
-// rethrow here instead.
-template<typename T>
-T finish(QCoro::Task<T> &&task)
-{
-    std::exception_ptr error;
-    if constexpr (std::is_void_v<T>) {
-        QCoro::waitFor([](QCoro::Task<T> t, std::exception_ptr *err) -> QCoro::Task<void> {
-            try {
-                co_await std::move(t);
-            } catch (...) {
-                *err = std::current_exception();
-            }
-        }(std::move(task), &error));
-        if (error)
-            std::rethrow_exception(error);
-    } else {
-        std::optional<T> result =
-            QCoro::waitFor([](QCoro::Task<T> t, std::exception_ptr *err) -> QCoro::Task<std::optional<T>> {
-                try {
-                    co_return co_await std::move(t);
-                } catch (...) {
-                    *err = std::current_exception();
-                }
-                co_return std::nullopt;
-            }(std::move(task), &error));
-        if (error)
-            std::rethrow_exception(error);
-        return std::move(*result);
-    }
-}
-
 const QString kExpired = QStringLiteral("Session expired. Please log in again.");
-
-// Top-level member names of a JSON object text, in the order they were written.
-QStringList topLevelKeys(const QByteArray &json)
-{
-    QStringList keys;
-    int depth = 0;
-    for (int i = 0; i < json.size(); ++i) {
-        const char c = json[i];
-        if (c == '{' || c == '[') {
-            ++depth;
-        } else if (c == '}' || c == ']') {
-            --depth;
-        } else if (c == '"') {
-            int end = i + 1;
-            while (end < json.size() && json[end] != '"')
-                end += json[end] == '\\' ? 2 : 1;
-            int next = end + 1;
-            while (next < json.size() && json[next] == ' ')
-                ++next;
-            if (depth == 1 && next < json.size() && json[next] == ':')
-                keys << QString::fromUtf8(json.mid(i + 1, end - i - 1));
-            i = end;
-        }
-    }
-    return keys;
-}
 
 // A port on this machine that nothing listens on.
 quint16 closedPort()
@@ -205,12 +147,12 @@ void TstApiService::validateServerUrl()
 void TstApiService::persistUserServerUrl()
 {
     MemoryStore prefs;
-    finish(ApiService::hydrateFromPrefs(&prefs));
+    await(ApiService::hydrateFromPrefs(&prefs));
     QVERIFY(!ApiService::hasConfiguredServer());
     QCOMPARE(ApiService::serverUrl(), ApiService::defaultServerUrl());
 
     LogCapture log;
-    finish(ApiService::persistUserServerUrl(QStringLiteral("  10.0.0.7:3000/api ")));
+    await(ApiService::persistUserServerUrl(QStringLiteral("  10.0.0.7:3000/api ")));
     QVERIFY(ApiService::hasConfiguredServer());
     QCOMPARE(ApiService::serverUrl(), QStringLiteral("http://10.0.0.7:3000"));
     QCOMPARE(ApiService::baseUrl(), QStringLiteral("http://10.0.0.7:3000/api"));
@@ -233,9 +175,9 @@ void TstApiService::persistRejectsInvalidAddress()
     QFETCH(QString, message);
     MemoryStore prefs;
     prefs.setValue("api_server_base_url", "http://192.168.1.20:3000");
-    finish(ApiService::hydrateFromPrefs(&prefs));
+    await(ApiService::hydrateFromPrefs(&prefs));
 
-    const Failure failure = failureOf([&] { finish(ApiService::persistUserServerUrl(input)); });
+    const Failure failure = failureOf([&] { await(ApiService::persistUserServerUrl(input)); });
     QCOMPARE(failure.type, QStringLiteral("ApiException"));
     QCOMPARE(failure.text, message);
     QCOMPARE(ApiService::serverUrl(), QStringLiteral("http://192.168.1.20:3000"));
@@ -264,7 +206,7 @@ void TstApiService::hydrateFromPrefs()
         prefs.setValue("api_server_base_url", stored);
 
     LogCapture log;
-    finish(ApiService::hydrateFromPrefs(&prefs));
+    await(ApiService::hydrateFromPrefs(&prefs));
     QCOMPARE(ApiService::hasConfiguredServer(), configured);
     QCOMPARE(ApiService::serverUrl(), serverUrl.isEmpty() ? ApiService::defaultServerUrl() : serverUrl);
     QCOMPARE(LogCapture::lines.contains("[ApiService] Hydrated server URL: " + serverUrl), configured);
@@ -299,13 +241,13 @@ void TstApiService::jsonHeaders()
     ApiService api;
     const QString path = QStringLiteral("/products?page=2&limit=20");
     if (method == "GET")
-        finish(api.get(path));
+        await(api.get(path));
     else if (method == "POST")
-        finish(api.post(path, OrderedJson().add("name", "Tea")));
+        await(api.post(path, OrderedJson().add("name", "Tea")));
     else if (method == "PUT")
-        finish(api.put(path, OrderedJson().add("name", "Tea")));
+        await(api.put(path, OrderedJson().add("name", "Tea")));
     else
-        finish(api.del(path));
+        await(api.del(path));
 
     QCOMPARE(f.server.requests().size(), 1);
     const auto request = f.server.last();
@@ -376,8 +318,8 @@ void TstApiService::multipartSendsFieldsThenFile()
     const FormFields fields{{"name", "Masala Tea"}, {"price", "25.5"}, {"categoryId", "c1"}};
     ApiService api;
     const QJsonValue answer = method == "POST"
-        ? finish(api.postMultipart(fields, MultipartFile{"image", file}))
-        : finish(api.putMultipart(path, fields, MultipartFile{"image", file}));
+        ? await(api.postMultipart(fields, MultipartFile{"image", file}))
+        : await(api.putMultipart(path, fields, MultipartFile{"image", file}));
     QCOMPARE(answer.toObject().value("_id").toString(), QStringLiteral("p9"));
 
     const auto request = f.server.last();
@@ -405,7 +347,7 @@ void TstApiService::downloadSendsTokenOnly()
     ApiService::setLocaleOverride(QLocale(QLocale::Hindi, QLocale::India));
     f.server.setFallback([](const FakeHttpServer::Request &) { return Response{200, "MZ", "application/octet-stream"}; });
     ApiService api;
-    finish(api.downloadFile("/app-updates/builds/b1/download"));
+    await(api.downloadFile("/app-updates/builds/b1/download"));
 
     const auto request = f.server.last();
     QCOMPARE(request.method, QByteArray("GET"));
@@ -437,7 +379,7 @@ void TstApiService::successValues()
     ApiFixture f;
     f.server.on("GET", "/api/value", Response::json(200, body));
     ApiService api;
-    QCOMPARE(finish(api.get("/value")), expected);
+    QCOMPARE(await(api.get("/value")), expected);
 }
 
 void TstApiService::statusMapping_data()
@@ -486,9 +428,9 @@ void TstApiService::statusMapping()
     for (const QByteArray method : {"GET", "POST"}) {
         const Failure failure = failureOf([&] {
             if (method == "GET")
-                finish(api.get("/products/p1"));
+                await(api.get("/products/p1"));
             else
-                finish(api.post("/orders", OrderedJson().add("total", 10)));
+                await(api.post("/orders", OrderedJson().add("total", 10)));
         });
         QCOMPARE(failure.type, type);
         if (text == "*")
@@ -522,7 +464,7 @@ void TstApiService::charsetDecoding()
     ApiFixture f;
     f.server.on("GET", "/api/customers/c1", Response{200, body, contentType});
     ApiService api;
-    QCOMPARE(finish(api.get("/customers/c1")).toObject().value("name").toString(), name);
+    QCOMPARE(await(api.get("/customers/c1")).toObject().value("name").toString(), name);
 }
 
 void TstApiService::unreachableServer_data()
@@ -548,7 +490,7 @@ void TstApiService::unreachableServer()
         f.server.setFallback([=](const FakeHttpServer::Request &) { return hang; });
         server = f.server.url();
     } else {
-        finish(ApiService::persistUserServerUrl(server));
+        await(ApiService::persistUserServerUrl(server));
     }
     const QString expected = local
         ? QStringLiteral("Cannot reach %1 from this device.").arg(server)
@@ -559,11 +501,11 @@ void TstApiService::unreachableServer()
     for (const QByteArray method : {"GET", "POST", "DOWNLOAD"}) {
         const Failure failure = failureOf([&] {
             if (method == "GET")
-                finish(api.get("/products"));
+                await(api.get("/products"));
             else if (method == "POST")
-                finish(api.post("/orders", OrderedJson().add("total", 10)));
+                await(api.post("/orders", OrderedJson().add("total", 10)));
             else
-                finish(api.downloadFile("/app-updates/builds/b1/download"));
+                await(api.downloadFile("/app-updates/builds/b1/download"));
         });
         QCOMPARE(failure.type, QStringLiteral("NetworkException"));
         if (local)
@@ -620,7 +562,7 @@ void TstApiService::sessionRejection()
     f.server.on("POST", "/api/auth/login", Response::json(status, body));
     ApiService api;
     const Failure failure = failureOf([&] {
-        finish(api.post("/auth/login", OrderedJson().add("email", "a@shop.in").add("password", "pw")));
+        await(api.post("/auth/login", OrderedJson().add("email", "a@shop.in").add("password", "pw")));
     });
     QCOMPARE(failure.type, type);
     QCOMPARE(failure.text, text);
@@ -647,15 +589,15 @@ void TstApiService::concurrentRejectionsRunHandlerOnce()
     ApiService api;
     auto first = api.get("/products");
     auto second = api.get("/customers");
-    QCOMPARE(failureOf([&] { finish(std::move(first)); }).type, QStringLiteral("UnauthorizedException"));
-    QCOMPARE(failureOf([&] { finish(std::move(second)); }).type, QStringLiteral("UnauthorizedException"));
+    QCOMPARE(failureOf([&] { await(std::move(first)); }).type, QStringLiteral("UnauthorizedException"));
+    QCOMPARE(failureOf([&] { await(std::move(second)); }).type, QStringLiteral("UnauthorizedException"));
     QCOMPARE(f.server.requests().size(), 2);
     QCOMPARE(runs, 1);
     QCOMPARE(finished, 0);
 
     emit gate.opened();
     QTRY_COMPARE(finished, 1);
-    QCOMPARE(failureOf([&] { finish(api.get("/orders")); }).text, kExpired);
+    QCOMPARE(failureOf([&] { await(api.get("/orders")); }).text, kExpired);
     QCOMPARE(runs, 2);
     emit gate.opened();
     QTRY_COMPARE(finished, 2);
@@ -695,7 +637,7 @@ void TstApiService::downloadFile()
     f.server.on("GET", "/api/app-updates/builds/b1/download", Response{status, body, "application/octet-stream"});
     ApiService api;
     QString result;
-    const Failure failure = failureOf([&] { result = finish(api.downloadFile("/app-updates/builds/b1/download")); });
+    const Failure failure = failureOf([&] { result = await(api.downloadFile("/app-updates/builds/b1/download")); });
     QCOMPARE(failure.type, type);
     if (type.isEmpty())
         QCOMPARE(result, text);
@@ -748,17 +690,17 @@ void TstApiService::logLinesNeverCarryBodyOrToken()
         LogCapture log;
         failureOf([&] {
             if (operation == "POST")
-                finish(api.post("/auth/register", body));
+                await(api.post("/auth/register", body));
             else if (operation == "PUT")
-                finish(api.put("/auth/register", body));
+                await(api.put("/auth/register", body));
             else if (operation == "DELETE")
-                finish(api.del("/auth/register"));
+                await(api.del("/auth/register"));
             else if (operation == "GET")
-                finish(api.get("/auth/register"));
+                await(api.get("/auth/register"));
             else if (operation == "MULTIPART")
-                finish(api.putMultipart("/auth/register", FormFields{{"password", password}}, MultipartFile{"image", file}));
+                await(api.putMultipart("/auth/register", FormFields{{"password", password}}, MultipartFile{"image", file}));
             else
-                finish(api.downloadFile("/auth/register"));
+                await(api.downloadFile("/auth/register"));
         });
         const QString url = ApiService::baseUrl() + QStringLiteral("/auth/register");
         for (QString line : expected)

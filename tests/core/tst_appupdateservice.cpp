@@ -98,28 +98,6 @@ QByteArray installerBytes(int size)
     return bytes;
 }
 
-// QCoro::waitFor does not pass a task's exception on: catch it inside a coroutine first.
-template<typename T>
-QCoro::Task<Failure> capturedFailure(QCoro::Task<T> task)
-{
-    std::exception_ptr failure;
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_return failureOf([&] {
-        if (failure)
-            std::rethrow_exception(failure);
-    });
-}
-
-template<typename T>
-Failure failureOfTask(QCoro::Task<T> task)
-{
-    return await(capturedFailure(std::move(task)));
-}
-
 QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -646,7 +624,7 @@ private slots:
         QFETCH(QString, error);
         Env env;
         env.api.server.on("GET", "/api/app-updates/latest", FakeHttpServer::Response::json(200, "{}"));
-        const Failure failure = failureOfTask(env.service->downloadBuild(env.screen.get(), offered));
+        const Failure failure = failureOf([&] { await(env.service->downloadBuild(env.screen.get(), offered)); });
         QCOMPARE(failure.type, QStringLiteral("PlainError"));
         QCOMPARE(failure.text, error);
         QCOMPARE(env.dialogs.opened, 0);
@@ -679,7 +657,7 @@ private slots:
     {
         Env env;
         env.api.server.on("GET", "/api/app-updates/latest", FakeHttpServer::Response::json(503, R"({"message":"down"})"));
-        const Failure failure = failureOfTask(env.service->fetchLatestBuild());
+        const Failure failure = failureOf([&] { await(env.service->fetchLatestBuild()); });
         QCOMPARE(failure.type, QStringLiteral("ServerException"));
         QCOMPARE(failure.text, QStringLiteral("down"));
     }

@@ -11,64 +11,6 @@ using Request = FakeHttpServer::Request;
 using Response = FakeHttpServer::Response;
 
 namespace {
-// QCoro::waitFor never returns when the awaited task fails; catch inside a coroutine and
-// rethrow here instead.
-template<typename T>
-T finish(QCoro::Task<T> &&task)
-{
-    std::exception_ptr error;
-    if constexpr (std::is_void_v<T>) {
-        QCoro::waitFor([](QCoro::Task<T> t, std::exception_ptr *err) -> QCoro::Task<void> {
-            try {
-                co_await std::move(t);
-            } catch (...) {
-                *err = std::current_exception();
-            }
-        }(std::move(task), &error));
-        if (error)
-            std::rethrow_exception(error);
-    } else {
-        std::optional<T> result =
-            QCoro::waitFor([](QCoro::Task<T> t, std::exception_ptr *err) -> QCoro::Task<std::optional<T>> {
-                try {
-                    co_return co_await std::move(t);
-                } catch (...) {
-                    *err = std::current_exception();
-                }
-                co_return std::nullopt;
-            }(std::move(task), &error));
-        if (error)
-            std::rethrow_exception(error);
-        return std::move(*result);
-    }
-}
-
-// Top-level member names of a JSON object text, in the order they were written.
-QStringList topLevelKeys(const QByteArray &json)
-{
-    QStringList keys;
-    int depth = 0;
-    for (int i = 0; i < json.size(); ++i) {
-        const char c = json[i];
-        if (c == '{' || c == '[') {
-            ++depth;
-        } else if (c == '}' || c == ']') {
-            --depth;
-        } else if (c == '"') {
-            int end = i + 1;
-            while (end < json.size() && json[end] != '"')
-                end += json[end] == '\\' ? 2 : 1;
-            int next = end + 1;
-            while (next < json.size() && json[next] == ' ')
-                ++next;
-            if (depth == 1 && next < json.size() && json[next] == ':')
-                keys << QString::fromUtf8(json.mid(i + 1, end - i - 1));
-            i = end;
-        }
-    }
-    return keys;
-}
-
 QJsonObject parseObject(const QString &text)
 {
     return QJsonDocument::fromJson(text.toUtf8()).object();
@@ -132,7 +74,7 @@ struct AuthFixture {
     AuthProvider auth{&api.prefs, &browser};
     AuthFixture()
     {
-        finish(AnalyticsService::instance().init(&analytics));
+        await(AnalyticsService::instance().init(&analytics));
         analytics.calls.clear();
         auth.setGoogleClientId(kClientId);
     }
@@ -147,7 +89,7 @@ struct AuthFixture {
             api.prefs.setValue(QStringLiteral("userId"), userId);
         if (!userJson.isNull())
             api.prefs.setValue(QStringLiteral("user"), userJson);
-        finish(auth.checkAuth());
+        await(auth.checkAuth());
         analytics.calls.clear();
     }
     QCoro::Task<void> start(const QString &op)
@@ -240,7 +182,7 @@ void TstAuthProvider::signIn()
     });
     QSignalSpy changed(&t.auth, &AuthProvider::changed);
 
-    finish(t.start(op));
+    await(t.start(op));
 
     QCOMPARE(t.api.server.requests().size(), 1);
     const Request request = t.api.server.last();
@@ -276,7 +218,7 @@ void TstAuthProvider::signIn()
 
     // Later requests carry the new session.
     t.api.server.on("GET", "/api/products", Response::json(200, "[]"));
-    finish(ApiService().get("/products"));
+    await(ApiService().get("/products"));
     QCOMPARE(t.api.server.last().header("Authorization"), QByteArray("Bearer tok-A"));
 }
 
@@ -319,7 +261,7 @@ void TstAuthProvider::signInFailure()
     });
     QSignalSpy changed(&t.auth, &AuthProvider::changed);
 
-    const Failure failure = failureOf([&] { finish(t.start(op)); });
+    const Failure failure = failureOf([&] { await(t.start(op)); });
     QVERIFY(!failure.ok());
     if (!type.isEmpty())
         QCOMPARE(failure.type, type);
@@ -380,7 +322,7 @@ void TstAuthProvider::checkAuth()
         t.api.prefs.setValue("user", storedUser);
     QSignalSpy changed(&t.auth, &AuthProvider::changed);
 
-    finish(t.auth.checkAuth());
+    await(t.auth.checkAuth());
 
     QCOMPARE(t.auth.isAuthenticated(), authenticated);
     QCOMPARE(changed.count(), authenticated ? 1 : 0);
@@ -480,7 +422,7 @@ void TstAuthProvider::updateProfile()
     });
     QSignalSpy changed(&t.auth, &AuthProvider::changed);
 
-    finish(t.auth.updateProfile("Asha K", "asha@shop.in", "9845012345", shopType));
+    await(t.auth.updateProfile("Asha K", "asha@shop.in", "9845012345", shopType));
 
     const Request request = t.api.server.last();
     QCOMPARE(request.method, QByteArray("PUT"));
@@ -521,7 +463,7 @@ void TstAuthProvider::updateProfileFailure()
     t.api.server.on("PUT", "/api/auth/profile", Response::json(409, R"({"message":"Email already in use"})"));
     QSignalSpy changed(&t.auth, &AuthProvider::changed);
 
-    const Failure failure = failureOf([&] { finish(t.auth.updateProfile("Asha", "taken@shop.in", "", "")); });
+    const Failure failure = failureOf([&] { await(t.auth.updateProfile("Asha", "taken@shop.in", "", "")); });
     QCOMPARE(failure.type, QStringLiteral("ApiException"));
     QCOMPARE(failure.text, QStringLiteral("Email already in use"));
     QVERIFY(!t.auth.isUpdatingProfile());
@@ -538,7 +480,7 @@ void TstAuthProvider::updateAutoUpdatePreference()
     t.api.server.on("PUT", "/api/auth/preferences", Response::json(200, R"({"_id":"u1","autoUpdateEnabled":true})"));
     QSignalSpy changed(&t.auth, &AuthProvider::changed);
 
-    finish(t.auth.updateAutoUpdatePreference(true));
+    await(t.auth.updateAutoUpdatePreference(true));
 
     const Request request = t.api.server.last();
     QCOMPARE(request.method, QByteArray("PUT"));
@@ -561,7 +503,7 @@ void TstAuthProvider::updateAutoUpdatePreferenceFailure()
     t.api.server.on("PUT", "/api/auth/preferences", Response::json(500, R"({"message":"Could not save"})"));
     QSignalSpy changed(&t.auth, &AuthProvider::changed);
 
-    const Failure failure = failureOf([&] { finish(t.auth.updateAutoUpdatePreference(false)); });
+    const Failure failure = failureOf([&] { await(t.auth.updateAutoUpdatePreference(false)); });
     QCOMPARE(failure.type, QStringLiteral("ServerException"));
     QCOMPARE(failure.text, QStringLiteral("Could not save"));
     QVERIFY(t.auth.autoUpdateEnabled());
@@ -580,7 +522,7 @@ void TstAuthProvider::logout()
     const QString server = ApiService::serverUrl();
     QSignalSpy changed(&t.auth, &AuthProvider::changed);
 
-    finish(t.auth.logout());
+    await(t.auth.logout());
 
     QVERIFY(!t.auth.isAuthenticated());
     QCOMPARE(t.auth.token(), std::nullopt);
@@ -599,7 +541,7 @@ void TstAuthProvider::logout()
                                              "account_status=<null>"}));
 
     t.api.server.on("GET", "/api/products", Response::json(200, "[]"));
-    finish(ApiService().get("/products"));
+    await(ApiService().get("/products"));
     QVERIFY(!t.api.server.last().hasHeader("Authorization"));
 }
 
@@ -611,7 +553,7 @@ void TstAuthProvider::googleWithoutClientId()
     t.auth.setGoogleClientId(QString());
     QSignalSpy changed(&t.auth, &AuthProvider::changed);
 
-    const Failure failure = failureOf([&] { finish(t.auth.googleLogin()); });
+    const Failure failure = failureOf([&] { await(t.auth.googleLogin()); });
     QCOMPARE(failure.type, QStringLiteral("PlainError"));
     QVERIFY2(failure.text.startsWith("Exception: Missing GOOGLE_WINDOWS_CLIENT_ID."), qPrintable(failure.text));
     QVERIFY(t.browser.clientIds.isEmpty());
@@ -662,7 +604,7 @@ void TstAuthProvider::googlePlatformErrors()
     QSignalSpy changed(&t.auth, &AuthProvider::changed);
 
     bool signedIn = true;
-    const Failure failure = failureOf([&] { signedIn = finish(t.auth.googleLogin()); });
+    const Failure failure = failureOf([&] { signedIn = await(t.auth.googleLogin()); });
     if (text.isEmpty()) {
         QVERIFY2(failure.ok(), qPrintable(failure.text));
         QVERIFY(!signedIn);

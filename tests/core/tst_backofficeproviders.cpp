@@ -1,6 +1,5 @@
 #include <QtTest>
 #include "TestSupport.h"
-#include "SyncTask.h"
 #include "providers/CashierProvider.h"
 #include "providers/SuperAdminProvider.h"
 #include "providers/SupplierProvider.h"
@@ -30,7 +29,7 @@ private slots:
                     Response::json(200, R"([{"_id":"a","isActive":true},{"_id":"b","isActive":true},{"_id":"c"}])"));
         CashierProvider p;
         auto *trace = traceFlag(p, &CashierProvider::isLoading);
-        sync(p.fetchCashiers());
+        await(p.fetchCashiers());
         QCOMPARE(*trace, (QList<bool>{true, false}));
         QCOMPARE(p.cashiers().size(), 3);
         QCOMPARE(p.activeCount(), 2);
@@ -54,10 +53,10 @@ private slots:
         ApiFixture f;
         f.server.on("GET", "/api/auth/cashiers", Response::json(200, R"([{"_id":"old"}])"));
         CashierProvider p;
-        sync(p.fetchCashiers());
+        await(p.fetchCashiers());
         f.server.on("GET", "/api/auth/cashiers", Response::json(status, body));
         auto *trace = traceFlag(p, &CashierProvider::isLoading);
-        QCOMPARE(failureOf([&] { sync(p.fetchCashiers()); }).type, type);
+        QCOMPARE(failureOf([&] { await(p.fetchCashiers()); }).type, type);
         QCOMPARE(*trace, (QList<bool>{true, false}));
         QCOMPARE(p.cashiers().size(), 1);
     }
@@ -72,23 +71,23 @@ private slots:
         f.server.on("PUT", "/api/auth/cashiers/gone", Response::json(200, R"({"_id":"gone"})"));
         f.server.on("PUT", "/api/auth/cashiers/a/password", Response::json(200, R"({"message":"ok"})"));
         CashierProvider p;
-        sync(p.fetchCashiers());
+        await(p.fetchCashiers());
 
-        const QJsonObject created = sync(p.createCashier(
+        const QJsonObject created = await(p.createCashier(
             OrderedJson().add("name", "New").add("email", "n@x.in").add("phone", "98").add("password", "secret")));
         QCOMPARE(f.server.last().body, QByteArray(R"({"name":"New","email":"n@x.in","phone":"98","password":"secret"})"));
         QCOMPARE(created.value("_id").toString(), QString("n"));
         QCOMPARE(p.cashiers().at(0).toObject().value("_id").toString(), QString("n"));
 
-        sync(p.updateCashier("a", OrderedJson().add("isActive", false)));
+        await(p.updateCashier("a", OrderedJson().add("isActive", false)));
         QCOMPARE(f.server.last().body, QByteArray(R"({"isActive":false})"));
         QCOMPARE(p.cashiers().at(1).toObject().value("name").toString(), QString("A2"));
 
         const QJsonArray before = p.cashiers();
-        sync(p.updateCashier("gone", OrderedJson().add("name", "X")));
+        await(p.updateCashier("gone", OrderedJson().add("name", "X")));
         QCOMPARE(p.cashiers(), before);
 
-        sync(p.updateCashierPassword("a", "123456"));
+        await(p.updateCashierPassword("a", "123456"));
         QCOMPARE(f.server.last().method, QByteArray("PUT"));
         QCOMPARE(f.server.last().path, QString("/api/auth/cashiers/a/password"));
         QCOMPARE(f.server.last().body, QByteArray(R"({"password":"123456"})"));
@@ -101,11 +100,11 @@ private slots:
         ApiFixture f;
         f.server.on("GET", "/api/super-admin/stats", Response::json(200, R"({"totalShops":4})"));
         SuperAdminProvider p;
-        sync(p.fetchDashboardStats());
+        await(p.fetchDashboardStats());
         QCOMPARE(p.stats().value("totalShops").toInt(), 4);
         f.server.on("GET", "/api/super-admin/stats", Response::json(500, "{}"));
         auto *trace = traceFlag(p, &SuperAdminProvider::isStatsLoading);
-        QVERIFY(failureOf([&] { sync(p.fetchDashboardStats()); }).ok());
+        QVERIFY(failureOf([&] { await(p.fetchDashboardStats()); }).ok());
         QCOMPARE(*trace, (QList<bool>{true, false}));
         QCOMPARE(p.stats().value("totalShops").toInt(), 4);
     }
@@ -119,21 +118,21 @@ private slots:
                                            .arg(page).toUtf8());
         });
         SuperAdminProvider p;
-        sync(p.fetchAdminsList(true));
+        await(p.fetchAdminsList(true));
         QCOMPARE(f.server.last().query, QString("page=1&limit=20"));
         QVERIFY(p.hasMorePages());
-        sync(p.fetchAdminsList());
-        sync(p.fetchAdminsList());
+        await(p.fetchAdminsList());
+        await(p.fetchAdminsList());
         QCOMPARE(f.server.last().query, QString("page=3&limit=20"));
         QVERIFY(!p.hasMorePages());
-        sync(p.fetchAdminsList()); // last page reached: nothing is asked
+        await(p.fetchAdminsList()); // last page reached: nothing is asked
         QCOMPARE(f.server.requests().size(), 3);
         QStringList ids;
         for (const QJsonValue &u : p.users())
             ids << u.toObject().value("_id").toString();
         QCOMPARE(ids, (QStringList{"u1a", "u1b", "u2a", "u2b", "u3a", "u3b"}));
 
-        sync(p.fetchAdminsList(true));
+        await(p.fetchAdminsList(true));
         QCOMPARE(p.users().size(), 2);
         QCOMPARE(p.page(), 1);
     }
@@ -143,10 +142,10 @@ private slots:
         ApiFixture f;
         f.server.on("GET", "/api/super-admin/admins", Response::json(200, R"({"users":[{"_id":"a"}],"page":1,"pages":2})"));
         SuperAdminProvider p;
-        sync(p.fetchAdminsList(true));
+        await(p.fetchAdminsList(true));
         f.server.on("GET", "/api/super-admin/admins", Response::json(200, R"({"users":[],"page":"2","pages":2})"));
         auto *trace = traceFlag(p, &SuperAdminProvider::isAdminsLoading);
-        QVERIFY(failureOf([&] { sync(p.fetchAdminsList()); }).ok());
+        QVERIFY(failureOf([&] { await(p.fetchAdminsList()); }).ok());
         QCOMPARE(*trace, (QList<bool>{true, false}));
         QCOMPARE(p.users().size(), 1);
         QCOMPARE(p.page(), 1);
@@ -159,7 +158,7 @@ private slots:
         ApiFixture f;
         f.server.on("GET", "/api/super-admin/admins", Response::json(200, R"({"users":[{"_id":"p1"}],"page":1,"pages":2})"));
         SuperAdminProvider p;
-        sync(p.fetchAdminsList(true));
+        await(p.fetchAdminsList(true));
         f.server.on("GET", "/api/super-admin/admins", [](const FakeHttpServer::Request &r) {
             if (r.query.startsWith("page=2"))
                 return Response{200, {}, "application/json", true};
@@ -167,10 +166,10 @@ private slots:
         });
         auto next = p.fetchAdminsList();
         QTRY_COMPARE(f.server.hungCount(), 1);
-        sync(p.fetchAdminsList(true));
+        await(p.fetchAdminsList(true));
         QVERIFY(p.isAdminsLoading());
         QVERIFY(f.server.answerHung(Response::json(200, R"({"users":[{"_id":"p2"}],"page":2,"pages":2})")));
-        sync(std::move(next));
+        await(std::move(next));
         QVERIFY(!p.isAdminsLoading());
         QCOMPARE(p.users().size(), 1);
         QCOMPARE(p.users().at(0).toObject().value("_id").toString(), QString("p1"));
@@ -193,7 +192,7 @@ private slots:
         ApiFixture f;
         f.server.on("GET", "/api/supplier", Response::json(200, R"([{"_id":"s1"}])"));
         SupplierProvider p;
-        sync(p.fetchSuppliers(userId));
+        await(p.fetchSuppliers(userId));
         QCOMPARE(f.server.last().target, target);
         QCOMPARE(p.suppliers().size(), 1);
     }
@@ -212,10 +211,10 @@ private slots:
         ApiFixture f;
         f.server.on("GET", "/api/supplier", Response::json(200, R"([{"_id":"s1"}])"));
         SupplierProvider p;
-        sync(p.fetchSuppliers());
+        await(p.fetchSuppliers());
         f.server.on("GET", "/api/supplier", Response::json(status, body));
         auto *trace = traceFlag(p, &SupplierProvider::isLoading);
-        QVERIFY(failureOf([&] { sync(p.fetchSuppliers()); }).ok());
+        QVERIFY(failureOf([&] { await(p.fetchSuppliers()); }).ok());
         QCOMPARE(*trace, (QList<bool>{true, false}));
         QVERIFY(p.suppliers().isEmpty());
     }
@@ -228,19 +227,19 @@ private slots:
         f.server.on("PUT", "/api/supplier/s2", Response::json(200, R"({"_id":"s2","company":"B"})"));
         f.server.on("DELETE", "/api/supplier/s1", Response::json(200, R"({"message":"deleted"})"));
         SupplierProvider p;
-        sync(p.fetchSuppliers());
+        await(p.fetchSuppliers());
 
-        const QJsonValue created = sync(p.createSupplier(SupplierProvider::createFields("u1", "Acme", "Ravi", "98", "r@a.in")));
+        const QJsonValue created = await(p.createSupplier(SupplierProvider::createFields("u1", "Acme", "Ravi", "98", "r@a.in")));
         QCOMPARE(f.server.last().body, QByteArray(R"({"userId":"u1","company":"Acme","name":"Ravi","phone":"98","email":"r@a.in"})"));
         QCOMPARE(created.toObject().value("_id").toString(), QString("s9"));
         QCOMPARE(p.suppliers().size(), 3);
 
-        sync(p.updateSupplier("s2", SupplierProvider::updateFields("B", "", "", "")));
+        await(p.updateSupplier("s2", SupplierProvider::updateFields("B", "", "", "")));
         QCOMPARE(f.server.last().method, QByteArray("PUT"));
         QCOMPARE(f.server.last().body, QByteArray(R"({"company":"B","name":"","phone":"","email":""})"));
         QCOMPARE(p.suppliers().size(), 3);
 
-        sync(p.deleteSupplier("s1"));
+        await(p.deleteSupplier("s1"));
         QCOMPARE(f.server.last().method, QByteArray("DELETE"));
         QCOMPARE(p.suppliers().size(), 1);
         QCOMPARE(p.suppliers().at(0).toObject().value("_id").toString(), QString("s2"));
@@ -252,9 +251,9 @@ private slots:
         f.server.on("GET", "/api/supplier", Response::json(200, R"([{"_id":"s1"}])"));
         f.server.on("DELETE", "/api/supplier/s1", Response::json(404, R"({"message":"Supplier not found"})"));
         SupplierProvider p;
-        sync(p.fetchSuppliers());
+        await(p.fetchSuppliers());
         auto *trace = traceFlag(p, &SupplierProvider::isLoading);
-        const Failure failure = failureOf([&] { sync(p.deleteSupplier("s1")); });
+        const Failure failure = failureOf([&] { await(p.deleteSupplier("s1")); });
         QCOMPARE(failure.type, QString("ApiException"));
         QCOMPARE(failure.text, QString("Supplier not found"));
         QCOMPARE(*trace, (QList<bool>{true, false}));

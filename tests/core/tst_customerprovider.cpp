@@ -1,6 +1,5 @@
 #include <QtTest>
 #include "TestSupport.h"
-#include "SyncTask.h"
 #include "providers/CustomerProvider.h"
 
 using Response = FakeHttpServer::Response;
@@ -45,7 +44,7 @@ private slots:
         QFETCH(QString, query);
         Fixture f;
         f.api.server.on("GET", "/api/customers", Response::json(200, kTwo));
-        sync(f.provider.searchCustomers(keyword, userId));
+        await(f.provider.searchCustomers(keyword, userId));
         QCOMPARE(f.api.server.last().query, query);
         QCOMPARE(QUrlQuery(f.api.server.last().query).queryItemValue("keyword", QUrl::FullyDecoded), keyword);
         QCOMPARE(f.ids(f.provider.customers()), (QStringList{"c1", "c2"}));
@@ -65,11 +64,11 @@ private slots:
         QFETCH(QByteArray, body);
         Fixture f;
         f.api.server.on("GET", "/api/customers", Response::json(200, kTwo));
-        sync(f.provider.searchCustomers(""));
+        await(f.provider.searchCustomers(""));
         f.api.server.on("GET", "/api/customers", Response::json(status, body));
         f.loading.clear();
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Search Customers Error: "));
-        QVERIFY(failureOf([&] { sync(f.provider.searchCustomers("x")); }).ok());
+        QVERIFY(failureOf([&] { await(f.provider.searchCustomers("x")); }).ok());
         QVERIFY(f.provider.customers().isEmpty());
         QCOMPARE(f.loading, (QList<bool>{true, false}));
     }
@@ -85,18 +84,18 @@ private slots:
         });
         auto older = f.provider.searchCustomers("ash", QString("u1"));
         QTRY_COMPARE(f.api.server.hungCount(), 1);
-        sync(f.provider.searchCustomers("asha", QString("u1")));
+        await(f.provider.searchCustomers("asha", QString("u1")));
         QCOMPARE(f.ids(f.provider.customers()), QStringList{"c1"});
         QVERIFY(f.api.server.answerHung(Response::json(200, kTwo)));
-        sync(std::move(older));
+        await(std::move(older));
         QCOMPARE(f.ids(f.provider.customers()), QStringList{"c1"});
 
         // A stale failure does not empty the newer result either.
         auto failing = f.provider.searchCustomers("ash", QString("u1"));
         QTRY_COMPARE(f.api.server.hungCount(), 1);
-        sync(f.provider.searchCustomers("asha", QString("u1")));
+        await(f.provider.searchCustomers("asha", QString("u1")));
         QVERIFY(f.api.server.answerHung(Response::json(500, "{}")));
-        sync(std::move(failing));
+        await(std::move(failing));
         QCOMPARE(f.ids(f.provider.customers()), QStringList{"c1"});
     }
 
@@ -105,10 +104,10 @@ private slots:
         Fixture f;
         f.api.server.on("GET", "/api/customers", Response::json(200, kTwo));
         f.api.server.on("POST", "/api/customers", Response::json(201, R"({"_id":"c9","name":"New"})"));
-        sync(f.provider.searchCustomers(""));
+        await(f.provider.searchCustomers(""));
         OrderedJson payload;
         payload.add("name", "New").add("mobile", 9876543210LL).add("email", "").add("address", "").add("userId", "u1");
-        const QJsonValue created = sync(f.provider.createCustomer(payload));
+        const QJsonValue created = await(f.provider.createCustomer(payload));
         QCOMPARE(f.api.server.last().method, QByteArray("POST"));
         QCOMPARE(f.api.server.last().body,
                  QByteArray(R"({"name":"New","mobile":"+919876543210","email":"","address":"","userId":"u1"})"));
@@ -122,8 +121,8 @@ private slots:
         f.api.server.on("GET", "/api/customers", Response::json(200, kTwo));
         f.api.server.on("PUT", "/api/customers/c2", Response::json(200, R"({"ignored":true})"));
         f.api.server.on("PUT", "/api/customers/gone", Response::json(200, "{}"));
-        sync(f.provider.searchCustomers(""));
-        sync(f.provider.updateCustomer("c2", OrderedJson().add("mobile", "98765 43210")));
+        await(f.provider.searchCustomers(""));
+        await(f.provider.updateCustomer("c2", OrderedJson().add("mobile", "98765 43210")));
         QCOMPARE(f.api.server.last().body, QByteArray(R"({"mobile":"+919876543210"})"));
         const QJsonObject patched = f.provider.customers().at(1).toObject();
         QCOMPARE(patched.value("mobile").toString(), QString("+919876543210"));
@@ -131,7 +130,7 @@ private slots:
         QVERIFY(!patched.contains("ignored"));
 
         const QJsonArray before = f.provider.customers();
-        sync(f.provider.updateCustomer("gone", OrderedJson().add("name", "X")));
+        await(f.provider.updateCustomer("gone", OrderedJson().add("name", "X")));
         QCOMPARE(f.provider.customers(), before);
     }
 
@@ -149,15 +148,15 @@ private slots:
         f.api.server.on("GET", "/api/customers", Response::json(200, kTwo));
         f.api.server.on(method, method == "POST" ? "/api/customers" : "/api/customers/c1",
                         Response::json(400, R"({"message":"Mobile already exists"})"));
-        sync(f.provider.searchCustomers(""));
+        await(f.provider.searchCustomers(""));
         f.loading.clear();
         const Failure failure = failureOf([&] {
             if (method == "POST")
-                sync(f.provider.createCustomer(OrderedJson().add("name", "A").add("mobile", "1")));
+                await(f.provider.createCustomer(OrderedJson().add("name", "A").add("mobile", "1")));
             else if (method == "PUT")
-                sync(f.provider.updateCustomer("c1", OrderedJson().add("name", "A")));
+                await(f.provider.updateCustomer("c1", OrderedJson().add("name", "A")));
             else
-                sync(f.provider.deleteCustomer("c1"));
+                await(f.provider.deleteCustomer("c1"));
         });
         QCOMPARE(failure.type, QString("ApiException"));
         QCOMPARE(failure.text, QString("Mobile already exists"));
@@ -170,8 +169,8 @@ private slots:
         Fixture f;
         f.api.server.on("GET", "/api/customers", Response::json(200, R"([{"_id":"c1"},{"_id":"c2"},{"_id":"c1"}])"));
         f.api.server.on("DELETE", "/api/customers/c1", Response::json(200, R"({"message":"ok"})"));
-        sync(f.provider.searchCustomers(""));
-        sync(f.provider.deleteCustomer("c1"));
+        await(f.provider.searchCustomers(""));
+        await(f.provider.deleteCustomer("c1"));
         QCOMPARE(f.ids(f.provider.customers()), QStringList{"c2"});
     }
 
@@ -179,25 +178,25 @@ private slots:
     {
         Fixture f;
         f.api.server.on("GET", "/api/customers/c1/detail", Response::json(200, R"({"customer":{"_id":"c1"},"analytics":{}})"));
-        sync(f.provider.getCustomerDetail("c1"));
+        await(f.provider.getCustomerDetail("c1"));
         QCOMPARE(f.provider.customerDetail()->value("customer").toObject().value("_id").toString(), QString("c1"));
 
         f.api.server.on("GET", "/api/customers/c1/detail", Response::json(500, R"({"message":"boom"})"));
         f.loading.clear();
         QTest::ignoreMessage(QtDebugMsg, "Get Customer Detail Error: boom");
-        QCOMPARE(failureOf([&] { sync(f.provider.getCustomerDetail("c1")); }).type, QString("ServerException"));
+        QCOMPARE(failureOf([&] { await(f.provider.getCustomerDetail("c1")); }).type, QString("ServerException"));
         QVERIFY(f.provider.hasCustomerDetail());
         QCOMPARE(f.loading, (QList<bool>{true, false}));
 
         // A list is the wrong shape for a detail.
         f.api.server.on("GET", "/api/customers/c1/detail", Response::json(200, "[]"));
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Get Customer Detail Error: "));
-        QCOMPARE(failureOf([&] { sync(f.provider.getCustomerDetail("c1")); }).type, QString("ApiException"));
+        QCOMPARE(failureOf([&] { await(f.provider.getCustomerDetail("c1")); }).type, QString("ApiException"));
 
         // Another customer's detail is not offered while this one loads.
         f.api.server.on("GET", "/api/customers/c2/detail", Response::json(404, R"({"message":"Customer not found"})"));
         QTest::ignoreMessage(QtDebugMsg, "Get Customer Detail Error: Customer not found");
-        QVERIFY(!failureOf([&] { sync(f.provider.getCustomerDetail("c2")); }).ok());
+        QVERIFY(!failureOf([&] { await(f.provider.getCustomerDetail("c2")); }).ok());
         QVERIFY(!f.provider.hasCustomerDetail());
     }
 
@@ -205,7 +204,7 @@ private slots:
     {
         Fixture f;
         f.api.server.on("GET", "/api/customers/c1/detail", Response::json(200, "null"));
-        sync(f.provider.getCustomerDetail("c1"));
+        await(f.provider.getCustomerDetail("c1"));
         QVERIFY(f.provider.hasCustomerDetail());
         QVERIFY(f.provider.customerDetail()->isEmpty());
     }
@@ -215,8 +214,8 @@ private slots:
         Fixture f;
         f.api.server.on("GET", "/api/customers/c1/orders", Response::json(200, R"([{"_id":"o1"}])"));
         f.api.server.on("GET", "/api/customers/c1/transactions", Response::json(200, R"([{"type":"payment"}])"));
-        sync(f.provider.getCustomerOrders("c1"));
-        sync(f.provider.getCustomerTransactions("c1"));
+        await(f.provider.getCustomerOrders("c1"));
+        await(f.provider.getCustomerTransactions("c1"));
         QCOMPARE(f.provider.customerOrders().size(), 1);
         QCOMPARE(f.provider.customerTransactions().size(), 1);
         QVERIFY(!f.loading.contains(true)); // they do not touch the busy flag
@@ -226,8 +225,8 @@ private slots:
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Get Customer Orders Error: "));
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Get Customer Transactions Error: "));
         const int notified = f.loading.size();
-        QVERIFY(failureOf([&] { sync(f.provider.getCustomerOrders("c1")); }).ok());
-        QVERIFY(failureOf([&] { sync(f.provider.getCustomerTransactions("c1")); }).ok());
+        QVERIFY(failureOf([&] { await(f.provider.getCustomerOrders("c1")); }).ok());
+        QVERIFY(failureOf([&] { await(f.provider.getCustomerTransactions("c1")); }).ok());
         QVERIFY(f.provider.customerOrders().isEmpty());
         QVERIFY(f.provider.customerTransactions().isEmpty());
         QCOMPARE(f.loading.size(), notified + 2); // the emptied lists are redrawn

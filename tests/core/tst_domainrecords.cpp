@@ -1,6 +1,5 @@
 #include <QtTest>
 #include "TestSupport.h"
-#include "SyncTask.h"
 #include "models/AnalyticsModels.h"
 #include "models/CustomerRecord.h"
 #include "models/PurchaseOrderModels.h"

@@ -5,21 +5,6 @@
 
 namespace {
 
-// QCoro 0.8's waitFor never returns when the task throws; catch inside a wrapper and rethrow here.
-void finish(QCoro::Task<void> &&task)
-{
-    std::exception_ptr error;
-    QCoro::waitFor([](QCoro::Task<void> t, std::exception_ptr *err) -> QCoro::Task<void> {
-        try {
-            co_await std::move(t);
-        } catch (...) {
-            *err = std::current_exception();
-        }
-    }(std::move(task), &error));
-    if (error)
-        std::rethrow_exception(error);
-}
-
 // Records what the holder asks of the channel and lets the test play the server's part.
 class FakeSocket : public NotificationSocketService {
 public:
@@ -231,7 +216,7 @@ void TstNotificationProvider::loadFailureKeepsList()
 
     f.api.server.on("GET", "/api/notifications", FakeHttpServer::Response::json(status, body));
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Fetch notifications error: .+")));
-    const Failure failure = failureOf([&] { finish(f.provider.fetchNotifications()); });
+    const Failure failure = failureOf([&] { await(f.provider.fetchNotifications()); });
     QVERIFY2(failure.ok(), qPrintable(failure.text));
     QCOMPARE(f.ids(), (QStringList{"n1", "n2", "n3"}));
     QVERIFY(!f.provider.isLoading());
@@ -241,7 +226,7 @@ void TstNotificationProvider::loadNeedsBoundOwner()
 {
     Feed f;
     QSignalSpy changed(&f.provider, &NotificationProvider::changed);
-    finish(f.provider.fetchNotifications());
+    await(f.provider.fetchNotifications());
     QVERIFY(f.api.server.requests().isEmpty());
     QCOMPARE(changed.count(), 0);
 }
@@ -320,7 +305,7 @@ void TstNotificationProvider::markAsRead()
     f.api.server.on("PUT", "/api/notifications/n3/read",
                     FakeHttpServer::Response::json(200, note("n3", "order", true, true, "2025-01-07T00:00:00Z")));
 
-    finish(f.provider.markAsRead(QStringLiteral("n3")));
+    await(f.provider.markAsRead(QStringLiteral("n3")));
 
     const auto sent = f.api.server.requestsTo("PUT", "/api/notifications/n3/read");
     QCOMPARE(sent.size(), 1);
@@ -336,7 +321,7 @@ void TstNotificationProvider::markAsReadFailure()
     QVERIFY(f.settle(1));
     f.api.server.on("PUT", "/api/notifications/n3/read", FakeHttpServer::Response::json(500, R"({"message":"down"})"));
 
-    const Failure failure = failureOf([&] { finish(f.provider.markAsRead(QStringLiteral("n3"))); });
+    const Failure failure = failureOf([&] { await(f.provider.markAsRead(QStringLiteral("n3"))); });
     QCOMPARE(failure.type, QStringLiteral("ServerException"));
     QCOMPARE(failure.text, QStringLiteral("down"));
     QCOMPARE(f.ids(), (QStringList{"n1", "n2", "n3"}));
@@ -355,7 +340,7 @@ void TstNotificationProvider::markAllAsRead()
     f.api.server.on("PUT", "/api/notifications/read-all", FakeHttpServer::Response::json(200, all));
     QSignalSpy changed(&f.provider, &NotificationProvider::changed);
 
-    finish(f.provider.markAllAsRead());
+    await(f.provider.markAllAsRead());
 
     const auto sent = f.api.server.requestsTo("PUT", "/api/notifications/read-all");
     QCOMPARE(sent.size(), 1);
@@ -383,7 +368,7 @@ void TstNotificationProvider::markAllAsReadFailure()
     QVERIFY(f.settle(1));
     f.api.server.on("PUT", "/api/notifications/read-all", FakeHttpServer::Response::json(status, body));
 
-    const Failure failure = failureOf([&] { finish(f.provider.markAllAsRead()); });
+    const Failure failure = failureOf([&] { await(f.provider.markAllAsRead()); });
     QTEST(failure.type, "type");
     QCOMPARE(f.ids(), (QStringList{"n1", "n2", "n3"}));
     QCOMPARE(f.provider.unreadCount(), 2);
@@ -429,8 +414,8 @@ void TstNotificationProvider::answersOfAnEndedSessionAreDropped()
     auto load = f.provider.fetchNotifications();   // request under way
     auto markAll = f.provider.markAllAsRead();     // request under way
     f.provider.bindAuth(NotificationSession{});    // signed out meanwhile
-    finish(std::move(load));
-    finish(std::move(markAll));
+    await(std::move(load));
+    await(std::move(markAll));
 
     QVERIFY(f.provider.notifications().isEmpty());
     QVERIFY(!f.provider.isLoading());
@@ -445,12 +430,12 @@ void TstNotificationProvider::followsAuthProvider()
     f.api.server.on("POST", "/api/auth/login",
                     FakeHttpServer::Response::json(200, R"({"token":"jwt-1","_id":"cashier-1","ownerId":"owner-9"})"));
 
-    finish(auth.login(QStringLiteral("a@b.in"), QStringLiteral("secret1")));
+    await(auth.login(QStringLiteral("a@b.in"), QStringLiteral("secret1")));
     QCOMPARE(f.socket->calls, QStringList{"connect:jwt-1"});
     QVERIFY(f.settle(1));
     QCOMPARE(f.ids().size(), 3);
 
-    finish(auth.logout());
+    await(auth.logout());
     QCOMPARE(f.socket->calls.last(), QStringLiteral("disconnect"));
     QVERIFY(f.provider.notifications().isEmpty());
 }

@@ -1,6 +1,5 @@
 #include <QtTest>
 #include "TestSupport.h"
-#include "TillAwait.h"
 #include "providers/CartProvider.h"
 #include "providers/OrderProvider.h"
 
@@ -28,7 +27,7 @@ private slots:
         QSignalSpy spy(&orders, &OrderProvider::changed);
         const QList<QJsonObject> items{obj(R"({"id":"p1","name":"Tea","price":10})"),
                                        obj(R"({"product":"p2","id":"x","name":"Bun","price":5.5,"qty":3})")};
-        const QJsonObject order = till::run(orders.createOrder(items, CustomerInfo{"Asha", "+919876543210"}, "Online",
+        const QJsonObject order = await(orders.createOrder(items, CustomerInfo{"Asha", "+919876543210"}, "Online",
                                                            25, 2.5, 26.5, 30, 1.5, 25.5));
         QCOMPARE(order.value("_id").toString(), QStringLiteral("o1"));
         QCOMPARE(spy.count(), 2);
@@ -61,15 +60,15 @@ private slots:
         OrderProvider orders;
         QSignalSpy spy(&orders, &OrderProvider::changed);
         const Failure created = failureOf([&] {
-            till::run(orders.createOrder({}, CustomerInfo{"Customer", ""}, "Cash", 0, 0, 0, 0, 0, 0));
+            await(orders.createOrder({}, CustomerInfo{"Customer", ""}, "Cash", 0, 0, 0, 0, 0, 0));
         });
         QTEST(created.type, "type");
         QCOMPARE(spy.count(), 2);
-        const Failure updated = failureOf([&] { till::run(orders.updateOrder("h1", OrderedJson())); });
+        const Failure updated = failureOf([&] { await(orders.updateOrder("h1", OrderedJson())); });
         QTEST(updated.type, "type");
         QCOMPARE(spy.count(), 4);
         if (status != 200) {
-            const Failure held = failureOf([&] { till::run(orders.holdOrder(OrderBody())); });
+            const Failure held = failureOf([&] { await(orders.holdOrder(OrderBody())); });
             QTEST(held.type, "type");
             QCOMPARE(spy.count(), 6);
         }
@@ -86,7 +85,7 @@ private slots:
         OrderBody body = holdBody(orderItemsFromCart(cart.items()), cart.subtotal(), cart.tax(), cart.discountAmount(),
                                   cart.total(), CustomerInfo{"Table 5", ""});
         body.set("status", QString("completed"));
-        till::run(orders.holdOrder(body));
+        await(orders.holdOrder(body));
         QCOMPARE(spy.count(), 2);
         QCOMPARE(f.server.last().body,
                  QByteArray(R"({"orderItems":[{"name":"Tea","qty":1,"price":100,"product":"p1"}],)"
@@ -101,7 +100,7 @@ private slots:
         OrderProvider orders;
         const OrderBody body = saleBody({obj(R"({"name":"Tea","qty":2,"price":10,"product":"p1"})")}, 20, 1, 0, 21,
                                         "Card", 21, 0, CustomerInfo{"Customer", ""});
-        const QJsonObject order = till::run(orders.updateOrder("h1", body));
+        const QJsonObject order = await(orders.updateOrder("h1", body));
         QCOMPARE(order.value("status").toString(), QStringLiteral("completed"));
         QCOMPARE(f.server.last().method, QByteArray("PUT"));
         QCOMPARE(f.server.last().json().toObject().value("status").toString(), QStringLiteral("completed"));
@@ -118,10 +117,10 @@ private slots:
         f.server.on("PUT", "/api/orders/o1/return", Response::json(200, R"({"_id":"o1","status":"returned"})"));
         OrderProvider orders;
         QSignalSpy spy(&orders, &OrderProvider::changed);
-        QCOMPARE(till::run(orders.getHeldOrders()).size(), 1);
-        till::run(orders.deleteOrder("h1"));
+        QCOMPARE(await(orders.getHeldOrders()).size(), 1);
+        await(orders.deleteOrder("h1"));
         QCOMPARE(f.server.last().method, QByteArray("DELETE"));
-        const QJsonObject returned = till::run(orders.returnOrder("o1"));
+        const QJsonObject returned = await(orders.returnOrder("o1"));
         QCOMPARE(returned.value("status").toString(), QStringLiteral("returned"));
         QCOMPARE(f.server.last().body, QByteArray("{}"));
         QCOMPARE(spy.count(), 0);
@@ -134,9 +133,9 @@ private slots:
         f.server.on("DELETE", "/api/orders/h1", Response::json(404, R"({"message":"Order not found"})"));
         f.server.on("PUT", "/api/orders/o1/return", Response::json(400, R"({"message":"Already returned"})"));
         OrderProvider orders;
-        QCOMPARE(failureOf([&] { till::run(orders.getHeldOrders()); }).type, QStringLiteral("ApiException"));
-        QCOMPARE(failureOf([&] { till::run(orders.deleteOrder("h1")); }).text, QStringLiteral("Order not found"));
-        QCOMPARE(failureOf([&] { till::run(orders.returnOrder("o1")); }).text, QStringLiteral("Already returned"));
+        QCOMPARE(failureOf([&] { await(orders.getHeldOrders()); }).type, QStringLiteral("ApiException"));
+        QCOMPARE(failureOf([&] { await(orders.deleteOrder("h1")); }).text, QStringLiteral("Order not found"));
+        QCOMPARE(failureOf([&] { await(orders.returnOrder("o1")); }).text, QStringLiteral("Already returned"));
     }
 
     void getAllOrdersQuery_data()
@@ -168,7 +167,7 @@ private slots:
         ApiFixture f;
         f.server.on("GET", "/api/orders", Response::json(200, R"([{"_id":"o1"}])"));
         OrderProvider orders;
-        const QJsonArray list = till::run(orders.getAllOrders(opt(phone), opt(endDate), method, opt(startDate), status));
+        const QJsonArray list = await(orders.getAllOrders(opt(phone), opt(endDate), method, opt(startDate), status));
         QCOMPARE(list.size(), 1);
         QFETCH(QString, query);
         QCOMPARE(f.server.last().target, "/api/orders?" + query);
@@ -189,7 +188,7 @@ private slots:
         f.server.on("GET", "/api/orders", Response::json(status, body));
         OrderProvider orders;
         QJsonArray list{1};
-        QVERIFY(failureOf([&] { list = till::run(orders.getAllOrders({}, {}, "", {}, "")); }).ok());
+        QVERIFY(failureOf([&] { list = await(orders.getAllOrders({}, {}, "", {}, "")); }).ok());
         QVERIFY(list.isEmpty());
     }
 };

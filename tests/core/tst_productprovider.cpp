@@ -1,6 +1,5 @@
 #include <QtTest>
 #include "TestSupport.h"
-#include "TillAwait.h"
 #include "providers/ProductProvider.h"
 
 #include <QJsonDocument>
@@ -58,13 +57,13 @@ private slots:
         });
         ProductProvider products;
         FlagLog log(products);
-        till::run(products.fetchProducts(true, QString("u 1")));
+        await(products.fetchProducts(true, QString("u 1")));
         QCOMPARE(f.server.last().target, QStringLiteral("/api/products?page=1&limit=20&userId=u%201"));
         QCOMPARE(log.entries, (QStringList{"L-", "--"}));
         QVERIFY(products.hasMore());
         QCOMPARE(products.currentPage(), 2);
 
-        till::run(products.fetchProducts());
+        await(products.fetchProducts());
         QCOMPARE(f.server.last().target, QStringLiteral("/api/products?page=2&limit=20"));
         QCOMPARE(products.productCount(), 21);
         QCOMPARE(ids(products).last(), QStringLiteral("p20"));
@@ -72,12 +71,12 @@ private slots:
         QCOMPARE(log.entries.mid(2), (QStringList{"-M", "--"}));
 
         // No more pages: nothing is sent and no one is notified.
-        till::run(products.fetchProducts());
+        await(products.fetchProducts());
         QCOMPARE(calls, 2);
         QCOMPARE(log.entries.size(), 4);
 
         // A refresh is never refused and starts again from page 1.
-        till::run(products.fetchProducts(true));
+        await(products.fetchProducts(true));
         QCOMPARE(f.server.last().target, QStringLiteral("/api/products?page=1&limit=20"));
         QVERIFY(products.products().isEmpty());
         QCOMPARE(products.currentPage(), 2);
@@ -91,8 +90,8 @@ private slots:
             return Response::json(200, ++calls == 1 ? page(20) : QByteArray("[]"));
         });
         ProductProvider products;
-        till::run(products.fetchProducts(true));
-        till::run(products.fetchProducts());
+        await(products.fetchProducts(true));
+        await(products.fetchProducts());
         QVERIFY(!products.hasMore());
         QCOMPARE(products.productCount(), 20);
         QCOMPARE(products.currentPage(), 3);
@@ -112,7 +111,7 @@ private slots:
         QCOMPARE(spy.count(), 0);
         QTRY_COMPARE(f.server.requests().size(), 1);
         // Let the first load time out before the holder goes away.
-        QCOMPARE(failureOf([&] { till::run(std::move(first)); }).type, QStringLiteral("NetworkException"));
+        QCOMPARE(failureOf([&] { await(std::move(first)); }).type, QStringLiteral("NetworkException"));
         QVERIFY(!products.isLoadingMore());
     }
 
@@ -134,18 +133,18 @@ private slots:
             return fail ? Response::json(status, body) : Response::json(200, page(20));
         });
         ProductProvider products;
-        till::run(products.fetchProducts(true));
+        await(products.fetchProducts(true));
         fail = true;
         FlagLog log(products);
-        QTEST(failureOf([&] { till::run(products.fetchProducts(true)); }).type, "type");
+        QTEST(failureOf([&] { await(products.fetchProducts(true)); }).type, "type");
         QCOMPARE(log.entries, (QStringList{"L-", "--"}));
         QVERIFY(products.products().isEmpty());
         QCOMPARE(products.currentPage(), 1);
         // A failed next page keeps what was loaded and the page number.
         fail = false;
-        till::run(products.fetchProducts(true));
+        await(products.fetchProducts(true));
         fail = true;
-        QVERIFY(!failureOf([&] { till::run(products.fetchProducts()); }).ok());
+        QVERIFY(!failureOf([&] { await(products.fetchProducts()); }).ok());
         QCOMPARE(products.productCount(), 20);
         QCOMPARE(products.currentPage(), 2);
         QVERIFY(!products.isLoadingMore());
@@ -157,13 +156,13 @@ private slots:
         f.server.on("GET", "/api/categories", Response::json(200, R"([{"_id":"c1","slug":"drinks","name":"Drinks"}])"));
         ProductProvider products;
         QSignalSpy spy(&products, &ProductProvider::changed);
-        till::run(products.fetchCategories("u1"));
+        await(products.fetchCategories("u1"));
         QCOMPARE(f.server.last().target, QStringLiteral("/api/categories?userId=u1"));
         QCOMPARE(products.categories().size(), 1);
         QCOMPARE(spy.count(), 1);
 
         f.server.on("GET", "/api/categories", Response::json(503, R"({"message":"down"})"));
-        QCOMPARE(failureOf([&] { till::run(products.fetchCategories("u1")); }).text, QStringLiteral("down"));
+        QCOMPARE(failureOf([&] { await(products.fetchCategories("u1")); }).text, QStringLiteral("down"));
         QCOMPARE(products.categories().size(), 1);
     }
 
@@ -175,13 +174,13 @@ private slots:
         FlagLog log(products);
         OrderedJson fields;
         fields.add("name", QString("Tea")).add("price", 12.5).add("stock", 4).add("trackStock", true);
-        till::run(products.addProduct(fields));
+        await(products.addProduct(fields));
         QCOMPARE(f.server.last().body, QByteArray(R"({"name":"Tea","price":12.5,"stock":4,"trackStock":true})"));
         QCOMPARE(ids(products), QStringList{"new"});
         QCOMPARE(log.entries, (QStringList{"L-", "--"}));
 
         f.server.on("POST", "/api/products", Response::json(400, R"({"message":"SKU exists"})"));
-        QCOMPARE(failureOf([&] { till::run(products.addProduct(fields)); }).text, QStringLiteral("SKU exists"));
+        QCOMPARE(failureOf([&] { await(products.addProduct(fields)); }).text, QStringLiteral("SKU exists"));
         QCOMPARE(log.entries.mid(2), (QStringList{"L-", "--"}));
         QCOMPARE(products.productCount(), 1);
     }
@@ -199,7 +198,7 @@ private slots:
         ProductProvider products;
         OrderedJson fields;
         fields.add("name", QString("Tea")).add("price", 12.5).add("stock", 4).add("trackStock", false);
-        till::run(products.addProduct(fields, path));
+        await(products.addProduct(fields, path));
         const auto request = f.server.last();
         QVERIFY(request.header("content-type").startsWith("multipart/form-data"));
         const QByteArray body = request.body;
@@ -219,17 +218,17 @@ private slots:
         f.server.on("PUT", "/api/products/p3", Response::json(200, R"({"_id":"p3","name":"Renamed"})"));
         f.server.on("PUT", "/api/products/elsewhere", Response::json(200, R"({"_id":"elsewhere"})"));
         ProductProvider products;
-        till::run(products.fetchProducts(true));
+        await(products.fetchProducts(true));
         OrderedJson fields;
         fields.add("name", QString("Renamed"));
-        till::run(products.updateProduct("p3", fields));
+        await(products.updateProduct("p3", fields));
         QCOMPARE(f.server.last().method, QByteArray("PUT"));
         QCOMPARE(products.products()[3].value("name").toString(), QStringLiteral("Renamed"));
         QCOMPARE(products.productCount(), 20);
 
         // Not loaded: the next page is requested instead.
         f.server.clear();
-        till::run(products.updateProduct("elsewhere", fields));
+        await(products.updateProduct("elsewhere", fields));
         QTRY_COMPARE(f.server.requestsTo("GET", "/api/products").size(), 1);
         QCOMPARE(f.server.requestsTo("GET", "/api/products").first().query, QStringLiteral("page=2&limit=20"));
     }
@@ -253,9 +252,9 @@ private slots:
         f.server.on("GET", "/api/products", Response::json(200, page(20)));
         f.server.on("GET", "/api/products/next-code", Response::json(status, body));
         ProductProvider products;
-        till::run(products.fetchProducts(true)); // codes P-0 … P-19
+        await(products.fetchProducts(true)); // codes P-0 … P-19
         QString code;
-        QVERIFY(failureOf([&] { code = till::run(products.fetchNextProductCode()); }).ok());
+        QVERIFY(failureOf([&] { code = await(products.fetchNextProductCode()); }).ok());
         QTEST(code, "code");
     }
 };

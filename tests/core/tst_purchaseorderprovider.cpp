@@ -1,6 +1,5 @@
 #include <QtTest>
 #include "TestSupport.h"
-#include "SyncTask.h"
 #include "providers/PurchaseOrderProvider.h"
 
 using Response = FakeHttpServer::Response;
@@ -61,7 +60,7 @@ private slots:
         QFETCH(QString, query);
         Fixture f;
         f.api.server.on("GET", "/api/purchaseOrders", Response::json(200, listOf({record("a", "partial"), record("b", "pending")})));
-        sync(f.provider.fetchPurchaseOrders(status));
+        await(f.provider.fetchPurchaseOrders(status));
         QCOMPARE(f.api.server.last().path, QString("/api/purchaseOrders"));
         QCOMPARE(f.api.server.last().query, query);
         QCOMPARE(f.provider.purchaseOrders().size(), 2);
@@ -88,12 +87,12 @@ private slots:
         QFETCH(QString, error);
         Fixture f;
         f.api.server.on("GET", "/api/purchaseOrders", Response::json(200, listOf({record("a", "pending")})));
-        sync(f.provider.fetchPurchaseOrders());
+        await(f.provider.fetchPurchaseOrders());
         f.api.server.on("GET", "/api/purchaseOrders", Response::json(status, body));
         f.loading.clear();
         f.errors.clear();
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Fetch Purchase Orders Error: "));
-        QVERIFY(failureOf([&] { sync(f.provider.fetchPurchaseOrders()); }).ok());
+        QVERIFY(failureOf([&] { await(f.provider.fetchPurchaseOrders()); }).ok());
         QVERIFY(f.provider.purchaseOrders().isEmpty());
         QCOMPARE(f.provider.errorMessage().value_or(""), error);
         QCOMPARE(f.loading, (QList<bool>{true, false}));
@@ -111,10 +110,10 @@ private slots:
         });
         auto all = f.provider.fetchPurchaseOrders();
         QTRY_COMPARE(f.api.server.hungCount(), 1);
-        sync(f.provider.fetchPurchaseOrders(QString("partial")));
+        await(f.provider.fetchPurchaseOrders(QString("partial")));
         QVERIFY(f.provider.isLoading());
         QVERIFY(f.api.server.answerHung(Response::json(200, listOf({record("a", "pending"), record("b", "completed")}))));
-        sync(std::move(all));
+        await(std::move(all));
         QVERIFY(!f.provider.isLoading());
         QCOMPARE(f.provider.purchaseOrders().size(), 1);
         QCOMPARE(f.provider.purchaseOrders().at(0).id, QString("p"));
@@ -127,14 +126,14 @@ private slots:
         clock.at = QDateTime(QDate(2025, 2, 1), QTime(9, 0));
         f.provider.setClock(&clock);
         f.api.server.on("GET", "/api/purchaseOrders/p1", Response::json(200, R"({"_id":"p1"})"));
-        sync(f.provider.fetchPurchaseOrderById("p1"));
+        await(f.provider.fetchPurchaseOrderById("p1"));
         QVERIFY(f.provider.selectedOrder());
         QCOMPARE(f.provider.selectedOrder()->status, QString("pending"));
         QCOMPARE(f.provider.selectedOrder()->createdAt, clock.at);
 
         f.api.server.on("GET", "/api/purchaseOrders/p1", Response::json(404, R"({"message":"Purchase order not found"})"));
         QTest::ignoreMessage(QtDebugMsg, "Fetch Purchase Order by ID Error: Purchase order not found");
-        QVERIFY(failureOf([&] { sync(f.provider.fetchPurchaseOrderById("p1")); }).ok());
+        QVERIFY(failureOf([&] { await(f.provider.fetchPurchaseOrderById("p1")); }).ok());
         QVERIFY(!f.provider.selectedOrder());
         QCOMPARE(f.provider.errorMessage().value_or(""), QString("Failed to fetch purchase order: Purchase order not found"));
         QVERIFY(!f.provider.isLoading());
@@ -145,8 +144,8 @@ private slots:
         Fixture f;
         f.api.server.on("GET", "/api/purchaseOrders", Response::json(200, listOf({record("a", "pending")})));
         f.api.server.on("POST", "/api/purchaseOrders", Response::json(201, record("n", "pending")));
-        sync(f.provider.fetchPurchaseOrders());
-        const PurchaseOrder created = sync(f.provider.createPurchaseOrder(
+        await(f.provider.fetchPurchaseOrders());
+        const PurchaseOrder created = await(f.provider.createPurchaseOrder(
             "s1", {POItem{"x1", "Rice", "R1", 50, 2}, POItem{"x2", "Dal", "", 99.5, 1}}));
         QCOMPARE(f.api.server.last().body,
                  QByteArray(R"({"supplierId":"s1","orderItems":[{"product_id":"x1","unit_price":50,"ordered_qty":2},)"
@@ -161,7 +160,7 @@ private slots:
         Fixture f;
         f.api.server.on("POST", "/api/purchaseOrders", Response::json(400, R"({"message":"Supplier not found"})"));
         QTest::ignoreMessage(QtDebugMsg, "Create Purchase Order Error: Supplier not found");
-        const Failure failure = failureOf([&] { sync(f.provider.createPurchaseOrder("s1", {POItem{"x1", "Rice", "", 5, 1}})); });
+        const Failure failure = failureOf([&] { await(f.provider.createPurchaseOrder("s1", {POItem{"x1", "Rice", "", 5, 1}})); });
         QCOMPARE(failure.type, QString("ApiException"));
         QCOMPARE(f.provider.errorMessage().value_or(""), QString("Failed to create purchase order: Supplier not found"));
         QCOMPARE(f.loading, (QList<bool>{true, false}));
@@ -174,10 +173,10 @@ private slots:
         f.api.server.on("GET", "/api/purchaseOrders/b", Response::json(200, record("b", "pending")));
         f.api.server.on("PUT", "/api/purchaseOrders/b/receive", Response::json(200, record("b", "partial")));
         f.api.server.on("PUT", "/api/purchaseOrders/zz/receive", Response::json(200, record("zz", "completed")));
-        sync(f.provider.fetchPurchaseOrders());
-        sync(f.provider.fetchPurchaseOrderById("b"));
+        await(f.provider.fetchPurchaseOrders());
+        await(f.provider.fetchPurchaseOrderById("b"));
 
-        sync(f.provider.receivePurchaseOrder("b", {ReceiptEntry{"x1", 3}, ReceiptEntry{"x2", 1}}));
+        await(f.provider.receivePurchaseOrder("b", {ReceiptEntry{"x1", 3}, ReceiptEntry{"x2", 1}}));
         QCOMPARE(f.api.server.last().body,
                  QByteArray(R"({"items":[{"product_id":"x1","received_qty":3},{"product_id":"x2","received_qty":1}]})"));
         QCOMPARE(f.provider.purchaseOrders().at(1).status, QString("partial"));
@@ -185,7 +184,7 @@ private slots:
 
         // An order that is not listed: success, and the list stays as it was.
         const QList<PurchaseOrder> before = f.provider.purchaseOrders();
-        sync(f.provider.receivePurchaseOrder("zz", {ReceiptEntry{"x1", 1}}));
+        await(f.provider.receivePurchaseOrder("zz", {ReceiptEntry{"x1", 1}}));
         QCOMPARE(f.provider.purchaseOrders(), before);
         QCOMPARE(f.provider.selectedOrder()->id, QString("b"));
     }
@@ -194,7 +193,7 @@ private slots:
     {
         Fixture f;
         f.api.server.on("PUT", "/api/purchaseOrders/b/receive", Response::json(503, "{}"));
-        const Failure failure = failureOf([&] { sync(f.provider.receivePurchaseOrder("b", {ReceiptEntry{"x1", 1}})); });
+        const Failure failure = failureOf([&] { await(f.provider.receivePurchaseOrder("b", {ReceiptEntry{"x1", 1}})); });
         QCOMPARE(failure.type, QString("ServerException"));
         QCOMPARE(f.provider.errorMessage().value_or(""), "Failed to receive items: " + failure.text);
         QVERIFY(!f.provider.isLoading());
@@ -204,12 +203,12 @@ private slots:
     {
         Fixture f;
         f.api.server.on("GET", "/api/purchaseOrders/b/pdf", Response{200, "%PDF-1.4", "application/pdf"});
-        QCOMPARE(sync(f.provider.downloadPurchaseOrderPDF("b")), QString::fromLatin1(QByteArray("%PDF-1.4").toBase64()));
+        QCOMPARE(await(f.provider.downloadPurchaseOrderPDF("b")), QString::fromLatin1(QByteArray("%PDF-1.4").toBase64()));
         QVERIFY(f.loading.isEmpty()); // no busy flag for the download
 
         f.api.server.on("GET", "/api/purchaseOrders/b/pdf", Response::json(404, R"({"message":"Purchase order not found"})"));
         QTest::ignoreMessage(QtDebugMsg, "Download PDF Error: Purchase order not found");
-        QCOMPARE(failureOf([&] { sync(f.provider.downloadPurchaseOrderPDF("b")); }).text, QString("Purchase order not found"));
+        QCOMPARE(failureOf([&] { await(f.provider.downloadPurchaseOrderPDF("b")); }).text, QString("Purchase order not found"));
     }
 };
 

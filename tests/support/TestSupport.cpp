@@ -21,6 +21,31 @@ Failure failureOf(std::function<void()> body)
     return {};
 }
 
+QStringList topLevelKeys(const QByteArray &json)
+{
+    QStringList keys;
+    int depth = 0;
+    for (int i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        } else if (c == '"') {
+            int end = i + 1;
+            while (end < json.size() && json[end] != '"')
+                end += json[end] == '\\' ? 2 : 1;
+            int next = end + 1;
+            while (next < json.size() && json[next] == ' ')
+                ++next;
+            if (depth == 1 && next < json.size() && json[next] == ':')
+                keys << QString::fromUtf8(json.mid(i + 1, end - i - 1));
+            i = end;
+        }
+    }
+    return keys;
+}
+
 ApiFixture::ApiFixture()
 {
     ApiService::resetForTesting();

@@ -4,10 +4,13 @@
 #include "services/KeyValueStore.h"
 #include "FakeHttpServer.h"
 #include <QCoro/QCoroTask>
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <exception>
 #include <functional>
 #include <optional>
+#include <type_traits>
 
 namespace detail {
 template<typename T>
@@ -58,6 +61,9 @@ struct Failure {
     bool ok() const { return type.isEmpty(); }
 };
 Failure failureOf(std::function<void()> body);
+
+// Top-level member names of a JSON object text, in the order they were written.
+QStringList topLevelKeys(const QByteArray &json);
 
 // Points the process-wide REST client at a fake server with a fresh token store.
 struct ApiFixture {
