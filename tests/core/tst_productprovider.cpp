@@ -233,6 +233,19 @@ private slots:
         QCOMPARE(f.server.requestsTo("GET", "/api/products").first().query, QStringLiteral("page=2&limit=20"));
     }
 
+    void pageLoadLeftRunningOutlivesTheProvider()
+    {
+        ApiFixture f;
+        f.server.on("PUT", "/api/products/elsewhere", Response::json(200, R"({"_id":"elsewhere"})"));
+        f.server.on("GET", "/api/products", Response{200, {}, {}, true});
+        auto products = std::make_unique<ProductProvider>();
+        await(products->updateProduct("elsewhere", OrderedJson().add("name", QString("X"))));
+        QTRY_COMPARE(f.server.hungCount(), 1);
+        products.reset(); // the screen and its provider are gone before the page arrives
+        QVERIFY(f.server.answerHung(Response::json(200, page(20))));
+        QTest::qWait(100); // the late answer must find nothing to write into
+    }
+
     void nextProductCode_data()
     {
         QTest::addColumn<int>("status");

@@ -51,6 +51,18 @@ QString AuthProvider::role() const
     return v.isNull() ? QStringLiteral("admin") : textOf(v);
 }
 
+QString AuthProvider::roleLabel() const
+{
+    const QString r = role();
+    if (r == QLatin1String("admin"))
+        return QStringLiteral("Shop owner");
+    if (r == QLatin1String("cashier"))
+        return QStringLiteral("Cashier");
+    if (r == QLatin1String("super_admin"))
+        return QStringLiteral("Platform operator");
+    return r;
+}
+
 bool AuthProvider::autoUpdateEnabled() const
 {
     if (!m_user)

@@ -18,6 +18,7 @@ class AuthProvider : public QObject {
     Q_PROPERTY(QString userId READ userIdText NOTIFY changed)
     Q_PROPERTY(QVariantMap user READ userMap NOTIFY changed)
     Q_PROPERTY(QString role READ role NOTIFY changed)
+    Q_PROPERTY(QString roleLabel READ roleLabel NOTIFY changed)
     Q_PROPERTY(bool isAdmin READ isAdmin NOTIFY changed)
     Q_PROPERTY(bool isSuperAdmin READ isSuperAdmin NOTIFY changed)
     Q_PROPERTY(bool autoUpdateEnabled READ autoUpdateEnabled NOTIFY changed)
@@ -32,6 +33,8 @@ public:
     std::optional<QJsonObject> user() const { return m_user; }
 
     QString role() const;
+    // The role as the account screens name it.
+    QString roleLabel() const;
     bool isAdmin() const { return role() == QLatin1String("admin"); }
     bool isSuperAdmin() const { return role() == QLatin1String("super_admin"); }
     bool autoUpdateEnabled() const;

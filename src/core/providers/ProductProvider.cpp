@@ -1,4 +1,5 @@
 #include "providers/ProductProvider.h"
+#include <QPointer>
 #include "providers/BusyGuard.h"
 #include "errors/AppException.h"
 #include "models/PosModels.h"
@@ -60,8 +61,14 @@ QCoro::Task<void> ProductProvider::fetchProducts(bool refresh, std::optional<QSt
         path += QString::fromLatin1("&userId=") + encoded(*userId);
     // A failure is raised only after the flags are cleared and listeners told.
     std::exception_ptr failure;
+    // A page load may be left running on its own (see updateProduct): the provider may be gone
+    // by the time the answer arrives.
+    const QPointer<ProductProvider> self(this);
     try {
-        const QJsonArray page = requireList(co_await m_api.get(path));
+        const QJsonValue answer = co_await m_api.get(path);
+        if (!self)
+            co_return;
+        const QJsonArray page = requireList(answer);
         if (page.size() < pageSize)
             m_hasMore = false;
         if (refresh) {
@@ -78,6 +85,8 @@ QCoro::Task<void> ProductProvider::fetchProducts(bool refresh, std::optional<QSt
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!self)
+        co_return;
     m_isLoading = false;
     m_isLoadingMore = false;
     emit changed();

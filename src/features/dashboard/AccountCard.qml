@@ -22,7 +22,7 @@ Rectangle {
         Label { text: card.user.name || "Signed in"; font: AppTheme.displayMedium; color: AppTheme.textMain; elide: Text.ElideRight; Layout.fillWidth: true }
         Label { text: card.user.email || ""; visible: text.length > 0; font: AppTheme.bodyMedium; color: AppTheme.textSecondary }
         Label {
-            text: [card.user.shopType || "", App.auth.role].filter(function (s) { return s.length > 0 }).join("  •  ")
+            text: [card.user.shopType || "", App.auth.roleLabel].filter(function (s) { return s.length > 0 }).join("  •  ")
             font: AppTheme.bodyMedium
             color: AppTheme.textSecondary
         }
