@@ -9,6 +9,25 @@
 #include "splash/SplashModel.h"
 #include <QtTest>
 
+namespace {
+// A sign-in screen model wired to a session, a page stack holding `pages` and a message bar.
+template<typename Model>
+struct ScreenFixture {
+    AuthProvider auth;
+    Navigator navigator;
+    MessageBar messages;
+    Model model;
+    ScreenFixture(ApiFixture &api, BrowserSignIn *browser, const QStringList &pages) : auth(&api.prefs, browser)
+    {
+        for (const QString &page : pages)
+            navigator.push(page);
+        model.setAuth(&auth);
+        model.setNavigator(&navigator);
+        model.setMessageBar(&messages);
+    }
+};
+}
+
 class StartScreens : public QObject {
     Q_OBJECT
 private slots:
@@ -172,14 +191,8 @@ void StartScreens::loginOutcomes()
     api.server.on("POST", "/api/auth/login", FakeHttpServer::Response::json(status, body));
     int expiryRuns = 0;
     ApiService::setOnUnauthorized([&expiryRuns]() -> QCoro::Task<void> { ++expiryRuns; co_return; });
-    AuthProvider auth(&api.prefs, nullptr);
-    Navigator navigator;
-    navigator.push("LoginScreen");
-    MessageBar messages;
-    LoginScreenModel model;
-    model.setAuth(&auth);
-    model.setNavigator(&navigator);
-    model.setMessageBar(&messages);
+    ScreenFixture<LoginScreenModel> screen(api, nullptr, {"LoginScreen"});
+    auto &[auth, navigator, messages, model] = screen;
     await(model.signInAsync("owner@shop.in", "secret"));
     QCOMPARE(messages.text(), message);
     QCOMPARE(navigator.pages(), pages);
@@ -209,15 +222,9 @@ void StartScreens::googleOutcomes()
                   FakeHttpServer::Response::json(200, R"({"token":"g1","_id":"u7","isNewUser":true})"));
     ScriptedBrowserSignIn browser;
     browser.idToken = idToken;
-    AuthProvider auth(&api.prefs, &browser);
+    ScreenFixture<LoginScreenModel> screen(api, &browser, {"LoginScreen"});
+    auto &[auth, navigator, messages, model] = screen;
     auth.setGoogleClientId(clientId);
-    Navigator navigator;
-    navigator.push("LoginScreen");
-    MessageBar messages;
-    LoginScreenModel model;
-    model.setAuth(&auth);
-    model.setNavigator(&navigator);
-    model.setMessageBar(&messages);
     await(model.googleSignInAsync());
     if (message.isEmpty())
         QCOMPARE(messages.text(), QString());
@@ -262,15 +269,8 @@ void StartScreens::registerOutcomes()
         return ++calls == 1 ? FakeHttpServer::Response::json(400, R"({"message":"Email already registered"})")
                             : FakeHttpServer::Response::json(201, R"({"token":"t","_id":"u2","role":"admin"})");
     });
-    AuthProvider auth(&api.prefs, nullptr);
-    Navigator navigator;
-    navigator.push("LoginScreen");
-    navigator.push("RegisterScreen");
-    MessageBar messages;
-    RegisterScreenModel model;
-    model.setAuth(&auth);
-    model.setNavigator(&navigator);
-    model.setMessageBar(&messages);
+    ScreenFixture<RegisterScreenModel> screen(api, nullptr, {"LoginScreen", "RegisterScreen"});
+    auto &[auth, navigator, messages, model] = screen;
     QCOMPARE(model.shopTypes().size(), 10);
     model.setShopType("General Store");
     await(model.signUpAsync(" Asha ", "a@b.in", "secret1", "secret1"));
