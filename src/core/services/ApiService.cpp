@@ -275,7 +275,7 @@ QCoro::Task<QJsonValue> jsonRequest(QByteArray verb, QString path, std::optional
     const bool tokenSent = request.hasRawHeader("Authorization");
     const QString url = request.url().toString();
     const bool logged = verb != "GET";
-    const QString logVerb = verb == "DELETE" ? QStringLiteral("DELETE") : QString::fromLatin1(verb);
+    const QString logVerb = QString::fromLatin1(verb);
     if (logged)
         qDebug().noquote() << logVerb + QStringLiteral(" Request to: ") + url;
     try {
