@@ -195,12 +195,12 @@ private slots:
     void messageBarShowsOneAtATime()
     {
         MessageBar bar;
-        bar.show("Saved", MessageBar::Kind::Success, 60);
-        bar.show("Error: offline", MessageBar::Kind::Error, 60);
+        bar.show("Saved", MessageBar::Kind::Success, 600);
+        bar.show("Error: offline", MessageBar::Kind::Error, 600);
         QCOMPARE(bar.text(), QString("Saved"));
         QCOMPARE(bar.kind(), QString("success"));
         QCOMPARE(bar.pending(), 1);
-        QTest::qWait(20);
+        QTest::qWait(100);
         QCOMPARE(bar.text(), QString("Saved")); // not cut short by the next message
         QTRY_COMPARE(bar.text(), QString("Error: offline"));
         QCOMPARE(bar.kind(), QString("error"));
