@@ -5,6 +5,7 @@
 #include "errors/AppException.h"
 #include "platform/QuietPlatform.h"
 #include "providers/AuthProvider.h"
+#include "services/AnalyticsService.h"
 #include "shell/MessageBar.h"
 #include "shell/Navigator.h"
 
@@ -93,6 +94,7 @@ private slots:
     void expiredSessionSignsOutOnce();
     void rejectionWhileSignedOutChangesNothing();
     void holdersAreCreatedOnceOnFirstRead();
+    void pageChangesAreReportedAsScreenViews();
     void sharedControls_data();
     void sharedControls();
 };
@@ -195,6 +197,44 @@ void Startup::holdersAreCreatedOnceOnFirstRead()
     QCOMPARE(app.state().notifications(), notifications);
     const QStringList expected = atStart + QStringList{"ProductProvider", "NotificationProvider"};
     QCOMPARE(app.state().creationOrder(), expected);
+}
+
+namespace {
+class ScreenViews : public AnalyticsBackend {
+public:
+    QStringList screens;
+    QCoro::Task<void> setCollectionEnabled(bool) override { co_return; }
+    QCoro::Task<void> logEvent(QString, QVariantMap) override { co_return; }
+    QCoro::Task<void> setUserId(std::optional<QString>) override { co_return; }
+    QCoro::Task<void> setUserProperty(QString, std::optional<QString>) override { co_return; }
+    QCoro::Task<void> logScreenView(QString screenName) override
+    {
+        screens << screenName;
+        co_return;
+    }
+};
+}
+
+void Startup::pageChangesAreReportedAsScreenViews()
+{
+    ScreenViews views;
+    {
+        FakeHttpServer server;
+        QuietNativeServices services;
+        services.registry.analytics = &views;
+        QQuickView view;
+        AppStartOptions options;
+        options.window = &view;
+        options.services = &services.registry;
+        options.prefs = std::make_unique<MemoryStore>();
+        options.credentials = std::make_unique<MemoryCredentialStore>();
+        auto runtime = startApplication(std::move(options));
+        QVERIFY(runtime);
+        runtime->state->navigator()->push("RegisterScreen");
+        runtime->state->navigator()->pop();
+        QCOMPARE(views.screens, (QStringList{"ServerUrlSetupScreen", "RegisterScreen", "ServerUrlSetupScreen"}));
+    }
+    AnalyticsService::instance().reset();
 }
 
 void Startup::sharedControls_data()
