@@ -6,6 +6,7 @@ const { createAuth } = require('./auth');
 const { createNotifications } = require('./notifications');
 const { createCatalogue } = require('./catalogue');
 const { createSales } = require('./sales');
+const { createIdempotency } = require('./idempotency');
 const { createPurchasing } = require('./purchasing');
 const { createAnalytics } = require('./analytics');
 const { createSuperAdmin, createUpdates } = require('./platform');
@@ -21,7 +22,8 @@ function createApp({ db, config }) {
   const auth = createAuth({ db, config });
   const notifications = createNotifications({ db });
   const catalogue = createCatalogue({ db, config, auth, notifications });
-  const sales = createSales({ db, auth, notifications });
+  const idempotency = createIdempotency({ db });
+  const sales = createSales({ db, auth, notifications, idempotency });
   const purchasing = createPurchasing({ db, notifications });
   const analytics = createAnalytics({ db, orderJson: sales.orderJson });
   const superAdmin = createSuperAdmin({ db });
@@ -75,7 +77,7 @@ function createApp({ db, config }) {
     res.status(status).json({ message });
   });
 
-  return { app, auth, notifications, catalogue, sales, purchasing };
+  return { app, auth, notifications, catalogue, sales, purchasing, idempotency };
 }
 
 module.exports = { createApp };

@@ -178,6 +178,17 @@ CREATE TABLE IF NOT EXISTS notifications (
   UNIQUE (shop_id, type)
 );
 
+CREATE TABLE IF NOT EXISTS idempotency_keys (
+  shop_id TEXT NOT NULL,
+  key TEXT NOT NULL,
+  request_hash TEXT NOT NULL,
+  status INTEGER NOT NULL,
+  body TEXT NOT NULL,
+  created_at TEXT NOT NULL,
+  PRIMARY KEY (shop_id, key)
+);
+CREATE INDEX IF NOT EXISTS idempotency_keys_age ON idempotency_keys(created_at);
+
 CREATE TABLE IF NOT EXISTS builds (
   id TEXT PRIMARY KEY,
   version TEXT NOT NULL,

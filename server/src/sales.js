@@ -19,7 +19,7 @@ function customerJson(c) {
   };
 }
 
-function createSales({ db, auth, notifications }) {
+function createSales({ db, auth, notifications, idempotency }) {
   const q = {
     order: db.prepare('SELECT * FROM orders WHERE id = ? AND shop_id = ?'),
     items: db.prepare('SELECT * FROM order_items WHERE order_id = ? ORDER BY position'),
@@ -172,7 +172,8 @@ function createSales({ db, auth, notifications }) {
   }
 
   // Creates an order (held or completed); `at` lets the demo seed backdate sales.
-  function createOrder(shopId, userId, body, at = nowIso()) {
+  // `within(order)` runs at the end of the same transaction.
+  function createOrder(shopId, userId, body, at = nowIso(), within = () => {}) {
     const status = body.status === undefined ? 'completed' : body.status;
     if (status !== 'completed' && status !== 'hold') throw bad('status must be "completed" or "hold"');
     const f = readOrderBody(body, shopId, status);
@@ -182,11 +183,12 @@ function createSales({ db, auth, notifications }) {
         .run(id, shopId, userId, at, at);
       writeFigures(id, f, at);
       if (status === 'completed') book(q.order.get(id, shopId), f, at);
+      within(q.order.get(id, shopId));
     })();
     return q.order.get(id, shopId);
   }
 
-  function updateOrder(shopId, id, body) {
+  function updateOrder(shopId, id, body, within = () => {}) {
     const order = q.order.get(id, shopId);
     if (!order) throw notFound('Order');
     const at = nowIso();
@@ -198,22 +200,29 @@ function createSales({ db, auth, notifications }) {
         db.transaction(() => {
           writeFigures(order.id, f, at);
           book(q.order.get(order.id, shopId), f, at);
+          within(q.order.get(order.id, shopId));
         })();
         return { order: q.order.get(order.id, shopId), booked: true };
       }
       const cur = orderJson(order);
       const merged = { ...cur, ...body, status: 'hold' };
       const f = readOrderBody(merged, shopId, 'hold');
-      db.transaction(() => writeFigures(order.id, f, at))();
+      db.transaction(() => {
+        writeFigures(order.id, f, at);
+        within(q.order.get(order.id, shopId));
+      })();
       return { order: q.order.get(order.id, shopId), booked: false };
     }
     // A completed sale is booked already: only who bought it may change.
     if (body.status === 'hold') throw bad('A completed order cannot be put on hold');
     const ci = readCustomerInfo(body);
-    if (ci) {
-      db.prepare('UPDATE orders SET customer_name = ?, customer_phone = ?, customer_mobile_norm = ?, updated_at = ? WHERE id = ?')
-        .run(ci.name, ci.phone, normalizeMobile(ci.phone), at, order.id);
-    }
+    db.transaction(() => {
+      if (ci) {
+        db.prepare('UPDATE orders SET customer_name = ?, customer_phone = ?, customer_mobile_norm = ?, updated_at = ? WHERE id = ?')
+          .run(ci.name, ci.phone, normalizeMobile(ci.phone), at, order.id);
+      }
+      within(q.order.get(order.id, shopId));
+    })();
     return { order: q.order.get(order.id, shopId), booked: false };
   }
 
@@ -277,9 +286,12 @@ function createSales({ db, auth, notifications }) {
 
   orders.post('/', (req, res) => {
     const body = requireBody(req);
-    const o = createOrder(req.shopId, req.user.id, body);
-    if (o.status === 'completed') notifications.refreshLowStock(req.shopId);
-    res.status(201).json(orderJson(o));
+    idempotency.run(req, res, (save) => {
+      let json;
+      const o = createOrder(req.shopId, req.user.id, body, nowIso(), (row) => save(201, json = orderJson(row)));
+      if (o.status === 'completed') notifications.refreshLowStock(req.shopId);
+      res.status(201).json(json);
+    });
   });
 
   orders.put('/:id/return', auth.ownerOnly, (req, res) => {
@@ -290,9 +302,12 @@ function createSales({ db, auth, notifications }) {
 
   orders.put('/:id', (req, res) => {
     const body = requireBody(req);
-    const { order, booked } = updateOrder(req.shopId, String(req.params.id), body);
-    if (booked) notifications.refreshLowStock(req.shopId);
-    res.json(orderJson(order));
+    idempotency.run(req, res, (save) => {
+      let json;
+      const { booked } = updateOrder(req.shopId, String(req.params.id), body, (row) => save(200, json = orderJson(row)));
+      if (booked) notifications.refreshLowStock(req.shopId);
+      res.json(json);
+    });
   });
 
   orders.delete('/:id', (req, res) => {

@@ -55,6 +55,8 @@ async function startServer(overrides = {}) {
   if (fresh && config.seed === 'demo') {
     credentials = seedDemo(ctx, { db, dataDir: config.dataDir, log: config.log !== false });
   }
+  ctx.idempotency.prune();
+  const pruner = setInterval(() => ctx.idempotency.prune(), 60 * 60 * 1000).unref();
   const server = http.createServer(ctx.app);
   const io = attachSocket(server, { auth: ctx.auth, notifications: ctx.notifications, config });
   await new Promise((resolve, reject) => {
@@ -72,6 +74,7 @@ async function startServer(overrides = {}) {
     credentials,
     ctx,
     async close() {
+      clearInterval(pruner);
       io.close();
       await new Promise((r) => server.close(() => r()));
       db.close();
