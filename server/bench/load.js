@@ -1,0 +1,301 @@
+'use strict';
+// Bounded load run against a server on loopback, then a check of the books.
+//
+//   node bench/load.js [--clients 50] [--duration 30] [--products 20000] [--customers 2000]
+//                      [--think 0] [--server-dir DIR] [--seed 1]
+//
+// Seeds a fresh shop with the server's own seed command, starts that server
+// (node src/index.js) on a free loopback port, runs closed-loop clients for
+// --duration seconds (each sends its next request when the last one answered,
+// after --think ms), waits for the last answers and stops the server. Then it
+// checks through the API that every 2xx sale exists exactly once, that stock
+// fell by exactly what the 2xx sales sold, and that every customer's balance
+// equals the sum of their transactions and moved by what the sales said.
+// --server-dir points at another checkout's server/ to measure older code.
+const { spawn, execFileSync } = require('node:child_process');
+const crypto = require('node:crypto');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { parseArgs } = require('../src/cli/args');
+
+const args = parseArgs(process.argv.slice(2));
+const num = (k, d) => (args[k] === undefined ? d : Number(args[k]));
+const CLIENTS = num('clients', 50);
+const DURATION_S = num('duration', 30);
+const PRODUCTS = num('products', 20000);
+const CUSTOMERS = num('customers', 2000);
+const THINK_MS = num('think', 0);
+const SERVER_DIR = path.resolve(String(args['server-dir'] || path.join(__dirname, '..')));
+const REQUEST_TIMEOUT_MS = 60000;
+const MAX_REQUESTS = 2000000; // a hard stop besides the clock
+
+let seed = num('seed', 1) >>> 0;
+function rand() { // mulberry32: the same mix on every run
+  seed = (seed + 0x6d2b79f5) >>> 0;
+  let t = seed;
+  t = Math.imul(t ^ (t >>> 15), t | 1);
+  t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+  return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+}
+const int = (a, b) => a + Math.floor(rand() * (b - a + 1));
+const pick = (arr) => arr[Math.floor(rand() * arr.length)];
+const paise = (rupees) => Math.round(rupees * 100);
+const rupees = (p) => p / 100;
+
+function startServer(dataDir) {
+  const child = spawn(process.execPath, [path.join(SERVER_DIR, 'src', 'index.js')], {
+    cwd: SERVER_DIR,
+    env: { ...process.env, HOST: '127.0.0.1', PORT: '0', QUIVO_DATA_DIR: dataDir, QUIVO_SEED: 'none' },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let err = '';
+  child.stderr.on('data', (d) => { err += d; });
+  return new Promise((resolve, reject) => {
+    let out = '';
+    child.stdout.on('data', (d) => {
+      out += d;
+      const m = /QUIVO_SERVER_READY (\S+)/.exec(out);
+      if (m) resolve({ child, url: m[1], stderr: () => err });
+    });
+    child.on('exit', (code) => reject(new Error(`server exited ${code}: ${err}`)));
+  });
+}
+
+async function call(base, method, p, { token, body } = {}) {
+  const headers = {};
+  if (token) headers.authorization = `Bearer ${token}`;
+  if (body !== undefined) headers['content-type'] = 'application/json';
+  const res = await fetch(base + p, {
+    method, headers, body: body === undefined ? undefined : JSON.stringify(body), signal: AbortSignal.timeout(REQUEST_TIMEOUT_MS),
+  });
+  const text = await res.text();
+  let json;
+  try { json = JSON.parse(text); } catch { json = undefined; }
+  return { status: res.status, body: json };
+}
+
+// A cart as the till builds it: figures rounded to paise.
+function cart(products, customer) {
+  const lines = [];
+  for (let k = int(1, 4); k > 0; k -= 1) {
+    const p = pick(products);
+    if (!lines.some((l) => l.p._id === p._id)) lines.push({ p, qty: int(1, 3) });
+  }
+  const itemsP = lines.reduce((s, l) => s + paise(l.p.price) * l.qty, 0);
+  const taxP = Math.round(lines.reduce((s, l) => s + paise(l.p.price) * l.qty * l.p.gstRate, 0) / 100);
+  const discountP = rand() < 0.15 ? Math.round((itemsP + taxP) * 0.05) : 0;
+  const totalP = itemsP + taxP - discountP;
+  let payedP = Math.ceil(totalP / 100) * 100;
+  if (customer) {
+    const roll = rand();
+    if (roll < 0.4) payedP = Math.floor(totalP * 0.6 / 100) * 100; // part now, the rest as debt
+    else if (roll < 0.6) payedP = (Math.ceil(totalP / 10000) + 1) * 10000; // change kept in the wallet
+  }
+  return {
+    lines,
+    body: {
+      orderItems: lines.map((l) => ({ product: l.p._id, name: l.p.name, qty: l.qty, price: l.p.price })),
+      itemsPrice: rupees(itemsP), taxPrice: rupees(taxP), discountPrice: rupees(discountP), totalPrice: rupees(totalP),
+      paymentMethod: pick(['Cash', 'Cash', 'Online', 'Card']), payedAmount: rupees(payedP), creditUsed: 0, status: 'completed',
+      customerInfo: customer ? { name: customer.name, phone: customer.mobile } : { name: 'Walk-in', phone: '' },
+    },
+  };
+}
+
+function percentile(sorted, q) {
+  if (!sorted.length) return 0;
+  return sorted[Math.min(sorted.length - 1, Math.ceil(q * sorted.length) - 1)];
+}
+
+async function main() {
+  const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'quivo-load-'));
+  process.stderr.write(`seeding ${PRODUCTS} products, ${CUSTOMERS} customers into ${dataDir} …\n`);
+  const seeded = execFileSync(process.execPath, [path.join(SERVER_DIR, 'src', 'cli', 'seed.js'),
+    '--products', String(PRODUCTS), '--customers', String(CUSTOMERS), '--days', '90', '--orders-per-day', '20'],
+  { cwd: SERVER_DIR, env: { ...process.env, QUIVO_DATA_DIR: dataDir }, encoding: 'utf8' });
+  const [, email, password] = /perf owner: (\S+) \/ (\S+)/.exec(seeded);
+
+  const srv = await startServer(dataDir);
+  const base = `${srv.url}/api`;
+  let failed = false;
+  try {
+    const login = await call(base, 'POST', '/auth/login', { body: { email, password } });
+    if (login.status !== 200) throw new Error(`login failed: ${JSON.stringify(login.body)}`);
+    const token = login.body.token;
+
+    const products = [];
+    for (let page = 1; ; page += 1) {
+      const r = await call(base, 'GET', `/products?page=${page}&limit=200`, { token });
+      products.push(...r.body);
+      if (r.body.length < 200) break;
+    }
+    const stockBefore = new Map(products.map((p) => [p._id, p.stock]));
+    const sellable = products.filter((p) => p.trackStock && p.stock > 20);
+    const customers = (await call(base, 'GET', '/customers?keyword=', { token })).body;
+    const balanceBefore = new Map(customers.map((c) => [c._id, c.creditBalance]));
+
+    // Every till signs in once, as the client does at start.
+    const tokens = await Promise.all(Array.from({ length: CLIENTS }, async () => {
+      const r = await call(base, 'POST', '/auth/login', { body: { email, password } });
+      if (r.status !== 200) throw new Error(`login failed: ${r.status}`);
+      return r.body.token;
+    }));
+
+    const samples = []; // [route, ms, status]
+    const sold = new Map(); // product id -> qty sold by 2xx sales
+    const booked = new Map(); // order id -> times answered 2xx
+    const moved = new Map(); // customer id -> expected balance change in paise
+    const book = (order, lines, customer) => {
+      booked.set(order._id, (booked.get(order._id) || 0) + 1);
+      for (const l of lines) sold.set(l.p._id, (sold.get(l.p._id) || 0) + l.qty);
+      if (customer) {
+        const d = paise(order.walletCredit || 0) - paise(order.payLaterAmount || 0) - paise(order.creditUsed || 0);
+        moved.set(customer._id, (moved.get(customer._id) || 0) + d);
+      }
+    };
+    let sent = 0;
+    const startedAt = new Date();
+    const deadline = Date.now() + DURATION_S * 1000;
+
+    async function timed(route, tok, method, p, body) {
+      const t0 = performance.now();
+      let r;
+      try {
+        r = await call(base, method, p, { token: tok, body });
+      } catch (e) {
+        r = { status: e.name === 'TimeoutError' ? 'timeout' : 'error', body: undefined };
+      }
+      samples.push([route, performance.now() - t0, r.status]);
+      return r;
+    }
+
+    const actions = [
+      [55, 'sale', async (tok) => {
+        const c = cart(sellable, null);
+        const r = await timed('POST /orders', tok, 'POST', '/orders', c.body);
+        if (r.status === 201) book(r.body, c.lines, null);
+      }],
+      [15, 'sale with customer', async (tok) => {
+        const cust = pick(customers);
+        const c = cart(sellable, cust);
+        const r = await timed('POST /orders', tok, 'POST', '/orders', c.body);
+        if (r.status === 201) book(r.body, c.lines, cust);
+      }],
+      [5, 'hold and complete', async (tok) => {
+        const c = cart(sellable, null);
+        const held = await timed('POST /orders (hold)', tok, 'POST', '/orders', { ...c.body, status: 'hold' });
+        if (held.status !== 201) return;
+        const r = await timed('PUT /orders/:id', tok, 'PUT', `/orders/${held.body._id}`, c.body);
+        if (r.status === 200) book(r.body, c.lines, null);
+        else booked.set(held.body._id, 0); // stays held
+      }],
+      [10, 'browse', (tok) => timed('GET /products', tok, 'GET', `/products?page=${int(1, Math.ceil(products.length / 50))}&limit=50`)],
+      [6, 'find customer', (tok) => timed('GET /customers', tok, 'GET', `/customers?keyword=${encodeURIComponent(pick(customers).name.slice(0, 3))}`)],
+      [4, 'held list', (tok) => timed('GET /orders/held', tok, 'GET', '/orders/held')],
+      [3, 'notifications', (tok) => timed('GET /notifications', tok, 'GET', '/notifications')],
+      [1.5, 'dashboard', (tok) => timed('GET /analytics/sales', tok, 'GET', `/analytics/sales?startDate=${new Date(Date.now() - 30 * 864e5).toISOString()}&endDate=${new Date().toISOString()}`)],
+      [0.5, 'dead stock', (tok) => timed('POST /analytics/dead-stock', tok, 'POST', '/analytics/dead-stock', {})],
+    ];
+    const totalWeight = actions.reduce((s, a) => s + a[0], 0);
+    const choose = () => {
+      let x = rand() * totalWeight;
+      for (const a of actions) { x -= a[0]; if (x < 0) return a; }
+      return actions[0];
+    };
+
+    process.stderr.write(`${CLIENTS} clients for ${DURATION_S} s against ${srv.url} …\n`);
+    await Promise.all(tokens.map(async (tok) => {
+      while (Date.now() < deadline && sent < MAX_REQUESTS) {
+        sent += 1;
+        await choose()[2](tok);
+        if (THINK_MS) await new Promise((r) => setTimeout(r, THINK_MS));
+      }
+    }));
+    const elapsed = (Date.now() - startedAt.getTime()) / 1000;
+
+    // ---- figures ----
+    const byRoute = new Map();
+    for (const [route, ms, status] of samples) {
+      if (!byRoute.has(route)) byRoute.set(route, { ms: [], statuses: {} });
+      const e = byRoute.get(route);
+      e.ms.push(ms);
+      e.statuses[status] = (e.statuses[status] || 0) + 1;
+    }
+    const row = (name, ms, statuses) => {
+      ms.sort((a, b) => a - b);
+      return `${name.padEnd(28)} ${String(ms.length).padStart(7)} ${percentile(ms, 0.5).toFixed(1).padStart(8)} ${percentile(ms, 0.95).toFixed(1).padStart(8)} ${ms[ms.length - 1].toFixed(1).padStart(9)}  ${Object.entries(statuses).map(([k, v]) => `${k}:${v}`).join(' ')}`;
+    };
+    const all = samples.map((s) => s[1]);
+    const allStatuses = {};
+    for (const s of samples) allStatuses[s[2]] = (allStatuses[s[2]] || 0) + 1;
+    console.log(`server: ${SERVER_DIR}  node ${process.version}  ${os.cpus().length} cpus  ${PRODUCTS} products  ${CLIENTS} clients  ${DURATION_S} s  think ${THINK_MS} ms  load average ${os.loadavg().map((x) => x.toFixed(1)).join(' ')}`);
+    console.log(`throughput: ${(samples.length / elapsed).toFixed(0)} requests/s, ${([...booked.values()].filter((n) => n > 0).length / elapsed).toFixed(0)} sales/s over ${elapsed.toFixed(1)} s`);
+    console.log(`${'route'.padEnd(28)} ${'count'.padStart(7)} ${'p50 ms'.padStart(8)} ${'p95 ms'.padStart(8)} ${'max ms'.padStart(9)}  statuses`);
+    for (const [route, e] of [...byRoute].sort((a, b) => b[1].ms.length - a[1].ms.length)) console.log(row(route, e.ms, e.statuses));
+    console.log(row('all', all, allStatuses));
+    console.log(`requests over 1 s: ${all.filter((ms) => ms > 1000).length}`);
+
+    // ---- the books ----
+    const problems = [];
+    const listed = new Map();
+    let endCursor = new Date(Date.now() + 1000).toISOString();
+    for (;;) {
+      const r = await call(base, 'GET', `/orders?startDate=${encodeURIComponent(startedAt.toISOString())}&endDate=${encodeURIComponent(endCursor)}&limit=5000`, { token });
+      let fresh = 0;
+      for (const o of r.body) if (!listed.has(o._id)) { listed.set(o._id, o); fresh += 1; }
+      if (r.body.length < 5000 || fresh === 0) break;
+      endCursor = r.body[r.body.length - 1].createdAt;
+    }
+    for (const [id, n] of booked) {
+      const o = listed.get(id);
+      if (n > 1) problems.push(`order ${id} answered 2xx ${n} times`);
+      if (!o) problems.push(`2xx order ${id} is missing`);
+      else if (n > 0 && o.status !== 'completed') problems.push(`order ${id} is ${o.status}`);
+    }
+    for (const [id, o] of listed) if (!booked.has(id)) problems.push(`order ${id} (${o.status}) was never answered 2xx`);
+
+    const stockAfter = new Map();
+    for (let page = 1; ; page += 1) {
+      const r = await call(base, 'GET', `/products?page=${page}&limit=200`, { token });
+      for (const p of r.body) stockAfter.set(p._id, p.stock);
+      if (r.body.length < 200) break;
+    }
+    let stockOk = 0;
+    for (const [id, before] of stockBefore) {
+      const expected = before - (sold.get(id) || 0);
+      if (stockAfter.get(id) !== expected) problems.push(`product ${id}: stock ${stockAfter.get(id)}, expected ${expected}`);
+      else stockOk += 1;
+    }
+
+    const signs = { payment: 1, credit_used: -1, debt_added: -1, credit_restored: 1, payment_reversed: -1, debt_reversed: 1 };
+    let balancesOk = 0;
+    for (const c of customers) {
+      const now = (await call(base, 'GET', `/customers/${c._id}`, { token })).body;
+      const txns = (await call(base, 'GET', `/customers/${c._id}/transactions`, { token })).body;
+      const sum = txns.reduce((s, x) => s + (signs[x.type] ?? NaN) * paise(x.amount), 0);
+      const expected = paise(balanceBefore.get(c._id)) + (moved.get(c._id) || 0);
+      if (paise(now.creditBalance) !== sum) problems.push(`customer ${c._id}: balance ${now.creditBalance} ≠ sum of transactions ${rupees(sum)}`);
+      else if (paise(now.creditBalance) !== expected) problems.push(`customer ${c._id}: balance ${now.creditBalance}, expected ${rupees(expected)}`);
+      else balancesOk += 1;
+    }
+    const orders2xx = [...booked.values()].filter((n) => n > 0).length;
+    console.log(`books: ${orders2xx} sales answered 2xx, ${listed.size} orders made in the run; stock exact for ${stockOk}/${stockBefore.size} products; balances = transactions and as expected for ${balancesOk}/${customers.length} customers`);
+    if (problems.length) {
+      failed = true;
+      console.log(`PROBLEMS (${problems.length}):\n  ${problems.slice(0, 20).join('\n  ')}`);
+    } else {
+      console.log('invariants held');
+    }
+  } finally {
+    srv.child.kill('SIGTERM');
+    await new Promise((r) => srv.child.once('exit', r));
+    fs.rmSync(dataDir, { recursive: true, force: true });
+  }
+  if (failed) process.exitCode = 1;
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
