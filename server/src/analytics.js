@@ -1,15 +1,18 @@
 'use strict';
 const express = require('express');
-const { parseDate, round2, localDayKey } = require('./util');
+const { bad, parseDate, round2, localDayKey, toRupees } = require('./util');
 
 const DAY_MS = 24 * 60 * 60 * 1000;
 const DEAD_STOCK_DAYS = 90;
+const MAX_RANGE_DAYS = 366; // day-by-day answers build one entry per day
 
 function createAnalytics({ db, orderJson }) {
   // Only completed sales count; held and returned orders are not revenue.
   function range(req, src) {
     const end = parseDate(src.endDate, 'endDate') || new Date();
     const start = parseDate(src.startDate, 'startDate') || new Date(end.getTime() - 30 * DAY_MS);
+    if (end < start) throw bad('endDate must not be before startDate');
+    if (end - start > MAX_RANGE_DAYS * DAY_MS) throw bad(`The date range may span at most ${MAX_RANGE_DAYS} days`);
     return { start, end };
   }
 
@@ -30,10 +33,10 @@ function createAnalytics({ db, orderJson }) {
     for (const r of rows) {
       const k = localDayKey(new Date(r.created_at));
       const e = days.get(k) || days.set(k, { date: k, sales: 0, orders: 0 }).get(k);
-      e.sales = round2(e.sales + r.total_price);
+      e.sales += r.total_price;
       e.orders += 1;
     }
-    return [...days.values()].sort((a, b) => a.date.localeCompare(b.date));
+    return [...days.values()].sort((a, b) => a.date.localeCompare(b.date)).map((e) => ({ ...e, sales: toRupees(e.sales) }));
   }
 
   const router = express.Router();
@@ -46,12 +49,12 @@ function createAnalytics({ db, orderJson }) {
     const cogs = db.prepare(`SELECT COALESCE(SUM(i.qty * i.cost_price), 0) AS c FROM order_items i JOIN orders o ON o.id = i.order_id
       WHERE o.shop_id = ? AND o.status = 'completed' AND o.created_at >= ? AND o.created_at <= ?`)
       .get(req.shopId, start.toISOString(), end.toISOString()).c;
-    const netProfit = round2(t.revenue - cogs);
+    const netProfit = t.revenue - cogs;
     res.json({
-      totalSales: round2(t.sales),
-      totalRevenue: round2(t.revenue),
-      totalCost: round2(cogs),
-      netProfit,
+      totalSales: toRupees(t.sales),
+      totalRevenue: toRupees(t.revenue),
+      totalCost: toRupees(cogs),
+      netProfit: toRupees(netProfit),
       margin: t.revenue > 0 ? round2((netProfit / t.revenue) * 100) : 0,
       totalOrders: t.orders,
     });
@@ -66,34 +69,43 @@ function createAnalytics({ db, orderJson }) {
       const p = prod.get(r.product_id);
       return {
         _id: r.product_id, name: p ? p.name : r.name, productCode: p ? `P-${p.code_num}` : null, category: p ? p.category : null,
-        image: p ? p.image : null, stock: p ? p.stock : null, totalSold: r.totalSold, revenue: round2(r.revenue),
+        image: p ? p.image : null, stock: p ? p.stock : null, totalSold: r.totalSold, revenue: toRupees(r.revenue),
       };
     }));
   });
 
   // Dead stock: still on the shelf and neither sold nor added in the last 90 days.
+  // The products sold since the cutoff come from one range scan of recent
+  // orders; the last sale date is looked up only for the hundred answered.
+  const deadStock = db.prepare(`SELECT p.* FROM products p
+    WHERE p.shop_id = ? AND p.stock > 0 AND p.created_at < ? AND p.id NOT IN (
+      SELECT i.product_id FROM orders o JOIN order_items i ON i.order_id = o.id
+      WHERE o.shop_id = ? AND o.status = 'completed' AND o.created_at >= ?)
+    ORDER BY p.seq LIMIT 100`);
+  const lastSold = db.prepare(`SELECT i.product_id AS id, MAX(o.created_at) AS at FROM order_items i
+    JOIN orders o ON o.id = i.order_id WHERE o.status = 'completed' AND i.product_id IN (SELECT value FROM json_each(?))
+    GROUP BY i.product_id`);
   router.post('/dead-stock', (req, res) => {
     const cutoff = new Date(Date.now() - DEAD_STOCK_DAYS * DAY_MS).toISOString();
-    const rows = db.prepare(`SELECT p.*, (SELECT MAX(o.created_at) FROM order_items i JOIN orders o ON o.id = i.order_id
-        WHERE i.product_id = p.id AND o.status = 'completed') AS last_sold
-      FROM products p WHERE p.shop_id = ? AND p.stock > 0 AND p.created_at < ?`).all(req.shopId, cutoff);
-    res.json(rows.filter((p) => !p.last_sold || p.last_sold < cutoff).slice(0, 100).map((p) => ({
+    const rows = deadStock.all(req.shopId, cutoff, req.shopId, cutoff);
+    const sold = new Map(lastSold.all(JSON.stringify(rows.map((p) => p.id))).map((r) => [r.id, r.at]));
+    res.json(rows.map((p) => ({
       _id: p.id, name: p.name, productCode: `P-${p.code_num}`, category: p.category, stock: p.stock,
-      stockValue: round2(p.stock * p.cost_price), lastSoldAt: p.last_sold,
+      stockValue: toRupees(p.stock * p.cost_price), lastSoldAt: sold.get(p.id) ?? null,
     })));
   });
 
   router.get('/sales', (req, res) => {
     const { start, end } = range(req, req.query);
     const t = totals(req.shopId, start, end);
-    res.json({ dailySales: daily(req.shopId, start, end), totalSales: round2(t.sales), totalOrders: t.orders });
+    res.json({ dailySales: daily(req.shopId, start, end), totalSales: toRupees(t.sales), totalOrders: t.orders });
   });
 
   router.get('/sales/summary', (req, res) => {
     const { start, end } = range(req, req.query);
     const t = totals(req.shopId, start, end);
     res.json({
-      summary: { totalSales: round2(t.sales), totalOrders: t.orders, averageOrderValue: t.orders ? round2(t.sales / t.orders) : 0 },
+      summary: { totalSales: toRupees(t.sales), totalOrders: t.orders, averageOrderValue: t.orders ? toRupees(Math.round(t.sales / t.orders)) : 0 },
       dailySales: daily(req.shopId, start, end),
     });
   });
@@ -104,10 +116,10 @@ function createAnalytics({ db, orderJson }) {
     const categorySales = db.prepare(`SELECT COALESCE(i.category, 'Uncategorized') AS category, SUM(i.qty * i.price) AS sales,
       SUM(i.qty) AS quantity FROM order_items i JOIN orders o ON o.id = i.order_id
       WHERE o.shop_id = ? AND o.status = 'completed' AND o.created_at >= ? AND o.created_at <= ?
-      GROUP BY 1 ORDER BY sales DESC`).all(...args).map((r) => ({ ...r, sales: round2(r.sales) }));
+      GROUP BY 1 ORDER BY sales DESC`).all(...args).map((r) => ({ ...r, sales: toRupees(r.sales) }));
     const paymentMethods = db.prepare(`SELECT COALESCE(payment_method, 'Cash') AS method, COUNT(*) AS count,
       SUM(total_price) AS amount FROM orders WHERE shop_id = ? AND status = 'completed' AND created_at >= ? AND created_at <= ?
-      GROUP BY 1 ORDER BY amount DESC`).all(...args).map((r) => ({ ...r, amount: round2(r.amount) }));
+      GROUP BY 1 ORDER BY amount DESC`).all(...args).map((r) => ({ ...r, amount: toRupees(r.amount) }));
     const recent = db.prepare(`SELECT * FROM orders WHERE shop_id = ? AND status = 'completed' AND created_at >= ? AND created_at <= ?
       ORDER BY created_at DESC LIMIT 10`).all(...args);
     res.json({ categorySales, paymentMethods, recentOrders: recent.map(orderJson) });

@@ -21,10 +21,11 @@ function createApp({ db, config }) {
 
   const auth = createAuth({ db, config });
   const notifications = createNotifications({ db });
-  const catalogue = createCatalogue({ db, config, auth, notifications });
+  const maxSale = config.maxSale ?? 1e9; // paise
+  const catalogue = createCatalogue({ db, config, auth, notifications, maxSale });
   const idempotency = createIdempotency({ db });
-  const sales = createSales({ db, auth, notifications, idempotency });
-  const purchasing = createPurchasing({ db, notifications });
+  const sales = createSales({ db, auth, notifications, idempotency, maxSale });
+  const purchasing = createPurchasing({ db, notifications, maxSale });
   const analytics = createAnalytics({ db, orderJson: sales.orderJson });
   const superAdmin = createSuperAdmin({ db });
   const updates = createUpdates({ db, config });

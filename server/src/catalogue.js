@@ -6,6 +6,7 @@ const express = require('express');
 const multer = require('multer');
 const {
   HttpError, bad, notFound, newId, nowIso, readString, readNumber, readBool, isObject, pageParams, slugify,
+  readMoney, toRupees,
 } = require('./util');
 
 const MAX_IMAGE_BYTES = 5 * 1024 * 1024;
@@ -32,8 +33,8 @@ function productJson(p) {
     description: p.description,
     productCode: `P-${p.code_num}`,
     sku: p.sku,
-    price: p.price,
-    costPrice: p.cost_price,
+    price: toRupees(p.price),
+    costPrice: toRupees(p.cost_price),
     gstRate: p.gst_rate,
     stock: p.stock,
     lowStockAlert: p.low_stock_alert,
@@ -60,15 +61,16 @@ function parseCode(value) {
   return parseInt(m[1], 10);
 }
 
-function readProductFields(body, { creating }) {
+// Prices come back in paise.
+function readProductFields(body, { creating, maxSale }) {
   const opt = { loose: true };
   const f = {
     name: readString(body, 'name', { required: creating, max: 200 }),
     description: readString(body, 'description', { max: 2000 }),
     code: parseCode(body.productCode),
     sku: body.sku === undefined || body.sku === null ? undefined : String(body.sku).trim().slice(0, 100),
-    price: readNumber(body, 'price', { ...opt, min: 0, required: creating }),
-    costPrice: readNumber(body, 'costPrice', { ...opt, min: 0 }),
+    price: readMoney(body, 'price', { ...opt, max: maxSale, required: creating }),
+    costPrice: readMoney(body, 'costPrice', { ...opt, max: maxSale }),
     gstRate: readNumber(body, 'gstRate', { ...opt, min: 0, max: 100 })
       ?? readNumber(body, 'taxRate', { ...opt, min: 0, max: 100 }),
     stock: readNumber(body, 'stock', { ...opt, integer: true, min: 0, max: 1e9 }),
@@ -81,7 +83,7 @@ function readProductFields(body, { creating }) {
   return f;
 }
 
-function createCatalogue({ db, config, auth, notifications }) {
+function createCatalogue({ db, config, auth, notifications, maxSale }) {
   const uploadsDir = path.join(config.dataDir, 'uploads');
   fs.mkdirSync(uploadsDir, { recursive: true });
 
@@ -152,7 +154,7 @@ function createCatalogue({ db, config, auth, notifications }) {
 
   router.post('/products', auth.ownerOnly, maybeMultipart, (req, res) => {
     const body = isObject(req.body) ? req.body : (() => { throw bad('Request body must be a JSON object'); })();
-    const f = readProductFields(body, { creating: true });
+    const f = readProductFields(body, { creating: true, maxSale });
     const image = storeImage(req.file);
     let p;
     try {
@@ -169,7 +171,7 @@ function createCatalogue({ db, config, auth, notifications }) {
     const body = isObject(req.body) ? req.body : (() => { throw bad('Request body must be a JSON object'); })();
     const old = q.byId.get(String(req.params.id), req.shopId);
     if (!old) throw notFound('Product');
-    const f = readProductFields(body, { creating: false });
+    const f = readProductFields(body, { creating: false, maxSale });
     if (f.name === '') throw bad('name is required');
     if (f.code !== undefined && f.code !== old.code_num) {
       const taken = q.codeTaken.get(req.shopId, f.code);

@@ -1,6 +1,7 @@
 'use strict';
 const Database = require('better-sqlite3');
 
+// Money columns hold whole paise.
 const SCHEMA = `
 CREATE TABLE IF NOT EXISTS users (
   id TEXT PRIMARY KEY,
@@ -14,6 +15,7 @@ CREATE TABLE IF NOT EXISTS users (
   owner_id TEXT REFERENCES users(id) ON DELETE CASCADE,
   auto_update INTEGER NOT NULL DEFAULT 0,
   google_sub TEXT,
+  token_version INTEGER NOT NULL DEFAULT 0,
   created_at TEXT NOT NULL,
   updated_at TEXT NOT NULL
 );
@@ -39,8 +41,8 @@ CREATE TABLE IF NOT EXISTS products (
   description TEXT NOT NULL DEFAULT '',
   code_num INTEGER NOT NULL,
   sku TEXT NOT NULL DEFAULT '',
-  price REAL NOT NULL DEFAULT 0,
-  cost_price REAL NOT NULL DEFAULT 0,
+  price INTEGER NOT NULL DEFAULT 0,
+  cost_price INTEGER NOT NULL DEFAULT 0,
   gst_rate REAL NOT NULL DEFAULT 0,
   stock INTEGER NOT NULL DEFAULT 0,
   low_stock_alert INTEGER NOT NULL DEFAULT 10,
@@ -62,7 +64,7 @@ CREATE TABLE IF NOT EXISTS customers (
   mobile TEXT NOT NULL,
   email TEXT NOT NULL DEFAULT '',
   address TEXT NOT NULL DEFAULT '',
-  credit_balance REAL NOT NULL DEFAULT 0,
+  credit_balance INTEGER NOT NULL DEFAULT 0,
   created_at TEXT NOT NULL,
   updated_at TEXT NOT NULL,
   UNIQUE (shop_id, mobile)
@@ -75,15 +77,15 @@ CREATE TABLE IF NOT EXISTS orders (
   status TEXT NOT NULL,
   payment_method TEXT,
   payment_status TEXT NOT NULL DEFAULT 'unpaid',
-  items_price REAL NOT NULL DEFAULT 0,
-  tax_price REAL NOT NULL DEFAULT 0,
-  discount_price REAL NOT NULL DEFAULT 0,
-  total_price REAL NOT NULL DEFAULT 0,
-  payed_amount REAL NOT NULL DEFAULT 0,
-  credit_used REAL NOT NULL DEFAULT 0,
-  pay_later_amount REAL NOT NULL DEFAULT 0,
-  round_off REAL NOT NULL DEFAULT 0,
-  wallet_added REAL NOT NULL DEFAULT 0,
+  items_price INTEGER NOT NULL DEFAULT 0,
+  tax_price INTEGER NOT NULL DEFAULT 0,
+  discount_price INTEGER NOT NULL DEFAULT 0,
+  total_price INTEGER NOT NULL DEFAULT 0,
+  payed_amount INTEGER NOT NULL DEFAULT 0,
+  credit_used INTEGER NOT NULL DEFAULT 0,
+  pay_later_amount INTEGER NOT NULL DEFAULT 0,
+  round_off INTEGER NOT NULL DEFAULT 0,
+  wallet_added INTEGER NOT NULL DEFAULT 0,
   customer_name TEXT NOT NULL DEFAULT '',
   customer_phone TEXT NOT NULL DEFAULT '',
   customer_mobile_norm TEXT NOT NULL DEFAULT '',
@@ -102,8 +104,8 @@ CREATE TABLE IF NOT EXISTS order_items (
   product_id TEXT NOT NULL,
   name TEXT NOT NULL,
   qty INTEGER NOT NULL,
-  price REAL NOT NULL,
-  cost_price REAL NOT NULL DEFAULT 0,
+  price INTEGER NOT NULL,
+  cost_price INTEGER NOT NULL DEFAULT 0,
   gst_rate REAL NOT NULL DEFAULT 0,
   category TEXT,
   PRIMARY KEY (order_id, position)
@@ -116,8 +118,8 @@ CREATE TABLE IF NOT EXISTS customer_transactions (
   customer_id TEXT NOT NULL REFERENCES customers(id) ON DELETE CASCADE,
   order_id TEXT,
   type TEXT NOT NULL,
-  amount REAL NOT NULL,
-  balance_after REAL NOT NULL,
+  amount INTEGER NOT NULL,
+  balance_after INTEGER NOT NULL,
   note TEXT NOT NULL DEFAULT '',
   date TEXT NOT NULL
 );
@@ -156,7 +158,7 @@ CREATE TABLE IF NOT EXISTS purchase_order_items (
   position INTEGER NOT NULL,
   product_id TEXT NOT NULL,
   product_name TEXT NOT NULL,
-  unit_price REAL NOT NULL,
+  unit_price INTEGER NOT NULL,
   ordered_qty INTEGER NOT NULL,
   received_qty INTEGER NOT NULL DEFAULT 0,
   PRIMARY KEY (po_id, position)
@@ -204,14 +206,44 @@ CREATE TABLE IF NOT EXISTS builds (
 );
 `;
 
+const MONEY_COLUMNS = {
+  products: ['price', 'cost_price'],
+  customers: ['credit_balance'],
+  orders: ['items_price', 'tax_price', 'discount_price', 'total_price', 'payed_amount', 'credit_used', 'pay_later_amount', 'round_off', 'wallet_added'],
+  order_items: ['price', 'cost_price'],
+  customer_transactions: ['amount', 'balance_after'],
+  purchase_order_items: ['unit_price'],
+};
+
+// Steps that bring an older data folder to the current schema, in order;
+// PRAGMA user_version counts the steps done. A new database starts at the end.
+const MIGRATIONS = [
+  (db) => {
+    for (const [table, cols] of Object.entries(MONEY_COLUMNS)) {
+      db.exec(`UPDATE ${table} SET ${cols.map((c) => `${c} = CAST(ROUND(${c} * 100) AS INTEGER)`).join(', ')}`);
+    }
+    db.exec('ALTER TABLE users ADD COLUMN token_version INTEGER NOT NULL DEFAULT 0');
+  },
+];
+
 function openDatabase(file) {
   const db = new Database(file);
   db.pragma('journal_mode = WAL');
   db.pragma('foreign_keys = ON');
   db.pragma('busy_timeout = 5000');
   const fresh = !db.prepare("SELECT 1 FROM sqlite_master WHERE type='table' AND name='users'").get();
-  db.exec(SCHEMA);
+  db.transaction(() => {
+    if (fresh) {
+      db.exec(SCHEMA);
+      db.pragma(`user_version = ${MIGRATIONS.length}`);
+      return;
+    }
+    const done = db.pragma('user_version', { simple: true });
+    for (let i = done; i < MIGRATIONS.length; i += 1) MIGRATIONS[i](db);
+    db.exec(SCHEMA);
+    db.pragma(`user_version = ${MIGRATIONS.length}`);
+  })();
   return { db, fresh };
 }
 
-module.exports = { openDatabase };
+module.exports = { openDatabase, MIGRATIONS };

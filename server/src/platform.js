@@ -3,7 +3,7 @@ const crypto = require('node:crypto');
 const fs = require('node:fs');
 const path = require('node:path');
 const express = require('express');
-const { newId, nowIso, notFound, pageParams, round2 } = require('./util');
+const { newId, nowIso, notFound, pageParams, toRupees } = require('./util');
 
 const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
 
@@ -43,7 +43,7 @@ function createSuperAdmin({ db }) {
       users: rows.map((u) => ({
         _id: u.id, name: u.name, email: u.email, phone: u.phone, shopType: u.shop_type, isActive: !!u.is_active,
         createdAt: u.created_at, cashiersCount: u.cashiers_count, productsCount: u.products_count,
-        ordersCount: u.orders_count, totalSales: round2(u.total_sales),
+        ordersCount: u.orders_count, totalSales: toRupees(u.total_sales),
       })),
       page,
       pages: Math.max(1, Math.ceil(total / limit)),

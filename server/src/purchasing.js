@@ -2,7 +2,8 @@
 const express = require('express');
 const PDFDocument = require('pdfkit');
 const {
-  HttpError, bad, notFound, newId, nowIso, isObject, readString, readNumber, requireBody, pageParams, round2,
+  HttpError, bad, notFound, newId, nowIso, isObject, readString, readNumber, requireBody, pageParams,
+  readMoney, toRupees, rupeeText,
 } = require('./util');
 
 function supplierJson(s) {
@@ -14,7 +15,7 @@ function supplierJson(s) {
 
 const SORTABLE = { createdAt: 'created_at', updatedAt: 'updated_at', order_no: 'order_no', status: 'status' };
 
-function createPurchasing({ db, notifications }) {
+function createPurchasing({ db, notifications, maxSale }) {
   const q = {
     supplier: db.prepare('SELECT * FROM suppliers WHERE id = ? AND shop_id = ?'),
     po: db.prepare('SELECT * FROM purchase_orders WHERE id = ? AND shop_id = ?'),
@@ -25,8 +26,8 @@ function createPurchasing({ db, notifications }) {
   function poJson(po) {
     const lines = q.lines.all(po.id);
     const orderItems = lines.map((l) => ({
-      product_id: l.product_id, product_name: l.product_name, unit_price: l.unit_price, ordered_qty: l.ordered_qty,
-      received_qty: l.received_qty, total_price: round2(l.unit_price * l.ordered_qty),
+      product_id: l.product_id, product_name: l.product_name, unit_price: toRupees(l.unit_price), ordered_qty: l.ordered_qty,
+      received_qty: l.received_qty, total_price: toRupees(l.unit_price * l.ordered_qty),
     }));
     const supplier = { supplier_id: po.supplier_id || '', name: po.supplier_name };
     if (po.supplier_phone) supplier.phone = po.supplier_phone;
@@ -38,7 +39,7 @@ function createPurchasing({ db, notifications }) {
       supplier,
       status: po.status,
       order_received: po.status === 'completed',
-      total_order_price: round2(orderItems.reduce((s, l) => s + l.total_price, 0)),
+      total_order_price: toRupees(lines.reduce((s, l) => s + l.unit_price * l.ordered_qty, 0)),
       total_items: lines.length,
       total_quantity: lines.reduce((s, l) => s + l.ordered_qty, 0),
       orderItems,
@@ -79,11 +80,13 @@ function createPurchasing({ db, notifications }) {
       const productId = readString(it, 'product_id', { required: true, max: 64 });
       const p = q.product.get(productId, shopId);
       if (!p) throw bad(`orderItems[${i}]: product not found in this shop`);
-      return {
+      const line = {
         productId, name: p.name,
-        unitPrice: readNumber(it, 'unit_price', { required: true, min: 0 }),
+        unitPrice: readMoney(it, 'unit_price', { required: true, max: maxSale }),
         qty: readNumber(it, 'ordered_qty', { required: true, integer: true, min: 1, max: 1e7 }),
       };
+      if (line.unitPrice * line.qty > maxSale) throw bad(`orderItems[${i}] comes to more than ${rupeeText(maxSale)}`);
+      return line;
     });
     const id = newId();
     db.transaction(() => {

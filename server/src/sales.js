@@ -2,11 +2,15 @@
 const express = require('express');
 const {
   HttpError, bad, notFound, newId, nowIso, isObject, readString, readNumber, requireBody, normalizeMobile,
-  parseDate, round2, localDayKey,
+  parseDate, localDayKey, toRupees, rupeeText, readMoney,
 } = require('./util');
 
 const PAYMENT_METHODS = ['Cash', 'Online', 'Card'];
 const MAX_ITEMS = 500;
+const DEFAULT_MAX_SALE = 1e9; // paise: ₹1 crore
+
+// How each transaction type moves a customer's balance.
+const TXN_SIGN = { payment: 1, credit_restored: 1, debt_reversed: 1, credit_used: -1, debt_added: -1, payment_reversed: -1 };
 
 function customerJson(c) {
   let address = c.address;
@@ -15,11 +19,11 @@ function customerJson(c) {
   }
   return {
     _id: c.id, user: c.shop_id, userId: c.created_by, name: c.name, mobile: c.mobile, email: c.email, address,
-    creditBalance: c.credit_balance, createdAt: c.created_at, updatedAt: c.updated_at,
+    creditBalance: toRupees(c.credit_balance), createdAt: c.created_at, updatedAt: c.updated_at,
   };
 }
 
-function createSales({ db, auth, notifications, idempotency }) {
+function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_MAX_SALE }) {
   const q = {
     order: db.prepare('SELECT * FROM orders WHERE id = ? AND shop_id = ?'),
     items: db.prepare('SELECT * FROM order_items WHERE order_id = ? ORDER BY position'),
@@ -27,6 +31,20 @@ function createSales({ db, auth, notifications, idempotency }) {
     customer: db.prepare('SELECT * FROM customers WHERE id = ? AND shop_id = ?'),
     customerByMobile: db.prepare('SELECT * FROM customers WHERE shop_id = ? AND mobile = ?'),
     txns: db.prepare('SELECT * FROM customer_transactions WHERE order_id = ? ORDER BY date, rowid'),
+    takeStock: db.prepare('UPDATE products SET stock = stock - ?, updated_at = ? WHERE id = ? AND stock >= ?'),
+    insertTxn: db.prepare(`INSERT INTO customer_transactions (id, shop_id, customer_id, order_id, type, amount, balance_after,
+      note, date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)`),
+    setBalance: db.prepare('UPDATE customers SET credit_balance = ?, updated_at = ? WHERE id = ?'),
+    deleteItems: db.prepare('DELETE FROM order_items WHERE order_id = ?'),
+    insertItem: db.prepare(`INSERT INTO order_items (order_id, position, product_id, name, qty, price, cost_price,
+      gst_rate, category) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)`),
+    insertOrder: db.prepare(`INSERT INTO orders (id, shop_id, created_by, status, created_at, updated_at)
+      VALUES (?, ?, ?, 'hold', ?, ?)`),
+    booked: db.prepare(`UPDATE orders SET status = 'completed', payment_method = ?, payment_status = ?, payed_amount = ?,
+      credit_used = ?, pay_later_amount = ?, round_off = ?, wallet_added = ?, customer_id = ?, booked_at = ?,
+      updated_at = ? WHERE id = ?`),
+    figures: db.prepare(`UPDATE orders SET items_price = ?, tax_price = ?, discount_price = ?, total_price = ?,
+      customer_name = ?, customer_phone = ?, customer_mobile_norm = ?, updated_at = ? WHERE id = ?`),
   };
 
   function orderJson(o) {
@@ -34,16 +52,16 @@ function createSales({ db, auth, notifications, idempotency }) {
       _id: o.id,
       user: o.shop_id,
       createdBy: o.created_by,
-      orderItems: q.items.all(o.id).map((i) => ({ product: i.product_id, name: i.name, qty: i.qty, price: i.price })),
-      itemsPrice: o.items_price,
-      taxPrice: o.tax_price,
-      discountPrice: o.discount_price,
-      totalPrice: o.total_price,
-      payedAmount: o.payed_amount,
-      creditUsed: o.credit_used,
-      payLaterAmount: o.pay_later_amount,
-      roundOff: o.round_off,
-      walletCredit: o.wallet_added,
+      orderItems: q.items.all(o.id).map((i) => ({ product: i.product_id, name: i.name, qty: i.qty, price: toRupees(i.price) })),
+      itemsPrice: toRupees(o.items_price),
+      taxPrice: toRupees(o.tax_price),
+      discountPrice: toRupees(o.discount_price),
+      totalPrice: toRupees(o.total_price),
+      payedAmount: toRupees(o.payed_amount),
+      creditUsed: toRupees(o.credit_used),
+      payLaterAmount: toRupees(o.pay_later_amount),
+      roundOff: toRupees(o.round_off),
+      walletCredit: toRupees(o.wallet_added),
       status: o.status,
       paymentStatus: o.payment_status,
       isPaid: o.payment_status === 'paid',
@@ -66,7 +84,8 @@ function createSales({ db, auth, notifications, idempotency }) {
       const productId = it.product ?? it.id;
       if (typeof productId !== 'string' || !productId) throw bad(`orderItems[${i}].product is required`);
       const qty = readNumber(it, 'qty', { integer: true, min: 1, max: 1e6 }) ?? 1;
-      const price = readNumber(it, 'price', { required: true, min: 0 });
+      const price = readMoney(it, 'price', { required: true, max: maxSale });
+      if (price * qty > maxSale) throw bad(`orderItems[${i}] comes to more than ${rupeeText(maxSale)}, the most a sale may be`);
       const p = q.product.get(productId, shopId);
       let name = readString(it, 'name', { max: 200 });
       if (!name) name = p ? p.name : 'Item';
@@ -84,89 +103,122 @@ function createSales({ db, auth, notifications, idempotency }) {
     };
   }
 
-  // Everything a create or complete body carries, checked.
+  // Everything a create or complete body carries, checked, money in paise.
+  // The figures must add up to the paisa: the client sends them unrounded
+  // or rounded to paise, so one paisa of rounding either way is accepted.
   function readOrderBody(body, shopId, status) {
+    const items = readItems(body, shopId);
+    const lines = items.reduce((sum, it) => sum + it.price * it.qty, 0);
+    if (lines > maxSale) throw bad(`An order may come to at most ${rupeeText(maxSale)}`);
+    const money = (key, required = false) => readMoney(body, key, { required, max: maxSale });
+    const itemsPrice = money('itemsPrice') ?? lines;
+    if (Math.abs(itemsPrice - lines) > 1) {
+      throw bad(`itemsPrice (${rupeeText(itemsPrice)}) does not match the order lines (${rupeeText(lines)})`);
+    }
+    const taxPrice = money('taxPrice') ?? 0;
+    const discountPrice = money('discountPrice') ?? 0;
+    if (discountPrice > itemsPrice + taxPrice + 1) throw bad('discountPrice cannot be more than itemsPrice plus taxPrice');
+    const totalPrice = money('totalPrice', true);
+    const expected = itemsPrice + taxPrice - discountPrice;
+    if (Math.abs(totalPrice - expected) > 1) {
+      throw bad(`totalPrice (${rupeeText(totalPrice)}) does not match itemsPrice + taxPrice - discountPrice (${rupeeText(Math.max(0, expected))})`);
+    }
     const f = {
-      items: readItems(body, shopId),
-      itemsPrice: readNumber(body, 'itemsPrice', { min: 0 }) ?? 0,
-      taxPrice: readNumber(body, 'taxPrice', { min: 0 }) ?? 0,
-      discountPrice: readNumber(body, 'discountPrice', { min: 0 }) ?? 0,
-      totalPrice: readNumber(body, 'totalPrice', { required: true, min: 0 }),
+      items, itemsPrice, taxPrice, discountPrice, totalPrice,
       customerInfo: readCustomerInfo(body) ?? { name: 'Walk-in', phone: '' },
     };
     if (status === 'completed') {
       f.paymentMethod = readString(body, 'paymentMethod', { max: 20 }) || 'Cash';
       if (!PAYMENT_METHODS.includes(f.paymentMethod)) throw bad(`paymentMethod must be one of ${PAYMENT_METHODS.join(', ')}`);
-      f.payedAmount = readNumber(body, 'payedAmount', { required: true, min: 0 });
-      f.creditUsed = readNumber(body, 'creditUsed', { min: 0 }) ?? 0;
+      f.payedAmount = money('payedAmount', true);
+      f.creditUsed = money('creditUsed') ?? 0;
     }
     return f;
   }
 
   function writeItems(orderId, items) {
-    db.prepare('DELETE FROM order_items WHERE order_id = ?').run(orderId);
-    const ins = db.prepare(`INSERT INTO order_items (order_id, position, product_id, name, qty, price, cost_price,
-      gst_rate, category) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)`);
-    items.forEach((it, i) => ins.run(orderId, i, it.productId, it.name, it.qty, it.price,
+    q.deleteItems.run(orderId);
+    items.forEach((it, i) => q.insertItem.run(orderId, i, it.productId, it.name, it.qty, it.price,
       it.product ? it.product.cost_price : 0, it.product ? it.product.gst_rate : 0, it.product ? it.product.category : null));
   }
 
-  function addTxn(shopId, customer, orderId, type, amount, delta, date) {
-    customer.credit_balance = round2(customer.credit_balance + delta);
-    db.prepare(`INSERT INTO customer_transactions (id, shop_id, customer_id, order_id, type, amount, balance_after, date)
-      VALUES (?, ?, ?, ?, ?, ?, ?, ?)`).run(newId(), shopId, customer.id, orderId, type, round2(amount), customer.credit_balance, date);
+  // Every balance change is a transaction, so a balance is always the sum of its customer's transactions.
+  function addTxn(shopId, customer, orderId, type, amount, date, note = '') {
+    customer.credit_balance += TXN_SIGN[type] * amount;
+    q.insertTxn.run(newId(), shopId, customer.id, orderId, type, amount, customer.credit_balance, note, date);
   }
+
+  // An amount the customer already owes or keeps with the shop when the shop starts using Quivo.
+  function openingBalance(shopId, customerId, amount, at = nowIso()) {
+    if (!amount) return;
+    db.transaction(() => {
+      const c = q.customer.get(customerId, shopId);
+      if (!c) throw notFound('Customer');
+      addTxn(shopId, c, null, amount > 0 ? 'payment' : 'debt_added', Math.abs(amount), at, 'Opening balance');
+      q.setBalance.run(c.credit_balance, at, c.id);
+    })();
+  }
+
+  // Customers whose balance is not the sum of their transactions (none, if the books are right).
+  const unbalanced = db.prepare(`SELECT c.id, c.credit_balance AS balance, COALESCE(SUM(CASE t.type
+      WHEN 'payment' THEN t.amount WHEN 'credit_restored' THEN t.amount WHEN 'debt_reversed' THEN t.amount
+      ELSE -t.amount END), 0) AS transactions
+    FROM customers c LEFT JOIN customer_transactions t ON t.customer_id = c.id
+    GROUP BY c.id HAVING balance <> transactions`);
 
   // The one place where a sale changes stock and money. Runs inside the
   // caller's transaction, exactly once per order: when it becomes completed.
+  // Sells at the catalogue's price: a line priced otherwise is refused.
   function book(order, f, at) {
     const shopId = order.shop_id;
     const need = new Map();
     for (const it of f.items) {
-      if (!it.product) throw bad(`Product "${it.name}" is not in this shop's catalogue`);
-      need.set(it.productId, (need.get(it.productId) || 0) + it.qty);
+      const p = it.product;
+      if (!p) throw bad(`Product "${it.name}" is not in this shop's catalogue`);
+      if (it.price !== p.price) {
+        throw bad(`The price of ${p.name} is ${rupeeText(p.price)}, not ${rupeeText(it.price)}: refresh the products and try again`);
+      }
+      if (p.track_stock) need.set(p.id, { p, qty: (need.get(p.id)?.qty || 0) + it.qty });
     }
-    for (const [id, qty] of need) {
-      const p = q.product.get(id, shopId);
-      if (!p.track_stock) continue;
-      if (p.stock < qty) throw bad(`Not enough stock for ${p.name}: ${p.stock} left, ${qty} requested`);
-      db.prepare('UPDATE products SET stock = stock - ?, updated_at = ? WHERE id = ?').run(qty, at, id);
+    for (const { p, qty } of need.values()) {
+      if (!q.takeStock.run(qty, at, p.id, qty).changes) {
+        const left = q.product.get(p.id, shopId).stock;
+        throw bad(`Not enough stock for ${p.name}: ${left} left, ${qty} requested`);
+      }
     }
 
     const mobile = normalizeMobile(f.customerInfo.phone);
     const customer = mobile ? q.customerByMobile.get(shopId, mobile) : undefined;
-    const T = round2(f.totalPrice);
-    const P = round2(f.payedAmount);
-    const C = round2(f.creditUsed);
+    const T = f.totalPrice;
+    const P = f.payedAmount;
+    const C = f.creditUsed;
     if (C > 0) {
       if (!customer) throw bad('Wallet credit can only be used with a registered customer');
       if (C > T) throw bad('creditUsed cannot be more than totalPrice');
       const available = Math.max(customer.credit_balance, 0);
-      if (C > available + 0.005) throw bad(`Credit used (₹${C}) exceeds the customer's wallet balance (₹${round2(available)})`);
+      if (C > available) throw bad(`Credit used (${rupeeText(C)}) exceeds the customer's wallet balance (${rupeeText(available)})`);
     }
-    const remaining = round2(T - P - C);
-    const payLater = remaining > 0 ? Math.floor(remaining + 1e-9) : 0;
-    const roundOff = remaining > 0 ? round2(remaining - payLater) : 0;
-    if (payLater >= 1 && !customer) throw bad('A customer is required for a pay-later balance');
+    // The unpaid part becomes debt in whole rupees; the paise below a rupee are written off.
+    const remaining = T - P - C;
+    const payLater = remaining > 0 ? Math.floor(remaining / 100) * 100 : 0;
+    const roundOff = remaining > 0 ? remaining - payLater : 0;
+    if (payLater > 0 && !customer) throw bad('A customer is required for a pay-later balance');
     const walletAdded = remaining < 0 && customer ? -remaining : 0;
 
     if (customer) {
-      if (C > 0) addTxn(shopId, customer, order.id, 'credit_used', C, -C, at);
-      if (walletAdded > 0) addTxn(shopId, customer, order.id, 'payment', walletAdded, walletAdded, at);
-      if (payLater > 0) addTxn(shopId, customer, order.id, 'debt_added', payLater, -payLater, at);
-      db.prepare('UPDATE customers SET credit_balance = ?, updated_at = ? WHERE id = ?').run(customer.credit_balance, at, customer.id);
+      if (C > 0) addTxn(shopId, customer, order.id, 'credit_used', C, at);
+      if (walletAdded > 0) addTxn(shopId, customer, order.id, 'payment', walletAdded, at);
+      if (payLater > 0) addTxn(shopId, customer, order.id, 'debt_added', payLater, at);
+      q.setBalance.run(customer.credit_balance, at, customer.id);
     }
-    const paymentStatus = payLater >= 1 ? (P + C > 0 ? 'partial_paid' : 'unpaid') : 'paid';
-    db.prepare(`UPDATE orders SET status = 'completed', payment_method = ?, payment_status = ?, payed_amount = ?,
-      credit_used = ?, pay_later_amount = ?, round_off = ?, wallet_added = ?, customer_id = ?, booked_at = ?,
-      updated_at = ? WHERE id = ?`).run(f.paymentMethod, paymentStatus, P, C, payLater, roundOff, walletAdded,
+    const paymentStatus = payLater > 0 ? (P + C > 0 ? 'partial_paid' : 'unpaid') : 'paid';
+    q.booked.run(f.paymentMethod, paymentStatus, P, C, payLater, roundOff, walletAdded,
       customer ? customer.id : null, at, at, order.id);
+    return [...need.keys()];
   }
 
   function writeFigures(orderId, f, at) {
-    db.prepare(`UPDATE orders SET items_price = ?, tax_price = ?, discount_price = ?, total_price = ?, customer_name = ?,
-      customer_phone = ?, customer_mobile_norm = ?, updated_at = ? WHERE id = ?`).run(
-      f.itemsPrice, f.taxPrice, f.discountPrice, f.totalPrice, f.customerInfo.name, f.customerInfo.phone,
+    q.figures.run(f.itemsPrice, f.taxPrice, f.discountPrice, f.totalPrice, f.customerInfo.name, f.customerInfo.phone,
       normalizeMobile(f.customerInfo.phone), at, orderId);
     writeItems(orderId, f.items);
   }
@@ -179,8 +231,7 @@ function createSales({ db, auth, notifications, idempotency }) {
     const f = readOrderBody(body, shopId, status);
     const id = newId();
     db.transaction(() => {
-      db.prepare(`INSERT INTO orders (id, shop_id, created_by, status, created_at, updated_at) VALUES (?, ?, ?, 'hold', ?, ?)`)
-        .run(id, shopId, userId, at, at);
+      q.insertOrder.run(id, shopId, userId, at, at);
       writeFigures(id, f, at);
       if (status === 'completed') book(q.order.get(id, shopId), f, at);
       within(q.order.get(id, shopId));
@@ -237,14 +288,13 @@ function createSales({ db, auth, notifications, idempotency }) {
         db.prepare('UPDATE products SET stock = stock + ?, updated_at = ? WHERE id = ? AND shop_id = ? AND track_stock = 1')
           .run(it.qty, at, it.product_id, shopId);
       }
-      const reversal = { credit_used: ['credit_restored', 1], payment: ['payment_reversed', -1], debt_added: ['debt_reversed', 1] };
+      const reversal = { credit_used: 'credit_restored', payment: 'payment_reversed', debt_added: 'debt_reversed' };
       const customer = order.customer_id ? q.customer.get(order.customer_id, shopId) : undefined;
       if (customer) {
         for (const t of q.txns.all(order.id)) {
-          const r = reversal[t.type];
-          if (r) addTxn(shopId, customer, order.id, r[0], t.amount, r[1] * t.amount, at);
+          if (reversal[t.type]) addTxn(shopId, customer, order.id, reversal[t.type], t.amount, at);
         }
-        db.prepare('UPDATE customers SET credit_balance = ?, updated_at = ? WHERE id = ?').run(customer.credit_balance, at, customer.id);
+        q.setBalance.run(customer.credit_balance, at, customer.id);
       }
       db.prepare("UPDATE orders SET status = 'returned', payment_status = 'refunded', returned_at = ?, updated_at = ? WHERE id = ?")
         .run(at, at, order.id);
@@ -355,11 +405,11 @@ function createSales({ db, auth, notifications, idempotency }) {
     const mobile = readMobile(body, true);
     const email = readString(body, 'email', { max: 254 }) ?? '';
     const address = readAddress(body) ?? '';
-    const creditBalance = readNumber(body, 'creditBalance', { min: -1e9, max: 1e9 }) ?? 0;
+    // A balance in the body is ignored: balances move only through transactions.
     if (q.customerByMobile.get(shopId, mobile)) throw new HttpError(409, 'A customer with this mobile number already exists');
     const id = newId();
     db.prepare(`INSERT INTO customers (id, shop_id, created_by, name, mobile, email, address, credit_balance, created_at,
-      updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`).run(id, shopId, userId, name, mobile, email, address, creditBalance, at, at);
+      updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?)`).run(id, shopId, userId, name, mobile, email, address, at, at);
     return q.customer.get(id, shopId);
   }
 
@@ -403,7 +453,7 @@ function createSales({ db, auth, notifications, idempotency }) {
 
   customers.delete('/:id', (req, res) => {
     const c = customerOf(req);
-    if (c.credit_balance < 0) throw bad(`This customer still owes ₹${round2(-c.credit_balance)} and cannot be deleted`);
+    if (c.credit_balance < 0) throw bad(`This customer still owes ${rupeeText(-c.credit_balance)} and cannot be deleted`);
     db.transaction(() => {
       db.prepare('UPDATE orders SET customer_id = NULL WHERE customer_id = ?').run(c.id);
       db.prepare('DELETE FROM customers WHERE id = ?').run(c.id);
@@ -419,7 +469,7 @@ function createSales({ db, auth, notifications, idempotency }) {
   customers.get('/:id/detail', (req, res) => {
     const c = customerOf(req);
     const done = db.prepare(customerOrdersSql).all(req.shopId, c.id, c.mobile).filter((o) => o.status === 'completed');
-    const totalSpent = round2(done.reduce((s, o) => s + o.total_price, 0));
+    const totalSpent = done.reduce((s, o) => s + o.total_price, 0);
     const months = [];
     const now = new Date();
     for (let i = 5; i >= 0; i -= 1) {
@@ -429,15 +479,15 @@ function createSales({ db, auth, notifications, idempotency }) {
     for (const o of done) {
       const key = localDayKey(new Date(o.created_at)).slice(0, 7);
       const m = months.find((x) => x.month === key);
-      if (m) { m.totalSpent = round2(m.totalSpent + o.total_price); m.orders += 1; }
+      if (m) { m.totalSpent += o.total_price; m.orders += 1; }
     }
     res.json({
       customer: customerJson(c),
       analytics: {
         totalOrders: done.length,
-        totalSpent,
-        averageOrderValue: done.length ? round2(totalSpent / done.length) : 0,
-        monthlyPurchases: months,
+        totalSpent: toRupees(totalSpent),
+        averageOrderValue: done.length ? toRupees(Math.round(totalSpent / done.length)) : 0,
+        monthlyPurchases: months.map((m) => ({ ...m, totalSpent: toRupees(m.totalSpent) })),
       },
     });
   });
@@ -453,13 +503,17 @@ function createSales({ db, auth, notifications, idempotency }) {
     res.json(rows.map((t) => {
       const o = t.order_id ? q.order.get(t.order_id, req.shopId) : undefined;
       return {
-        _id: t.id, customer: t.customer_id, type: t.type, amount: t.amount, balanceAfter: t.balance_after, date: t.date,
-        orderId: o ? { _id: o.id, totalPrice: o.total_price, createdAt: o.created_at, status: o.status } : (t.order_id || null),
+        _id: t.id, customer: t.customer_id, type: t.type, amount: toRupees(t.amount), balanceAfter: toRupees(t.balance_after),
+        date: t.date, note: t.note,
+        orderId: o ? { _id: o.id, totalPrice: toRupees(o.total_price), createdAt: o.created_at, status: o.status } : (t.order_id || null),
       };
     }));
   });
 
-  return { orders, customers, createOrder, updateOrder, returnOrder, insertCustomer, orderJson };
+  return {
+    orders, customers, createOrder, updateOrder, returnOrder, insertCustomer, openingBalance, orderJson,
+    unbalancedCustomers: () => unbalanced.all(),
+  };
 }
 
-module.exports = { createSales, customerJson };
+module.exports = { createSales, customerJson, TXN_SIGN };

@@ -3,7 +3,7 @@ const crypto = require('node:crypto');
 const fs = require('node:fs');
 const path = require('node:path');
 const { productTile } = require('./png');
-const { newId, round2 } = require('./util');
+const { round2, toPaise, toRupees } = require('./util');
 
 const DAY_MS = 24 * 60 * 60 * 1000;
 
@@ -84,7 +84,7 @@ function seedShop(ctx, { db, dataDir, owner, products: productCount = 60, custom
         const name = i < items.length ? baseName : `${baseName} #${Math.floor(i / items.length) + 1}`;
         const p = catalogue.insertProduct(shopId, owner.id, {
           name, description: `${name} – ${catName.toLowerCase()}`, sku: `890${String(100000 + products.length * 7).padStart(9, '0')}`,
-          price, costPrice: round2(price * (0.68 + r.next() * 0.14)), gstRate: gst, stock: r.int(250, 450), lowStockAlert: 10,
+          price: toPaise(price), costPrice: toPaise(price * (0.68 + r.next() * 0.14)), gstRate: gst, stock: r.int(250, 450), lowStockAlert: 10,
           trackStock: true, category: catName, saleUnit: /kg|1kg|5kg/.test(name) ? 'Kilogram (kg)' : 'Piece (pc)',
         }, images[i % images.length], made);
         products.push(p);
@@ -102,12 +102,7 @@ function seedShop(ctx, { db, dataDir, owner, products: productCount = 60, custom
         address: i % 4 === 0 ? { addressLine: `${10 + i} MG Road`, city: r.pick(['Pune', 'Chennai', 'Jaipur', 'Kochi']) } : '',
       }, made);
       // A few regulars keep money with the shop from the start.
-      if (i % 5 === 1) {
-        const amount = r.int(2, 10) * 100;
-        db.prepare('UPDATE customers SET credit_balance = ? WHERE id = ?').run(amount, c.id);
-        db.prepare(`INSERT INTO customer_transactions (id, shop_id, customer_id, order_id, type, amount, balance_after, note, date)
-          VALUES (?, ?, ?, NULL, 'payment', ?, ?, 'Opening balance', ?)`).run(newId(), shopId, c.id, amount, amount, made);
-      }
+      if (i % 5 === 1) sales.openingBalance(shopId, c.id, toPaise(r.int(2, 10) * 100), made);
       customers.push(c);
     }
   })();
@@ -132,13 +127,13 @@ function seedShop(ctx, { db, dataDir, owner, products: productCount = 60, custom
           if (lines.some((l) => l.p.id === p.id)) continue;
           lines.push({ p, qty: r.int(1, 3) });
         }
-        const itemsPrice = round2(lines.reduce((s, l) => s + l.p.price * l.qty, 0));
-        const taxPrice = round2(lines.reduce((s, l) => s + (l.p.price * l.qty * l.p.gst_rate) / 100, 0));
+        const itemsPrice = round2(lines.reduce((s, l) => s + toRupees(l.p.price) * l.qty, 0));
+        const taxPrice = round2(lines.reduce((s, l) => s + (toRupees(l.p.price) * l.qty * l.p.gst_rate) / 100, 0));
         const discountPrice = r.next() < 0.15 ? round2((itemsPrice + taxPrice) * 0.05) : 0;
         const totalPrice = round2(itemsPrice + taxPrice - discountPrice);
         const withCustomer = r.next() < 0.35;
         const c = withCustomer ? r.pick(customers) : null;
-        const fresh = c ? db.prepare('SELECT credit_balance FROM customers WHERE id = ?').get(c.id).credit_balance : 0;
+        const fresh = c ? toRupees(db.prepare('SELECT credit_balance FROM customers WHERE id = ?').get(c.id).credit_balance) : 0;
         let creditUsed = 0;
         let payedAmount = Math.round(totalPrice);
         if (c) {
@@ -150,7 +145,7 @@ function seedShop(ctx, { db, dataDir, owner, products: productCount = 60, custom
         }
         if (payedAmount < totalPrice - creditUsed - 0.99 && !c) payedAmount = Math.ceil(totalPrice);
         const body = {
-          orderItems: lines.map((l) => ({ product: l.p.id, name: l.p.name, qty: l.qty, price: l.p.price })),
+          orderItems: lines.map((l) => ({ product: l.p.id, name: l.p.name, qty: l.qty, price: toRupees(l.p.price) })),
           itemsPrice, taxPrice, discountPrice, totalPrice, creditUsed, payedAmount,
           paymentMethod: r.next() < 0.55 ? 'Cash' : (r.next() < 0.7 ? 'Online' : 'Card'),
           status: 'completed',
@@ -159,7 +154,9 @@ function seedShop(ctx, { db, dataDir, owner, products: productCount = 60, custom
         try {
           const o = sales.createOrder(shopId, r.pick(sellers), body, iso(t));
           completed.push(o);
-        } catch { /* a sale the stock cannot cover is simply skipped */ }
+        } catch (e) {
+          if (!/^Not enough stock/.test(e.message)) throw e; // a sale the stock cannot cover is simply skipped
+        }
       }
     }
   })();
@@ -168,10 +165,12 @@ function seedShop(ctx, { db, dataDir, owner, products: productCount = 60, custom
   for (const o of completed.slice(-40, -37)) sales.returnOrder(shopId, o.id);
   for (let i = 0; i < 2; i += 1) {
     const p = sellable[i * 3];
+    const price = toRupees(p.price);
+    const taxPrice = round2((price * 2 * p.gst_rate) / 100);
     sales.createOrder(shopId, owner.id, {
-      status: 'hold', orderItems: [{ product: p.id, name: p.name, qty: 2, price: p.price }],
-      itemsPrice: p.price * 2, taxPrice: round2((p.price * 2 * p.gst_rate) / 100), discountPrice: 0,
-      totalPrice: round2(p.price * 2 * (1 + p.gst_rate / 100)), customerInfo: { name: i ? 'Table 5' : 'Walk-in', phone: '' },
+      status: 'hold', orderItems: [{ product: p.id, name: p.name, qty: 2, price }],
+      itemsPrice: price * 2, taxPrice, discountPrice: 0,
+      totalPrice: round2(price * 2 + taxPrice), customerInfo: { name: i ? 'Table 5' : 'Walk-in', phone: '' },
     });
   }
   const low = [sellable[8], sellable[12], sellable[25]].filter(Boolean);
@@ -185,7 +184,7 @@ function seedShop(ctx, { db, dataDir, owner, products: productCount = 60, custom
     company, name, phone, email: `orders@${company.toLowerCase().replace(/[^a-z]/g, '')}.example`, address: `Unit ${i + 4}, Industrial Area`,
   }, made));
   const poBody = (s, ps) => ({
-    supplierId: s.id, orderItems: ps.map((p) => ({ product_id: p.id, unit_price: p.cost_price, ordered_qty: 24 })),
+    supplierId: s.id, orderItems: ps.map((p) => ({ product_id: p.id, unit_price: toRupees(p.cost_price), ordered_qty: 24 })),
   });
   const po = (k, ps, ago) => purchasing.createPurchaseOrder(shopId, owner.id, poBody(suppliers[k % suppliers.length], ps), iso(now - ago * DAY_MS));
   const done = po(0, products.slice(0, 3), 40);

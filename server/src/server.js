@@ -7,6 +7,7 @@ const { openDatabase } = require('./db');
 const { createApp } = require('./app');
 const { attachSocket } = require('./socket');
 const { seedDemo } = require('./seed');
+const { toPaise } = require('./util');
 
 function loadSecret(dataDir) {
   const file = path.join(dataDir, 'token-secret');
@@ -26,6 +27,7 @@ function parseTtl(v) {
 
 function configFromEnv(env = process.env) {
   const intOr = (v) => (v && /^\d+$/.test(v) ? Number(v) : undefined);
+  const rupeesOr = (v, d) => toPaise(v && Number(v) > 0 && Number.isFinite(Number(v)) ? Number(v) : d);
   return {
     host: env.HOST || '127.0.0.1',
     port: env.PORT === undefined || env.PORT === '' ? 3000 : Number(env.PORT),
@@ -34,6 +36,7 @@ function configFromEnv(env = process.env) {
     tokenTtl: parseTtl(env.QUIVO_TOKEN_TTL),
     pingInterval: intOr(env.QUIVO_PING_INTERVAL),
     pingTimeout: intOr(env.QUIVO_PING_TIMEOUT),
+    maxSale: rupeesOr(env.QUIVO_MAX_SALE, 1e7),
     google: {
       clientIds: String(env.GOOGLE_CLIENT_ID || '').split(',').map((s) => s.trim()).filter(Boolean),
       jwksFile: env.GOOGLE_JWKS_FILE || '',

@@ -97,6 +97,21 @@ function parseDate(value, name) {
 
 const round2 = (n) => Math.round((n + Number.EPSILON) * 100) / 100;
 
+// Money lives in whole paise inside the server; the API speaks rupees.
+// toPrecision first, so 38.555 (3855.4999… in binary) still rounds up.
+const toPaise = (rupees) => Math.round(Number((rupees * 100).toPrecision(15)));
+const toRupees = (paise) => paise / 100;
+const rupeeText = (paise) => `₹${paise % 100 === 0 ? paise / 100 : (paise / 100).toFixed(2)}`;
+
+// A money member in rupees, answered in paise.
+function readMoney(body, key, { required = false, max, loose = false } = {}) {
+  const v = readNumber(body, key, { required, loose, min: 0 });
+  if (v === undefined) return undefined;
+  const p = toPaise(v);
+  if (max !== undefined && p > max) throw bad(`${key} must be at most ${rupeeText(max)}`);
+  return p;
+}
+
 function slugify(name) {
   const s = name.toLowerCase().normalize('NFKD').replace(/[^a-z0-9]+/g, '-').replace(/^-+|-+$/g, '');
   return s || 'category';
@@ -112,4 +127,5 @@ function localDayKey(d) {
 module.exports = {
   HttpError, bad, notFound, newId, nowIso, isObject, readString, readNumber, readBool,
   requireBody, normalizeMobile, pageParams, parseDate, round2, slugify, localDayKey,
+  toPaise, toRupees, rupeeText, readMoney,
 };

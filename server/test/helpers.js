@@ -46,10 +46,14 @@ async function boot(overrides = {}) {
     return res.body;
   }
 
-  async function customer(token, fields = {}) {
+  // A customer; `creditBalance` becomes an opening-balance transaction, since
+  // the API books balances only through sales.
+  async function customer(token, { creditBalance, ...fields } = {}) {
     const res = await api('POST', '/customers', { token, body: { name: 'Ravi', mobile: '9876543210', ...fields } });
     if (res.status !== 201) throw new Error(`customer failed: ${res.text}`);
-    return res.body;
+    if (!creditBalance) return res.body;
+    srv.ctx.sales.openingBalance(res.body.user, res.body._id, Math.round(creditBalance * 100));
+    return (await api('GET', `/customers/${res.body._id}`, { token })).body;
   }
 
   const close = async () => {

@@ -19,7 +19,7 @@ test('sale bookkeeping: stock, wallet, debt and payment status', async () => {
       expect: { status: 201, paymentStatus: 'paid', payLater: 0, txns: [] } },
     { name: 'overpaid: change goes to the wallet', qty: 1, money: { payedAmount: 150 }, opening: 0,
       expect: { status: 201, paymentStatus: 'paid', payLater: 0, balance: 50, txns: [['payment', 50]] } },
-    { name: 'partly paid with round-off', qty: 1, money: { totalPrice: 100.75, payedAmount: 40 }, opening: 0,
+    { name: 'partly paid with round-off', qty: 1, money: { taxPrice: 0.75, totalPrice: 100.75, payedAmount: 40 }, opening: 0,
       expect: { status: 201, paymentStatus: 'partial_paid', payLater: 60, balance: -60, txns: [['debt_added', 60]] } },
     { name: 'nothing paid', qty: 1, money: { payedAmount: 0 }, opening: 0,
       expect: { status: 201, paymentStatus: 'unpaid', payLater: 100, balance: -100, txns: [['debt_added', 100]] } },
@@ -55,7 +55,7 @@ test('sale bookkeeping: stock, wallet, debt and payment status', async () => {
     assert.equal(await stockOf(s, p), 10 - c.qty, c.name);
     if (cust) {
       assert.equal(await balanceOf(s, cust), c.expect.balance, c.name);
-      const txns = await txnsOf(s, cust);
+      const txns = (await txnsOf(s, cust)).filter((x) => x.note !== 'Opening balance');
       assert.deepEqual(txns.map((x) => [x.type, x.amount]).sort(), c.expect.txns.sort(), c.name);
       for (const x of txns) assert.equal(x.orderId._id, res.body._id, `${c.name}: linked order expanded`);
     }
