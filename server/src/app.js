@@ -2,6 +2,7 @@
 const path = require('node:path');
 const express = require('express');
 const { HttpError } = require('./util');
+const { jsonBody } = require('./body');
 const { createAuth } = require('./auth');
 const { createNotifications } = require('./notifications');
 const { createCatalogue } = require('./catalogue');
@@ -12,14 +13,15 @@ const { createAnalytics } = require('./analytics');
 const { createSuperAdmin, createUpdates } = require('./platform');
 const pages = require('./pages');
 
-const JSON_LIMIT = '1mb';
-
 function createApp({ db, config }) {
   const app = express();
   app.disable('x-powered-by');
   app.set('etag', false);
 
-  const auth = createAuth({ db, config });
+  // JSON is parsed only once the caller is known: after the token check, or
+  // on the few public routes that need a body (sign-in and registration).
+  const json = jsonBody();
+  const auth = createAuth({ db, config, json });
   const notifications = createNotifications({ db });
   const maxSale = config.maxSale ?? 1e9; // paise
   const catalogue = createCatalogue({ db, config, auth, notifications, maxSale });
@@ -30,7 +32,6 @@ function createApp({ db, config }) {
   const superAdmin = createSuperAdmin({ db });
   const updates = createUpdates({ db, config });
 
-  app.use(express.json({ limit: JSON_LIMIT }));
   app.use('/uploads', express.static(path.join(config.dataDir, 'uploads'), { index: false, dotfiles: 'deny', maxAge: '1d' }));
   app.get('/privacy-policy', pages.privacy);
   app.get('/terms-and-conditions', pages.terms);
@@ -40,6 +41,7 @@ function createApp({ db, config }) {
   api.use('/auth', auth.router);
   api.use('/app-updates/download', updates.download);
   api.use(auth.authenticate);
+  api.use(json);
   api.use('/notifications', notifications.router);
   api.use('/app-updates', updates.router);
   api.use('/super-admin', auth.requireRole('super_admin'), superAdmin.router);
@@ -75,6 +77,7 @@ function createApp({ db, config }) {
       console.error(`[error] ${req.method} ${req.originalUrl}:`, err);
     }
     if (res.headersSent) return res.end();
+    if (err.retryAfter) res.set('Retry-After', String(err.retryAfter));
     res.status(status).json({ message });
   });
 

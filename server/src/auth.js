@@ -1,7 +1,9 @@
 'use strict';
+const crypto = require('node:crypto');
 const express = require('express');
-const bcrypt = require('bcryptjs');
+const bcrypt = require('bcrypt');
 const jwt = require('jsonwebtoken');
+const { RateLimiterMemory } = require('rate-limiter-flexible');
 const {
   HttpError, bad, notFound, newId, nowIso, readString, readBool, requireBody,
 } = require('./util');
@@ -9,6 +11,7 @@ const { verifyGoogleIdToken } = require('./google');
 
 const INVALID_TOKEN = 'Invalid or expired token';
 const BCRYPT_ROUNDS = 10;
+const LOGIN_LIMITS = { perAddress: 50, perAccount: 10, windowSeconds: 15 * 60 };
 
 function userJson(u) {
   const out = {
@@ -30,9 +33,9 @@ function userJson(u) {
 // The shop a user works in: owners own it, cashiers belong to their owner's.
 const shopIdOf = (u) => u.owner_id || u.id;
 
-function hashPassword(pw) {
-  return bcrypt.hashSync(pw, BCRYPT_ROUNDS);
-}
+// bcrypt's asynchronous calls run on libuv's thread pool, so a sign-in never
+// holds up other requests; the synchronous form is for the seed only.
+const hashPassword = (pw) => bcrypt.hash(pw, BCRYPT_ROUNDS);
 
 function readPassword(body, key = 'password') {
   const pw = readString(body, key, { required: true, trim: false, max: 200 });
@@ -47,17 +50,59 @@ function readEmail(body, { required = true } = {}) {
   return email.toLowerCase();
 }
 
-function createAuth({ db, config }) {
+// Failed sign-ins per client address and per account. Counting starts at the
+// first failure and lasts `windowSeconds`; a key that reaches its limit is
+// refused (before any password check) until that window has passed.
+function createLoginGuard(limits) {
+  const set = Object.entries(limits || {}).filter(([, v]) => Number.isInteger(v) && v > 0);
+  const { perAddress, perAccount, windowSeconds } = { ...LOGIN_LIMITS, ...Object.fromEntries(set) };
+  const byAddress = new RateLimiterMemory({ keyPrefix: 'login-address', points: perAddress, duration: windowSeconds });
+  const byAccount = new RateLimiterMemory({ keyPrefix: 'login-account', points: perAccount, duration: windowSeconds });
+
+  async function refuseIfBlocked(limiter, points, key) {
+    const state = await limiter.get(key);
+    if (state && state.consumedPoints >= points) {
+      const seconds = Math.max(1, Math.ceil(state.msBeforeNext / 1000));
+      const err = new HttpError(429, `Too many failed sign-in attempts. Try again in ${Math.ceil(seconds / 60)} minute(s).`);
+      err.retryAfter = seconds;
+      throw err;
+    }
+  }
+  return {
+    checkAddress: (ip) => refuseIfBlocked(byAddress, perAddress, ip),
+    checkAccount: (email) => refuseIfBlocked(byAccount, perAccount, email),
+    async failed(ip, email) {
+      await Promise.all([byAddress.penalty(ip), byAccount.penalty(email)]);
+    },
+    succeeded: (email) => byAccount.delete(email),
+  };
+}
+
+function createAuth({ db, config, json = express.json() }) {
   const q = {
     byId: db.prepare('SELECT * FROM users WHERE id = ?'),
     byEmail: db.prepare('SELECT * FROM users WHERE email = ?'),
     insert: db.prepare(`INSERT INTO users (id, name, email, password_hash, role, phone, shop_type, is_active, owner_id,
       auto_update, google_sub, created_at, updated_at) VALUES (@id, @name, @email, @password_hash, @role, @phone,
       @shop_type, @is_active, @owner_id, 0, @google_sub, @created_at, @created_at)`),
+    endSessions: db.prepare('UPDATE users SET token_version = token_version + 1 WHERE id = ?'),
   };
+  // Parsed once: jsonwebtoken would otherwise rebuild the key from the text on every request.
+  const key = crypto.createSecretKey(Buffer.from(config.secret, 'utf8'));
+  const guard = createLoginGuard(config.loginLimits);
+  // Unknown e-mails are checked against this, so they take as long as known ones.
+  const dummyHash = bcrypt.hash(crypto.randomBytes(16).toString('hex'), BCRYPT_ROUNDS);
+  let onSessionsEnded = () => {};
 
   function sign(user) {
-    return jwt.sign({ sub: user.id, role: user.role }, config.secret, { expiresIn: config.tokenTtl, algorithm: 'HS256' });
+    return jwt.sign({ sub: user.id, role: user.role, tv: user.token_version }, key, { expiresIn: config.tokenTtl, algorithm: 'HS256' });
+  }
+
+  // A password change or deactivation invalidates every token issued before
+  // it and closes the user's live connections; deletion closes them too.
+  function endSessions(userId) {
+    q.endSessions.run(userId);
+    onSessionsEnded(userId);
   }
 
   // Resolves a bearer token to an active user, or throws 401.
@@ -65,12 +110,13 @@ function createAuth({ db, config }) {
     if (!token) throw new HttpError(401, 'No token provided, authorization denied');
     let payload;
     try {
-      payload = jwt.verify(token, config.secret, { algorithms: ['HS256'] });
+      payload = jwt.verify(token, key, { algorithms: ['HS256'] });
     } catch {
       throw new HttpError(401, INVALID_TOKEN);
     }
     const user = q.byId.get(String(payload.sub));
     if (!user) throw new HttpError(401, INVALID_TOKEN);
+    if ((payload.tv ?? 0) !== user.token_version) throw new HttpError(401, 'Session has ended, please sign in again');
     if (!user.is_active) throw new HttpError(401, 'Account is deactivated, authorization denied');
     if (user.owner_id) {
       const owner = q.byId.get(user.owner_id);
@@ -98,9 +144,11 @@ function createAuth({ db, config }) {
   const shopStaff = requireRole('admin', 'cashier');
   const ownerOnly = requireRole('admin');
 
-  function newUser({ name, email, password, role, phone = '', shopType = '', ownerId = null, googleSub = null, isActive = true, createdAt }) {
+  // `passwordHash` from hashPassword; a plain `password` is hashed here, blocking (seeding only).
+  function newUser({ name, email, password, passwordHash, role, phone = '', shopType = '', ownerId = null, googleSub = null, isActive = true, createdAt }) {
+    const hash = passwordHash ?? (password ? bcrypt.hashSync(password, BCRYPT_ROUNDS) : null);
     const row = {
-      id: newId(), name, email, password_hash: password ? hashPassword(password) : null, role, phone,
+      id: newId(), name, email, password_hash: hash, role, phone,
       shop_type: shopType, is_active: isActive ? 1 : 0, owner_id: ownerId, google_sub: googleSub,
       created_at: createdAt || nowIso(),
     };
@@ -115,24 +163,29 @@ function createAuth({ db, config }) {
 
   const router = express.Router();
 
-  router.post('/register', (req, res) => {
+  router.post('/register', json, async (req, res) => {
     const body = requireBody(req);
     const name = readString(body, 'name', { required: true, max: 120 });
     const email = readEmail(body);
     const password = readPassword(body);
     const shopType = readString(body, 'shopType', { max: 60 }) || 'General Store';
-    const user = newUser({ name, email, password, role: 'admin', shopType });
+    if (q.byEmail.get(email)) throw new HttpError(409, 'An account with this email already exists');
+    const user = newUser({ name, email, passwordHash: await hashPassword(password), role: 'admin', shopType });
     res.status(201).json({ ...userJson(user), token: sign(user) });
   });
 
-  router.post('/login', (req, res) => {
+  router.post('/login', (req, _res, next) => guard.checkAddress(req.ip).then(() => next(), next), json, async (req, res) => {
     const body = requireBody(req);
     const email = readString(body, 'email', { required: true, max: 254 }).toLowerCase();
     const password = readString(body, 'password', { required: true, trim: false, max: 200 });
+    await guard.checkAccount(email);
     const user = q.byEmail.get(email);
-    if (!user || !user.password_hash || !bcrypt.compareSync(password, user.password_hash)) {
+    const ok = await bcrypt.compare(password, user?.password_hash || await dummyHash);
+    if (!user || !user.password_hash || !ok) {
+      await guard.failed(req.ip, email);
       throw new HttpError(401, 'Invalid email or password');
     }
+    await guard.succeeded(email);
     if (!user.is_active) throw new HttpError(403, 'This account is deactivated. Please contact the shop owner.');
     if (user.owner_id) {
       const owner = q.byId.get(user.owner_id);
@@ -141,7 +194,7 @@ function createAuth({ db, config }) {
     res.json({ ...userJson(user), token: sign(user) });
   });
 
-  router.post('/google-login', async (req, res) => {
+  router.post('/google-login', json, async (req, res) => {
     const body = requireBody(req);
     const idToken = readString(body, 'idToken', { required: true, max: 8192 });
     const shopType = readString(body, 'shopType', { max: 60 }) || 'General Store';
@@ -159,6 +212,7 @@ function createAuth({ db, config }) {
   });
 
   router.use(authenticate);
+  router.use(json);
 
   router.get('/profile', (req, res) => res.json(userJson(req.user)));
 
@@ -199,15 +253,16 @@ function createAuth({ db, config }) {
     res.json(rows.map(userJson));
   });
 
-  router.post('/cashiers', ownerOnly, (req, res) => {
+  router.post('/cashiers', ownerOnly, async (req, res) => {
     const body = requireBody(req);
     const name = readString(body, 'name', { required: true, max: 120 });
     const email = readEmail(body);
     const phone = readString(body, 'phone', { max: 30 }) || '';
     const password = readPassword(body);
     const isActive = readBool(body, 'isActive');
+    if (q.byEmail.get(email)) throw new HttpError(409, 'An account with this email already exists');
     const user = newUser({
-      name, email, password, phone, role: 'cashier', ownerId: req.user.id,
+      name, email, passwordHash: await hashPassword(password), phone, role: 'cashier', ownerId: req.user.id,
       shopType: req.user.shop_type, isActive: isActive !== false,
     });
     res.status(201).json(userJson(user));
@@ -228,24 +283,30 @@ function createAuth({ db, config }) {
     db.prepare('UPDATE users SET name = ?, email = ?, phone = ?, is_active = ?, updated_at = ? WHERE id = ?').run(
       name ?? c.name, email ?? c.email, phone ?? c.phone,
       isActive === undefined ? c.is_active : (isActive ? 1 : 0), nowIso(), c.id);
+    if (isActive === false && c.is_active) endSessions(c.id);
     res.json(userJson(q.byId.get(c.id)));
   });
 
-  router.put('/cashiers/:id/password', ownerOnly, (req, res) => {
+  router.put('/cashiers/:id/password', ownerOnly, async (req, res) => {
     const body = requireBody(req);
     const c = cashierOf(req);
-    const password = readPassword(body);
-    db.prepare('UPDATE users SET password_hash = ?, updated_at = ? WHERE id = ?').run(hashPassword(password), nowIso(), c.id);
+    const hash = await hashPassword(readPassword(body));
+    db.prepare('UPDATE users SET password_hash = ?, updated_at = ? WHERE id = ?').run(hash, nowIso(), c.id);
+    endSessions(c.id);
     res.json({ message: 'Password updated' });
   });
 
   router.delete('/cashiers/:id', ownerOnly, (req, res) => {
     const c = cashierOf(req);
     db.prepare('DELETE FROM users WHERE id = ?').run(c.id);
+    onSessionsEnded(c.id);
     res.json({ message: 'Cashier deleted', _id: c.id });
   });
 
-  return { router, authenticate, userFromToken, requireRole, shopStaff, ownerOnly, newUser, sign, userJson, shopIdOf };
+  return {
+    router, authenticate, userFromToken, requireRole, shopStaff, ownerOnly, newUser, sign, userJson, shopIdOf,
+    setSessionEndHandler(fn) { onSessionsEnded = fn; },
+  };
 }
 
-module.exports = { createAuth, userJson, shopIdOf, INVALID_TOKEN };
+module.exports = { createAuth, userJson, shopIdOf, hashPassword, INVALID_TOKEN, LOGIN_LIMITS };

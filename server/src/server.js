@@ -37,6 +37,11 @@ function configFromEnv(env = process.env) {
     pingInterval: intOr(env.QUIVO_PING_INTERVAL),
     pingTimeout: intOr(env.QUIVO_PING_TIMEOUT),
     maxSale: rupeesOr(env.QUIVO_MAX_SALE, 1e7),
+    loginLimits: {
+      perAddress: intOr(env.QUIVO_LOGIN_FAILURES_PER_ADDRESS),
+      perAccount: intOr(env.QUIVO_LOGIN_FAILURES_PER_ACCOUNT),
+      windowSeconds: intOr(env.QUIVO_LOGIN_WINDOW),
+    },
     google: {
       clientIds: String(env.GOOGLE_CLIENT_ID || '').split(',').map((s) => s.trim()).filter(Boolean),
       jwksFile: env.GOOGLE_JWKS_FILE || '',

@@ -4,7 +4,8 @@ const { Server } = require('socket.io');
 // Live notifications: each connection proves itself with the session token
 // and joins its shop's room, so a shop only ever hears about itself.
 function attachSocket(httpServer, { auth, notifications, config }) {
-  const opts = { cors: { origin: '*' }, allowEIO3: true };
+  // Engine.IO 4 only, and no CORS answer: the till is no browser page.
+  const opts = { allowEIO3: false };
   if (config.pingInterval) opts.pingInterval = config.pingInterval;
   if (config.pingTimeout) opts.pingTimeout = config.pingTimeout;
   const io = new Server(httpServer, opts);
@@ -21,9 +22,10 @@ function attachSocket(httpServer, { auth, notifications, config }) {
     }
   });
   io.on('connection', (socket) => {
-    socket.join(`shop:${socket.data.shopId}`);
+    socket.join([`shop:${socket.data.shopId}`, `user:${socket.data.user.id}`]);
   });
   notifications.setEmitter((shopId, event, payload) => io.to(`shop:${shopId}`).emit(event, payload));
+  auth.setSessionEndHandler((userId) => io.in(`user:${userId}`).disconnectSockets(true));
   return io;
 }
 

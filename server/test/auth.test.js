@@ -135,3 +135,49 @@ test('google login: unconfigured answers 400; configured verifies signature, aud
     await g.close();
   }
 });
+
+test('failed sign-ins are limited per account and per address; the limit holds even for the right password', async () => {
+  const limited = await boot({ loginLimits: { perAccount: 3, perAddress: 6, windowSeconds: 60 } });
+  try {
+    const s = await limited.shop();
+    const email = s.owner.email;
+    const login = (e, password) => limited.api('POST', '/auth/login', { body: { email: e, password } });
+    // Each step: who signs in, with which password, and the answer.
+    const steps = [
+      [email, 'wrong1', 401], [email, 'wrong2', 401], [email, 'secret1', 200], // success clears the account's count
+      [email, 'wrong3', 401], [email, 'wrong4', 401], [email, 'wrong5', 401],
+      [email, 'secret1', 429], // account limit reached: refused before the password is looked at
+      ['nobody@test.quivo', 'wrong6', 401], // unknown accounts count against the address too
+      ['other@test.quivo', 'whatever', 429], // address limit reached (6 failures)
+    ];
+    for (const [i, [who, password, status]] of steps.entries()) {
+      const res = await login(who, password);
+      assert.equal(res.status, status, `step ${i}: ${res.text}`);
+      if (status === 429) {
+        assert.match(res.body.message, /too many failed sign-in attempts/i, `step ${i}`);
+        const wait = Number(res.headers.get('retry-after'));
+        assert.ok(wait > 0 && wait <= 60, `step ${i}: Retry-After ${wait}`);
+      }
+    }
+    assert.equal((await login('nobody@test.quivo', 'x')).body.message, (await login(email, 'x')).body.message, 'same answer, known or not');
+  } finally {
+    await limited.close();
+  }
+});
+
+test('JSON is read only after the token check, and deep nesting is refused', async () => {
+  const deep = `${'['.repeat(100000)}${']'.repeat(100000)}`;
+  const cases = [
+    ['no token, malformed body', '/products', false, '{"name":', 401, /no token/i],
+    ['no token, deep body', '/orders', false, deep, 401, /no token/i],
+    ['token, deep body', '/orders', true, deep, 400, /nested too deeply \(at most 32 levels\)/],
+    ['token, nesting just allowed', '/customers', true, `{"name":"N","mobile":"9800000001","address":${'['.repeat(31)}${']'.repeat(31)}}`, 400, /address must be/],
+    ['brackets inside strings', '/customers', true, JSON.stringify({ name: '['.repeat(100), mobile: '9800000002' }), 201, /./],
+  ];
+  const s = await t.shop();
+  for (const [name, path, withToken, raw, status, message] of cases) {
+    const res = await t.api('POST', path, { token: withToken ? s.token : undefined, raw, headers: { 'content-type': 'application/json' } });
+    assert.equal(res.status, status, `${name}: ${res.text}`);
+    if (status !== 201) assert.match(res.body.message, message, name);
+  }
+});

@@ -61,6 +61,43 @@ test('low stock is pushed to the shop when stock falls and cleared when it recov
   other.socket.close();
 });
 
+test('deactivating, deleting or re-passwording a cashier ends their sessions at once', async () => {
+  const actions = {
+    deactivate: (s, id) => t.api('PUT', `/auth/cashiers/${id}`, { token: s.token, body: { isActive: false } }),
+    'new password': (s, id) => t.api('PUT', `/auth/cashiers/${id}/password`, { token: s.token, body: { password: 'another1' } }),
+    delete: (s, id) => t.api('DELETE', `/auth/cashiers/${id}`, { token: s.token }),
+  };
+  for (const [name, act] of Object.entries(actions)) {
+    const s = await t.shop({ cashier: true });
+    const p = await t.product(s.token, { stock: 5, lowStockAlert: 3 });
+    const cashier = connect(s.cashierToken);
+    const owner = connect(s.token);
+    await Promise.all([cashier.ready, owner.ready]);
+    const gone = new Promise((resolve, reject) => {
+      const timer = setTimeout(() => reject(new Error(`${name}: socket still open`)), 3000);
+      cashier.socket.on('disconnect', (reason) => { clearTimeout(timer); resolve(reason); });
+    });
+
+    assert.equal((await act(s, s.cashier._id)).status, 200, name);
+    assert.equal(await gone, 'io server disconnect', name);
+    assert.equal((await t.api('GET', '/products', { token: s.cashierToken })).status, 401, `${name}: old token refused`);
+    const again = connect(s.cashierToken);
+    await assert.rejects(again.ready, name);
+    again.socket.close();
+
+    // The shop carries on: the owner still hears its notifications.
+    await t.api('POST', '/orders', { token: s.token, body: sale(p, 2) });
+    assert.equal((await owner.next('notifications:upsert')).notification.type, 'low_stock', name);
+    assert.equal(cashier.events.length, 0, name);
+    owner.socket.close();
+  }
+  // After a new password the cashier signs in again with it and gets a working token.
+  const s = await t.shop({ cashier: true });
+  await t.api('PUT', `/auth/cashiers/${s.cashier._id}/password`, { token: s.token, body: { password: 'another1' } });
+  const login = await t.api('POST', '/auth/login', { body: { email: s.cashier.email, password: 'another1' } });
+  assert.equal((await t.api('GET', '/products', { token: login.body.token })).status, 200);
+});
+
 test('a socket with a bad token gets a connect error', async () => {
   for (const token of [undefined, 'garbage']) {
     const c = connect(token);
