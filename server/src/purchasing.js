@@ -207,7 +207,7 @@ function createPurchasing({ db, notifications, maxSale }) {
   const purchaseOrders = express.Router();
   purchaseOrders.get('/', (req, res) => {
     const { page, limit, offset } = pageParams(req.query, { defLimit: 10, maxLimit: 100 });
-    const col = SORTABLE[req.query.sortBy] || 'created_at';
+    const col = Object.hasOwn(SORTABLE, req.query.sortBy) ? SORTABLE[req.query.sortBy] : 'created_at';
     const dir = String(req.query.sortOrder).toLowerCase() === 'asc' ? 'ASC' : 'DESC';
     const where = ['shop_id = ?'];
     const args = [req.shopId];

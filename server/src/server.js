@@ -36,6 +36,8 @@ function configFromEnv(env = process.env) {
     tokenTtl: parseTtl(env.QUIVO_TOKEN_TTL),
     pingInterval: intOr(env.QUIVO_PING_INTERVAL),
     pingTimeout: intOr(env.QUIVO_PING_TIMEOUT),
+    headersTimeout: intOr(env.QUIVO_HEADERS_TIMEOUT) ?? 10000,
+    requestTimeout: intOr(env.QUIVO_REQUEST_TIMEOUT) ?? 30000,
     maxSale: rupeesOr(env.QUIVO_MAX_SALE, 1e7),
     loginLimits: {
       perAddress: intOr(env.QUIVO_LOGIN_FAILURES_PER_ADDRESS),
@@ -65,7 +67,13 @@ async function startServer(overrides = {}) {
   }
   ctx.idempotency.prune();
   const pruner = setInterval(() => ctx.idempotency.prune(), 60 * 60 * 1000).unref();
-  const server = http.createServer(ctx.app);
+  // A client that trickles its headers or body is cut off (408) instead of
+  // holding a connection for Node's default minutes.
+  const headersTimeout = config.headersTimeout ?? 10000;
+  const requestTimeout = Math.max(config.requestTimeout ?? 30000, headersTimeout);
+  const server = http.createServer({
+    headersTimeout, requestTimeout, connectionsCheckingInterval: Math.min(1000, headersTimeout),
+  }, ctx.app);
   const io = attachSocket(server, { auth: ctx.auth, notifications: ctx.notifications, config });
   await new Promise((resolve, reject) => {
     server.once('error', reject);

@@ -79,8 +79,14 @@ function normalizeMobile(value) {
   return trimmed;
 }
 
+const MAX_PAGE = 100000;
+
 function pageParams(query, { defLimit = 20, maxLimit = 100 } = {}) {
-  const page = Math.max(1, parseInt(query.page, 10) || 1);
+  let page = 1;
+  if (query.page !== undefined && query.page !== '') {
+    page = /^\d{1,6}$/.test(String(query.page)) ? Number(query.page) : 0;
+    if (page < 1 || page > MAX_PAGE) throw bad(`page must be a whole number from 1 to ${MAX_PAGE}`);
+  }
   let limit = parseInt(query.limit, 10) || defLimit;
   limit = Math.min(Math.max(limit, 1), maxLimit);
   return { page, limit, offset: (page - 1) * limit };
