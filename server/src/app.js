@@ -1,6 +1,7 @@
 'use strict';
 const path = require('node:path');
 const express = require('express');
+const helmet = require('helmet');
 const { HttpError } = require('./util');
 const { jsonBody } = require('./body');
 const { createAuth } = require('./auth');
@@ -32,7 +33,13 @@ function createApp({ db, config }) {
   const superAdmin = createSuperAdmin({ db });
   const updates = createUpdates({ db, config });
 
-  app.use('/uploads', express.static(path.join(config.dataDir, 'uploads'), { index: false, dotfiles: 'deny', maxAge: '1d' }));
+  // HSTS is left to whoever puts TLS in front: this server speaks plain HTTP on the shop's network.
+  app.use(helmet({ strictTransportSecurity: false }));
+  // Pictures are never documents: no scripts, no styles, no sniffing another type.
+  app.use('/uploads', express.static(path.join(config.dataDir, 'uploads'), {
+    index: false, dotfiles: 'deny', maxAge: '1d',
+    setHeaders: (res) => res.set('Content-Security-Policy', "default-src 'none'; sandbox"),
+  }));
   app.get('/privacy-policy', pages.privacy);
   app.get('/terms-and-conditions', pages.terms);
   app.get('/health', (_req, res) => res.json({ ok: true }));

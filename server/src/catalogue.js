@@ -4,25 +4,49 @@ const fs = require('node:fs');
 const path = require('node:path');
 const express = require('express');
 const multer = require('multer');
+const sharp = require('sharp');
 const {
   HttpError, bad, notFound, newId, nowIso, readString, readNumber, readBool, isObject, pageParams, slugify,
   readMoney, toRupees,
 } = require('./util');
 
 const MAX_IMAGE_BYTES = 5 * 1024 * 1024;
+const MAX_IMAGE_PIXELS = 50e6;
+const MAX_IMAGE_SIDE = 2048;
 const SALE_UNITS = ['Piece (pc)', 'Kilogram (kg)'];
+const NOT_A_PICTURE = 'Image must be a PNG, JPEG, GIF, WebP or TIFF picture';
 
-// Pictures are recognised by their first bytes: the client labels every file
+// The kind of picture by its first bytes: the client labels every file
 // application/octet-stream, so the declared type tells nothing.
-function imageExtension(buf) {
+function imageFormat(buf) {
   const b = buf.subarray(0, 12);
-  if (b.length >= 8 && b.readUInt32BE(0) === 0x89504e47) return '.png';
-  if (b.length >= 3 && b[0] === 0xff && b[1] === 0xd8 && b[2] === 0xff) return '.jpg';
-  if (b.toString('latin1', 0, 4) === 'GIF8') return '.gif';
-  if (b.toString('latin1', 0, 4) === 'RIFF' && b.toString('latin1', 8, 12) === 'WEBP') return '.webp';
-  if (b.toString('latin1', 0, 2) === 'BM') return '.bmp';
-  if (b.toString('latin1', 0, 4) === 'II*\0' || b.toString('latin1', 0, 4) === 'MM\0*') return '.tif';
+  if (b.length >= 8 && b.readUInt32BE(0) === 0x89504e47) return 'png';
+  if (b.length >= 3 && b[0] === 0xff && b[1] === 0xd8 && b[2] === 0xff) return 'jpeg';
+  if (b.toString('latin1', 0, 4) === 'GIF8') return 'gif';
+  if (b.toString('latin1', 0, 4) === 'RIFF' && b.toString('latin1', 8, 12) === 'WEBP') return 'webp';
+  if (b.toString('latin1', 0, 4) === 'II*\0' || b.toString('latin1', 0, 4) === 'MM\0*') return 'tiff';
   return null;
+}
+
+// First bytes prove nothing (a "GIF89a<script>" file has them), so every
+// picture is decoded and written anew: JPEG stays JPEG, the rest become PNG,
+// which the client shows without extra plugins. Whatever else the file
+// carried (metadata, trailing bytes, further frames) is left behind.
+async function reencodeImage(buf) {
+  const format = imageFormat(buf);
+  if (!format) throw bad(NOT_A_PICTURE);
+  let out;
+  try {
+    const img = sharp(buf, { limitInputPixels: MAX_IMAGE_PIXELS, failOn: 'error' });
+    const meta = await img.metadata();
+    if (meta.format !== format) throw new Error(`decodes as ${meta.format}`);
+    img.rotate().resize({ width: MAX_IMAGE_SIDE, height: MAX_IMAGE_SIDE, fit: 'inside', withoutEnlargement: true });
+    out = format === 'jpeg' ? { data: await img.jpeg({ quality: 90 }).toBuffer(), ext: '.jpg' }
+      : { data: await img.png().toBuffer(), ext: '.png' };
+  } catch {
+    throw bad(`${NOT_A_PICTURE} that can be read`);
+  }
+  return out;
 }
 
 function productJson(p) {
@@ -97,12 +121,11 @@ function createCatalogue({ db, config, auth, notifications, maxSale }) {
     upload.single('image')(req, res, next);
   };
 
-  function storeImage(file) {
+  async function storeImage(file) {
     if (!file) return undefined;
-    const ext = imageExtension(file.buffer);
-    if (!ext) throw bad('Image must be a PNG, JPEG, GIF, WebP, BMP or TIFF picture');
+    const { data, ext } = await reencodeImage(file.buffer);
     const name = crypto.randomBytes(16).toString('hex') + ext;
-    fs.writeFileSync(path.join(uploadsDir, name), file.buffer);
+    await fs.promises.writeFile(path.join(uploadsDir, name), data);
     return `/uploads/${name}`;
   }
 
@@ -152,10 +175,10 @@ function createCatalogue({ db, config, auth, notifications, maxSale }) {
     res.json(productJson(p));
   });
 
-  router.post('/products', auth.ownerOnly, maybeMultipart, (req, res) => {
+  router.post('/products', auth.ownerOnly, maybeMultipart, async (req, res) => {
     const body = isObject(req.body) ? req.body : (() => { throw bad('Request body must be a JSON object'); })();
     const f = readProductFields(body, { creating: true, maxSale });
-    const image = storeImage(req.file);
+    const image = await storeImage(req.file);
     let p;
     try {
       p = db.transaction(() => insertProduct(req.shopId, req.user.id, f, image))();
@@ -167,28 +190,36 @@ function createCatalogue({ db, config, auth, notifications, maxSale }) {
     res.status(201).json(productJson(p));
   });
 
-  router.put('/products/:id', auth.ownerOnly, maybeMultipart, (req, res) => {
+  router.put('/products/:id', auth.ownerOnly, maybeMultipart, async (req, res) => {
     const body = isObject(req.body) ? req.body : (() => { throw bad('Request body must be a JSON object'); })();
-    const old = q.byId.get(String(req.params.id), req.shopId);
-    if (!old) throw notFound('Product');
+    const id = String(req.params.id);
+    if (!q.byId.get(id, req.shopId)) throw notFound('Product');
     const f = readProductFields(body, { creating: false, maxSale });
     if (f.name === '') throw bad('name is required');
-    if (f.code !== undefined && f.code !== old.code_num) {
-      const taken = q.codeTaken.get(req.shopId, f.code);
-      if (taken && taken.id !== old.id) throw new HttpError(409, `Product code P-${f.code} is already in use`);
+    const image = await storeImage(req.file);
+    // Read the product only now: sales may have moved its stock while the picture was prepared.
+    const old = q.byId.get(id, req.shopId);
+    try {
+      if (!old) throw notFound('Product');
+      if (f.code !== undefined && f.code !== old.code_num) {
+        const taken = q.codeTaken.get(req.shopId, f.code);
+        if (taken && taken.id !== old.id) throw new HttpError(409, `Product code P-${f.code} is already in use`);
+      }
+      const pick = (v, d) => (v === undefined ? d : v);
+      db.prepare(`UPDATE products SET name = ?, description = ?, code_num = ?, sku = ?, price = ?, cost_price = ?,
+        gst_rate = ?, stock = ?, low_stock_alert = ?, track_stock = ?, category = ?, sale_unit = ?, image = ?,
+        updated_at = ? WHERE id = ?`).run(
+        pick(f.name, old.name), pick(f.description, old.description), pick(f.code, old.code_num), pick(f.sku, old.sku),
+        pick(f.price, old.price), pick(f.costPrice, old.cost_price), pick(f.gstRate, old.gst_rate),
+        pick(f.stock, old.stock), pick(f.lowStockAlert, old.low_stock_alert),
+        f.trackStock === undefined ? old.track_stock : (f.trackStock ? 1 : 0),
+        f.category === undefined ? old.category : (f.category || null),
+        f.saleUnit === undefined ? old.sale_unit : (f.saleUnit || null),
+        image || old.image, nowIso(), old.id);
+    } catch (e) {
+      removeImage(image);
+      throw e;
     }
-    const image = storeImage(req.file);
-    const pick = (v, d) => (v === undefined ? d : v);
-    db.prepare(`UPDATE products SET name = ?, description = ?, code_num = ?, sku = ?, price = ?, cost_price = ?,
-      gst_rate = ?, stock = ?, low_stock_alert = ?, track_stock = ?, category = ?, sale_unit = ?, image = ?,
-      updated_at = ? WHERE id = ?`).run(
-      pick(f.name, old.name), pick(f.description, old.description), pick(f.code, old.code_num), pick(f.sku, old.sku),
-      pick(f.price, old.price), pick(f.costPrice, old.cost_price), pick(f.gstRate, old.gst_rate),
-      pick(f.stock, old.stock), pick(f.lowStockAlert, old.low_stock_alert),
-      f.trackStock === undefined ? old.track_stock : (f.trackStock ? 1 : 0),
-      f.category === undefined ? old.category : (f.category || null),
-      f.saleUnit === undefined ? old.sale_unit : (f.saleUnit || null),
-      image || old.image, nowIso(), old.id);
     if (image) removeImage(old.image);
     notifications.refreshLowStock(req.shopId);
     res.json(productJson(q.byId.get(old.id, req.shopId)));
@@ -234,4 +265,4 @@ function createCatalogue({ db, config, auth, notifications, maxSale }) {
   return { router, insertProduct, insertCategory, productJson };
 }
 
-module.exports = { createCatalogue, productJson, imageExtension };
+module.exports = { createCatalogue, productJson, imageFormat, reencodeImage };

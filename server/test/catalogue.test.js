@@ -4,6 +4,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { boot } = require('./helpers');
+const sharp = require('sharp');
 const { productTile } = require('../src/png');
 
 let t;
@@ -16,6 +17,7 @@ function form(fields, file) {
   if (file) f.append('image', new Blob([file.data], { type: 'application/octet-stream' }), file.name);
   return f;
 }
+const pixels = (buf) => sharp(buf).raw().toBuffer();
 const multipart = (method, p, token, body) => fetch(`${t.url}/api${p}`, { method, headers: { authorization: `Bearer ${token}` }, body })
   .then(async (r) => ({ status: r.status, body: await r.json() }));
 
@@ -44,7 +46,7 @@ test('multipart create and update store the picture under a generated name', asy
   assert.match(created.body.image, /^\/uploads\/[0-9a-f]{32}\.png$/);
   const pic = await fetch(t.url + created.body.image);
   assert.equal(pic.status, 200);
-  assert.deepEqual(Buffer.from(await pic.arrayBuffer()), png);
+  assert.deepEqual(await pixels(Buffer.from(await pic.arrayBuffer())), await pixels(png), 'the same picture, written anew');
 
   const notImage = await multipart('PUT', `/products/${created.body._id}`, s.token, form({ price: 40 }, { name: 'x.png', data: Buffer.from('hello') }));
   assert.equal(notImage.status, 400);
@@ -68,4 +70,48 @@ test('categories get slugs and refuse case-insensitive duplicates', async () => 
   const dup = await t.api('POST', '/categories', { token: s.token, body: { name: 'cold drinks' } });
   assert.equal(dup.status, 409);
   assert.equal(dup.body.message, 'Category already exists');
+});
+
+test('pictures are decoded and written anew; anything that does not decode is refused', async () => {
+  const s = await t.shop();
+  const p = await t.product(s.token);
+  const raw = { raw: { width: 20, height: 10, channels: 3 } };
+  const picture = (format, opts) => sharp(Buffer.alloc(20 * 10 * 3, 90), raw).toFormat(format, opts).toBuffer();
+  const gif = await picture('gif');
+  const accepted = [
+    ['png', await picture('png'), /\.png$/, 'image/png'],
+    ['jpeg', await picture('jpeg'), /\.jpg$/, 'image/jpeg'],
+    ['gif', gif, /\.png$/, 'image/png'],
+    ['webp', await picture('webp'), /\.png$/, 'image/png'],
+    ['tiff', await picture('tiff'), /\.png$/, 'image/png'],
+    ['gif with a script after its end', Buffer.concat([gif, Buffer.from('<script>alert(1)</script>')]), /\.png$/, 'image/png'],
+    ['jpeg with metadata', await sharp(await picture('jpeg')).withExif({ IFD0: { Copyright: 'GPS 12.97,77.59' } }).toBuffer(), /\.jpg$/, 'image/jpeg'],
+  ];
+  for (const [name, data, ext, type] of accepted) {
+    const res = await multipart('PUT', `/products/${p._id}`, s.token, form({}, { name: 'pic', data }));
+    assert.equal(res.status, 200, `${name}: ${JSON.stringify(res.body)}`);
+    assert.match(res.body.image, ext, name);
+    const served = await fetch(t.url + res.body.image);
+    assert.equal(served.headers.get('content-type'), type, name);
+    assert.equal(served.headers.get('x-content-type-options'), 'nosniff', name);
+    assert.match(served.headers.get('content-security-policy'), /default-src 'none'.*sandbox/, name);
+    const bytes = Buffer.from(await served.arrayBuffer());
+    const meta = await sharp(bytes).metadata();
+    assert.deepEqual([meta.width, meta.height, meta.exif], [20, 10, undefined], name);
+    assert.equal(bytes.includes('<script>'), false, name);
+  }
+  const refused = [
+    ['script behind GIF bytes', Buffer.from('GIF89a<script>alert(1)</script>')],
+    ['PNG signature, no picture', Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), Buffer.alloc(64, 1)])],
+    ['SVG', Buffer.from('<svg xmlns="http://www.w3.org/2000/svg"><script>alert(1)</script></svg>')],
+    ['HTML', Buffer.from('<!doctype html><script>alert(1)</script>')],
+    ['truncated JPEG', (await picture('jpeg')).subarray(0, 200)],
+  ];
+  const before = fs.readdirSync(path.join(t.dataDir, 'uploads')).length;
+  for (const [name, data] of refused) {
+    const res = await multipart('PUT', `/products/${p._id}`, s.token, form({}, { name: 'pic.gif', data }));
+    assert.equal(res.status, 400, name);
+    assert.match(res.body.message, /PNG, JPEG, GIF, WebP or TIFF/, name);
+  }
+  assert.equal(fs.readdirSync(path.join(t.dataDir, 'uploads')).length, before, 'nothing refused is stored');
 });
