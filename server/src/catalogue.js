@@ -186,7 +186,7 @@ function createCatalogue({ db, config, auth, notifications, maxSale }) {
       removeImage(image);
       throw e;
     }
-    notifications.refreshLowStock(req.shopId);
+    notifications.refreshLowStock(req.shopId, { products: [p.id] });
     res.status(201).json(productJson(p));
   });
 
@@ -221,7 +221,7 @@ function createCatalogue({ db, config, auth, notifications, maxSale }) {
       throw e;
     }
     if (image) removeImage(old.image);
-    notifications.refreshLowStock(req.shopId);
+    notifications.refreshLowStock(req.shopId, { products: [old.id] });
     res.json(productJson(q.byId.get(old.id, req.shopId)));
   });
 
@@ -230,7 +230,7 @@ function createCatalogue({ db, config, auth, notifications, maxSale }) {
     if (!p) throw notFound('Product');
     db.prepare('DELETE FROM products WHERE id = ?').run(p.id);
     removeImage(p.image);
-    notifications.refreshLowStock(req.shopId);
+    notifications.refreshLowStock(req.shopId, { products: [p.id] });
     res.json({ message: 'Product deleted', _id: p.id });
   });
 

@@ -55,6 +55,8 @@ CREATE TABLE IF NOT EXISTS products (
   UNIQUE (shop_id, code_num)
 );
 CREATE INDEX IF NOT EXISTS products_shop ON products(shop_id, seq);
+-- Only the products at or below their alert level: the low-stock list reads these alone.
+CREATE INDEX IF NOT EXISTS products_low ON products(shop_id, stock) WHERE track_stock = 1 AND stock <= low_stock_alert;
 
 CREATE TABLE IF NOT EXISTS customers (
   id TEXT PRIMARY KEY,

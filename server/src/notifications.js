@@ -23,16 +23,32 @@ function notificationJson(n) {
 function createNotifications({ db }) {
   let emit = () => {};
   const q = {
-    low: db.prepare(`SELECT id, name, code_num, stock, low_stock_alert FROM products
+    low: db.prepare(`SELECT id, name, code_num, stock, low_stock_alert FROM products INDEXED BY products_low
       WHERE shop_id = ? AND track_stock = 1 AND stock <= low_stock_alert ORDER BY stock ASC, seq ASC`),
+    lowAmong: db.prepare(`SELECT 1 FROM products WHERE id IN (SELECT value FROM json_each(?))
+      AND track_stock = 1 AND stock <= low_stock_alert LIMIT 1`),
     get: db.prepare('SELECT * FROM notifications WHERE shop_id = ? AND type = ?'),
     byId: db.prepare('SELECT * FROM notifications WHERE id = ? AND shop_id = ?'),
     list: db.prepare('SELECT * FROM notifications WHERE shop_id = ? ORDER BY is_active DESC, updated_at DESC'),
   };
 
+  // Could a change to these products alter the low-stock list? Only if one
+  // of them is low now or was listed before. After a sale (`falling`: stock
+  // only went down) a listed product is still low, so the first test is enough.
+  function mayChange(shopId, products, falling) {
+    if (products.length && q.lowAmong.get(JSON.stringify(products))) return true;
+    if (falling) return false;
+    const existing = q.get.get(shopId, LOW_STOCK);
+    if (!existing || !existing.is_active || !existing.summary) return false;
+    const listed = new Set(JSON.parse(existing.summary).products.map((p) => p._id));
+    return products.some((id) => listed.has(id));
+  }
+
   // Brings the shop's low-stock notification in line with the catalogue and
-  // tells connected clients when it changed. Call after stock changes commit.
-  function refreshLowStock(shopId) {
+  // tells connected clients when it changed. Call after stock changes commit,
+  // naming the products that changed; without them the whole shop is checked.
+  function refreshLowStock(shopId, { products: changed, falling = false } = {}) {
+    if (changed && !mayChange(shopId, changed.filter((id) => typeof id === 'string'), falling)) return;
     const low = q.low.all(shopId);
     const existing = q.get.get(shopId, LOW_STOCK);
     const now = nowIso();

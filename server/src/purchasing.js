@@ -231,8 +231,9 @@ function createPurchasing({ db, notifications, maxSale }) {
     res.status(201).json(poJson(createPurchaseOrder(req.shopId, req.user.id, requireBody(req))));
   });
   purchaseOrders.put('/:id/receive', (req, res) => {
-    const po = receive(req.shopId, String(req.params.id), requireBody(req));
-    notifications.refreshLowStock(req.shopId);
+    const body = requireBody(req);
+    const po = receive(req.shopId, String(req.params.id), body);
+    notifications.refreshLowStock(req.shopId, { products: body.items.map((e) => e.product_id) });
     res.json(poJson(po));
   });
   purchaseOrders.put('/:id/cancel', (req, res) => {

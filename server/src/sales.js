@@ -303,6 +303,7 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
   }
 
   const orders = express.Router();
+  const productsOf = (json) => json.orderItems.map((i) => i.product);
 
   orders.get('/', (req, res) => {
     const where = ['shop_id = ?'];
@@ -339,15 +340,15 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
     idempotency.run(req, res, (save) => {
       let json;
       const o = createOrder(req.shopId, req.user.id, body, nowIso(), (row) => save(201, json = orderJson(row)));
-      if (o.status === 'completed') notifications.refreshLowStock(req.shopId);
+      if (o.status === 'completed') notifications.refreshLowStock(req.shopId, { products: productsOf(json), falling: true });
       res.status(201).json(json);
     });
   });
 
   orders.put('/:id/return', auth.ownerOnly, (req, res) => {
-    const o = returnOrder(req.shopId, String(req.params.id));
-    notifications.refreshLowStock(req.shopId);
-    res.json(orderJson(o));
+    const json = orderJson(returnOrder(req.shopId, String(req.params.id)));
+    notifications.refreshLowStock(req.shopId, { products: productsOf(json) });
+    res.json(json);
   });
 
   orders.put('/:id', (req, res) => {
@@ -355,7 +356,7 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
     idempotency.run(req, res, (save) => {
       let json;
       const { booked } = updateOrder(req.shopId, String(req.params.id), body, (row) => save(200, json = orderJson(row)));
-      if (booked) notifications.refreshLowStock(req.shopId);
+      if (booked) notifications.refreshLowStock(req.shopId, { products: productsOf(json), falling: true });
       res.json(json);
     });
   });

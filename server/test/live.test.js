@@ -98,6 +98,38 @@ test('deactivating, deleting or re-passwording a cashier ends their sessions at 
   assert.equal((await t.api('GET', '/products', { token: login.body.token })).status, 200);
 });
 
+test('the low-stock list stays exact when only the changed products are checked', async () => {
+  const s = await t.shop();
+  const mk = (name, stock) => t.product(s.token, { name, stock, lowStockAlert: 3 });
+  const a = await mk('A', 5);
+  const b = await mk('B', 10);
+  const c = await mk('C', 2);
+  const sup = (await t.api('POST', '/supplier', { token: s.token, body: { company: 'Acme' } })).body;
+  const po = (await t.api('POST', '/purchaseOrders', { token: s.token, body: { supplierId: sup._id, orderItems: [{ product_id: a._id, unit_price: 1, ordered_qty: 9 }] } })).body;
+  const sell = (p, qty) => t.api('POST', '/orders', { token: s.token, body: sale(p, qty) }).then((r) => r.body);
+  let saleOfC;
+  const steps = [
+    ['a sale of a product far from its alert', () => sell(b, 1)],
+    ['a sale that makes a product low', () => sell(a, 2)],
+    ['a sale of a product already low', async () => { saleOfC = await sell(c, 1); }],
+    ['its return', () => t.api('PUT', `/orders/${saleOfC._id}/return`, { token: s.token, body: {} })],
+    ['receiving stock', () => t.api('PUT', `/purchaseOrders/${po._id}/receive`, { token: s.token, body: { items: [{ product_id: a._id, received_qty: 9 }] } })],
+    ['raising an alert level', () => t.api('PUT', `/products/${b._id}`, { token: s.token, body: { lowStockAlert: 20 } })],
+    ['renaming a listed product', () => t.api('PUT', `/products/${c._id}`, { token: s.token, body: { name: 'C2' } })],
+    ['deleting a listed product', () => t.api('DELETE', `/products/${c._id}`, { token: s.token })],
+    ['a new product created low', () => mk('D', 1)],
+  ];
+  for (const [name, step] of steps) {
+    await step();
+    const products = (await t.api('GET', '/products?page=1&limit=50', { token: s.token })).body;
+    const expected = products.filter((p) => p.stock <= p.lowStockAlert)
+      .sort((x, y) => x.stock - y.stock).map((p) => [p.name, p.stock]);
+    const [n] = (await t.api('GET', '/notifications', { token: s.token })).body;
+    const listed = n && n.isActive ? n.summary.products.map((p) => [p.name, p.stock]) : [];
+    assert.deepEqual(listed, expected, name);
+  }
+});
+
 test('a socket with a bad token gets a connect error', async () => {
   for (const token of [undefined, 'garbage']) {
     const c = connect(token);
