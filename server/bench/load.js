@@ -2,7 +2,7 @@
 // Bounded load run against a server on loopback, then a check of the books.
 //
 //   node bench/load.js [--clients 50] [--duration 30] [--products 20000] [--customers 2000]
-//                      [--think 0] [--server-dir DIR] [--seed 1]
+//                      [--think 0] [--server-dir DIR] [--seed 1] [--profile DIR]
 //
 // Seeds a fresh shop with the server's own seed command, starts that server
 // (node src/index.js) on a free loopback port, runs closed-loop clients for
@@ -11,7 +11,8 @@
 // checks through the API that every 2xx sale exists exactly once, that stock
 // fell by exactly what the 2xx sales sold, and that every customer's balance
 // equals the sum of their transactions and moved by what the sales said.
-// --server-dir points at another checkout's server/ to measure older code.
+// --server-dir points at another checkout's server/ to measure older code;
+// --profile writes the server's CPU profile (.cpuprofile) into DIR.
 const { spawn, execFileSync } = require('node:child_process');
 const crypto = require('node:crypto');
 const fs = require('node:fs');
@@ -44,7 +45,8 @@ const paise = (rupees) => Math.round(rupees * 100);
 const rupees = (p) => p / 100;
 
 function startServer(dataDir) {
-  const child = spawn(process.execPath, [path.join(SERVER_DIR, 'src', 'index.js')], {
+  const profile = args.profile ? ['--cpu-prof', '--cpu-prof-dir', path.resolve(String(args.profile))] : [];
+  const child = spawn(process.execPath, [...profile, path.join(SERVER_DIR, 'src', 'index.js')], {
     cwd: SERVER_DIR,
     env: { ...process.env, HOST: '127.0.0.1', PORT: '0', QUIVO_DATA_DIR: dataDir, QUIVO_SEED: 'none' },
     stdio: ['ignore', 'pipe', 'pipe'],
@@ -103,6 +105,16 @@ function cart(products, customer) {
   };
 }
 
+// CPU seconds the server process has used (all its threads); Linux only.
+function cpuSeconds(pid) {
+  try {
+    const fields = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+    return (Number(fields[11]) + Number(fields[12])) / 100; // utime + stime, in clock ticks of 1/100 s
+  } catch {
+    return NaN;
+  }
+}
+
 function percentile(sorted, q) {
   if (!sorted.length) return 0;
   return sorted[Math.min(sorted.length - 1, Math.ceil(q * sorted.length) - 1)];
@@ -155,6 +167,7 @@ async function main() {
       }
     };
     let sent = 0;
+    const cpuBefore = cpuSeconds(srv.child.pid);
     const startedAt = new Date();
     const deadline = Date.now() + DURATION_S * 1000;
 
@@ -213,6 +226,7 @@ async function main() {
       }
     }));
     const elapsed = (Date.now() - startedAt.getTime()) / 1000;
+    const cpu = cpuSeconds(srv.child.pid) - cpuBefore;
 
     // ---- figures ----
     const byRoute = new Map();
@@ -231,6 +245,7 @@ async function main() {
     for (const s of samples) allStatuses[s[2]] = (allStatuses[s[2]] || 0) + 1;
     console.log(`server: ${SERVER_DIR}  node ${process.version}  ${os.cpus().length} cpus  ${PRODUCTS} products  ${CLIENTS} clients  ${DURATION_S} s  think ${THINK_MS} ms  load average ${os.loadavg().map((x) => x.toFixed(1)).join(' ')}`);
     console.log(`throughput: ${(samples.length / elapsed).toFixed(0)} requests/s, ${([...booked.values()].filter((n) => n > 0).length / elapsed).toFixed(0)} sales/s over ${elapsed.toFixed(1)} s`);
+    console.log(`server CPU: ${cpu.toFixed(1)} s in ${elapsed.toFixed(1)} s (${(cpu / elapsed * 100).toFixed(0)} % of one core), ${(cpu * 1000 / samples.length).toFixed(2)} ms per request`);
     console.log(`${'route'.padEnd(28)} ${'count'.padStart(7)} ${'p50 ms'.padStart(8)} ${'p95 ms'.padStart(8)} ${'max ms'.padStart(9)}  statuses`);
     for (const [route, e] of [...byRoute].sort((a, b) => b[1].ms.length - a[1].ms.length)) console.log(row(route, e.ms, e.statuses));
     console.log(row('all', all, allStatuses));

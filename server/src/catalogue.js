@@ -137,7 +137,9 @@ function createCatalogue({ db, config, auth, notifications, maxSale }) {
 
   const q = {
     byId: db.prepare('SELECT * FROM products WHERE id = ? AND shop_id = ?'),
-    page: db.prepare('SELECT * FROM products WHERE shop_id = ? ORDER BY seq LIMIT ? OFFSET ?'),
+    // The offset is walked on the index alone; only the page's own rows are read.
+    page: db.prepare(`SELECT * FROM products WHERE shop_id = ? AND seq >= (
+      SELECT seq FROM products WHERE shop_id = ? ORDER BY seq LIMIT 1 OFFSET ?) ORDER BY seq LIMIT ?`),
     maxCode: db.prepare('SELECT COALESCE(MAX(code_num), 0) AS n FROM products WHERE shop_id = ?'),
     codeTaken: db.prepare('SELECT id FROM products WHERE shop_id = ? AND code_num = ?'),
     categories: db.prepare('SELECT * FROM categories WHERE shop_id = ? ORDER BY name COLLATE NOCASE, id'),
@@ -162,7 +164,7 @@ function createCatalogue({ db, config, auth, notifications, maxSale }) {
 
   router.get('/products', (req, res) => {
     const { limit, offset } = pageParams(req.query, { defLimit: 20, maxLimit: 200 });
-    res.json(q.page.all(req.shopId, limit, offset).map(productJson));
+    res.json(q.page.all(req.shopId, req.shopId, offset, limit).map(productJson));
   });
 
   router.get('/products/next-code', (req, res) => {

@@ -71,6 +71,7 @@ CREATE TABLE IF NOT EXISTS customers (
   updated_at TEXT NOT NULL,
   UNIQUE (shop_id, mobile)
 );
+CREATE INDEX IF NOT EXISTS customers_name ON customers(shop_id, name COLLATE NOCASE, id);
 
 CREATE TABLE IF NOT EXISTS orders (
   id TEXT PRIMARY KEY,
