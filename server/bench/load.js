@@ -2,7 +2,7 @@
 // Bounded load run against a server on loopback, then a check of the books.
 //
 //   node bench/load.js [--clients 50] [--duration 30] [--products 20000] [--customers 2000]
-//                      [--think 0] [--server-dir DIR] [--seed 1] [--profile DIR]
+//                      [--think 0] [--retry 0] [--server-dir DIR] [--seed 1] [--profile DIR]
 //
 // Seeds a fresh shop with the server's own seed command, starts that server
 // (node src/index.js) on a free loopback port, runs closed-loop clients for
@@ -11,6 +11,9 @@
 // checks through the API that every 2xx sale exists exactly once, that stock
 // fell by exactly what the 2xx sales sold, and that every customer's balance
 // equals the sum of their transactions and moved by what the sales said.
+// Every sale carries an Idempotency-Key, as the till sends it; --retry sends
+// that fraction of sales a second time with the same key, as a till does
+// after a time-out (a server that books the repeat fails the check).
 // --server-dir points at another checkout's server/ to measure older code;
 // --profile writes the server's CPU profile (.cpuprofile) into DIR.
 const { spawn, execFileSync } = require('node:child_process');
@@ -27,6 +30,7 @@ const DURATION_S = num('duration', 30);
 const PRODUCTS = num('products', 20000);
 const CUSTOMERS = num('customers', 2000);
 const THINK_MS = num('think', 0);
+const RETRY = num('retry', 0);
 const SERVER_DIR = path.resolve(String(args['server-dir'] || path.join(__dirname, '..')));
 const REQUEST_TIMEOUT_MS = 60000;
 const MAX_REQUESTS = 2000000; // a hard stop besides the clock
@@ -64,8 +68,9 @@ function startServer(dataDir) {
   });
 }
 
-async function call(base, method, p, { token, body } = {}) {
+async function call(base, method, p, { token, body, key } = {}) {
   const headers = {};
+  if (key) headers['idempotency-key'] = key;
   if (token) headers.authorization = `Bearer ${token}`;
   if (body !== undefined) headers['content-type'] = 'application/json';
   const res = await fetch(base + p, {
@@ -158,6 +163,7 @@ async function main() {
     const sold = new Map(); // product id -> qty sold by 2xx sales
     const booked = new Map(); // order id -> times answered 2xx
     const moved = new Map(); // customer id -> expected balance change in paise
+    const rebooked = []; // orders a retry booked a second time
     const book = (order, lines, customer) => {
       booked.set(order._id, (booked.get(order._id) || 0) + 1);
       for (const l of lines) sold.set(l.p._id, (sold.get(l.p._id) || 0) + l.qty);
@@ -171,35 +177,39 @@ async function main() {
     const startedAt = new Date();
     const deadline = Date.now() + DURATION_S * 1000;
 
-    async function timed(route, tok, method, p, body) {
+    async function timed(route, tok, method, p, body, key) {
       const t0 = performance.now();
       let r;
       try {
-        r = await call(base, method, p, { token: tok, body });
+        r = await call(base, method, p, { token: tok, body, key });
       } catch (e) {
         r = { status: e.name === 'TimeoutError' ? 'timeout' : 'error', body: undefined };
       }
-      samples.push([route, performance.now() - t0, r.status]);
+      samples.push([route, performance.now() - t0, r.status, t0]);
       return r;
     }
 
+    // A sale, and sometimes its retry under the same key: a replay names the same order.
+    async function sell(tok, cust) {
+      const c = cart(sellable, cust);
+      const key = crypto.randomUUID();
+      const r = await timed('POST /orders', tok, 'POST', '/orders', c.body, key);
+      if (r.status === 201) book(r.body, c.lines, cust);
+      if (rand() >= RETRY) return;
+      const again = await timed('POST /orders (retry)', tok, 'POST', '/orders', c.body, key);
+      if (again.status === 201 && !(r.status === 201 && again.body._id === r.body._id)) {
+        book(again.body, c.lines, cust);
+        if (r.status === 201) rebooked.push(again.body._id);
+      }
+    }
     const actions = [
-      [55, 'sale', async (tok) => {
-        const c = cart(sellable, null);
-        const r = await timed('POST /orders', tok, 'POST', '/orders', c.body);
-        if (r.status === 201) book(r.body, c.lines, null);
-      }],
-      [15, 'sale with customer', async (tok) => {
-        const cust = pick(customers);
-        const c = cart(sellable, cust);
-        const r = await timed('POST /orders', tok, 'POST', '/orders', c.body);
-        if (r.status === 201) book(r.body, c.lines, cust);
-      }],
+      [55, 'sale', (tok) => sell(tok, null)],
+      [15, 'sale with customer', (tok) => sell(tok, pick(customers))],
       [5, 'hold and complete', async (tok) => {
         const c = cart(sellable, null);
-        const held = await timed('POST /orders (hold)', tok, 'POST', '/orders', { ...c.body, status: 'hold' });
+        const held = await timed('POST /orders (hold)', tok, 'POST', '/orders', { ...c.body, status: 'hold' }, crypto.randomUUID());
         if (held.status !== 201) return;
-        const r = await timed('PUT /orders/:id', tok, 'PUT', `/orders/${held.body._id}`, c.body);
+        const r = await timed('PUT /orders/:id', tok, 'PUT', `/orders/${held.body._id}`, c.body, crypto.randomUUID());
         if (r.status === 200) book(r.body, c.lines, null);
         else booked.set(held.body._id, 0); // stays held
       }],
@@ -250,9 +260,12 @@ async function main() {
     for (const [route, e] of [...byRoute].sort((a, b) => b[1].ms.length - a[1].ms.length)) console.log(row(route, e.ms, e.statuses));
     console.log(row('all', all, allStatuses));
     console.log(`requests over 1 s: ${all.filter((ms) => ms > 1000).length}`);
+    const t0 = samples.reduce((m, x) => Math.min(m, x[3]), Infinity);
+    const slowest = [...samples].sort((a, b) => b[1] - a[1]).slice(0, 5);
+    console.log(`slowest: ${slowest.map(([route, ms, , at]) => `${route} ${ms.toFixed(0)} ms sent at +${((at - t0) / 1000).toFixed(1)} s`).join('; ')}`);
 
     // ---- the books ----
-    const problems = [];
+    const problems = rebooked.map((id) => `a retry booked the sale again as order ${id}`);
     const listed = new Map();
     let endCursor = new Date(Date.now() + 1000).toISOString();
     for (;;) {
@@ -264,7 +277,7 @@ async function main() {
     }
     for (const [id, n] of booked) {
       const o = listed.get(id);
-      if (n > 1) problems.push(`order ${id} answered 2xx ${n} times`);
+      if (n > 1) problems.push(`order ${id} booked ${n} times`);
       if (!o) problems.push(`2xx order ${id} is missing`);
       else if (n > 0 && o.status !== 'completed') problems.push(`order ${id} is ${o.status}`);
     }
