@@ -318,6 +318,19 @@ async function main() {
   } finally {
     srv.child.kill('SIGTERM');
     await new Promise((r) => srv.child.once('exit', r));
+  }
+  // Every customer in the data folder, not only those the API lists: balance = sum of transactions.
+  try {
+    const Database = require(path.join(SERVER_DIR, 'node_modules', 'better-sqlite3'));
+    const db = new Database(path.join(dataDir, 'quivo.db'), { readonly: true });
+    const { n } = db.prepare('SELECT COUNT(*) AS n FROM customers').get();
+    const off = db.prepare(`SELECT c.id FROM customers c LEFT JOIN customer_transactions t ON t.customer_id = c.id
+      GROUP BY c.id HAVING ABS(c.credit_balance - COALESCE(SUM(CASE WHEN t.type IN ('payment', 'credit_restored', 'debt_reversed')
+        THEN t.amount ELSE -t.amount END), 0)) > 0.001`).all();
+    db.close();
+    console.log(`all ${n} customers in the database: ${off.length} whose balance is not the sum of their transactions`);
+    if (off.length) failed = true;
+  } finally {
     fs.rmSync(dataDir, { recursive: true, force: true });
   }
   if (failed) process.exitCode = 1;

@@ -309,4 +309,4 @@ function createAuth({ db, config, json = express.json() }) {
   };
 }
 
-module.exports = { createAuth, userJson, shopIdOf, hashPassword, INVALID_TOKEN, LOGIN_LIMITS };
+module.exports = { createAuth, userJson, shopIdOf, INVALID_TOKEN };
