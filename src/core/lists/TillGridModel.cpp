@@ -1,0 +1,306 @@
+#include "lists/TillGridModel.h"
+#include "format/Amounts.h"
+#include "lists/TillSections.h"
+#include "models/ProductRecord.h"
+#include "providers/CartProvider.h"
+#include "services/ApiService.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+// More ranges than this and one reset is cheaper for a view than replaying them.
+constexpr int kMaxInsertRanges = 64;
+
+bool sameProduct(const PosProduct &a, const PosProduct &b)
+{
+    return a.isSameAs(b) || a.id() == b.id();
+}
+
+// Every product converted last time is still there at its place (the same conversion, or a
+// new one of the same product): the catalogue kept its records and may have grown.
+bool keepsProducts(const QList<PosProduct> &before, const QList<PosProduct> &now)
+{
+    if (now.size() < before.size())
+        return false;
+    for (qsizetype i = 0; i < before.size(); ++i)
+        if (!sameProduct(before[i], now[i]))
+            return false;
+    return true;
+}
+
+const QList<int> kCartRoles = {TillGridModel::InCartRole, TillGridModel::RemainingRole,
+                               TillGridModel::OutOfStockRole, TillGridModel::LowRemainingRole};
+} // namespace
+
+TillGridModel::TillGridModel(PosController *controller, ProductProvider *products, CartProvider *cart, QObject *parent)
+    : ListModelBase(parent), m_controller(controller), m_products(products), m_cart(cart)
+{
+    follow(controller, &TillGridModel::refresh);
+    follow(products, &TillGridModel::refresh);
+    follow(cart, &TillGridModel::refreshCart);
+    refreshCart();
+    refresh();
+}
+
+int TillGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant TillGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const TillGridRow &row = m_rows[index.row()];
+    const PosProduct &p = row.product;
+    switch (role) {
+    case ProductIdRole:
+        return p.id();
+    case Qt::DisplayRole:
+    case NameRole:
+        return p.name();
+    case PriceTextRole:
+        return QStringLiteral("₹") + Amounts::plainNumberText(p.price());
+    case StockRole:
+        return p.stock();
+    case InCartRole:
+        return inCart(p.id());
+    case RemainingRole:
+        return p.stock() - inCart(p.id());
+    case OutOfStockRole:
+        return p.stock() - inCart(p.id()) < 1;
+    case LowRemainingRole:
+        return p.stock() - inCart(p.id()) <= 9;
+    case ImageUrlRole:
+        return p.image() ? ProductRecord::pictureAddress(ApiService::serverUrl(), *p.image()) : QString();
+    case GstRateRole:
+        return p.gstRate();
+    case CategoryRole:
+        return p.category();
+    case SectionIndexRole:
+        return row.section;
+    case IndexInSectionRole:
+        return row.indexInSection;
+    case FirstInSectionRole:
+        return row.indexInSection == 0;
+    case ProductRole:
+        return QVariant::fromValue(p);
+    }
+    return {};
+}
+
+QHash<int, QByteArray> TillGridModel::roleNames() const
+{
+    return {
+        {ProductIdRole, "productId"},
+        {NameRole, "name"},
+        {PriceTextRole, "priceText"},
+        {StockRole, "stock"},
+        {InCartRole, "inCart"},
+        {RemainingRole, "remaining"},
+        {OutOfStockRole, "outOfStock"},
+        {LowRemainingRole, "lowRemaining"},
+        {ImageUrlRole, "imageUrl"},
+        {GstRateRole, "gstRate"},
+        {CategoryRole, "category"},
+        {SectionIndexRole, "sectionIndex"},
+        {IndexInSectionRole, "indexInSection"},
+        {FirstInSectionRole, "firstInSection"},
+        {ProductRole, "product"},
+    };
+}
+
+int TillGridModel::firstRowOfCategory(const QString &category) const
+{
+    const qsizetype section = m_sections.indexOf(category);
+    return section < 0 ? -1 : m_sectionStarts[section];
+}
+
+QString TillGridModel::categoryOfRow(int row) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return {};
+    return m_sections.value(m_rows[row].section);
+}
+
+int TillGridModel::sectionRowCount(int section) const
+{
+    if (section < 0 || section >= m_sections.size())
+        return 0;
+    return m_sectionStarts[section + 1] - m_sectionStarts[section];
+}
+
+PosProduct TillGridModel::productAt(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? m_rows[row].product : PosProduct();
+}
+
+void TillGridModel::refresh()
+{
+    if (!m_controller || !m_products) {
+        if (!m_rows.isEmpty()) {
+            beginRemoveRows({}, 0, int(m_rows.size() - 1));
+            m_rows.clear();
+            endRemoveRows();
+        }
+        m_built = false;
+        m_records.clear();
+        m_categoryRecords.clear();
+        m_converted.clear();
+        setSections({}, {0});
+        setLoading(false);
+        return;
+    }
+    setLoading(m_products->isLoading());
+    const QList<QJsonObject> &records = m_products->products();
+    const QList<QJsonObject> &categories = m_products->categories();
+    const QString &query = m_controller->searchQuery();
+    // Busy flags, a new highlight, the same search typed again: nothing to lay out.
+    if (m_built && sameBuffer(records, m_records) && sameBuffer(categories, m_categoryRecords) && query == m_query)
+        return;
+
+    const QList<PosProduct> converted = m_controller->convertProducts(records);
+    const TillSections till = TillSections::of(*m_controller, *m_products);
+    QList<TillGridRow> next;
+    next.reserve(till.visible.size());
+    QList<int> starts;
+    starts.reserve(till.order.size() + 1);
+    for (int s = 0; s < till.order.size(); ++s) {
+        starts.append(int(next.size()));
+        const QList<PosProduct> items = till.groups.value(till.order[s]);
+        for (int k = 0; k < items.size(); ++k)
+            next.append(TillGridRow{items[k], s, k});
+    }
+    starts.append(int(next.size()));
+
+    // With the same search and sections, a catalogue that kept its products can only have
+    // gained rows (a page, a new product) or changed some in place.
+    const bool sameView = m_built && query == m_query
+        && (sameBuffer(categories, m_categoryRecords) || categories == m_categoryRecords);
+    const bool onlyGrown = sameView && keepsProducts(m_converted, converted);
+    m_records = records;
+    m_categoryRecords = categories;
+    m_query = query;
+    m_converted = converted;
+    m_built = true;
+
+    const bool sectionsMoved = till.order != m_sections;
+    if (m_rows.isEmpty() && !next.isEmpty()) {
+        beginInsertRows({}, 0, int(next.size() - 1));
+        m_rows = std::move(next);
+        m_sections = till.order;
+        m_sectionStarts = starts;
+        endInsertRows();
+    } else if (next.isEmpty() && !m_rows.isEmpty()) {
+        beginRemoveRows({}, 0, int(m_rows.size() - 1));
+        m_rows.clear();
+        m_sections = till.order;
+        m_sectionStarts = starts;
+        endRemoveRows();
+    } else if (onlyGrown && insertRowsOf(next)) {
+        m_sections = till.order;
+        m_sectionStarts = starts;
+        emitChangedRows(next);
+    } else {
+        beginResetModel();
+        m_rows = std::move(next);
+        m_sections = till.order;
+        m_sectionStarts = starts;
+        endResetModel();
+    }
+    if (sectionsMoved)
+        emit sectionsChanged();
+}
+
+bool TillGridModel::insertRowsOf(const QList<TillGridRow> &next)
+{
+    // Each kept row must meet its product again in order; what lies between is new.
+    QList<QPair<int, int>> ranges; // first row in `next`, count
+    qsizetype kept = 0;
+    for (int j = 0; j < next.size(); ++j) {
+        if (kept < m_rows.size() && sameProduct(m_rows[kept].product, next[j].product)) {
+            ++kept;
+            continue;
+        }
+        if (!ranges.isEmpty() && ranges.last().first + ranges.last().second == j) {
+            ++ranges.last().second;
+        } else {
+            if (ranges.size() == kMaxInsertRanges)
+                return false;
+            ranges.append({j, 1});
+        }
+    }
+    if (kept != m_rows.size())
+        return false;
+    // Ranges in order: the rows before each one are already those of `next`.
+    for (const auto &[first, count] : std::as_const(ranges)) {
+        beginInsertRows({}, first, first + count - 1);
+        m_rows.insert(first, count, TillGridRow{});
+        std::copy(next.cbegin() + first, next.cbegin() + first + count, m_rows.begin() + first);
+        endInsertRows();
+    }
+    return true;
+}
+
+void TillGridModel::emitChangedRows(const QList<TillGridRow> &next)
+{
+    // Rows whose product was converted anew, or that moved within or between sections.
+    const qsizetype n = next.size();
+    qsizetype firstChanged = -1;
+    qsizetype lastChanged = -1;
+    for (qsizetype i = 0; i < n; ++i) {
+        const TillGridRow &was = m_rows[i];
+        const TillGridRow &is = next[i];
+        if (!was.product.isSameAs(is.product) || was.section != is.section || was.indexInSection != is.indexInSection) {
+            if (firstChanged < 0)
+                firstChanged = i;
+            lastChanged = i;
+        }
+    }
+    m_rows = next;
+    // One range over them all: views refresh only the delegates they show.
+    if (firstChanged >= 0)
+        emit dataChanged(index(int(firstChanged)), index(int(lastChanged)));
+}
+
+void TillGridModel::setSections(const QStringList &names, const QList<int> &starts)
+{
+    m_sectionStarts = starts;
+    if (names == m_sections)
+        return;
+    m_sections = names;
+    emit sectionsChanged();
+}
+
+void TillGridModel::refreshCart()
+{
+    QHash<QString, qint64> next;
+    if (m_cart) {
+        // The first line of a product counts, as CartProvider::getItemQty has it.
+        for (const PosCartItem &line : m_cart->items())
+            if (!next.contains(line.productId))
+                next.insert(line.productId, line.qty);
+    }
+    QSet<QString> changed;
+    for (auto it = next.cbegin(); it != next.cend(); ++it)
+        if (m_inCart.value(it.key()) != it.value())
+            changed.insert(it.key());
+    for (auto it = m_inCart.cbegin(); it != m_inCart.cend(); ++it)
+        if (!next.contains(it.key()))
+            changed.insert(it.key());
+    m_inCart = std::move(next);
+    if (changed.isEmpty())
+        return;
+    // Usually one product: comparing a few ids beats hashing every row's.
+    const QStringList ids(changed.cbegin(), changed.cend());
+    const bool few = ids.size() <= 8;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const QString &id = m_rows[i].product.id();
+        if (few ? std::find(ids.cbegin(), ids.cend(), id) != ids.cend() : changed.contains(id)) {
+            const QModelIndex at = index(int(i));
+            emit dataChanged(at, at, kCartRoles);
+        }
+    }
+}

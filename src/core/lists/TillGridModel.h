@@ -1,0 +1,93 @@
+#pragma once
+#include "lists/ListModelBase.h"
+#include "models/PosModels.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QStringList>
+
+class CartProvider;
+class PosController;
+class ProductProvider;
+
+// One product card of the till's grid and where it stands in its section.
+struct TillGridRow {
+    PosProduct product;
+    int section = 0;
+    int indexInSection = 0;
+};
+Q_DECLARE_TYPEINFO(TillGridRow, Q_RELOCATABLE_TYPE);
+
+// The till's product grid as one flat list: the products that match the search, section by
+// section in the till's category order (PosController decides both), each row knowing its
+// section. A loaded page is inserted where its products belong (one range per section it
+// adds to), the same search typed again or a new highlight changes nothing, and a cart change
+// is a dataChanged of the products whose quantity in the cart changed. A new search resets the
+// list: the view starts again from the top anyway.
+class TillGridModel : public ListModelBase {
+    Q_OBJECT
+    Q_PROPERTY(QStringList sections READ sections NOTIFY sectionsChanged)
+public:
+    enum Role {
+        ProductIdRole = Qt::UserRole + 1,
+        NameRole,
+        PriceTextRole,     // "₹99.5"
+        StockRole,
+        InCartRole,        // quantity of the product in the cart
+        RemainingRole,     // stock less what is in the cart: the card's badge
+        OutOfStockRole,    // nothing left to add: veiled, ignores taps
+        LowRemainingRole,  // 9 or fewer left: the badge is red
+        ImageUrlRole,      // empty without a picture
+        GstRateRole,
+        CategoryRole,
+        SectionIndexRole,
+        IndexInSectionRole,
+        FirstInSectionRole,
+        ProductRole,       // the PosProduct, for CartProvider.addItem
+    };
+    Q_ENUM(Role)
+
+    // The cart is optional; without one nothing counts as in the cart.
+    TillGridModel(PosController *controller, ProductProvider *products, CartProvider *cart = nullptr,
+                  QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // Section names in order.
+    const QStringList &sections() const { return m_sections; }
+    // Row of a section's first product (where to scroll for a category); -1 without one.
+    Q_INVOKABLE int firstRowOfCategory(const QString &category) const;
+    // The category a row belongs to (to highlight while scrolling); empty outside the list.
+    Q_INVOKABLE QString categoryOfRow(int row) const;
+    Q_INVOKABLE int sectionRowCount(int section) const;
+    PosProduct productAt(int row) const;
+
+signals:
+    void sectionsChanged();
+
+private:
+    void refresh();
+    void refreshCart();
+    bool insertRowsOf(const QList<TillGridRow> &next);
+    void emitChangedRows(const QList<TillGridRow> &next);
+    void setSections(const QStringList &names, const QList<int> &starts);
+    qint64 inCart(const QString &productId) const { return m_inCart.value(productId); }
+
+    QPointer<PosController> m_controller;
+    QPointer<ProductProvider> m_products;
+    QPointer<CartProvider> m_cart;
+
+    // Inputs of the last build, held so their buffers stay theirs.
+    bool m_built = false;
+    QList<QJsonObject> m_records;
+    QList<QJsonObject> m_categoryRecords;
+    QString m_query;
+    QList<PosProduct> m_converted;
+
+    QList<TillGridRow> m_rows;
+    QStringList m_sections;
+    QList<int> m_sectionStarts; // plus the row count at the end
+    QHash<QString, qint64> m_inCart;
+};
