@@ -38,6 +38,7 @@ function configFromEnv(env = process.env) {
     pingTimeout: intOr(env.QUIVO_PING_TIMEOUT),
     headersTimeout: intOr(env.QUIVO_HEADERS_TIMEOUT) ?? 10000,
     requestTimeout: intOr(env.QUIVO_REQUEST_TIMEOUT) ?? 30000,
+    keepAliveTimeout: intOr(env.QUIVO_KEEPALIVE_TIMEOUT) ?? 65000,
     maxSale: rupeesOr(env.QUIVO_MAX_SALE, 1e7),
     loginLimits: {
       perAddress: intOr(env.QUIVO_LOGIN_FAILURES_PER_ADDRESS),
@@ -71,8 +72,12 @@ async function startServer(overrides = {}) {
   // holding a connection for Node's default minutes.
   const headersTimeout = config.headersTimeout ?? 10000;
   const requestTimeout = Math.max(config.requestTimeout ?? 30000, headersTimeout);
+  // Idle connections are kept for a minute (Node's default is 5 s): a till
+  // that reuses its connection skips the connect, which a saturated event
+  // loop can leave waiting in the accept queue for seconds.
   const server = http.createServer({
     headersTimeout, requestTimeout, connectionsCheckingInterval: Math.min(1000, headersTimeout),
+    keepAliveTimeout: config.keepAliveTimeout ?? 65000,
   }, ctx.app);
   const io = attachSocket(server, { auth: ctx.auth, notifications: ctx.notifications, config });
   await new Promise((resolve, reject) => {
