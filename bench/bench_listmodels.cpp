@@ -218,13 +218,15 @@ void BM_GridKeystroke(benchmark::State &state)
                               QStringLiteral("masa"),  QStringLiteral("masal"), QStringLiteral("masala"),
                               QStringLiteral("masal"), QStringLiteral("masa"), QStringLiteral("mas"),
                               QStringLiteral("ma"),    QStringLiteral("m"),     QString()};
+    int resets = 0;
+    QObject::connect(till.grid.get(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
     qsizetype k = 0;
     for (auto _ : state) {
         till.controller.setSearchQuery(keys[k]);
         k = (k + 1) % keys.size();
         till.report(state);
     }
-    state.counters["rows"] = till.grid->rowCount();
+    state.counters["resets"] = benchmark::Counter(resets, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_GridKeystroke)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(120)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -241,7 +243,7 @@ void BM_GridPageAppended(benchmark::State &state)
         QCoro::waitFor(till.products.fetchProducts());
         till.report(state);
     }
-    state.counters["resets"] = resets;
+    state.counters["resets"] = benchmark::Counter(resets, benchmark::Counter::kAvgIterations);
     state.counters["rows"] = till.grid->rowCount();
 }
 BENCHMARK(BM_GridPageAppended)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3)->ReportAggregatesOnly(true);

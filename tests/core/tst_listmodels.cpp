@@ -137,12 +137,12 @@ const QByteArray kCategories =
 // A catalogue on the fake server: the first page, then the second, then nothing.
 struct Till {
     ApiFixture api;
-    QJsonArray pages[2] = {tillFirstPage(), tillSecondPage()};
+    QJsonArray pages[2];
     ProductProvider products;
     PosController controller;
     CartProvider cart;
 
-    Till()
+    explicit Till(QJsonArray firstPage = tillFirstPage()) : pages{firstPage, tillSecondPage()}
     {
         api.server.on("GET", "/api/products", [this](const Request &r) {
             const int page = QUrlQuery(r.query).queryItemValue("page").toInt();
@@ -803,23 +803,27 @@ private slots:
         CategoryStripModel strip(&till.controller, &till.products);
         attachTester(&grid);
         attachTester(&strip);
+        ChangeLog log(&grid);
         const QStringList all = gridRows(grid);
 
-        // Typed one character at a time, as the search field passes it on.
+        // Typed one character at a time, as the search field passes it on. On a catalogue this
+        // small every step is a few ranged removes.
         for (int n = 1; n <= query.size(); ++n)
             till.controller.setSearchQuery(query.left(n));
         QCOMPARE(gridRows(grid), rows);
         verifySections(grid);
         QCOMPARE(column(strip, "name"), grid.sections());
+        QVERIFY(!log.take().contains("reset"));
 
         // The same text again changes nothing.
-        ChangeLog log(&grid);
         till.controller.setSearchQuery(query);
         QCOMPARE(log.take(), QStringList{});
 
+        // Cleared: the rows come back where they were.
         till.controller.setSearchQuery("");
         QCOMPARE(gridRows(grid), all);
         verifySections(grid);
+        QVERIFY(!log.take().contains("reset"));
     }
 
     void gridFollowsTheCartAndSavedProducts()
@@ -878,6 +882,44 @@ private slots:
         QCOMPARE(log.take(), QStringList{"remove 0-19"});
         QCOMPARE(grid.sections(), QStringList{});
         QCOMPARE(grid.firstRowOfCategory("Snacks"), -1);
+    }
+
+    void gridResetsWhenRowsReorderOrScatter()
+    {
+        Till till;
+        TillGridModel grid(&till.controller, &till.products);
+        attachTester(&grid);
+        ChangeLog log(&grid);
+
+        // The server now lists Bakery before Snacks: every row moves.
+        till.api.server.on("GET", "/api/categories",
+                           Response::json(200, R"([{"_id":"c3","slug":"bakery","name":"Bakery"},{"_id":"c2","slug":"snacks","name":"Snacks"}])"));
+        await(till.products.fetchCategories("u1"));
+        QCOMPARE(log.take(), QStringList{"reset"});
+        QCOMPARE(grid.sections(), (QStringList{"Bakery", "Snacks", "Uncategorized"}));
+        verifySections(grid);
+
+        // Every other product matches: more ranges than a view should replay.
+        QJsonArray alternating;
+        QStringList teas;
+        for (int i = 0; i < 200; ++i) {
+            QJsonObject p = tillProduct(i, "Snacks");
+            p.insert("name", QString(i % 2 ? "Dal %1" : "Tea %1").arg(i));
+            alternating.append(p);
+            if (i % 2 == 0)
+                teas << QString("Snacks:p%1").arg(i);
+        }
+        Till big(alternating);
+        TillGridModel bigGrid(&big.controller, &big.products);
+        attachTester(&bigGrid);
+        ChangeLog bigLog(&bigGrid);
+        big.controller.setSearchQuery("tea");
+        QCOMPARE(bigLog.take(), QStringList{"reset"});
+        QCOMPARE(gridRows(bigGrid), teas);
+        big.controller.setSearchQuery("");
+        QCOMPARE(bigLog.take(), QStringList{"reset"});
+        QCOMPARE(bigGrid.rowCount(), 200);
+        verifySections(bigGrid);
     }
 
     void stripFollowsSectionsAndHighlight()

@@ -10,9 +10,9 @@
 
 // What every list the screens show has in common: its rows, whether the holder behind it is
 // loading, whether it has more to load, and how it follows the holder's changed() signal.
-// A change is passed on as the cheapest signals that describe it: ranged inserts and removes
-// at the ends or in one place, a single moved row, dataChanged for rows whose contents changed;
-// anything else is a reset.
+// A change reaches views as the cheapest signals that describe it: rows inserted or removed
+// (in a few ranges), one row moved, dataChanged for rows whose contents changed; anything else
+// is a reset. Views keep their delegates and scroll position through all but the last.
 class ListModelBase : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)

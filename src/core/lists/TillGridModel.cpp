@@ -7,11 +7,9 @@
 
 #include <QSet>
 
-#include <algorithm>
-
 namespace {
 // More ranges than this and one reset is cheaper for a view than replaying them.
-constexpr int kMaxInsertRanges = 64;
+constexpr int kMaxRanges = 64;
 
 bool sameProduct(const PosProduct &a, const PosProduct &b)
 {
@@ -122,7 +120,7 @@ QString TillGridModel::categoryOfRow(int row) const
 {
     if (row < 0 || row >= m_rows.size())
         return {};
-    return m_sections.value(m_rows[row].section);
+    return m_rows[row].product.category();
 }
 
 int TillGridModel::sectionRowCount(int section) const
@@ -175,11 +173,11 @@ void TillGridModel::refresh()
     }
     starts.append(int(next.size()));
 
-    // With the same search and sections, a catalogue that kept its products can only have
-    // gained rows (a page, a new product) or changed some in place.
-    const bool sameView = m_built && query == m_query
-        && (sameBuffer(categories, m_categoryRecords) || categories == m_categoryRecords);
-    const bool onlyGrown = sameView && keepsProducts(m_converted, converted);
+    // With the same sections and a catalogue that kept its products (and maybe grew), the new
+    // rows keep the old ones' order: a wider search or a new page only adds rows, a narrower
+    // search only takes some away.
+    const bool sameCategories = m_built && (sameBuffer(categories, m_categoryRecords) || categories == m_categoryRecords);
+    const bool catalogueKept = sameCategories && keepsProducts(m_converted, converted);
     m_records = records;
     m_categoryRecords = categories;
     m_query = query;
@@ -187,19 +185,22 @@ void TillGridModel::refresh()
     m_built = true;
 
     const bool sectionsMoved = till.order != m_sections;
-    if (m_rows.isEmpty() && !next.isEmpty()) {
+    if (m_rows.isEmpty() && next.isEmpty()) {
+        m_sections = till.order;
+        m_sectionStarts = starts;
+    } else if (m_rows.isEmpty()) {
         beginInsertRows({}, 0, int(next.size() - 1));
         m_rows = std::move(next);
         m_sections = till.order;
         m_sectionStarts = starts;
         endInsertRows();
-    } else if (next.isEmpty() && !m_rows.isEmpty()) {
+    } else if (next.isEmpty()) {
         beginRemoveRows({}, 0, int(m_rows.size() - 1));
         m_rows.clear();
         m_sections = till.order;
         m_sectionStarts = starts;
         endRemoveRows();
-    } else if (onlyGrown && insertRowsOf(next)) {
+    } else if (catalogueKept && (insertRowsOf(next) || removeRowsOf(next))) {
         m_sections = till.order;
         m_sectionStarts = starts;
         emitChangedRows(next);
@@ -227,7 +228,7 @@ bool TillGridModel::insertRowsOf(const QList<TillGridRow> &next)
         if (!ranges.isEmpty() && ranges.last().first + ranges.last().second == j) {
             ++ranges.last().second;
         } else {
-            if (ranges.size() == kMaxInsertRanges)
+            if (ranges.size() == kMaxRanges)
                 return false;
             ranges.append({j, 1});
         }
@@ -240,6 +241,36 @@ bool TillGridModel::insertRowsOf(const QList<TillGridRow> &next)
         m_rows.insert(first, count, TillGridRow{});
         std::copy(next.cbegin() + first, next.cbegin() + first + count, m_rows.begin() + first);
         endInsertRows();
+    }
+    return true;
+}
+
+bool TillGridModel::removeRowsOf(const QList<TillGridRow> &next)
+{
+    // Each new row must be an old one, in order; the old rows it skips are gone.
+    QList<QPair<int, int>> ranges; // first row in m_rows, count
+    qsizetype kept = 0;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (kept < next.size() && sameProduct(m_rows[i].product, next[kept].product)) {
+            ++kept;
+            continue;
+        }
+        if (!ranges.isEmpty() && ranges.last().first + ranges.last().second == i) {
+            ++ranges.last().second;
+        } else {
+            if (ranges.size() == kMaxRanges)
+                return false;
+            ranges.append({i, 1});
+        }
+    }
+    if (kept != next.size())
+        return false;
+    // From the last: the rows before each range are still where they were.
+    for (qsizetype r = ranges.size() - 1; r >= 0; --r) {
+        const auto [first, count] = ranges[r];
+        beginRemoveRows({}, first, first + count - 1);
+        m_rows.remove(first, count);
+        endRemoveRows();
     }
     return true;
 }
@@ -293,12 +324,20 @@ void TillGridModel::refreshCart()
     m_inCart = std::move(next);
     if (changed.isEmpty())
         return;
-    // Usually one product: comparing a few ids beats hashing every row's.
+    // Usually one product: comparing a few ids beats hashing every row's. Object ids differ
+    // mostly in their last characters, so those are looked at first.
     const QStringList ids(changed.cbegin(), changed.cend());
     const bool few = ids.size() <= 8;
+    const auto isChanged = [&](const QString &id) {
+        if (!few)
+            return changed.contains(id);
+        for (const QString &c : ids)
+            if (c.size() == id.size() && (id.isEmpty() || c.back() == id.back()) && c == id)
+                return true;
+        return false;
+    };
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        const QString &id = m_rows[i].product.id();
-        if (few ? std::find(ids.cbegin(), ids.cend(), id) != ids.cend() : changed.contains(id)) {
+        if (isChanged(m_rows[i].product.id())) {
             const QModelIndex at = index(int(i));
             emit dataChanged(at, at, kCartRoles);
         }

@@ -20,10 +20,12 @@ Q_DECLARE_TYPEINFO(TillGridRow, Q_RELOCATABLE_TYPE);
 
 // The till's product grid as one flat list: the products that match the search, section by
 // section in the till's category order (PosController decides both), each row knowing its
-// section. A loaded page is inserted where its products belong (one range per section it
-// adds to), the same search typed again or a new highlight changes nothing, and a cart change
-// is a dataChanged of the products whose quantity in the cart changed. A new search resets the
-// list: the view starts again from the top anyway.
+// section. A loaded page is inserted where its products belong (one range per section it adds
+// to); a narrower or wider search removes or inserts rows the same way, and resets the list
+// only when that would take too many ranges (a first letter typed over a big catalogue). The
+// same search typed again or a new highlight changes nothing, and a cart change is a
+// dataChanged of the cards whose quantity in the cart changed. The till asks for no pages of
+// its own: the grid shows what the catalogue has loaded.
 class TillGridModel : public ListModelBase {
     Q_OBJECT
     Q_PROPERTY(QStringList sections READ sections NOTIFY sectionsChanged)
@@ -70,7 +72,10 @@ signals:
 private:
     void refresh();
     void refreshCart();
+    // Each applies `next` as ranged inserts (or removes) when it only adds (or only takes
+    // away) rows, in few enough ranges; false, changing nothing, otherwise.
     bool insertRowsOf(const QList<TillGridRow> &next);
+    bool removeRowsOf(const QList<TillGridRow> &next);
     void emitChangedRows(const QList<TillGridRow> &next);
     void setSections(const QStringList &names, const QList<int> &starts);
     qint64 inCart(const QString &productId) const { return m_inCart.value(productId); }
