@@ -1,10 +1,11 @@
 #pragma once
+#include "FeatureRegistry.h"
 #include "core/platform/Platform.h"
 #include "core/providers/ThemeProvider.h"
 #include "core/services/CredentialStore.h"
 #include "core/services/KeyValueStore.h"
 #include <QByteArrayList>
-#include <QHash>
+#include <QtQml/qqml.h>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -22,34 +23,51 @@ class SuperAdminProvider;
 class SupplierProvider;
 class CredentialStore;
 class DialogHost;
+Q_MOC_INCLUDE("core/providers/AuthProvider.h")
+Q_MOC_INCLUDE("core/providers/ProductProvider.h")
+Q_MOC_INCLUDE("core/providers/CustomerProvider.h")
+Q_MOC_INCLUDE("core/providers/SupplierProvider.h")
+Q_MOC_INCLUDE("core/providers/PurchaseOrderProvider.h")
+Q_MOC_INCLUDE("core/providers/AnalyticsProvider.h")
+Q_MOC_INCLUDE("core/providers/OrderProvider.h")
+Q_MOC_INCLUDE("core/providers/CashierProvider.h")
+Q_MOC_INCLUDE("core/providers/SuperAdminProvider.h")
+Q_MOC_INCLUDE("core/providers/NotificationProvider.h")
+Q_MOC_INCLUDE("core/shell/DialogHost.h")
+Q_MOC_INCLUDE("core/shell/MessageBar.h")
+Q_MOC_INCLUDE("core/shell/Navigator.h")
 class KeyValueStore;
 class MessageBar;
 class Navigator;
+class QJSEngine;
 class QQmlEngine;
+class ScreenModel;
 class QQuickView;
 
-// The registry and root of the running application: owns the state holders (each created on
-// first read), the navigator, the message bar and the dialog host, and installs the
-// session-expiry handler. Exposed to QML as the singleton `App`.
+// The registry and root of the running application: owns the application-wide state holders
+// (each created on first read), the navigator, the message bar and the dialog host, installs the
+// session-expiry handler and wires the screen models that screens declare. Exposed to QML as
+// the singleton `App`.
 class AppState : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QObject *auth READ authObject CONSTANT)
-    Q_PROPERTY(QObject *theme READ themeObject CONSTANT)
-    Q_PROPERTY(QObject *navigator READ navigatorObject CONSTANT)
-    Q_PROPERTY(QObject *messages READ messagesObject CONSTANT)
-    Q_PROPERTY(QObject *dialogs READ dialogsObject CONSTANT)
-    Q_PROPERTY(QObject *products READ productsObject CONSTANT)
-    Q_PROPERTY(QObject *customers READ customersObject CONSTANT)
-    Q_PROPERTY(QObject *suppliers READ suppliersObject CONSTANT)
-    Q_PROPERTY(QObject *purchaseOrders READ purchaseOrdersObject CONSTANT)
-    Q_PROPERTY(QObject *analytics READ analyticsObject CONSTANT)
-    Q_PROPERTY(QObject *orders READ ordersObject CONSTANT)
-    Q_PROPERTY(QObject *cashiers READ cashiersObject CONSTANT)
-    Q_PROPERTY(QObject *superAdmin READ superAdminObject CONSTANT)
-    Q_PROPERTY(QObject *notifications READ notificationsObject CONSTANT)
+    QML_NAMED_ELEMENT(App)
+    QML_SINGLETON
+    Q_PROPERTY(AuthProvider *auth READ auth CONSTANT)
+    Q_PROPERTY(ThemeProvider *theme READ theme CONSTANT)
+    Q_PROPERTY(Navigator *navigator READ navigator CONSTANT)
+    Q_PROPERTY(MessageBar *messages READ messages CONSTANT)
+    Q_PROPERTY(DialogHost *dialogs READ dialogs CONSTANT)
+    Q_PROPERTY(ProductProvider *products READ products CONSTANT)
+    Q_PROPERTY(CustomerProvider *customers READ customers CONSTANT)
+    Q_PROPERTY(SupplierProvider *suppliers READ suppliers CONSTANT)
+    Q_PROPERTY(PurchaseOrderProvider *purchaseOrders READ purchaseOrders CONSTANT)
+    Q_PROPERTY(AnalyticsProvider *analytics READ analytics CONSTANT)
+    Q_PROPERTY(OrderProvider *orders READ orders CONSTANT)
+    Q_PROPERTY(CashierProvider *cashiers READ cashiers CONSTANT)
+    Q_PROPERTY(SuperAdminProvider *superAdmin READ superAdmin CONSTANT)
+    Q_PROPERTY(NotificationProvider *notifications READ notifications CONSTANT)
     Q_PROPERTY(bool storedAuthenticated READ storedAuthenticated CONSTANT)
     Q_PROPERTY(bool serverConfigured READ serverConfigured CONSTANT)
-    Q_PROPERTY(QString firstPage READ firstPage CONSTANT)
     Q_PROPERTY(QString appTitle READ appTitle CONSTANT)
 public:
     struct Dependencies {
@@ -62,6 +80,8 @@ public:
     ~AppState() override;
 
     static AppState *forEngine(QQmlEngine *engine);
+    // The QML singleton: the state attached to the engine that asks.
+    static AppState *create(QQmlEngine *engine, QJSEngine *);
     void attachTo(QQmlEngine *engine);
 
     // The application-wide state holders, each created on first read.
@@ -82,14 +102,19 @@ public:
     MessageBar *messages() const { return m_messages; }
     DialogHost *dialogs() const { return m_dialogs; }
     const Dependencies &dependencies() const { return m_deps; }
+    const FeatureRegistry &features() const { return m_features; }
+    Clock *clock() const { return m_deps.clock; }
+    UrlLauncher *urlLauncher() const { return m_deps.services ? m_deps.services->urlLauncher : nullptr; }
 
     bool storedAuthenticated() const { return m_storedAuthenticated; }
     bool serverConfigured() const { return m_serverConfigured; }
     QString firstPage() const;
     QString appTitle() const { return QStringLiteral("Quivo"); }
 
-    // A screen model by class name, wired to what it needs and owned by `owner` (the page).
-    Q_INVOKABLE QObject *model(const QString &name, QObject *owner);
+    // Shows the first page: server setup on a first start, otherwise the splash.
+    Q_INVOKABLE void start();
+    // Hands a screen model declared in QML the holders its feature wires into it.
+    bool wire(ScreenModel *model);
     // The page the home router shows for the signed-in user.
     Q_INVOKABLE QString homePage();
     Q_INVOKABLE void signOut();
@@ -98,23 +123,7 @@ public:
     QCoro::Task<void> onSessionExpired();
 
 private:
-    QObject *authObject();
-    QObject *themeObject();
-    QObject *navigatorObject() const;
-    QObject *messagesObject() const;
-    QObject *dialogsObject() const;
-    QObject *productsObject();
-    QObject *customersObject();
-    QObject *suppliersObject();
-    QObject *purchaseOrdersObject();
-    QObject *analyticsObject();
-    QObject *ordersObject();
-    QObject *cashiersObject();
-    QObject *superAdminObject();
-    QObject *notificationsObject();
     template<typename T> T *holder(T *&slot, const char *name);
-    void registerPages();
-    void registerModels();
 
     Dependencies m_deps;
     SystemClock m_systemClock;
@@ -124,6 +133,7 @@ private:
     Navigator *m_navigator;
     MessageBar *m_messages;
     DialogHost *m_dialogs;
+    FeatureRegistry m_features;
     AuthProvider *m_auth = nullptr;
     ThemeProvider *m_theme = nullptr;
     ProductProvider *m_products = nullptr;
@@ -136,7 +146,6 @@ private:
     SuperAdminProvider *m_superAdmin = nullptr;
     NotificationProvider *m_notifications = nullptr;
     QStringList m_created;
-    QHash<QString, std::function<QObject *()>> m_modelFactories;
 };
 
 // Everything the entry builds, in start-up order. Used by the entry, the UI tests and tools.

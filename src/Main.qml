@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Quivo
-import Quivo.Core
 
 // The root: theme, the page stack driven by the navigator, the message bar and dialogs.
 Item {
@@ -28,25 +27,18 @@ Item {
 
     Connections {
         target: App.navigator
-        function onRequested(operation, url, properties) {
-            if (operation === "push")
-                stack.push(url, properties)
-            else if (operation === "replace")
-                stack.replace(stack.currentItem, url, properties)
-            else if (operation === "replaceAll")
-                stack.replace(null, url, properties)
-            else if (operation === "pop")
-                stack.pop()
+        function onRequested(operation: int, url: url, properties: var) {
+            switch (operation) {
+            case Navigator.Push: stack.push(url, properties); break
+            case Navigator.Replace: stack.replace(stack.currentItem, url, properties); break
+            case Navigator.ReplaceAll: stack.replace(null, url, properties); break
+            case Navigator.Pop: stack.pop(); break
+            }
         }
     }
 
     DialogLayer {}
     MessageBarView {}
 
-    Component.onCompleted: {
-        if (App.firstPage === "SplashScreen")
-            App.navigator.replaceAll("SplashScreen", { storedAuthenticated: App.storedAuthenticated })
-        else
-            App.navigator.replaceAll(App.firstPage)
-    }
+    Component.onCompleted: App.start()
 }

@@ -6,6 +6,7 @@
 #include "platform/QuietPlatform.h"
 #include "providers/AuthProvider.h"
 #include "services/AnalyticsService.h"
+#include "shell/DialogHost.h"
 #include "shell/MessageBar.h"
 #include "shell/Navigator.h"
 
@@ -97,6 +98,9 @@ private slots:
     void pageChangesAreReportedAsScreenViews();
     void sharedControls_data();
     void sharedControls();
+    void signInByKeyboardAlone();
+    void confirmDialogAnswersByKeys_data();
+    void confirmDialogAnswersByKeys();
 };
 
 void Startup::firstStartGoesThroughSetupAndSplashToSignIn()
@@ -121,11 +125,16 @@ void Startup::everyScreenLoadsWithoutWarnings_data()
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("role");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("setup") << "ServerUrlSetupScreen" << "" << "ServerUrlSetupScreen";
-    QTest::newRow("splash") << "SplashScreen" << "" << "SplashScreen";
-    QTest::newRow("login") << "LoginScreen" << "" << "LoginScreen";
-    QTest::newRow("register") << "RegisterScreen" << "" << "RegisterScreen";
-    QTest::newRow("owner home") << "AppHomeScreen" << "admin" << "DashboardScreen";
+    // Every page a feature registers, so a new screen is checked without editing this table;
+    // pages behind a session open signed in.
+    const QSet<QString> signedIn{"AppHomeScreen", "DashboardScreen", "SuperAdminDashboardScreen"};
+    for (const auto &page : FeatureRegistry::collect().pages()) {
+        const QString role = page.name == "SuperAdminDashboardScreen" ? "super_admin"
+                             : signedIn.contains(page.name)           ? "admin"
+                                                                      : "";
+        const QString shown = page.name == "AppHomeScreen" ? "DashboardScreen" : page.name;
+        QTest::newRow(qPrintable(page.name)) << page.name << role << shown;
+    }
     QTest::newRow("cashier home") << "AppHomeScreen" << "cashier" << "DashboardScreen";
     QTest::newRow("operator home") << "AppHomeScreen" << "super_admin" << "SuperAdminDashboardScreen";
 }
@@ -275,6 +284,85 @@ void Startup::sharedControls()
     if (target->property("visible").toBool() || childName.isEmpty())
         QMetaObject::invokeMethod(target, "clicked");
     QCOMPARE(root->property("calls").value<QObject *>()->property("count").toInt(), actionsRun);
+}
+
+namespace {
+QQuickItem *focusedItem(QQuickView &view) { return view.activeFocusItem(); }
+
+void typeText(QQuickView &view, const char *text)
+{
+    for (const char *c = text; *c; ++c)
+        QTest::keyClick(&view, *c);
+}
+
+// The name of the field or button holding the keyboard focus (its own or its control's).
+QString focusedName(QQuickView &view)
+{
+    for (QQuickItem *item = focusedItem(view); item; item = item->parentItem())
+        if (!item->objectName().isEmpty())
+            return item->objectName();
+    return QString();
+}
+}
+
+void Startup::signInByKeyboardAlone()
+{
+    RunningApp app({});
+    app.server.on("POST", "/api/auth/login", FakeHttpServer::Response::json(200, R"({"_id":"u9","name":"Asha","email":"asha@shop.in","role":"admin","token":"tok-K"})"));
+    MemoryStore prefs;
+    prefs.setValue("api_server_base_url", app.server.url());
+    await(ApiService::hydrateFromPrefs(&prefs));
+    QTRY_VERIFY(app.state().auth()->sessionRestoreFinished());
+    app.state().navigator()->replaceAll("LoginScreen");
+    app.view.requestActivate();
+    // The form opens with the cursor in its first field.
+    QTRY_COMPARE(focusedName(app.view), QString("emailField"));
+    typeText(app.view, "asha@shop.in");
+    QTest::keyClick(&app.view, Qt::Key_Tab);
+    QTRY_COMPARE(focusedName(app.view), QString("passwordField"));
+    typeText(app.view, "secret1");
+    // Shift+Tab goes back without losing what was typed.
+    QTest::keyClick(&app.view, Qt::Key_Backtab);
+    QTRY_COMPARE(focusedName(app.view), QString("emailField"));
+    QCOMPARE(findItem(app.view, "emailField")->property("text").toString(), QString("asha@shop.in"));
+    QTest::keyClick(&app.view, Qt::Key_Tab);
+    QTest::keyClick(&app.view, Qt::Key_Tab);
+    QTRY_COMPARE(focusedName(app.view), QString("signInButton"));
+    QTest::keyClick(&app.view, Qt::Key_Return);
+    QTRY_VERIFY(app.state().auth()->isAuthenticated());
+    const auto logins = app.server.requestsTo("POST", "/api/auth/login");
+    QCOMPARE(logins.size(), 1);
+    QCOMPARE(logins.first().json()["email"].toString(), QString("asha@shop.in"));
+    QCOMPARE(logins.first().json()["password"].toString(), QString("secret1"));
+    QTRY_COMPARE(currentItemName(app.view), QString("AppHomeScreen"));
+    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+}
+
+void Startup::confirmDialogAnswersByKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("Enter confirms") << int(Qt::Key_Return) << true;
+    QTest::newRow("Escape cancels") << int(Qt::Key_Escape) << false;
+}
+
+void Startup::confirmDialogAnswersByKeys()
+{
+    QFETCH(int, key);
+    QFETCH(bool, answer);
+    RunningApp app({{"api_server_base_url", "http://127.0.0.1:9"}});
+    app.view.requestActivate();
+    std::optional<bool> result;
+    [](DialogHost *host, std::optional<bool> *out) -> QCoro::Task<void> {
+        *out = co_await host->confirm("Exit POS", "Leave the till?", "Exit", "Stay");
+    }(app.state().dialogs(), &result);
+    QTRY_VERIFY(app.view.rootObject()->findChild<QObject *>("confirmDialog"));
+    QTRY_COMPARE(focusedName(app.view), QString("confirmButton"));
+    QTest::keyClick(&app.view, Qt::Key(key));
+    QTRY_VERIFY(result.has_value());
+    QCOMPARE(*result, answer);
+    QVERIFY(!app.state().dialogs()->active());
+    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
 }
 
 QTEST_MAIN(Startup)

@@ -15,6 +15,10 @@ Button {
     hoverEnabled: true
     onClicked: if (!busy && handler) handler()
 
+    // Keyboard users see where they are; Enter presses like Space does.
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+
     contentItem: Item {
         implicitHeight: 24
         Text {
@@ -52,5 +56,7 @@ Button {
         color: control.enabled ? (control.down ? Qt.darker(AppTheme.primary, 1.15)
                                                : control.hovered ? Qt.lighter(AppTheme.primary, 1.08) : AppTheme.primary)
                                : AppTheme.divider
+        border.width: control.visualFocus ? 3 : 0
+        border.color: AppTheme.secondary
     }
 }

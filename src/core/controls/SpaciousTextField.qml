@@ -27,7 +27,7 @@ ColumnLayout {
         implicitHeight: 60
         radius: 12
         color: AppTheme.inputFill
-        border.width: input.activeFocus ? 1.5 : (root.errorText ? 1 : 0)
+        border.width: input.activeFocus ? 2 : (root.errorText ? 1 : 0)
         border.color: root.errorText ? AppTheme.error : AppTheme.primary
 
         Image {
@@ -67,6 +67,7 @@ ColumnLayout {
             echoMode: root.obscured ? TextInput.Password : TextInput.Normal
             inputMethodHints: root.inputMethodHints
             selectByMouse: true
+            activeFocusOnTab: true
             onTextEdited: root.edited(text)
             onAccepted: root.accepted()
         }

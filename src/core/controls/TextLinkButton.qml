@@ -11,6 +11,9 @@ Button {
     flat: true
     hoverEnabled: true
     padding: 6
+    // Keyboard users see where they are; Enter presses like Space does.
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
     contentItem: Text {
         text: control.text
         textFormat: Text.PlainText
@@ -22,5 +25,10 @@ Button {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
     }
-    background: Item {}
+    background: Rectangle {
+        color: "transparent"
+        radius: 6
+        border.width: control.visualFocus ? 2 : 0
+        border.color: AppTheme.primary
+    }
 }

@@ -1,4 +1,5 @@
 #include "models/AnalyticsModels.h"
+#include "models/JsonRead.h"
 #include "errors/AppException.h"
 #include "format/Formatters.h"
 #include "models/CustomerRecord.h"
@@ -21,7 +22,7 @@ qint64 truncatedCount(const QJsonObject &json, const QString &key)
 
 QString shownAsGiven(const QJsonValue &v, const QString &fallback)
 {
-    return absent(v) ? fallback : CustomerRecord::textForm(v);
+    return absent(v) ? fallback : JsonRead::textForm(v);
 }
 }
 
@@ -29,10 +30,10 @@ LowStockProductSummary LowStockProductSummary::fromJson(const QJsonObject &json)
 {
     LowStockProductSummary s;
     const QJsonValue name = json.value(QLatin1String("name"));
-    s.name = absent(name) ? QStringLiteral("Unknown product") : CustomerRecord::textForm(name);
+    s.name = absent(name) ? QStringLiteral("Unknown product") : JsonRead::textForm(name);
     const QJsonValue code = json.value(QLatin1String("productCode"));
     if (!absent(code))
-        s.productCode = CustomerRecord::textForm(code);
+        s.productCode = JsonRead::textForm(code);
     s.stock = truncatedCount(json, QStringLiteral("stock"));
     s.lowStockAlert = truncatedCount(json, QStringLiteral("lowStockAlert"));
     return s;

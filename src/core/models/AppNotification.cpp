@@ -1,5 +1,6 @@
 #include "models/AppNotification.h"
 #include "errors/AppException.h"
+#include "models/JsonRead.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,42 +11,18 @@
 
 namespace notification_readers {
 
-QString textForm(const QJsonValue &value)
-{
-    switch (value.type()) {
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        return QStringLiteral("null");
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Double: {
-        const double d = value.toDouble();
-        if (std::trunc(d) == d && std::abs(d) < 9007199254740992.0)
-            return QString::number(static_cast<qint64>(d));
-        return QString::number(d, 'g', QLocale::FloatingPointShortest);
-    }
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    }
-    return QString();
-}
-
 QString textOrEmpty(const QJsonValue &value)
 {
     if (value.isNull() || value.isUndefined())
         return QString();
-    return textForm(value);
+    return JsonRead::textForm(value);
 }
 
 std::optional<QDateTime> dateTime(const QJsonValue &value)
 {
     if (value.isNull() || value.isUndefined())
         return std::nullopt;
-    QString text = textForm(value).trimmed();
+    QString text = JsonRead::textForm(value).trimmed();
     // The backend may separate date and time with a space.
     if (text.size() > 10 && text.at(10) == QLatin1Char(' '))
         text[10] = QLatin1Char('T');
@@ -62,7 +39,7 @@ int truncatedInt(const QJsonValue &value, int fallback, const char *key)
     if (value.isNull() || value.isUndefined())
         return fallback;
     if (!value.isDouble())
-        throw PlainError(QStringLiteral("%1 is not a number: %2").arg(QLatin1String(key), textForm(value)));
+        throw PlainError(QStringLiteral("%1 is not a number: %2").arg(QLatin1String(key), JsonRead::textForm(value)));
     const double truncated = std::trunc(value.toDouble());
     constexpr double lo = std::numeric_limits<int>::min();
     constexpr double hi = std::numeric_limits<int>::max();
@@ -121,7 +98,7 @@ QVariantMap productMap(const LowStockProductSummary &p)
 AppNotification AppNotification::fromJson(const QJsonObject &json)
 {
     AppNotification n;
-    n.id = textForm(json.value(QLatin1String("_id")));
+    n.id = JsonRead::textForm(json.value(QLatin1String("_id")));
     n.type = textOrEmpty(json.value(QLatin1String("type")));
     n.title = textOrEmpty(json.value(QLatin1String("title")));
     n.message = textOrEmpty(json.value(QLatin1String("message")));

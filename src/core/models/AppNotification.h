@@ -34,9 +34,6 @@ struct AppNotification {
 };
 
 namespace notification_readers {
-// The value's text form as the backend's JSON shows it: "null" for null/absent, numbers without
-// a trailing ".0", objects and arrays as compact JSON.
-QString textForm(const QJsonValue &value);
 // Text form, or empty when absent or null.
 QString textOrEmpty(const QJsonValue &value);
 // Parsed from the text form; none when absent, null or unparsable.

@@ -1,5 +1,6 @@
 #include "models/CustomerRecord.h"
 #include "format/Formatters.h"
+#include "models/JsonRead.h"
 
 #include <QJsonDocument>
 #include <cmath>
@@ -8,33 +9,11 @@ namespace CustomerRecord {
 namespace {
 bool absent(const QJsonValue &v) { return v.isUndefined() || v.isNull(); }
 
-QString textOrEmpty(const QJsonValue &v) { return absent(v) ? QString() : textForm(v); }
+QString textOrEmpty(const QJsonValue &v) { return absent(v) ? QString() : JsonRead::textForm(v); }
 
 double numberOr0(const QJsonValue &v) { return v.isDouble() ? v.toDouble() : 0.0; }
 
 const QString kMobile = QStringLiteral("mobile");
-}
-
-QString textForm(const QJsonValue &value)
-{
-    switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Double: {
-        const double d = value.toDouble();
-        if (d == std::trunc(d) && std::abs(d) < 9e15)
-            return QString::number(qint64(d));
-        return QString::number(d, 'g', 17);
-    }
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    default:
-        return QStringLiteral("null");
-    }
 }
 
 QString id(const QJsonObject &customer) { return textOrEmpty(customer.value(QLatin1String("_id"))); }
@@ -80,7 +59,7 @@ OrderedJson normalizedPayload(const OrderedJson &payload)
     for (const QString &key : payload.keys()) {
         const QJsonValue value = values.value(key);
         if (key == kMobile && !value.isNull())
-            out.add(key, Formatters::normalizeMobile(textForm(value)));
+            out.add(key, Formatters::normalizeMobile(JsonRead::textForm(value)));
         else
             out.add(key, value);
     }
@@ -93,7 +72,7 @@ QJsonObject detailAnalytics(const QJsonObject &detail) { return detail.value(QLa
 QString totalOrdersText(const QJsonObject &analytics)
 {
     const QJsonValue v = analytics.value(QLatin1String("totalOrders"));
-    return absent(v) ? QStringLiteral("0") : textForm(v);
+    return absent(v) ? QStringLiteral("0") : JsonRead::textForm(v);
 }
 
 double totalSpent(const QJsonObject &analytics) { return numberOr0(analytics.value(QLatin1String("totalSpent"))); }
@@ -105,7 +84,7 @@ double monthTotal(const QJsonObject &monthEntry) { return numberOr0(monthEntry.v
 TransactionTypeInfo transactionTypeInfo(const QJsonObject &transaction)
 {
     const QJsonValue v = transaction.value(QLatin1String("type"));
-    const QString type = absent(v) ? QStringLiteral("unknown") : textForm(v);
+    const QString type = absent(v) ? QStringLiteral("unknown") : JsonRead::textForm(v);
     if (type == QLatin1String("credit_used"))
         return {TransactionKind::CreditUsed, QStringLiteral("Wallet Used"), QStringLiteral("orange"),
                 QStringLiteral("Wallet/credit amount was used to settle this order.")};

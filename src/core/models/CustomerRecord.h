@@ -30,8 +30,6 @@ QString addressText(const QJsonObject &customer);
 // --- payloads ---
 // A copy of the payload with `mobile` in the normalised form; members keep their order.
 OrderedJson normalizedPayload(const OrderedJson &payload);
-// The text form of a JSON value: a number becomes its decimal digits.
-QString textForm(const QJsonValue &value);
 
 // --- customer detail record ---
 QJsonObject detailCustomer(const QJsonObject &detail);

@@ -1,4 +1,5 @@
 #include "providers/AnalyticsProvider.h"
+#include "services/ReplyShape.h"
 #include "errors/AppException.h"
 #include "format/Formatters.h"
 #include "models/AnalyticsModels.h"
@@ -23,8 +24,6 @@ QCoro::Task<Outcome> settle(QCoro::Task<QJsonValue> request)
     }
     co_return outcome;
 }
-
-[[noreturn]] void unexpected() { throw ApiException(QStringLiteral("Unexpected response from server")); }
 }
 
 AnalyticsProvider::AnalyticsProvider(QObject *parent) : QObject(parent) {}
@@ -59,15 +58,9 @@ QCoro::Task<void> AnalyticsProvider::fetchDashboardData(QString userId)
             if (o.error)
                 std::rethrow_exception(o.error);
 
-        if (!outcomes[0].value.isObject())
-            unexpected();
-        m_profitData = outcomes[0].value.toObject();
-        if (!outcomes[1].value.isArray())
-            unexpected();
-        m_topSelling = outcomes[1].value.toArray();
-        if (!outcomes[2].value.isArray())
-            unexpected();
-        m_deadStock = outcomes[2].value.toArray();
+        m_profitData = ReplyShape::object(outcomes[0].value);
+        m_topSelling = ReplyShape::list(outcomes[1].value);
+        m_deadStock = ReplyShape::list(outcomes[2].value);
         m_dailySales = AnalyticsRecord::dailySalesEntries(outcomes[3].value);
     } catch (const std::exception &e) {
         qDebug().noquote() << "Analytics Error: " + errorText(e);

@@ -1,4 +1,5 @@
 #include "providers/CashierProvider.h"
+#include "services/ReplyShape.h"
 #include "providers/BusyGuard.h"
 #include "errors/AppException.h"
 
@@ -6,13 +7,6 @@
 
 namespace {
 QString segment(const QString &id) { return QString::fromLatin1(QUrl::toPercentEncoding(id)); }
-
-QJsonObject expectObject(const QJsonValue &answer)
-{
-    if (!answer.isObject())
-        throw ApiException(QStringLiteral("Unexpected response from server"));
-    return answer.toObject();
-}
 }
 
 CashierProvider::CashierProvider(QObject *parent) : QObject(parent) {}
@@ -29,16 +23,13 @@ int CashierProvider::activeCount() const
 QCoro::Task<void> CashierProvider::fetchCashiers()
 {
     BusyGuard busy(m_isLoading, [this] { emit changed(); });
-    const QJsonValue answer = co_await m_api.get(QStringLiteral("/auth/cashiers"));
-    if (!answer.isArray())
-        throw ApiException(QStringLiteral("Unexpected response from server"));
-    m_cashiers = answer.toArray();
+    m_cashiers = ReplyShape::list(co_await m_api.get(QStringLiteral("/auth/cashiers")));
 }
 
 QCoro::Task<QJsonObject> CashierProvider::createCashier(OrderedJson body)
 {
     BusyGuard busy(m_isLoading, [this] { emit changed(); });
-    const QJsonObject created = expectObject(co_await m_api.post(QStringLiteral("/auth/cashiers"), body));
+    const QJsonObject created = ReplyShape::object(co_await m_api.post(QStringLiteral("/auth/cashiers"), body));
     m_cashiers.prepend(created);
     co_return created;
 }
@@ -46,7 +37,7 @@ QCoro::Task<QJsonObject> CashierProvider::createCashier(OrderedJson body)
 QCoro::Task<QJsonObject> CashierProvider::updateCashier(QString id, OrderedJson body)
 {
     BusyGuard busy(m_isLoading, [this] { emit changed(); });
-    const QJsonObject updated = expectObject(co_await m_api.put(QStringLiteral("/auth/cashiers/") + segment(id), body));
+    const QJsonObject updated = ReplyShape::object(co_await m_api.put(QStringLiteral("/auth/cashiers/") + segment(id), body));
     for (qsizetype i = 0; i < m_cashiers.size(); ++i) {
         if (m_cashiers.at(i).toObject().value(QLatin1String("_id")) == QJsonValue(id)) {
             m_cashiers.replace(i, updated);

@@ -1,4 +1,5 @@
 #include "providers/CustomerProvider.h"
+#include "services/ReplyShape.h"
 #include "errors/AppException.h"
 #include "models/CustomerRecord.h"
 
@@ -7,13 +8,6 @@
 
 namespace {
 QString encoded(const QString &text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
-
-QJsonArray expectList(const QJsonValue &answer)
-{
-    if (!answer.isArray())
-        throw ApiException(QStringLiteral("Unexpected response from server"));
-    return answer.toArray();
-}
 
 // isLoading is one flag shared by search, create, update, delete and detail: whichever ends
 // first clears it.
@@ -47,7 +41,7 @@ QCoro::Task<void> CustomerProvider::searchCustomers(QString keyword, std::option
     // A search typed later must not be overwritten by an earlier one that answers late.
     const quint64 generation = ++m_searchGeneration;
     try {
-        const QJsonArray found = expectList(co_await m_api.get(searchPath(keyword, userId)));
+        const QJsonArray found = ReplyShape::list(co_await m_api.get(searchPath(keyword, userId)));
         if (generation == m_searchGeneration)
             m_customers = found;
     } catch (const std::exception &e) {
@@ -101,11 +95,10 @@ QCoro::Task<void> CustomerProvider::getCustomerDetail(QString id)
     Loading loading([this](bool on) { setLoading(on); });
     const quint64 generation = ++m_detailGeneration;
     try {
-        const QJsonValue answer = co_await m_api.get(QStringLiteral("/customers/") + encoded(id) + QStringLiteral("/detail"));
-        if (!answer.isObject() && !answer.isNull())
-            throw ApiException(QStringLiteral("Unexpected response from server"));
+        const QJsonObject answer = ReplyShape::objectOrNull(
+            co_await m_api.get(QStringLiteral("/customers/") + encoded(id) + QStringLiteral("/detail")));
         if (generation == m_detailGeneration)
-            m_customerDetail = answer.toObject();
+            m_customerDetail = answer;
     } catch (const std::exception &e) {
         qDebug().noquote() << "Get Customer Detail Error: " + errorText(e);
         throw;
@@ -121,7 +114,7 @@ QCoro::Task<void> CustomerProvider::getCustomerOrders(QString id)
     }
     const quint64 generation = ++m_ordersGeneration;
     try {
-        const QJsonArray orders = expectList(co_await m_api.get(QStringLiteral("/customers/") + encoded(id) + QStringLiteral("/orders")));
+        const QJsonArray orders = ReplyShape::list(co_await m_api.get(QStringLiteral("/customers/") + encoded(id) + QStringLiteral("/orders")));
         if (generation != m_ordersGeneration)
             co_return;
         m_customerOrders = orders;
@@ -145,7 +138,7 @@ QCoro::Task<void> CustomerProvider::getCustomerTransactions(QString id)
     const quint64 generation = ++m_transactionsGeneration;
     try {
         const QJsonArray transactions =
-            expectList(co_await m_api.get(QStringLiteral("/customers/") + encoded(id) + QStringLiteral("/transactions")));
+            ReplyShape::list(co_await m_api.get(QStringLiteral("/customers/") + encoded(id) + QStringLiteral("/transactions")));
         if (generation != m_transactionsGeneration)
             co_return;
         m_customerTransactions = transactions;

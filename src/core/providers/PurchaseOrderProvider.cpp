@@ -1,4 +1,5 @@
 #include "providers/PurchaseOrderProvider.h"
+#include "services/ReplyShape.h"
 #include "errors/AppException.h"
 
 #include <QDebug>
@@ -7,14 +8,6 @@
 namespace {
 QString encoded(const QString &text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
 
-[[noreturn]] void unexpected() { throw ApiException(QStringLiteral("Unexpected response from server")); }
-
-QJsonObject expectObject(const QJsonValue &answer)
-{
-    if (!answer.isObject())
-        unexpected();
-    return answer.toObject();
-}
 
 // Optional paging members of the list answer must be integers when present.
 void checkPagingMember(const QJsonObject &answer, const char *key)
@@ -23,7 +16,7 @@ void checkPagingMember(const QJsonObject &answer, const char *key)
     if (v.isUndefined() || v.isNull())
         return;
     if (!v.isDouble() || v.toDouble() != double(qint64(v.toDouble())))
-        unexpected();
+        ReplyShape::unexpected();
 }
 
 // Ends a request frame on every way out.
@@ -81,19 +74,15 @@ QCoro::Task<void> PurchaseOrderProvider::fetchPurchaseOrders(std::optional<QStri
     // A listing started later (another filter) wins over this one.
     const quint64 generation = ++m_listGeneration;
     try {
-        const QJsonObject answer = expectObject(co_await m_api.get(listPath(status)));
-        const QJsonValue records = answer.value(QLatin1String("purchaseOrders"));
-        if (!records.isArray())
-            unexpected();
+        const QJsonObject answer = ReplyShape::object(co_await m_api.get(listPath(status)));
+        const QJsonArray records = ReplyShape::list(answer.value(QLatin1String("purchaseOrders")));
         checkPagingMember(answer, "page");
         checkPagingMember(answer, "totalPages");
         checkPagingMember(answer, "totalCount");
         QList<PurchaseOrder> orders;
         const QDateTime now = m_clock->now();
-        for (const QJsonValue &record : records.toArray()) {
-            if (!record.isObject())
-                unexpected();
-            orders << PurchaseOrder::fromJson(record.toObject(), now);
+        for (const QJsonValue &record : records) {
+            orders << PurchaseOrder::fromJson(ReplyShape::object(record), now);
         }
         if (generation == m_listGeneration)
             m_purchaseOrders = orders;
@@ -113,7 +102,7 @@ QCoro::Task<void> PurchaseOrderProvider::fetchPurchaseOrderById(QString id)
     Frame frame{[this] { endRequest(); }};
     const quint64 generation = ++m_loadGeneration;
     try {
-        const QJsonObject record = expectObject(co_await m_api.get(QStringLiteral("/purchaseOrders/") + encoded(id)));
+        const QJsonObject record = ReplyShape::object(co_await m_api.get(QStringLiteral("/purchaseOrders/") + encoded(id)));
         const PurchaseOrder order = PurchaseOrder::fromJson(record, m_clock->now());
         if (generation == m_loadGeneration)
             m_selectedOrder = order;
@@ -137,7 +126,7 @@ QCoro::Task<PurchaseOrder> PurchaseOrderProvider::createPurchaseOrder(QString su
     OrderedJson body;
     body.add(QStringLiteral("supplierId"), supplierId).add(QStringLiteral("orderItems"), lines);
     try {
-        const QJsonObject record = expectObject(co_await m_api.post(QStringLiteral("/purchaseOrders"), body));
+        const QJsonObject record = ReplyShape::object(co_await m_api.post(QStringLiteral("/purchaseOrders"), body));
         const PurchaseOrder created = PurchaseOrder::fromJson(record, m_clock->now());
         m_purchaseOrders.prepend(created);
         co_return created;
@@ -159,7 +148,7 @@ QCoro::Task<PurchaseOrder> PurchaseOrderProvider::receivePurchaseOrder(QString i
     OrderedJson body;
     body.add(QStringLiteral("items"), items);
     try {
-        const QJsonObject record = expectObject(
+        const QJsonObject record = ReplyShape::object(
             co_await m_api.put(QStringLiteral("/purchaseOrders/") + encoded(id) + QStringLiteral("/receive"), body));
         const PurchaseOrder updated = PurchaseOrder::fromJson(record, m_clock->now());
         for (PurchaseOrder &po : m_purchaseOrders) {

@@ -1,4 +1,5 @@
 #include "providers/SupplierProvider.h"
+#include "services/ReplyShape.h"
 #include "providers/BusyGuard.h"
 #include "errors/AppException.h"
 
@@ -15,10 +16,7 @@ QCoro::Task<void> SupplierProvider::fetchSuppliers(std::optional<QString> userId
     BusyGuard busy(m_isLoading, [this] { emit changed(); });
     const QString path = userId ? QStringLiteral("/supplier?userId=") + encoded(*userId) : QStringLiteral("/supplier");
     try {
-        const QJsonValue answer = co_await m_api.get(path);
-        if (!answer.isArray())
-            throw ApiException(QStringLiteral("Unexpected response from server"));
-        m_suppliers = answer.toArray();
+        m_suppliers = ReplyShape::list(co_await m_api.get(path));
     } catch (const std::exception &) {
         // The screen shows its empty state instead of an error.
         m_suppliers = QJsonArray();

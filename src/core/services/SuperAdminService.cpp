@@ -1,17 +1,16 @@
 #include "services/SuperAdminService.h"
+#include "services/ReplyShape.h"
 #include "errors/AppException.h"
 
 #include <cmath>
 
 namespace {
-[[noreturn]] void unexpected() { throw ApiException(QStringLiteral("Unexpected response from server")); }
-
 int integerMember(const QJsonObject &object, const QString &key)
 {
     const QJsonValue v = object.value(key);
     const double d = v.toDouble();
     if (!v.isDouble() || d != std::trunc(d) || std::abs(d) > 2e9)
-        unexpected();
+        ReplyShape::unexpected();
     return int(d);
 }
 }
@@ -19,9 +18,7 @@ int integerMember(const QJsonObject &object, const QString &key)
 QCoro::Task<QJsonObject> SuperAdminService::getDashboardStats()
 {
     const QJsonValue answer = co_await m_api.get(QStringLiteral("/super-admin/stats"));
-    if (!answer.isObject())
-        unexpected();
-    co_return answer.toObject();
+    co_return ReplyShape::object(answer);
 }
 
 QCoro::Task<AdminsPage> SuperAdminService::getAdminsList(int page)
@@ -29,10 +26,10 @@ QCoro::Task<AdminsPage> SuperAdminService::getAdminsList(int page)
     const QJsonValue answer =
         co_await m_api.get(QStringLiteral("/super-admin/admins?page=%1&limit=20").arg(page));
     if (!answer.isObject())
-        unexpected();
+        ReplyShape::unexpected();
     const QJsonObject object = answer.toObject();
     if (!object.value(QLatin1String("users")).isArray())
-        unexpected();
+        ReplyShape::unexpected();
     AdminsPage result;
     result.users = object.value(QLatin1String("users")).toArray();
     result.page = integerMember(object, QStringLiteral("page"));

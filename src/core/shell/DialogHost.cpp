@@ -19,8 +19,11 @@ QCoro::Task<bool> DialogHost::confirm(QString title, QString message, QString co
     QVariantMap args;
     args.insert(QString::fromLatin1("title"), title);
     args.insert(QString::fromLatin1("message"), message);
-    args.insert(QString::fromLatin1("confirmLabel"), confirmLabel);
-    args.insert(QString::fromLatin1("cancelLabel"), cancelLabel);
+    // Empty labels keep the dialog's own ("OK", "Cancel").
+    if (!confirmLabel.isEmpty())
+        args.insert(QString::fromLatin1("confirmLabel"), confirmLabel);
+    if (!cancelLabel.isEmpty())
+        args.insert(QString::fromLatin1("cancelLabel"), cancelLabel);
     const QVariant result = co_await open(QString::fromLatin1("confirm"), args);
     co_return result.toBool();
 }

@@ -2,7 +2,9 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
+#include <QHash>
 #include <QPointer>
+#include <QUrl>
 #include <QVariantMap>
 
 // One waiting flow: its own signal wakes exactly that flow.
@@ -12,15 +14,21 @@ signals:
     void done(const QVariant &result);
 };
 
-// Dialogs in the middle of C++ flows: a flow awaits open(); the QML side shows the dialog
-// named by `kind` and calls finish() when it closes. One dialog at a time; others wait.
+// Dialogs in the middle of C++ flows: a flow awaits open(); the QML side loads the dialog file
+// registered for `kind` (its arguments become the dialog's properties) and calls finish() when
+// it closes. One dialog at a time; others wait.
 class DialogHost : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString kind READ kind NOTIFY changed)
     Q_PROPERTY(QVariantMap arguments READ arguments NOTIFY changed)
     Q_PROPERTY(bool active READ active NOTIFY changed)
+    Q_PROPERTY(QUrl source READ source NOTIFY changed)
 public:
     explicit DialogHost(QObject *parent = nullptr);
+
+    // Where the QML file of a dialog kind lives; features register their own.
+    void registerDialog(const QString &kind, const QUrl &url) { m_sources.insert(kind, url); }
+    QUrl source() const { return m_sources.value(kind()); }
 
     virtual QCoro::Task<QVariant> open(QString kind, QVariantMap arguments);
     // A yes/no question; true when the confirming button was pressed.
@@ -39,4 +47,5 @@ signals:
 private:
     struct Request { QPointer<DialogRequest> pending; QString kind; QVariantMap arguments; };
     QList<Request> m_queue;
+    QHash<QString, QUrl> m_sources;
 };

@@ -1,44 +1,31 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Quivo
-import Quivo.Core
 
-// Shows the dialog a C++ flow is waiting for and hands its result back.
+// Loads the dialog a C++ flow is waiting for; its arguments become the dialog's properties.
 Item {
     id: layer
     anchors.fill: parent
-    readonly property var host: App.dialogs
+    readonly property DialogHost host: App.dialogs
 
-    Dialog {
-        id: confirm
-        objectName: "confirmDialog"
-        anchors.centerIn: parent
-        modal: true
-        width: Math.min(layer.width - 48, 420)
-        visible: layer.host.active && layer.host.kind === "confirm"
-        title: visible ? layer.host.arguments.title || "" : ""
-        closePolicy: Popup.CloseOnEscape
-        property bool answered: false
-        onAboutToShow: answered = false
-        contentItem: Text {
-            text: confirm.visible ? layer.host.arguments.message || "" : ""
-            wrapMode: Text.WordWrap
-            color: AppTheme.textMain
-            font: AppTheme.bodyMedium
-        }
-        footer: DialogButtonBox {
-            Button {
-                text: confirm.visible ? layer.host.arguments.cancelLabel || "Cancel" : ""
-                flat: true
-                onClicked: { confirm.answered = true; layer.host.finish(false) }
-            }
-            Button {
-                text: confirm.visible ? layer.host.arguments.confirmLabel || "OK" : ""
-                highlighted: true
-                onClicked: { confirm.answered = true; layer.host.finish(true) }
-            }
-        }
-        onRejected: if (!answered) layer.host.finish(false)
+    Loader {
+        id: loader
+        anchors.fill: parent
+        active: false
+        onLoaded: item.open()
+    }
+
+    Connections {
+        target: layer.host
+        function onChanged() { layer.reload() }
+    }
+
+    function reload() {
+        loader.active = false
+        if (!host.active)
+            return
+        const properties = Object.assign({ host: host }, host.arguments)
+        loader.setSource(host.source, properties)
+        loader.active = true
     }
 }

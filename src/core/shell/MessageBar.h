@@ -10,9 +10,10 @@ class MessageBar : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool visible READ visible NOTIFY changed)
     Q_PROPERTY(QString text READ text NOTIFY changed)
-    Q_PROPERTY(QString kind READ kind NOTIFY changed)
+    Q_PROPERTY(MessageBar::Kind type READ type NOTIFY changed)
 public:
     enum class Kind { Info, Success, Error };
+    Q_ENUM(Kind)
     explicit MessageBar(QObject *parent = nullptr);
 
     // Queues a message; kind decides its colour (red failures, green successes).
@@ -26,6 +27,7 @@ public:
     bool visible() const { return m_current.has_value(); }
     QString text() const { return m_current ? m_current->text : QString(); }
     QString kind() const;
+    Kind type() const { return m_current ? m_current->kind : Kind::Info; }
     int pending() const { return int(m_queue.size()); }
 
 signals:

@@ -1,20 +1,19 @@
 import QtQuick
 import QtQuick.Controls
 import Quivo
-import Quivo.Core
 
 // The transient message at the bottom of the window.
 Rectangle {
     id: bar
-    readonly property var messages: App.messages
+    readonly property MessageBar messages: App.messages
     anchors.horizontalCenter: parent.horizontalCenter
     anchors.bottom: parent.bottom
     anchors.bottomMargin: messages.visible ? 16 : -height - 16
     width: Math.min(parent.width - 32, 640)
     height: label.implicitHeight + 28
     radius: 8
-    color: messages.kind === "error" ? AppTheme.error
-         : messages.kind === "success" ? AppTheme.success
+    color: messages.type === MessageBar.Error ? AppTheme.error
+         : messages.type === MessageBar.Success ? AppTheme.success
          : (AppTheme.dark ? "#E6EAF0" : "#1F2A37")
     opacity: messages.visible ? 1 : 0
     Behavior on anchors.bottomMargin { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
@@ -28,7 +27,7 @@ Rectangle {
         width: parent.width - 32
         text: bar.messages.text
         wrapMode: Text.WordWrap
-        color: bar.messages.kind === "info" && AppTheme.dark ? "#0F1720" : "white"
+        color: bar.messages.type === MessageBar.Info && AppTheme.dark ? "#0F1720" : "white"
         font.family: AppTheme.fontFamily
         font.pixelSize: 14
     }

@@ -1,30 +1,39 @@
 #include "shell/Navigator.h"
+#include <QDebug>
 
 Navigator::Navigator(QObject *parent) : QObject(parent) {}
 
 void Navigator::registerPage(const QString &name, const QUrl &url) { m_urls.insert(name, url); }
 
-void Navigator::push(const QString &page, const QVariantMap &properties)
+bool Navigator::go(Operation operation, const QString &page, const QVariantMap &properties)
 {
+    const QUrl url = urlOf(page);
+    if (url.isEmpty() && !m_urls.isEmpty())
+        qWarning().noquote() << "Navigator: no page named" << page;
+    switch (operation) {
+    case Operation::Push:
+        break;
+    case Operation::Replace:
+        if (!m_pages.isEmpty())
+            m_pages.removeLast();
+        break;
+    case Operation::ReplaceAll:
+        m_pages.clear();
+        break;
+    case Operation::Pop:
+        return false;
+    }
     m_pages.append(page);
-    emit requested(QStringLiteral("push"), urlOf(page), properties);
+    emit requested(operation, url, properties);
     emit pageChanged(page);
+    return true;
 }
 
-void Navigator::replace(const QString &page, const QVariantMap &properties)
-{
-    if (!m_pages.isEmpty())
-        m_pages.removeLast();
-    m_pages.append(page);
-    emit requested(QStringLiteral("replace"), urlOf(page), properties);
-    emit pageChanged(page);
-}
-
+void Navigator::push(const QString &page, const QVariantMap &properties) { go(Operation::Push, page, properties); }
+void Navigator::replace(const QString &page, const QVariantMap &properties) { go(Operation::Replace, page, properties); }
 void Navigator::replaceAll(const QString &page, const QVariantMap &properties)
 {
-    m_pages = {page};
-    emit requested(QStringLiteral("replaceAll"), urlOf(page), properties);
-    emit pageChanged(page);
+    go(Operation::ReplaceAll, page, properties);
 }
 
 void Navigator::pop()
@@ -32,6 +41,6 @@ void Navigator::pop()
     if (m_pages.size() <= 1)
         return;
     m_pages.removeLast();
-    emit requested(QStringLiteral("pop"), {}, {});
+    emit requested(Operation::Pop, {}, {});
     emit pageChanged(currentPage());
 }

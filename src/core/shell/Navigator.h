@@ -11,11 +11,15 @@ class Navigator : public QObject {
     Q_PROPERTY(QString currentPage READ currentPage NOTIFY pageChanged)
     Q_PROPERTY(int depth READ depth NOTIFY pageChanged)
 public:
+    enum class Operation { Push, Replace, ReplaceAll, Pop };
+    Q_ENUM(Operation)
+
     explicit Navigator(QObject *parent = nullptr);
 
     // Where the QML file of a page lives, by page name ("LoginScreen").
     void registerPage(const QString &name, const QUrl &url);
     QUrl urlOf(const QString &name) const { return m_urls.value(name); }
+    QStringList registeredPages() const { return m_urls.keys(); }
 
     Q_INVOKABLE void push(const QString &page, const QVariantMap &properties = {});
     // Replaces the top page.
@@ -29,12 +33,14 @@ public:
     int depth() const { return int(m_pages.size()); }
 
 signals:
-    // For the QML StackView: operation is "push", "replace", "replaceAll" or "pop".
-    void requested(const QString &operation, const QUrl &url, const QVariantMap &properties);
+    // For the QML StackView.
+    void requested(Navigator::Operation operation, const QUrl &url, const QVariantMap &properties);
     // A page came to the front (screen views for analytics).
     void pageChanged(const QString &page);
 
 private:
+    bool go(Operation operation, const QString &page, const QVariantMap &properties);
+
     QStringList m_pages;
     QHash<QString, QUrl> m_urls;
 };

@@ -1,6 +1,6 @@
 pragma Singleton
 import QtQuick
-import Quivo.Core
+import Quivo
 
 // The light and dark palettes and text styles of the application.
 QtObject {

@@ -1,6 +1,6 @@
 #pragma once
 #include <QCoro/QCoroTask>
-#include <QObject>
+#include "ScreenModel.h"
 #include <QStringList>
 #include <QVariantMap>
 
@@ -10,7 +10,7 @@ class MessageBar;
 class UrlLauncher;
 
 // Behaviour shared by the sign-in and registration screens: Google sign-in and the legal links.
-class AuthScreenModel : public QObject {
+class AuthScreenModel : public ScreenModel {
     Q_OBJECT
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(QVariantMap errors READ errors NOTIFY changed)
@@ -30,8 +30,6 @@ public:
     Q_INVOKABLE void openPrivacyPolicy() { openLegal(QStringLiteral("/privacy-policy")); }
     Q_INVOKABLE void openTerms() { openLegal(QStringLiteral("/terms-and-conditions")); }
 
-signals:
-    void changed();
 
 protected:
     // How this screen reaches home after a session was established, and its Google failure prefix.

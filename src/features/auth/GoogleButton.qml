@@ -9,6 +9,9 @@ Button {
     Layout.fillWidth: true
     implicitHeight: 56
     hoverEnabled: true
+    // Keyboard users see where they are; Enter presses like Space does.
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
     contentItem: RowLayout {
         spacing: 12
         Item { Layout.fillWidth: true }
@@ -19,7 +22,7 @@ Button {
     background: Rectangle {
         radius: 30
         color: control.hovered ? Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.06) : "transparent"
-        border.width: 1
-        border.color: AppTheme.divider
+        border.width: control.visualFocus ? 2 : 1
+        border.color: control.visualFocus ? AppTheme.primary : AppTheme.divider
     }
 }

@@ -6,18 +6,20 @@ import Quivo
 
 RowLayout {
     id: links
-    property var model
+    required property AuthScreenModel model
     Layout.alignment: Qt.AlignHCenter
     spacing: 8
     Repeater {
         model: [["Privacy Policy", "openPrivacyPolicy"], ["Terms & Conditions", "openTerms"]]
         TextLinkButton {
+            required property var modelData
+            required property int index
             objectName: modelData[1]
             text: modelData[0]
             textSize: 12
             textWeight: Font.Normal
             textColor: AppTheme.textSecondary
-            onClicked: links.model[modelData[1]]()
+            onClicked: index === 0 ? links.model.openPrivacyPolicy() : links.model.openTerms()
         }
     }
 }

@@ -3,14 +3,15 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Controls.Material
 import Quivo
-import Quivo.Core
 
 // Sign-in with e-mail and password or Google.
 Page {
     id: page
     objectName: "LoginScreen"
-    readonly property var model: App.model("LoginScreenModel", page)
+    readonly property LoginScreenModel model: LoginScreenModel { }
     background: Rectangle { color: AppTheme.pageBackground }
+    // Keyboard first: the form opens with the cursor in its first field.
+    StackView.onActivated: email.forceActiveFocus()
 
     function signIn() { page.model.signIn(email.text, password.text) }
 

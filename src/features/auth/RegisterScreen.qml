@@ -3,20 +3,23 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Quivo
-import Quivo.Core
 
 // A new shop account.
 Page {
     id: page
     objectName: "RegisterScreen"
-    readonly property var model: App.model("RegisterScreenModel", page)
+    readonly property RegisterScreenModel model: RegisterScreenModel { }
     background: Rectangle { color: AppTheme.pageBackground }
+    // Keyboard first: the form opens with the cursor in its first field.
+    StackView.onActivated: name.forceActiveFocus()
 
     header: PageHeader {
         transparent: true
         showBack: true
         onBackClicked: page.model.back()
     }
+
+    Keys.onEscapePressed: page.model.back()
 
     function signUp() { page.model.signUp(name.text, email.text, password.text, confirmation.text) }
 
@@ -37,6 +40,7 @@ Page {
             Label { text: "Sign up to get started"; font: AppTheme.bodyLarge; color: AppTheme.textSecondary; Layout.bottomMargin: 8 }
             SpaciousTextField {
                 id: name
+                onAccepted: shopType.forceActiveFocus()
                 objectName: "nameField"
                 hint: "Full Name"
                 icon: "qrc:/assets/icons/person.svg"
@@ -81,6 +85,7 @@ Page {
             }
             SpaciousTextField {
                 id: email
+                onAccepted: password.forceActiveFocus()
                 objectName: "emailField"
                 hint: "Email Address"
                 icon: "qrc:/assets/icons/mail.svg"
@@ -89,6 +94,7 @@ Page {
             }
             SpaciousTextField {
                 id: password
+                onAccepted: confirmation.forceActiveFocus()
                 objectName: "passwordField"
                 hint: "Password"
                 icon: "qrc:/assets/icons/lock.svg"

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Quivo
-import Quivo.Core
 
 // Who is signed in, and the way out.
 Rectangle {

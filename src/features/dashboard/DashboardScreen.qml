@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Quivo
-import Quivo.Core
 
 // The shop's home page. Its figures arrive with the dashboard work; for now it says who is
 // signed in and offers sign-out.

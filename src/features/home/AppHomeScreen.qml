@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Quivo
-import Quivo.Core
 
 // Routes platform operators to the console and everyone else to the dashboard.
 Page {

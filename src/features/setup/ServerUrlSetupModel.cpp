@@ -4,7 +4,7 @@
 #include "shell/Navigator.h"
 #include <QPointer>
 
-ServerUrlSetupModel::ServerUrlSetupModel(QObject *parent) : QObject(parent) {}
+ServerUrlSetupModel::ServerUrlSetupModel(QObject *parent) : ScreenModel(parent) {}
 
 QString ServerUrlSetupModel::initialAddress() const { return ApiService::defaultServerUrl(); }
 
@@ -39,10 +39,8 @@ QCoro::Task<void> ServerUrlSetupModel::saveAsync(QString text)
         co_return;
     if (failure.isEmpty()) {
         // Busy stays set: the screen is on its way out.
-        QVariantMap props;
-        props.insert(QStringLiteral("storedAuthenticated"), false);
         if (m_navigator)
-            m_navigator->replace(QStringLiteral("SplashScreen"), props);
+            m_navigator->replace(QStringLiteral("SplashScreen"));
         co_return;
     }
     m_errorText = failure;

@@ -1,11 +1,11 @@
 #pragma once
-#include <QObject>
+#include "ScreenModel.h"
 #include <QCoro/QCoroTask>
 
 class Navigator;
 
 // The first-start form: the backend address, normalised, checked and stored.
-class ServerUrlSetupModel : public QObject {
+class ServerUrlSetupModel : public ScreenModel {
     Q_OBJECT
     Q_PROPERTY(QString initialAddress READ initialAddress CONSTANT)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
@@ -23,8 +23,6 @@ public:
     Q_INVOKABLE void save(const QString &text);
     QCoro::Task<void> saveAsync(QString text);
 
-signals:
-    void changed();
 
 private:
     Navigator *m_navigator = nullptr;

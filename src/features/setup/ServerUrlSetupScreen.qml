@@ -2,13 +2,12 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Quivo
-import Quivo.Core
 
 // First start: where the shop's backend lives.
 Page {
     id: page
     objectName: "ServerUrlSetupScreen"
-    readonly property var model: App.model("ServerUrlSetupModel", page)
+    readonly property ServerUrlSetupModel model: ServerUrlSetupModel { }
     background: Rectangle { color: AppTheme.pageBackground }
 
     function submit() { page.model.save(address.text) }

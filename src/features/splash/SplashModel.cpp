@@ -2,7 +2,7 @@
 #include "providers/AuthProvider.h"
 #include "shell/Navigator.h"
 
-SplashModel::SplashModel(QObject *parent) : QObject(parent)
+SplashModel::SplashModel(QObject *parent) : ScreenModel(parent)
 {
     m_timer.setSingleShot(true);
     m_timer.setInterval(2000);

@@ -1,12 +1,12 @@
 #pragma once
-#include <QObject>
+#include "ScreenModel.h"
 #include <QTimer>
 
 class AuthProvider;
 class Navigator;
 
 // Waits two seconds after the first frame, then routes to the home router or sign-in.
-class SplashModel : public QObject {
+class SplashModel : public ScreenModel {
     Q_OBJECT
     Q_PROPERTY(bool storedAuthenticated READ storedAuthenticated WRITE setStoredAuthenticated NOTIFY changed)
 public:
@@ -28,8 +28,6 @@ public:
     void route();
     static QString destination(bool authenticated, bool storedAuthenticated);
 
-signals:
-    void changed();
 
 private:
     AuthProvider *m_auth = nullptr;

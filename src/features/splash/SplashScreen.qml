@@ -1,14 +1,12 @@
 import QtQuick
 import QtQuick.Controls
 import Quivo
-import Quivo.Core
 
 // The logo for two seconds while the stored session is restored.
 Page {
     id: page
     objectName: "SplashScreen"
-    property bool storedAuthenticated: false
-    readonly property var model: App.model("SplashModel", page)
+    readonly property SplashModel model: SplashModel { }
     background: Rectangle { color: "white" }
 
     Image {
@@ -21,9 +19,6 @@ Page {
         mipmap: true
     }
 
-    Component.onCompleted: {
-        model.storedAuthenticated = storedAuthenticated
-        Qt.callLater(model.firstFrameShown)
-    }
+    Component.onCompleted: Qt.callLater(model.firstFrameShown)
     StackView.onRemoved: model.leave()
 }

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Quivo
-import Quivo.Core
 
 // The platform operator's console. Platform figures arrive with the console work.
 Page {

@@ -1,0 +1,103 @@
+// The start-up sequence: toolkit, analytics, preferences, registry, root and connectivity.
+#include "AppState.h"
+#include "core/errors/AppException.h"
+#include "core/services/AnalyticsService.h"
+#include "core/services/ApiService.h"
+#include "core/services/NetworkService.h"
+
+#include <QDebug>
+#include <QDirIterator>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickStyle>
+#include <QQuickView>
+
+AppRuntime::~AppRuntime()
+{
+    // The screens go before the state they read.
+    if (window)
+        window->setSource(QUrl());
+    state.reset();
+    SessionToken::setStore(nullptr);
+}
+
+namespace {
+void loadFonts()
+{
+    QDirIterator it(QStringLiteral(":/fonts"), {QStringLiteral("*.otf"), QStringLiteral("*.ttf")});
+    bool any = false;
+    while (it.hasNext())
+        any |= QFontDatabase::addApplicationFont(it.next()) >= 0;
+    if (any) {
+        QFont font(QStringLiteral("Inter"));
+        font.setPixelSize(14);
+        QGuiApplication::setFont(font);
+    }
+}
+}
+
+std::unique_ptr<AppRuntime> startApplication(AppStartOptions options)
+{
+    auto runtime = std::make_unique<AppRuntime>();
+    // 1. Toolkit binding: style and typeface before any control is created.
+    static bool toolkitReady = false;
+    if (!toolkitReady) {
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        loadFonts();
+        toolkitReady = true;
+    }
+
+    // 2. Analytics: failure only logged; analytics then stays off for the run.
+    AnalyticsBackend *analytics = options.services ? options.services->analytics : nullptr;
+    [](AnalyticsBackend *backend) -> QCoro::Task<void> {
+        try {
+            if (!backend)
+                throw std::runtime_error("this build carries no analytics configuration");
+            co_await AnalyticsService::instance().init(backend);
+        } catch (const std::exception &e) {
+            qDebug().noquote() << "Firebase init failed: " + errorText(e);
+        }
+    }(analytics);
+
+    // 3-4. Preferences, protected store and the stored server address.
+    runtime->prefs = options.prefs ? std::move(options.prefs) : std::make_unique<SettingsStore>();
+    runtime->credentials = options.credentials ? std::move(options.credentials)
+                                               : std::make_unique<KeychainCredentialStore>();
+    SessionToken::setStore(runtime->credentials.get());
+    QCoro::Task<void> hydrate = ApiService::hydrateFromPrefs(runtime->prefs.get());
+    Q_UNUSED(hydrate); // completes synchronously: the store is local
+
+    // 5-7. The few preferences that decide the first screen.
+    const bool storedAuthenticated = runtime->prefs->boolean(QStringLiteral("isAuthenticated"), false);
+    const ThemeProvider::Mode mode = ThemeProvider::modeFromName(runtime->prefs->string(QStringLiteral("themeMode")));
+    const bool serverConfigured = ApiService::hasConfiguredServer();
+
+    // 8. Registry and root.
+    AppState::Dependencies deps{runtime->prefs.get(), options.services, options.clock};
+    runtime->state = std::make_unique<AppState>(deps, storedAuthenticated, serverConfigured, mode);
+    if (options.window) {
+        runtime->window = options.window;
+        QQmlEngine *engine = options.window->engine();
+        runtime->state->attachTo(engine);
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        options.window->setResizeMode(QQuickView::SizeRootObjectToView);
+        options.window->setSource(QUrl(QStringLiteral("qrc:/Quivo/Main.qml")));
+        if (options.window->status() != QQuickView::Ready) {
+            for (const auto &error : options.window->errors())
+                qWarning().noquote() << error.toString();
+            return nullptr;
+        }
+    }
+
+    // 9. Connectivity watcher in the background.
+    ConnectivityMonitor *monitor = options.services ? options.services->connectivity : nullptr;
+    [](ConnectivityMonitor *m) -> QCoro::Task<void> {
+        try {
+            co_await NetworkService::instance().init(m);
+        } catch (const std::exception &e) {
+            qDebug().noquote() << "NetworkService init failed: " + errorText(e);
+        }
+    }(monitor);
+    return runtime;
+}

@@ -1,0 +1,57 @@
+#include "FeatureRegistry.h"
+#include "ScreenModel.h"
+#include <QDebug>
+
+namespace {
+struct Declared {
+    const char *name;
+    FeatureRegistry::Registration registration;
+};
+QList<Declared> &declared()
+{
+    static QList<Declared> list;
+    return list;
+}
+const QString kFeatureRoot = QStringLiteral("qrc:/Quivo/features/");
+}
+
+bool FeatureRegistry::declare(const char *feature, Registration registration)
+{
+    declared().append({feature, registration});
+    return true;
+}
+
+FeatureRegistry FeatureRegistry::collect()
+{
+    FeatureRegistry registry;
+    for (const Declared &d : declared()) {
+        registry.m_features << QString::fromLatin1(d.name);
+        d.registration(registry);
+    }
+    return registry;
+}
+
+void FeatureRegistry::page(const QString &name, const QString &qmlFile) { m_pages.append({name, kFeatureRoot + qmlFile}); }
+
+void FeatureRegistry::dialog(const QString &kind, const QString &qmlFile)
+{
+    m_dialogs.append({kind, kFeatureRoot + qmlFile});
+}
+
+void FeatureRegistry::addWiring(const QMetaObject *type, std::function<void(ScreenModel *, AppState &)> wire)
+{
+    m_wiring.insert(type, std::move(wire));
+}
+
+bool FeatureRegistry::wire(ScreenModel *model, AppState &app) const
+{
+    for (const QMetaObject *type = model->metaObject(); type; type = type->superClass()) {
+        const auto it = m_wiring.constFind(type);
+        if (it != m_wiring.constEnd()) {
+            it.value()(model, app);
+            return true;
+        }
+    }
+    qWarning().noquote() << "No feature wires the screen model" << model->metaObject()->className();
+    return false;
+}

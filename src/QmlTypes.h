@@ -1,0 +1,103 @@
+#pragma once
+// QML names for the types the core owns. The core stays free of QML macros; these shims give
+// the QML compiler and qmllint the types behind App's properties.
+#include "core/providers/AnalyticsProvider.h"
+#include "core/providers/AuthProvider.h"
+#include "core/providers/CashierProvider.h"
+#include "core/providers/CustomerProvider.h"
+#include "core/providers/NotificationProvider.h"
+#include "core/providers/OrderProvider.h"
+#include "core/providers/ProductProvider.h"
+#include "core/providers/PurchaseOrderProvider.h"
+#include "core/providers/SuperAdminProvider.h"
+#include "core/providers/SupplierProvider.h"
+#include "core/providers/ThemeProvider.h"
+#include "core/shell/DialogHost.h"
+#include "core/shell/MessageBar.h"
+#include "core/shell/Navigator.h"
+#include <QtQml/qqml.h>
+
+struct AuthProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(AuthProvider)
+    QML_NAMED_ELEMENT(AuthProvider)
+    QML_UNCREATABLE("Reached through App")
+};
+struct ThemeProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(ThemeProvider)
+    QML_NAMED_ELEMENT(ThemeProvider)
+    QML_UNCREATABLE("Reached through App")
+};
+struct ProductProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(ProductProvider)
+    QML_NAMED_ELEMENT(ProductProvider)
+    QML_UNCREATABLE("Reached through App")
+};
+struct CustomerProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(CustomerProvider)
+    QML_NAMED_ELEMENT(CustomerProvider)
+    QML_UNCREATABLE("Reached through App")
+};
+struct SupplierProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(SupplierProvider)
+    QML_NAMED_ELEMENT(SupplierProvider)
+    QML_UNCREATABLE("Reached through App")
+};
+struct PurchaseOrderProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(PurchaseOrderProvider)
+    QML_NAMED_ELEMENT(PurchaseOrderProvider)
+    QML_UNCREATABLE("Reached through App")
+};
+struct AnalyticsProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(AnalyticsProvider)
+    QML_NAMED_ELEMENT(AnalyticsProvider)
+    QML_UNCREATABLE("Reached through App")
+};
+struct OrderProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(OrderProvider)
+    QML_NAMED_ELEMENT(OrderProvider)
+    QML_UNCREATABLE("Reached through App")
+};
+struct CashierProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(CashierProvider)
+    QML_NAMED_ELEMENT(CashierProvider)
+    QML_UNCREATABLE("Reached through App")
+};
+struct SuperAdminProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(SuperAdminProvider)
+    QML_NAMED_ELEMENT(SuperAdminProvider)
+    QML_UNCREATABLE("Reached through App")
+};
+struct NotificationProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(NotificationProvider)
+    QML_NAMED_ELEMENT(NotificationProvider)
+    QML_UNCREATABLE("Reached through App")
+};
+struct NavigatorForeign {
+    Q_GADGET
+    QML_FOREIGN(Navigator)
+    QML_NAMED_ELEMENT(Navigator)
+    QML_UNCREATABLE("Reached through App")
+};
+struct MessageBarForeign {
+    Q_GADGET
+    QML_FOREIGN(MessageBar)
+    QML_NAMED_ELEMENT(MessageBar)
+    QML_UNCREATABLE("Reached through App")
+};
+struct DialogHostForeign {
+    Q_GADGET
+    QML_FOREIGN(DialogHost)
+    QML_NAMED_ELEMENT(DialogHost)
+    QML_UNCREATABLE("Reached through App")
+};

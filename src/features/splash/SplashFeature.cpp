@@ -1,0 +1,12 @@
+#include "SplashFeature.h"
+#include "AppState.h"
+
+QUIVO_FEATURE(splash)
+{
+    features.page(QStringLiteral("SplashScreen"), QStringLiteral("splash/SplashScreen.qml"));
+    features.model<SplashModel>([](SplashModel &m, AppState &app) {
+        m.setAuth(app.auth());
+        m.setNavigator(app.navigator());
+        m.setStoredAuthenticated(app.storedAuthenticated());
+    });
+}
