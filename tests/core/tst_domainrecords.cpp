@@ -1,6 +1,7 @@
 #include <QtTest>
 #include "TestSupport.h"
 #include "models/AnalyticsModels.h"
+#include "models/AppNotification.h"
 #include "models/CustomerRecord.h"
 #include "models/PurchaseOrderModels.h"
 #include "models/SupplierModels.h"
@@ -249,6 +250,27 @@ private slots:
         QCOMPARE(AnalyticsRecord::productName(QJsonObject()), QString("Unknown"));
         QCOMPARE(AnalyticsRecord::dailySalesAmount(QJsonObject()), 0.0);
         QVERIFY(!AnalyticsRecord::dailySalesDate(obj(R"({"date":"05/03/2025"})")));
+    }
+
+    // Customer, notification and dashboard readers write a JSON number the same way.
+    void numberTextIsOneRule_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("short real") << QByteArray("0.1") << "0.1";
+        QTest::newRow("whole") << QByteArray("12") << "12";
+        QTest::newRow("whole written as real") << QByteArray("12.0") << "12";
+        QTest::newRow("beyond 2^53") << QByteArray("9007199254740993") << "9007199254740993";
+        QTest::newRow("negative real") << QByteArray("-2.5") << "-2.5";
+    }
+    void numberTextIsOneRule()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, text);
+        QCOMPARE(CustomerRecord::totalOrdersText(obj(R"({"totalOrders":)" + json + "}")), text);
+        QCOMPARE(CustomerRecord::id(obj(R"({"_id":)" + json + "}")), text);
+        QCOMPARE(AppNotification::fromJson(obj(R"({"_id":)" + json + "}")).id, text);
+        QCOMPARE(AnalyticsRecord::marginText(obj(R"({"margin":)" + json + "}")), text);
     }
 };
 
