@@ -70,6 +70,9 @@ private slots:
     void jsonHeaders();
     void countryCodeForRegion_data();
     void countryCodeForRegion();
+    void countryCodeOfLocaleName_data();
+    void countryCodeOfLocaleName();
+    void extraHeadersForOneRequest();
     void multipartSendsFieldsThenFile_data();
     void multipartSendsFieldsThenFile();
     void downloadSendsTokenOnly();
@@ -82,6 +85,10 @@ private slots:
     void charsetDecoding();
     void unreachableServer_data();
     void unreachableServer();
+    void redirectsAreNotFollowed_data();
+    void redirectsAreNotFollowed();
+    void answerCutShortIsNetworkFailure_data();
+    void answerCutShortIsNetworkFailure();
 
     void sessionRejection_data();
     void sessionRejection();
@@ -286,6 +293,58 @@ void TstApiService::countryCodeForRegion()
     QFETCH(QString, region);
     QFETCH(QString, code);
     QCOMPARE(ApiService::countryCodeForRegion(region), code);
+}
+
+// The locale as the platform names it: without a region there is nothing to send.
+void TstApiService::countryCodeOfLocaleName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("country"); // empty: no header
+    QTest::newRow("language only") << "en" << QByteArray();
+    QTest::newRow("language only, BCP 47 script") << "zh-Hant" << QByteArray();
+    QTest::newRow("C") << "C" << QByteArray();
+    QTest::newRow("POSIX with encoding") << "POSIX.UTF-8" << QByteArray();
+    QTest::newRow("POSIX name with encoding") << "hi_IN.UTF-8" << QByteArray("IN");
+    QTest::newRow("BCP 47") << "de-DE" << QByteArray("DE");
+    QTest::newRow("script and region") << "sr_Latn_RS" << QByteArray("RS");
+    QTest::newRow("modifier") << "ca_ES@valencia" << QByteArray("ES");
+    QTest::newRow("deprecated region") << "fr_ZR" << QByteArray("CD");
+}
+
+void TstApiService::countryCodeOfLocaleName()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, country);
+    ApiFixture f;
+    ApiService::setLocaleOverride(name);
+    f.server.setFallback([](const FakeHttpServer::Request &) { return Response::json(200, "[]"); });
+    ApiService api;
+    await(api.get("/products"));
+    QCOMPARE(f.server.last().hasHeader("X-Country-Code"), !country.isEmpty());
+    QCOMPARE(f.server.last().header("X-Country-Code"), country);
+}
+
+// Extra headers ride on the one request they were given to, after the standard ones.
+void TstApiService::extraHeadersForOneRequest()
+{
+    ApiFixture f;
+    f.signIn("tok-x");
+    f.server.setFallback([](const FakeHttpServer::Request &) { return Response::json(200, R"({"ok":true})"); });
+    ApiService api;
+    const ApiService::Headers extra{{"Idempotency-Key", "k-1"}};
+    await(api.post("/orders", OrderedJson().add("total", 1), extra));
+    await(api.put("/orders/o1", OrderedJson().add("total", 1), extra));
+    await(api.get("/orders", extra));
+    await(api.del("/orders/o1", extra));
+    await(api.post("/orders", OrderedJson().add("total", 1)));
+    const auto &sent = f.server.requests();
+    QCOMPARE(sent.size(), 5);
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(sent[i].header("Idempotency-Key"), QByteArray("k-1"));
+        QCOMPARE(sent[i].header("Authorization"), QByteArray("Bearer tok-x"));
+    }
+    QVERIFY(!sent[4].hasHeader("Idempotency-Key"));
+    QCOMPARE(sent[0].header("Content-Type"), QByteArray("application/json"));
 }
 
 void TstApiService::multipartSendsFieldsThenFile_data()
@@ -513,6 +572,108 @@ void TstApiService::unreachableServer()
         else
             QCOMPARE(failure.text, expected);
     }
+}
+
+// A redirect is an answer like any other 3xx: never followed, so the token never travels to
+// the address it names.
+void TstApiService::redirectsAreNotFollowed_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("GET 301") << "GET" << 301 << "Request failed (301).";
+    QTest::newRow("GET 302") << "GET" << 302 << "Request failed (302).";
+    QTest::newRow("POST 302") << "POST" << 302 << "Request failed (302).";
+    QTest::newRow("POST 307") << "POST" << 307 << "Request failed (307).";
+    QTest::newRow("PUT 308") << "PUT" << 308 << "Request failed (308).";
+    QTest::newRow("DELETE 307") << "DELETE" << 307 << "Request failed (307).";
+    QTest::newRow("multipart POST 307") << "MULTIPART POST" << 307 << "Request failed (307).";
+    QTest::newRow("multipart PUT 308") << "MULTIPART PUT" << 308 << "Request failed (308).";
+    QTest::newRow("download 302") << "DOWNLOAD" << 302 << "Download error (302).";
+}
+
+void TstApiService::redirectsAreNotFollowed()
+{
+    QFETCH(QString, operation);
+    QFETCH(int, status);
+    QFETCH(QString, text);
+    ApiFixture f;
+    f.signIn("tok-secret");
+    FakeHttpServer elsewhere;
+    elsewhere.setFallback([](const FakeHttpServer::Request &) { return Response::json(200, R"({"ok":true})"); });
+    Response redirect{status, {}, "text/html"};
+    redirect.headers = {{"Location", (elsewhere.url() + "/api/collect").toUtf8()}};
+    f.server.setFallback([=](const FakeHttpServer::Request &) { return redirect; });
+    QTemporaryDir dir;
+    const QString file = dir.filePath("photo.png");
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("png");
+    }
+
+    ApiService api;
+    const OrderedJson body = OrderedJson().add("total", 10);
+    const Failure failure = failureOf([&] {
+        if (operation == "GET")
+            await(api.get("/products"));
+        else if (operation == "POST")
+            await(api.post("/orders", body));
+        else if (operation == "PUT")
+            await(api.put("/orders/o1", body));
+        else if (operation == "DELETE")
+            await(api.del("/orders/o1"));
+        else if (operation == "MULTIPART POST")
+            await(api.postMultipart(FormFields{{"name", "Tea"}}, MultipartFile{"image", file}));
+        else if (operation == "MULTIPART PUT")
+            await(api.putMultipart("/products/p1", FormFields{{"name", "Tea"}}, MultipartFile{"image", file}));
+        else
+            await(api.downloadFile("/app-updates/builds/b1/download"));
+    });
+    QCOMPARE(failure.type, QStringLiteral("ApiException"));
+    QCOMPARE(failure.text, text);
+    QCOMPARE(f.server.requests().size(), 1);
+    QVERIFY(elsewhere.requests().isEmpty());
+}
+
+// The server hung up before the body it announced was complete: the network failed, the
+// answer is not a malformed document (nor, for a download, a short file).
+void TstApiService::answerCutShortIsNetworkFailure_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("GET") << "GET";
+    QTest::newRow("POST") << "POST";
+    QTest::newRow("multipart") << "MULTIPART";
+    QTest::newRow("download") << "DOWNLOAD";
+}
+
+void TstApiService::answerCutShortIsNetworkFailure()
+{
+    QFETCH(QString, operation);
+    ApiFixture f;
+    Response cut = Response::json(200, R"({"_id":"o1","orderItems":[{"name":"Tea","qty":2}],"totalPrice":250})");
+    cut.dropAfter = 12;
+    f.server.setFallback([=](const FakeHttpServer::Request &) { return cut; });
+    QTemporaryDir dir;
+    const QString file = dir.filePath("photo.png");
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("png");
+    }
+    ApiService api;
+    const Failure failure = failureOf([&] {
+        if (operation == "GET")
+            await(api.get("/orders/o1"));
+        else if (operation == "POST")
+            await(api.post("/orders", OrderedJson().add("total", 250)));
+        else if (operation == "MULTIPART")
+            await(api.postMultipart(FormFields{{"name", "Tea"}}, MultipartFile{"image", file}));
+        else
+            await(api.downloadFile("/app-updates/builds/b1/download"));
+    });
+    QCOMPARE(failure.type, QStringLiteral("NetworkException"));
+    QCOMPARE(failure.text, ApiService::unreachableMessage());
 }
 
 // ---------------------------------------------------------------- session rejection

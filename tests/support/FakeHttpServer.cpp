@@ -103,15 +103,35 @@ void FakeHttpServer::write(QTcpSocket *socket, const Response &response)
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";
     if (!response.contentType.isEmpty())
         out += "Content-Type: " + response.contentType + "\r\n";
+    for (const auto &[name, value] : response.headers)
+        out += name + ": " + value + "\r\n";
     out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
-    out += "Connection: keep-alive\r\n\r\n" + response.body;
-    socket->write(out);
+    out += "Connection: keep-alive\r\n\r\n";
+    if (response.dropAfter >= 0) {
+        socket->write(out + response.body.left(response.dropAfter));
+        // Queued: the parse loop that called us still uses this socket's buffer.
+        QMetaObject::invokeMethod(socket, &QTcpSocket::disconnectFromHost, Qt::QueuedConnection);
+        return;
+    }
+    socket->write(out + response.body);
 }
 
 bool FakeHttpServer::answerHung(const Response &response)
 {
     while (!m_hung.isEmpty()) {
         QPointer<QTcpSocket> socket = m_hung.takeFirst();
+        if (socket && socket->state() == QAbstractSocket::ConnectedState) {
+            write(socket, response);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FakeHttpServer::answerNewestHung(const Response &response)
+{
+    while (!m_hung.isEmpty()) {
+        QPointer<QTcpSocket> socket = m_hung.takeLast();
         if (socket && socket->state() == QAbstractSocket::ConnectedState) {
             write(socket, response);
             return true;

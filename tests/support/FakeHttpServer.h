@@ -31,6 +31,8 @@ public:
         QByteArray body;
         QByteArray contentType = "application/json";
         bool hang = false; // never answer (time-out tests)
+        QList<QPair<QByteArray, QByteArray>> headers; // extra answer headers (e.g. Location)
+        int dropAfter = -1; // >= 0: send the head and only this many bytes of the body, then hang up
         static Response json(int status, const QByteArray &body) { return {status, body}; }
     };
     using Handler = std::function<Response(const Request &)>;
@@ -53,6 +55,8 @@ public:
     // Requests answered with `hang` wait here. answerHung answers the oldest one still connected
     // (to make an earlier request finish after a later one); false when none is waiting.
     bool answerHung(const Response &response);
+    // The same for the newest one still connected.
+    bool answerNewestHung(const Response &response);
     int hungCount() const;
 
 signals:

@@ -15,6 +15,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
@@ -29,7 +30,7 @@ struct Globals {
     ApiService::UnauthorizedHandler onUnauthorized;
     bool unauthorizedRunning = false;
     std::chrono::milliseconds timeout{20000};
-    std::optional<QLocale> locale;
+    std::optional<QString> localeName;
     QNetworkAccessManager *network = nullptr;
 };
 
@@ -174,10 +175,11 @@ QJsonValue handleResponse(const Answer &a, bool tokenSent)
     raiseForStatus(a, tokenSent, false);
 }
 
-QNetworkRequest makeRequest(const QString &path, Kind kind)
+QNetworkRequest makeRequest(const QString &path, Kind kind, const ApiService::Headers &extra = {})
 {
     QNetworkRequest request(QUrl(ApiService::baseUrl() + path));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // A 3xx is handed back as an answer: following it would resend the token to wherever it points.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (kind == Kind::Json)
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     const QString token = SessionToken::current();
@@ -188,6 +190,8 @@ QNetworkRequest makeRequest(const QString &path, Kind kind)
         if (!country.isEmpty())
             request.setRawHeader("X-Country-Code", country.toUtf8());
     }
+    for (const auto &[name, value] : extra)
+        request.setRawHeader(name, value);
     return request;
 }
 
@@ -212,7 +216,10 @@ QCoro::Task<Answer> exchange(QNetworkReply *raw, bool headOnly)
     timer.stop();
     answer.timedOut = timedOut;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (timedOut || !status.isValid() || status.toInt() == 0) {
+    // Errors below 200 are the connection's (refused, reset, closed mid-body, proxy); from
+    // 200 on they only restate the HTTP status, which is mapped below.
+    const bool linkFailed = reply->error() != QNetworkReply::NoError && reply->error() < 200;
+    if (timedOut || linkFailed || !status.isValid() || status.toInt() == 0) {
         answer.connectionFailed = true;
         answer.failure = reply->errorString();
         co_return answer;
@@ -269,9 +276,10 @@ QHttpMultiPart *buildMultipart(const FormFields &fields, const MultipartFile &fi
     }
 }
 
-QCoro::Task<QJsonValue> jsonRequest(QByteArray verb, QString path, std::optional<OrderedJson> body)
+QCoro::Task<QJsonValue> jsonRequest(QByteArray verb, QString path, std::optional<OrderedJson> body,
+                                    ApiService::Headers extra)
 {
-    const QNetworkRequest request = makeRequest(path, Kind::Json);
+    const QNetworkRequest request = makeRequest(path, Kind::Json, extra);
     const bool tokenSent = request.hasRawHeader("Authorization");
     const QString url = request.url().toString();
     const bool logged = verb != "GET";
@@ -403,16 +411,51 @@ QString ApiService::countryCodeForRegion(const QString &region)
     return replaced.value(region, region).trimmed().toUpper();
 }
 
+QString ApiService::regionOfLocaleName(const QString &name)
+{
+    // language[_-]Script[_-]REGION[.encoding][@modifier]; a QLocale built from the name would
+    // fill in a likely region ("en" → US), which is exactly what must not be sent.
+    const QString base = name.section(QLatin1Char('@'), 0, 0).section(QLatin1Char('.'), 0, 0);
+    const QStringList parts = base.split(QRegularExpression(QStringLiteral("[_-]")), Qt::SkipEmptyParts);
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QString &part = parts[i];
+        const bool letters = part.size() == 2 && part[0].isLetter() && part[1].isLetter();
+        const bool digits = part.size() == 3 && part[0].isDigit() && part[1].isDigit() && part[2].isDigit();
+        if (letters || digits)
+            return part;
+    }
+    return {};
+}
+
+namespace {
+// The locale name the platform gives this process, before Qt completes it.
+QString systemLocaleName()
+{
+#ifdef Q_OS_WIN
+    return QLocale::system().name(); // Windows user locales always carry a region
+#else
+    // The variables QLocale::system() itself reads, in its order.
+    for (const char *variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+        const QString value = qEnvironmentVariable(variable);
+        if (!value.isEmpty())
+            return value;
+    }
+    return QStringLiteral("C");
+#endif
+}
+} // namespace
+
 QString ApiService::currentCountryCode()
 {
-    const QLocale locale = g().locale.value_or(QLocale::system());
-    if (locale.territory() == QLocale::AnyTerritory)
-        return {};
-    return countryCodeForRegion(QLocale::territoryToCode(locale.territory()));
+    return countryCodeForRegion(regionOfLocaleName(g().localeName.value_or(systemLocaleName())));
 }
 
 void ApiService::setTimeout(std::chrono::milliseconds timeout) { g().timeout = timeout; }
-void ApiService::setLocaleOverride(std::optional<QLocale> locale) { g().locale = std::move(locale); }
+void ApiService::setLocaleOverride(std::optional<QLocale> locale)
+{
+    g().localeName = locale ? std::optional<QString>(locale->name()) : std::nullopt;
+}
+void ApiService::setLocaleOverride(QString localeName) { g().localeName = std::move(localeName); }
 
 void ApiService::resetForTesting()
 {
@@ -422,7 +465,7 @@ void ApiService::resetForTesting()
     globals.onUnauthorized = nullptr;
     globals.unauthorizedRunning = false;
     globals.timeout = std::chrono::milliseconds(20000);
-    globals.locale.reset();
+    globals.localeName.reset();
 }
 
 QNetworkAccessManager *ApiService::network()
@@ -445,16 +488,22 @@ QString ApiService::unreachableMessage()
         .arg(url);
 }
 
-QCoro::Task<QJsonValue> ApiService::get(QString path) { return jsonRequest("GET", std::move(path), std::nullopt); }
-QCoro::Task<QJsonValue> ApiService::post(QString path, OrderedJson body)
+QCoro::Task<QJsonValue> ApiService::get(QString path, Headers extra)
 {
-    return jsonRequest("POST", std::move(path), std::move(body));
+    return jsonRequest("GET", std::move(path), std::nullopt, std::move(extra));
 }
-QCoro::Task<QJsonValue> ApiService::put(QString path, OrderedJson body)
+QCoro::Task<QJsonValue> ApiService::post(QString path, OrderedJson body, Headers extra)
 {
-    return jsonRequest("PUT", std::move(path), std::move(body));
+    return jsonRequest("POST", std::move(path), std::move(body), std::move(extra));
 }
-QCoro::Task<QJsonValue> ApiService::del(QString path) { return jsonRequest("DELETE", std::move(path), std::nullopt); }
+QCoro::Task<QJsonValue> ApiService::put(QString path, OrderedJson body, Headers extra)
+{
+    return jsonRequest("PUT", std::move(path), std::move(body), std::move(extra));
+}
+QCoro::Task<QJsonValue> ApiService::del(QString path, Headers extra)
+{
+    return jsonRequest("DELETE", std::move(path), std::nullopt, std::move(extra));
+}
 
 QCoro::Task<QJsonValue> ApiService::postMultipart(FormFields fields, MultipartFile file)
 {

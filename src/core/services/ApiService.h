@@ -40,19 +40,25 @@ public:
     // --- header helpers ---
     // The "X-Country-Code" value for a locale region code (empty: no header).
     static QString countryCodeForRegion(const QString &region);
+    // The region part of a locale name as platforms write it ("hi_IN.UTF-8", "de-DE",
+    // "sr_Latn_RS"); empty for a name without one ("en", "C").
+    static QString regionOfLocaleName(const QString &name);
     static QString currentCountryCode();
 
     // --- knobs for tests ---
     static void setTimeout(std::chrono::milliseconds timeout);
     static void setLocaleOverride(std::optional<QLocale> locale);
+    static void setLocaleOverride(QString localeName); // as the platform would name it
     static void resetForTesting();
     static QNetworkAccessManager *network();
 
     // --- requests (paths relative to baseUrl, joined by the caller) ---
-    QCoro::Task<QJsonValue> get(QString path);
-    QCoro::Task<QJsonValue> post(QString path, OrderedJson body);
-    QCoro::Task<QJsonValue> put(QString path, OrderedJson body);
-    QCoro::Task<QJsonValue> del(QString path);
+    // Extra headers are added to that one request, after the standard ones.
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+    QCoro::Task<QJsonValue> get(QString path, Headers extra = {});
+    QCoro::Task<QJsonValue> post(QString path, OrderedJson body, Headers extra = {});
+    QCoro::Task<QJsonValue> put(QString path, OrderedJson body, Headers extra = {});
+    QCoro::Task<QJsonValue> del(QString path, Headers extra = {});
     QCoro::Task<QJsonValue> postMultipart(FormFields fields, MultipartFile file);
     QCoro::Task<QJsonValue> putMultipart(QString path, FormFields fields, MultipartFile file);
     // The answer's raw bytes as Base64 text.
