@@ -1,9 +1,48 @@
 #include "providers/ThemeProvider.h"
 #include "services/KeyValueStore.h"
 
-ThemeProvider::ThemeProvider(Mode initial, KeyValueStore *prefs, QObject *parent)
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPalette>
+
+PaletteColorScheme::PaletteColorScheme(QObject *parent) : ColorSchemeSource(parent)
+{
+    if (qApp)
+        qApp->installEventFilter(this);
+}
+
+bool PaletteColorScheme::prefersDark() const
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return false;
+    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+}
+
+bool PaletteColorScheme::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ApplicationPaletteChange && watched == QCoreApplication::instance())
+        emit changed();
+    return false;
+}
+
+ThemeProvider::ThemeProvider(Mode initial, KeyValueStore *prefs, QObject *parent, ColorSchemeSource *systemScheme)
     : QObject(parent), m_mode(initial), m_prefs(prefs)
 {
+    setSystemScheme(systemScheme ? systemScheme : new PaletteColorScheme(this));
+}
+
+void ThemeProvider::setSystemScheme(ColorSchemeSource *source)
+{
+    if (m_scheme)
+        disconnect(m_scheme, nullptr, this, nullptr);
+    m_scheme = source;
+    if (!source)
+        return;
+    connect(source, &ColorSchemeSource::changed, this, [this] {
+        if (m_scheme)
+            setSystemPrefersDark(m_scheme->prefersDark());
+    });
+    setSystemPrefersDark(source->prefersDark());
 }
 
 ThemeProvider::Mode ThemeProvider::modeFromName(const QString &name)

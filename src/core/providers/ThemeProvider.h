@@ -1,8 +1,30 @@
 #pragma once
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class KeyValueStore;
+
+// Whether the operating system prefers a dark colour scheme, and when that changes.
+class ColorSchemeSource : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual bool prefersDark() const = 0;
+signals:
+    void changed();
+};
+
+// Qt 6.4 has no colour-scheme hint: a dark application palette means a dark system. Follows
+// the palette the platform sets when the user switches the scheme while the app runs.
+class PaletteColorScheme : public ColorSchemeSource {
+    Q_OBJECT
+public:
+    explicit PaletteColorScheme(QObject *parent = nullptr);
+    bool prefersDark() const override;
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
 
 // Light, dark or system theme; the choice is kept in preferences under "themeMode".
 class ThemeProvider : public QObject {
@@ -11,7 +33,9 @@ class ThemeProvider : public QObject {
     Q_PROPERTY(bool dark READ isDark NOTIFY changed)
 public:
     enum class Mode { Light, Dark, System };
-    ThemeProvider(Mode initial, KeyValueStore *prefs, QObject *parent = nullptr);
+    // Without a scheme source the system mode follows the application palette.
+    ThemeProvider(Mode initial, KeyValueStore *prefs, QObject *parent = nullptr,
+                  ColorSchemeSource *systemScheme = nullptr);
 
     static Mode modeFromName(const QString &name); // "light", "dark"; anything else: system
     static QString nameOf(Mode mode);
@@ -24,6 +48,8 @@ public:
     // Whether the dark palette is in use (system mode follows the platform's colour scheme).
     bool isDark() const;
     void setSystemPrefersDark(bool dark);
+    // Follows this source from now on (read at once, then on every change).
+    void setSystemScheme(ColorSchemeSource *source);
 
 signals:
     void changed();
@@ -32,4 +58,5 @@ private:
     Mode m_mode;
     KeyValueStore *m_prefs;
     bool m_systemDark = false;
+    QPointer<ColorSchemeSource> m_scheme;
 };
