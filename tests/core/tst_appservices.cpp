@@ -9,7 +9,13 @@
 #include "shell/DialogHost.h"
 #include "shell/MessageBar.h"
 #include "shell/Navigator.h"
+#include <QGuiApplication>
 #include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPalette>
+#include <QTcpServer>
+#include <QUuid>
 #include <QtTest>
 
 namespace {
@@ -50,6 +56,17 @@ public:
     }
 };
 }
+
+class FakeScheme : public ColorSchemeSource {
+public:
+    bool dark = false;
+    bool prefersDark() const override { return dark; }
+    void set(bool d)
+    {
+        dark = d;
+        emit changed();
+    }
+};
 
 // A flow waiting for a yes/no answer (parameters by value: the coroutine outlives the call).
 QCoro::Task<void> ask(DialogHost *host, QString title, std::optional<bool> *answer)
@@ -126,7 +143,7 @@ private slots:
         await(backend.setUserProperty("role", QString("admin")));
         await(backend.logEvent("login", {{"method", "email"}}));
         await(backend.logScreenView("LoginScreen"));
-        QCOMPARE(server.requests().size(), 2);
+        QTRY_COMPARE(server.requests().size(), 2); // sent, not waited for
         const auto first = server.requests().first();
         QCOMPARE(first.query, QString("measurement_id=G-TEST&api_secret=s3cret"));
         const QJsonObject body = first.json().toObject();
@@ -140,6 +157,66 @@ private slots:
         const QJsonObject view = server.requests().last().json().toObject().value("events").toArray().first().toObject();
         QCOMPARE(view.value("name").toString(), QString("screen_view"));
         QCOMPARE(view.value("params").toObject().value("screen_name").toString(), QString("LoginScreen"));
+    }
+
+    // Events are sent and forgotten: a host that never answers or cannot be reached holds up
+    // nothing, and a run of failures is logged once.
+    void measurementProtocolSendsAndForgets_data()
+    {
+        QTest::addColumn<bool>("reachable");
+        QTest::newRow("no answer") << true;
+        QTest::newRow("host unreachable") << false;
+    }
+    void measurementProtocolSendsAndForgets()
+    {
+        QFETCH(bool, reachable);
+        FakeHttpServer server;
+        FakeHttpServer::Response hang;
+        hang.hang = true;
+        server.setFallback([=](const FakeHttpServer::Request &) { return hang; });
+        QString endpoint = server.url() + "/mp/collect";
+        if (!reachable) {
+            QTcpServer probe;
+            probe.listen(QHostAddress::LocalHost, 0);
+            endpoint = QStringLiteral("http://127.0.0.1:%1/mp/collect").arg(probe.serverPort());
+        }
+        Ga4AnalyticsBackend backend("G-TEST", "s3cret", QUrl(endpoint), "client-1");
+        await(backend.setCollectionEnabled(true));
+        QStringList log;
+        static QStringList *sink;
+        sink = &log;
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &message) { *sink << message; });
+        int finished = 0; // of this row's requests (an earlier row's may end meanwhile)
+        const QMetaObject::Connection counting = connect(
+            ApiService::network(), &QNetworkAccessManager::finished, this,
+            [&finished, endpoint](QNetworkReply *reply) { finished += reply->url().port() == QUrl(endpoint).port(); });
+        auto first = backend.logEvent("login", {{"method", "email"}});
+        auto second = backend.logScreenView("DashboardScreen");
+        QVERIFY(first.isReady());
+        QVERIFY(second.isReady());
+        if (reachable)
+            QTRY_COMPARE(server.requests().size(), 2);
+        else
+            QTRY_COMPARE(finished, 2);
+        disconnect(counting);
+        qInstallMessageHandler(previous);
+        if (!reachable) {
+            QCOMPARE(log.size(), 1);
+            QVERIFY2(log.first().startsWith("Analytics not delivered"), qPrintable(log.first()));
+        }
+    }
+
+    // One GA4 client id per installation, not per run.
+    void clientIdKeptPerInstallation()
+    {
+        MemoryStore prefs;
+        const QString id = Ga4AnalyticsBackend::installationClientId(prefs);
+        QVERIFY(!QUuid::fromString(id).isNull());
+        QCOMPARE(prefs.string("analytics_client_id"), id);
+        QCOMPARE(Ga4AnalyticsBackend::installationClientId(prefs), id); // the next run
+        MemoryStore otherInstallation;
+        QVERIFY(Ga4AnalyticsBackend::installationClientId(otherInstallation) != id);
     }
 
     void connectivityPublishesCurrentStateAndChanges()
@@ -190,6 +267,53 @@ private slots:
         theme.setSystemPrefersDark(true);
         QVERIFY(theme.isDark());
         QCOMPARE(spy.size(), 3);
+    }
+
+    // The system mode follows the operating system while the app runs; the other modes do not.
+    void systemThemeFollowsSchemeChanges_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("system") << int(ThemeProvider::Mode::System) << true;
+        QTest::newRow("light") << int(ThemeProvider::Mode::Light) << false;
+        QTest::newRow("dark") << int(ThemeProvider::Mode::Dark) << false;
+    }
+    void systemThemeFollowsSchemeChanges()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, followed);
+        FakeScheme scheme;
+        MemoryStore prefs;
+        ThemeProvider theme(ThemeProvider::Mode(mode), &prefs, nullptr, &scheme);
+        const bool before = theme.isDark();
+        QSignalSpy spy(&theme, &ThemeProvider::changed);
+        scheme.set(true);
+        QCOMPARE(theme.isDark(), followed ? true : before);
+        scheme.set(false);
+        QCOMPARE(theme.isDark(), followed ? false : before);
+        QCOMPARE(spy.size(), followed ? 2 : 0);
+        QVERIFY(!prefs.contains("themeMode"));
+    }
+
+    // Without a source of its own, the provider reads the application palette: the platform
+    // changes it when the user switches the scheme.
+    void systemThemeFollowsApplicationPalette()
+    {
+        const QPalette original = QGuiApplication::palette();
+        QPalette light = original;
+        light.setColor(QPalette::Window, Qt::white);
+        QGuiApplication::setPalette(light);
+        ThemeProvider theme(ThemeProvider::Mode::System, nullptr);
+        QVERIFY(!theme.isDark());
+        QSignalSpy spy(&theme, &ThemeProvider::changed);
+        QPalette dark = original;
+        dark.setColor(QPalette::Window, QColor(30, 30, 30));
+        QGuiApplication::setPalette(dark);
+        QTRY_VERIFY(theme.isDark());
+        QCOMPARE(spy.size(), 1);
+        QGuiApplication::setPalette(light);
+        QTRY_VERIFY(!theme.isDark());
+        QGuiApplication::setPalette(original);
     }
 
     void messageBarShowsOneAtATime()

@@ -4,8 +4,11 @@
 #include "providers/AuthProvider.h"
 #include "services/AnalyticsService.h"
 
+#include "services/Ga4AnalyticsBackend.h"
+#include <QCoroSignal>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTcpServer>
 
 using Request = FakeHttpServer::Request;
 using Response = FakeHttpServer::Response;
@@ -22,9 +25,18 @@ QString compact(const QJsonObject &object)
 }
 
 // Records every analytics call as one line, e.g. "event:login{method=email}", "role=admin".
+class Gate : public QObject {
+    Q_OBJECT
+signals:
+    void opened();
+};
+
 class FakeAnalytics : public AnalyticsBackend {
 public:
+    enum class Events { Recorded, Fail, Hang };
     QStringList calls;
+    Events events = Events::Recorded;
+    Gate gate; // opened: hanging events finish
     QCoro::Task<void> setCollectionEnabled(bool enabled) override
     {
         calls << QStringLiteral("collection=%1").arg(enabled);
@@ -36,7 +48,10 @@ public:
         for (auto it = parameters.cbegin(); it != parameters.cend(); ++it)
             pairs << it.key() + '=' + it.value().toString();
         calls << "event:" + name + '{' + pairs.join(',') + '}';
-        co_return;
+        if (events == Events::Fail)
+            throw std::runtime_error("analytics host unreachable");
+        if (events == Events::Hang)
+            co_await qCoro(&gate, &Gate::opened);
     }
     QCoro::Task<void> setUserId(std::optional<QString> id) override
     {
@@ -56,12 +71,37 @@ public:
     QString idToken = QStringLiteral("google-id-token-1");
     std::optional<GoogleSignInError> error;
     QStringList clientIds;
+    // Waiting: flows stay open in the browser until the test answers or the app abandons them.
+    bool waiting = false;
+    int open = 0;
+    int abandonCalls = 0;
+    Gate answered;
+    QList<std::shared_ptr<bool>> flows; // per open flow: abandoned
     QCoro::Task<QString> googleIdToken(QString clientId) override
     {
         clientIds << clientId;
         if (error)
             throw *error;
+        if (waiting) {
+            const auto abandoned = std::make_shared<bool>(false);
+            flows << abandoned;
+            ++open;
+            co_await qCoro(&answered, &Gate::opened);
+            --open;
+            flows.removeOne(abandoned);
+            if (*abandoned)
+                throw GoogleSignInError(QStringLiteral("CANCELED"), QString());
+        }
         co_return QString(idToken); // a copy: co_return of a member moves it out (QCoro 0.8)
+    }
+    void abandon() override
+    {
+        ++abandonCalls;
+        if (flows.isEmpty())
+            return;
+        for (const auto &flow : std::as_const(flows))
+            *flow = true;
+        emit answered.opened();
     }
 };
 
@@ -136,6 +176,13 @@ private slots:
     void googleWithoutClientId();
     void googlePlatformErrors_data();
     void googlePlatformErrors();
+
+    void analyticsNeverHoldsUpOrFails_data();
+    void analyticsNeverHoldsUpOrFails();
+    void signInWithoutInternetForAnalytics();
+    void otherSignInAbandonsWaitingGoogleFlow_data();
+    void otherSignInAbandonsWaitingGoogleFlow();
+    void failedTokenDeleteIsRetriedAtStart();
 };
 
 // ---------------------------------------------------------------- sign-in, registration, Google
@@ -270,7 +317,8 @@ void TstAuthProvider::signInFailure()
 
     QVERIFY(loadingDuringCall);
     QVERIFY(!t.auth.isLoading());
-    QCOMPARE(changed.count(), 2);
+    // Busy, (Google: back from the browser,) done.
+    QCOMPARE(changed.count(), op == "google" ? 3 : 2);
     QVERIFY(!t.auth.isAuthenticated());
     QVERIFY(t.storedToken().isEmpty());
     QVERIFY(!t.api.prefs.contains("isAuthenticated"));
@@ -622,6 +670,178 @@ void TstAuthProvider::googlePlatformErrors()
     QVERIFY(!t.auth.isAuthenticated());
     QVERIFY(t.storedToken().isEmpty());
     QVERIFY(t.analytics.calls.isEmpty());
+}
+
+// ---------------------------------------------------------------- analytics stays out of the way
+
+namespace {
+quint16 closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+} // namespace
+
+// An analytics back end that fails or never answers changes nothing for the user: each
+// operation ends at once with its own result.
+void TstAuthProvider::analyticsNeverHoldsUpOrFails_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<bool>("hang"); // otherwise: every event fails
+    for (const char *op : {"login", "register", "google", "updateProfile", "logout"}) {
+        QTest::addRow("%s, failing", op) << QString(op) << false;
+        QTest::addRow("%s, never answering", op) << QString(op) << true;
+    }
+}
+
+void TstAuthProvider::analyticsNeverHoldsUpOrFails()
+{
+    QFETCH(QString, op);
+    QFETCH(bool, hang);
+    AuthFixture t;
+    t.api.server.setFallback([](const Request &) {
+        return Response::json(200, R"({"_id":"u1","token":"tok-A","name":"Asha","role":"admin"})");
+    });
+    if (op == "updateProfile" || op == "logout")
+        t.restore("tok-old", "u1", R"({"_id":"u1","name":"Asha"})");
+    t.analytics.events = hang ? FakeAnalytics::Events::Hang : FakeAnalytics::Events::Fail;
+
+    QCoro::Task<void> task = [&]() -> QCoro::Task<void> {
+        if (op == "updateProfile")
+            return t.auth.updateProfile("Asha", "asha@shop.in", "98765 43210", "");
+        if (op == "logout")
+            return t.auth.logout();
+        return t.start(op);
+    }();
+    // Nothing waits for analytics: the operation is over as soon as the backend answered.
+    QTRY_VERIFY(task.isReady());
+    const Failure failure = failureOf([&] { await(std::move(task)); });
+    QVERIFY2(failure.ok(), qPrintable(failure.text));
+    QCOMPARE(t.auth.isAuthenticated(), op != "logout");
+    QVERIFY(!t.auth.isLoading());
+    QVERIFY(!t.auth.isUpdatingProfile());
+    if (op != "logout")
+        QCOMPARE(t.storedToken(), QStringLiteral("tok-A"));
+    QVERIFY(!t.analytics.calls.isEmpty()); // it was told, all the same
+    emit t.analytics.gate.opened();
+}
+
+// A build with analytics configured, in a shop whose network does not reach the internet.
+void TstAuthProvider::signInWithoutInternetForAnalytics()
+{
+    AuthFixture t;
+    AnalyticsService::instance().reset();
+    Ga4AnalyticsBackend offline("G-TEST", "s3cret", QUrl(QStringLiteral("http://127.0.0.1:%1/mp/collect").arg(closedPort())),
+                                "client-1");
+    await(AnalyticsService::instance().init(&offline));
+    t.api.server.on("POST", "/api/auth/login",
+                    Response::json(200, R"({"_id":"u1","token":"tok-A","name":"Asha","role":"admin"})"));
+
+    await(t.auth.login("asha@shop.in", "pw-Secret1"));
+    QVERIFY(t.auth.isAuthenticated());
+    QCOMPARE(t.storedToken(), QStringLiteral("tok-A"));
+    auto signOut = t.auth.logout();
+    QVERIFY(signOut.isReady()); // no analytics request to wait for
+    await(std::move(signOut));
+    QVERIFY(!t.auth.isAuthenticated());
+}
+
+// A Google flow the user left open in the browser does not hold the sign-in screen: e-mail
+// sign-in, registration or pressing Google again abandons it.
+void TstAuthProvider::otherSignInAbandonsWaitingGoogleFlow_data()
+{
+    QTest::addColumn<QString>("next");
+    QTest::newRow("e-mail sign-in") << "login";
+    QTest::newRow("registration") << "register";
+    QTest::newRow("Google again") << "google";
+}
+
+void TstAuthProvider::otherSignInAbandonsWaitingGoogleFlow()
+{
+    QFETCH(QString, next);
+    AuthFixture t;
+    t.browser.waiting = true;
+    t.api.server.setFallback([](const Request &) {
+        return Response::json(200, R"({"_id":"u1","token":"tok-A","name":"Asha","role":"admin"})");
+    });
+    std::optional<bool> firstResult;
+    auto first = [](AuthProvider *a, std::optional<bool> *result) -> QCoro::Task<void> {
+        *result = co_await a->googleLogin();
+    }(&t.auth, &firstResult);
+    QCOMPARE(t.browser.open, 1);
+    QVERIFY(t.auth.isLoading());
+    QVERIFY(t.auth.isAwaitingBrowser());
+
+    auto second = t.start(next);
+    // The earlier flow ends as a cancel, quietly.
+    QTRY_VERIFY(first.isReady());
+    await(std::move(first));
+    QCOMPARE(firstResult, std::optional<bool>(false));
+    QCOMPARE(t.browser.abandonCalls, 1);
+    if (next == "google") {
+        QTRY_COMPARE(t.browser.open, 1); // the new flow, alone
+        QVERIFY(t.auth.isLoading()); // the ended flow did not clear the busy state of the new one
+        emit t.browser.answered.opened();
+    }
+    QTRY_VERIFY(second.isReady());
+    await(std::move(second));
+    QCOMPARE(t.browser.open, 0);
+    QVERIFY(t.auth.isAuthenticated());
+    QVERIFY(!t.auth.isLoading());
+    QVERIFY(!t.auth.isAwaitingBrowser());
+    QCOMPARE(t.api.server.requests().size(), 1);
+    QCOMPARE(t.api.server.last().path, pathOf(next));
+}
+
+namespace {
+// A protected store whose delete fails while `failDeletes` is set (a locked keychain).
+class StubbornStore : public MemoryCredentialStore {
+public:
+    bool failDeletes = true;
+    QCoro::Task<void> remove(QString key) override
+    {
+        if (failDeletes)
+            throw std::runtime_error("keychain locked");
+        m_values.remove(key);
+        co_return;
+    }
+};
+} // namespace
+
+void TstAuthProvider::failedTokenDeleteIsRetriedAtStart()
+{
+    AuthFixture t;
+    StubbornStore store;
+    SessionToken::setStore(&store);
+    store.m_values.insert("token", "tok-old");
+    t.api.prefs.setValue("userId", "u1");
+    await(t.auth.checkAuth());
+    QVERIFY(t.auth.isAuthenticated());
+
+    await(t.auth.logout());
+    QVERIFY(!t.auth.isAuthenticated());
+    QVERIFY(SessionToken::current().isEmpty());
+    QCOMPARE(store.m_values.value("token"), QStringLiteral("tok-old")); // still there, for now
+    QCOMPARE(t.api.prefs.value("pendingTokenDelete"), QVariant(true));
+
+    // The next start: the keychain is still locked. The old session is not brought back.
+    AuthProvider locked(&t.api.prefs, &t.browser);
+    await(locked.checkAuth());
+    QVERIFY(!locked.isAuthenticated());
+    QVERIFY(SessionToken::current().isEmpty());
+    QCOMPARE(t.api.prefs.value("pendingTokenDelete"), QVariant(true));
+
+    // The start after: the delete goes through.
+    store.failDeletes = false;
+    AuthProvider next(&t.api.prefs, &t.browser);
+    await(next.checkAuth());
+    QVERIFY(!next.isAuthenticated());
+    QVERIFY(!store.m_values.contains("token"));
+    QVERIFY(!t.api.prefs.contains("pendingTokenDelete"));
+    SessionToken::setStore(&t.api.credentials);
 }
 
 QTEST_MAIN(TstAuthProvider)

@@ -7,9 +7,27 @@
 #include "shell/MessageBar.h"
 #include "shell/Navigator.h"
 #include "splash/SplashModel.h"
+#include <QCoroSignal>
 #include <QtTest>
 
 namespace {
+// A browser the user never comes back from, until the app abandons the flow.
+class AbandonableBrowser : public QObject, public BrowserSignIn {
+    Q_OBJECT
+public:
+    bool waiting = false;
+    QCoro::Task<QString> googleIdToken(QString) override
+    {
+        waiting = true;
+        co_await qCoro(this, &AbandonableBrowser::abandoned);
+        waiting = false;
+        throw GoogleSignInError(QStringLiteral("CANCELED"), QString());
+    }
+    void abandon() override { emit abandoned(); }
+signals:
+    void abandoned();
+};
+
 // A sign-in screen model wired to a session, a page stack holding `pages` and a message bar.
 template<typename Model>
 struct ScreenFixture {
@@ -42,6 +60,7 @@ private slots:
     void loginOutcomes();
     void googleOutcomes_data();
     void googleOutcomes();
+    void emailSignInWhileGoogleWaitsInTheBrowser();
     void registerValidation_data();
     void registerValidation();
     void registerOutcomes();
@@ -233,6 +252,28 @@ void StartScreens::googleOutcomes()
     QCOMPARE(navigator.depth(), pages);
     QCOMPARE(navigator.currentPage(), idToken.isEmpty() ? QString("LoginScreen") : QString("AppHomeScreen"));
     QCOMPARE(auth.isAuthenticated(), !idToken.isEmpty());
+}
+
+// The user opened Google sign-in, then typed e-mail and password instead: the form is not held
+// by the flow left open in the browser, and that flow ends without a message.
+void StartScreens::emailSignInWhileGoogleWaitsInTheBrowser()
+{
+    ApiFixture api;
+    api.server.on("POST", "/api/auth/login", FakeHttpServer::Response::json(200, R"({"token":"t1","_id":"u1"})"));
+    AbandonableBrowser browser;
+    ScreenFixture<LoginScreenModel> screen(api, &browser, {"LoginScreen"});
+    auto &[auth, navigator, messages, model] = screen;
+    auth.setGoogleClientId("client");
+    auto google = model.googleSignInAsync();
+    QVERIFY(browser.waiting);
+    QVERIFY(!model.loading());
+    await(model.signInAsync("asha@shop.in", "secret1"));
+    QTRY_VERIFY(google.isReady());
+    QCOMPARE(messages.text(), QString());
+    QCOMPARE(navigator.currentPage(), QString("AppHomeScreen"));
+    QVERIFY(auth.isAuthenticated());
+    QVERIFY(!model.loading());
+    QCOMPARE(api.server.requests().size(), 1);
 }
 
 void StartScreens::registerValidation_data()

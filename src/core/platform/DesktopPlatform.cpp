@@ -1,5 +1,6 @@
 #include "platform/DesktopPlatform.h"
 #include "services/Ga4AnalyticsBackend.h"
+#include "services/KeyValueStore.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -8,6 +9,10 @@
 #include <QOAuth2AuthorizationCodeFlow>
 #include <QOAuthHttpServerReplyHandler>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -65,17 +70,65 @@ public:
     QString idToken;
     QString errorCode;
     QString errorMessage;
+    bool done = false;
+    void finish(const QString &code = {}, const QString &message = {})
+    {
+        if (done)
+            return;
+        done = true;
+        if (!code.isEmpty()) {
+            errorCode = code;
+            errorMessage = message;
+        }
+        emit finished();
+    }
 signals:
     void finished();
 };
 
+QString oauthErrorText(QAbstractOAuth::Error error)
+{
+    switch (error) {
+    case QAbstractOAuth::Error::NetworkError: return QStringLiteral("network error");
+    case QAbstractOAuth::Error::ServerError: return QStringLiteral("server error");
+    case QAbstractOAuth::Error::OAuthTokenNotFoundError: return QStringLiteral("no token in the answer");
+    case QAbstractOAuth::Error::OAuthTokenSecretNotFoundError: return QStringLiteral("no token secret in the answer");
+    case QAbstractOAuth::Error::OAuthCallbackNotVerified: return QStringLiteral("callback not verified");
+    case QAbstractOAuth::Error::NoError: break;
+    }
+    return QStringLiteral("request failed");
+}
+
+// The code and text of a failed token request, as Google's JSON error answer gives them.
+std::pair<QString, QString> tokenFailure(QNetworkReply *reply, const QByteArray &body)
+{
+    const QJsonObject answer = QJsonDocument::fromJson(body).object();
+    QString code = answer.value(QStringLiteral("error")).toString();
+    QString message = answer.value(QStringLiteral("error_description")).toString();
+    if (code.isEmpty())
+        code = QStringLiteral("token_request_failed");
+    if (message.isEmpty())
+        message = reply->errorString();
+    return {code, message};
+}
+
 class GoogleBrowserSignIn : public BrowserSignIn {
 public:
+    explicit GoogleBrowserSignIn(GoogleOAuthEndpoints endpoints) : m_endpoints(std::move(endpoints)) {}
+
+    void abandon() override
+    {
+        if (m_current)
+            m_current->finish(QStringLiteral("CANCELED"));
+    }
+
     QCoro::Task<QString> googleIdToken(QString clientId) override
     {
-        QOAuth2AuthorizationCodeFlow flow;
-        flow.setAuthorizationUrl(QUrl(QStringLiteral("https://accounts.google.com/o/oauth2/v2/auth")));
-        flow.setAccessTokenUrl(QUrl(QStringLiteral("https://oauth2.googleapis.com/token")));
+        abandon(); // one flow at a time
+        QNetworkAccessManager network;
+        QOAuth2AuthorizationCodeFlow flow(&network);
+        flow.setAuthorizationUrl(m_endpoints.authorization);
+        flow.setAccessTokenUrl(m_endpoints.token);
         flow.setClientIdentifier(clientId);
         const QString secret = QStringLiteral(GOOGLE_WINDOWS_CLIENT_SECRET);
         if (!secret.isEmpty())
@@ -99,48 +152,64 @@ public:
         });
 
         FlowOutcome outcome;
+        m_current = &outcome;
         QObject::connect(&flow, &QAbstractOAuth::authorizeWithBrowser, &outcome, [&outcome](const QUrl &url) {
-            if (!QDesktopServices::openUrl(url)) {
-                outcome.errorCode = QStringLiteral("browser_unavailable");
-                outcome.errorMessage = QStringLiteral("Could not open the system browser");
-                emit outcome.finished();
-            }
+            if (!QDesktopServices::openUrl(url))
+                outcome.finish(QStringLiteral("browser_unavailable"), QStringLiteral("Could not open the system browser"));
         });
         QObject::connect(&flow, &QAbstractOAuth::granted, &outcome, [&outcome, &flow] {
             outcome.idToken = flow.extraTokens().value(QStringLiteral("id_token")).toString();
-            if (outcome.idToken.isEmpty()) {
-                outcome.errorCode = QStringLiteral("no_id_token");
-                outcome.errorMessage = QStringLiteral("Google returned no ID token");
-            }
-            emit outcome.finished();
+            if (outcome.idToken.isEmpty())
+                outcome.finish(QStringLiteral("no_id_token"), QStringLiteral("Google returned no ID token"));
+            else
+                outcome.finish();
         });
         QObject::connect(&flow, &QAbstractOAuth2::error, &outcome,
                          [&outcome](const QString &error, const QString &description, const QUrl &) {
             // The user declining in the browser ends like a closed dialog.
-            outcome.errorCode = error == QLatin1String("access_denied") ? QStringLiteral("CANCELED") : error;
-            outcome.errorMessage = description;
-            emit outcome.finished();
+            outcome.finish(error == QLatin1String("access_denied") ? QStringLiteral("CANCELED") : error, description);
+        });
+        // A failed code exchange is a failure to report, not a user who went away. Qt 6.4 only
+        // logs a token answer with an error status, so watch the token request itself too.
+        QObject::connect(&flow, &QAbstractOAuth::requestFailed, &outcome, [&outcome](QAbstractOAuth::Error error) {
+            outcome.finish(QStringLiteral("request_failed"), oauthErrorText(error));
+        });
+        const QUrl tokenUrl = m_endpoints.token;
+        QObject::connect(&network, &QNetworkAccessManager::finished, &outcome, [&outcome, tokenUrl](QNetworkReply *reply) {
+            if (reply->url().adjusted(QUrl::RemoveQuery) != tokenUrl.adjusted(QUrl::RemoveQuery))
+                return;
+            if (reply->error() == QNetworkReply::NoError)
+                return;
+            const auto [code, message] = tokenFailure(reply, reply->peek(reply->bytesAvailable()));
+            outcome.finish(code, message);
         });
         // A user who simply closes the browser never comes back: give up quietly after a while.
         QTimer giveUp;
         giveUp.setSingleShot(true);
-        QObject::connect(&giveUp, &QTimer::timeout, &outcome, [&outcome] {
-            outcome.errorCode = QStringLiteral("CANCELED");
-            emit outcome.finished();
-        });
+        QObject::connect(&giveUp, &QTimer::timeout, &outcome, [&outcome] { outcome.finish(QStringLiteral("CANCELED")); });
         giveUp.start(std::chrono::minutes(5));
         flow.grant();
-        co_await qCoro(&outcome, &FlowOutcome::finished);
+        if (!outcome.done)
+            co_await qCoro(&outcome, &FlowOutcome::finished);
+        if (m_current == &outcome)
+            m_current = nullptr;
         if (!outcome.errorCode.isEmpty())
             throw GoogleSignInError(outcome.errorCode, outcome.errorMessage);
         co_return outcome.idToken;
     }
+
+private:
+    GoogleOAuthEndpoints m_endpoints;
+    FlowOutcome *m_current = nullptr; // the flow waiting, if any
 };
 }
 
 std::unique_ptr<ConnectivityMonitor> makeDesktopConnectivityMonitor() { return std::make_unique<NetworkInformationMonitor>(); }
 std::unique_ptr<UrlLauncher> makeDesktopUrlLauncher() { return std::make_unique<DesktopUrlLauncher>(); }
-std::unique_ptr<BrowserSignIn> makeDesktopBrowserSignIn() { return std::make_unique<GoogleBrowserSignIn>(); }
+std::unique_ptr<BrowserSignIn> makeDesktopBrowserSignIn(GoogleOAuthEndpoints endpoints)
+{
+    return std::make_unique<GoogleBrowserSignIn>(std::move(endpoints));
+}
 
 std::unique_ptr<AnalyticsBackend> makeConfiguredAnalyticsBackend()
 {
@@ -148,7 +217,9 @@ std::unique_ptr<AnalyticsBackend> makeConfiguredAnalyticsBackend()
     const QString secret = QStringLiteral(QUIVO_GA_API_SECRET);
     if (id.isEmpty() || secret.isEmpty())
         return nullptr;
-    return std::make_unique<Ga4AnalyticsBackend>(id, secret);
+    SettingsStore prefs;
+    return std::make_unique<Ga4AnalyticsBackend>(id, secret, QUrl(QStringLiteral("https://www.google-analytics.com/mp/collect")),
+                                                 Ga4AnalyticsBackend::installationClientId(prefs));
 }
 
 QString DesktopPackageInfo::version() const { return QStringLiteral(QUIVO_APP_VERSION); }

@@ -5,8 +5,12 @@
 
 std::unique_ptr<ConnectivityMonitor> makeDesktopConnectivityMonitor();
 std::unique_ptr<UrlLauncher> makeDesktopUrlLauncher();
+struct GoogleOAuthEndpoints {
+    QUrl authorization{QStringLiteral("https://accounts.google.com/o/oauth2/v2/auth")};
+    QUrl token{QStringLiteral("https://oauth2.googleapis.com/token")};
+};
 // Google sign-in in the system browser: authorization code flow with PKCE and a loopback redirect.
-std::unique_ptr<BrowserSignIn> makeDesktopBrowserSignIn();
+std::unique_ptr<BrowserSignIn> makeDesktopBrowserSignIn(GoogleOAuthEndpoints endpoints = {});
 // The analytics transport when this build carries a measurement id and API secret, else null.
 std::unique_ptr<AnalyticsBackend> makeConfiguredAnalyticsBackend();
 

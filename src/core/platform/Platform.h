@@ -52,11 +52,14 @@ public:
 };
 
 // Obtains a Google ID token through the system browser. Raises GoogleSignInError, with code
-// "CANCELED" when the user closed the flow.
+// "CANCELED" when the user closed the flow or it was abandoned. One flow at a time: starting
+// another abandons the one still waiting.
 class BrowserSignIn {
 public:
     virtual ~BrowserSignIn() = default;
     virtual QCoro::Task<QString> googleIdToken(QString clientId) = 0;
+    // Ends a flow still waiting for the browser as cancelled; nothing when none is waiting.
+    virtual void abandon() = 0;
 };
 
 // The analytics back end (a client that reports events, user id, user properties and screen views).

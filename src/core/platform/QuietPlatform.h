@@ -40,6 +40,7 @@ public:
     QString errorCode = QStringLiteral("CANCELED");
     QString errorMessage;
     int calls = 0;
+    int abandoned = 0;
     QCoro::Task<QString> googleIdToken(QString) override
     {
         ++calls;
@@ -47,6 +48,7 @@ public:
             throw GoogleSignInError(errorCode, errorMessage);
         co_return QString(idToken); // a copy: co_return moves from a named member
     }
+    void abandon() override { ++abandoned; }
 };
 
 struct QuietNativeServices {

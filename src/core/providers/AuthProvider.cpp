@@ -13,6 +13,8 @@ const QString kUserId = QStringLiteral("userId");
 const QString kUser = QStringLiteral("user");
 const QString kIsAuthenticated = QStringLiteral("isAuthenticated");
 const QString kToken = QStringLiteral("token");
+// Set when sign-out could not remove the token from the protected store; honoured at start.
+const QString kPendingTokenDelete = QStringLiteral("pendingTokenDelete");
 
 QString textOf(const QJsonValue &v)
 {
@@ -37,6 +39,41 @@ QJsonObject merged(const std::optional<QJsonObject> &old, const QJsonObject &ans
     return out;
 }
 }
+
+// One e-mail, registration or Google sign-in. Starting one abandons a Google flow still waiting
+// in the browser; isLoading stays with the latest attempt, so an abandoned flow that ends later
+// cannot clear the busy state of the one that replaced it.
+class AuthProvider::SignInAttempt {
+public:
+    // `inBrowser`: a Google sign-in, which starts by waiting for the browser.
+    explicit SignInAttempt(AuthProvider *auth, bool inBrowser = false) : m_auth(auth), m_id(++auth->m_signInAttempt)
+    {
+        if (auth->m_awaitingBrowser) {
+            auth->m_awaitingBrowser = false;
+            if (auth->m_browser)
+                auth->m_browser->abandon();
+        }
+        auth->m_awaitingBrowser = inBrowser;
+        auth->m_isLoading = true;
+        auth->notify();
+    }
+    ~SignInAttempt()
+    {
+        if (!isCurrent())
+            return;
+        m_auth->m_isLoading = false;
+        m_auth->m_awaitingBrowser = false;
+        m_auth->notify();
+    }
+    SignInAttempt(const SignInAttempt &) = delete;
+    SignInAttempt &operator=(const SignInAttempt &) = delete;
+    quint64 id() const { return m_id; }
+    bool isCurrent() const { return m_auth->m_signInAttempt == m_id; }
+
+private:
+    AuthProvider *m_auth;
+    quint64 m_id;
+};
 
 AuthProvider::AuthProvider(KeyValueStore *prefs, BrowserSignIn *browser, QObject *parent)
     : QObject(parent), m_prefs(prefs), m_browser(browser), m_googleClientId(QStringLiteral(GOOGLE_WINDOWS_CLIENT_ID))
@@ -89,8 +126,35 @@ void AuthProvider::storeUser()
         m_prefs->setValue(kUser, QString::fromUtf8(QJsonDocument(withoutToken(*m_user)).toJson(QJsonDocument::Compact)));
 }
 
+QCoro::Task<void> AuthProvider::deleteStoredToken()
+{
+    std::exception_ptr failure;
+    try {
+        co_await SessionToken::clear();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // The token must not outlive the sign-out: try again at the next start.
+        qDebug().noquote() << "Token delete failed: " + errorText(failure) + "; retried at the next start";
+        if (m_prefs)
+            m_prefs->setValue(kPendingTokenDelete, true);
+    } else if (m_prefs && m_prefs->contains(kPendingTokenDelete)) {
+        m_prefs->remove(kPendingTokenDelete);
+    }
+}
+
 QCoro::Task<void> AuthProvider::checkAuth()
 {
+    // A sign-out whose token delete failed: finish it; that session stays ended.
+    if (m_prefs && m_prefs->boolean(kPendingTokenDelete)) {
+        co_await deleteStoredToken();
+        if (m_prefs->contains(kToken))
+            m_prefs->remove(kToken);
+        m_restoreFinished = true;
+        co_return;
+    }
+
     // An earlier installation kept the token in preferences, or inside the stored record:
     // move it to the protected store.
     if (m_prefs) {
@@ -129,7 +193,9 @@ QCoro::Task<void> AuthProvider::checkAuth()
                                              ? error.errorString().toStdString()
                                              : std::string("stored user is not a JSON object"));
             m_user = doc.object();
-            co_await AnalyticsService::instance().setCurrentUser(m_user);
+            AnalyticsService::instance().report([user = m_user](AnalyticsService &a) -> QCoro::Task<void> {
+                co_await a.setCurrentUser(user);
+            });
         } catch (const std::exception &e) {
             qDebug().noquote() << "Error decoding user data: " + errorText(e);
         }
@@ -150,34 +216,36 @@ QCoro::Task<void> AuthProvider::establishSession(QJsonObject answer, Method meth
 
     co_await SessionToken::save(*m_token);
     if (m_prefs) {
+        m_prefs->remove(kPendingTokenDelete); // the entry now holds this session's token
         m_prefs->setValue(kUserId, *m_userId);
         storeUser();
         m_prefs->setValue(kIsAuthenticated, true);
     }
 
-    auto &analytics = AnalyticsService::instance();
-    co_await analytics.setCurrentUser(m_user);
-    switch (method) {
-    case Method::Login:
-        co_await analytics.logLogin(QString::fromLatin1("email"));
-        break;
-    case Method::Register:
-        co_await analytics.logSignUp(QString::fromLatin1("email"));
-        break;
-    case Method::Google: {
-        const QJsonValue isNew = answer.value(QLatin1String("isNewUser"));
-        if (isNew.isBool() && isNew.toBool())
-            co_await analytics.logSignUp(QString::fromLatin1("google"));
-        else
-            co_await analytics.logLogin(QString::fromLatin1("google"));
-        break;
-    }
-    }
+    const QJsonValue isNew = answer.value(QLatin1String("isNewUser"));
+    const bool newGoogleUser = method == Method::Google && isNew.isBool() && isNew.toBool();
+    AnalyticsService::instance().report([user = m_user, method, newGoogleUser](AnalyticsService &a) -> QCoro::Task<void> {
+        co_await a.setCurrentUser(user);
+        switch (method) {
+        case Method::Login:
+            co_await a.logLogin(QString::fromLatin1("email"));
+            break;
+        case Method::Register:
+            co_await a.logSignUp(QString::fromLatin1("email"));
+            break;
+        case Method::Google:
+            if (newGoogleUser)
+                co_await a.logSignUp(QString::fromLatin1("google"));
+            else
+                co_await a.logLogin(QString::fromLatin1("google"));
+            break;
+        }
+    });
 }
 
 QCoro::Task<void> AuthProvider::login(QString email, QString password)
 {
-    BusyGuard busy(m_isLoading, [this] { notify(); });
+    SignInAttempt attempt(this);
     OrderedJson body;
     body.add(QString::fromLatin1("email"), email).add(QString::fromLatin1("password"), password);
     const QJsonValue answer = co_await m_api.post(QString::fromLatin1("/auth/login"), body);
@@ -186,7 +254,7 @@ QCoro::Task<void> AuthProvider::login(QString email, QString password)
 
 QCoro::Task<void> AuthProvider::registerAccount(QString name, QString email, QString password, QString shopType)
 {
-    BusyGuard busy(m_isLoading, [this] { notify(); });
+    SignInAttempt attempt(this);
     OrderedJson body;
     body.add(QString::fromLatin1("name"), name)
         .add(QString::fromLatin1("email"), email)
@@ -196,7 +264,7 @@ QCoro::Task<void> AuthProvider::registerAccount(QString name, QString email, QSt
     co_await establishSession(answer.toObject(), Method::Register);
 }
 
-QCoro::Task<QString> AuthProvider::googleIdToken()
+QCoro::Task<QString> AuthProvider::googleIdToken(quint64 attempt)
 {
     if (m_googleClientId.isEmpty())
         throw PlainError(QStringLiteral("Missing GOOGLE_WINDOWS_CLIENT_ID. Provide your Google OAuth client id "
@@ -204,14 +272,30 @@ QCoro::Task<QString> AuthProvider::googleIdToken()
                                         "(cmake -DGOOGLE_WINDOWS_CLIENT_ID=<client id>)."));
     if (!m_browser)
         throw PlainError(QStringLiteral("Google sign-in is not available on this system."));
-    co_return co_await m_browser->googleIdToken(m_googleClientId);
+    std::exception_ptr failure;
+    QString idToken;
+    try {
+        idToken = co_await m_browser->googleIdToken(m_googleClientId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (attempt == m_signInAttempt && m_awaitingBrowser) {
+        m_awaitingBrowser = false;
+        if (!failure)
+            notify(); // back from the browser: busy with the backend now
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return idToken;
 }
 
 QCoro::Task<bool> AuthProvider::googleLogin()
 {
-    BusyGuard busy(m_isLoading, [this] { notify(); });
+    SignInAttempt attempt(this, true);
     try {
-        const QString idToken = co_await googleIdToken();
+        const QString idToken = co_await googleIdToken(attempt.id());
+        if (!attempt.isCurrent())
+            co_return false; // another sign-in took over while the browser was open
         OrderedJson body;
         body.add(QString::fromLatin1("idToken"), idToken).add(QString::fromLatin1("shopType"), QString::fromLatin1("General Store"));
         const QJsonValue answer = co_await m_api.post(QString::fromLatin1("/auth/google-login"), body);
@@ -243,14 +327,15 @@ QCoro::Task<bool> AuthProvider::googleLogin()
 
 QCoro::Task<void> AuthProvider::logout()
 {
-    auto &analytics = AnalyticsService::instance();
-    co_await analytics.logLogout();
-    co_await analytics.clearUser();
+    AnalyticsService::instance().report([](AnalyticsService &a) -> QCoro::Task<void> {
+        co_await a.logLogout();
+        co_await a.clearUser();
+    });
     m_isAuthenticated = false;
     m_token.reset();
     m_userId.reset();
     m_user.reset();
-    co_await SessionToken::clear();
+    co_await deleteStoredToken();
     if (m_prefs) {
         m_prefs->remove(kUserId);
         m_prefs->remove(kUser);
@@ -277,9 +362,10 @@ QCoro::Task<void> AuthProvider::updateProfile(QString name, QString email, QStri
     if (m_prefs && m_userId)
         m_prefs->setValue(kUserId, *m_userId);
     storeUser();
-    auto &analytics = AnalyticsService::instance();
-    co_await analytics.setCurrentUser(m_user);
-    co_await analytics.logProfileUpdated();
+    AnalyticsService::instance().report([user = m_user](AnalyticsService &a) -> QCoro::Task<void> {
+        co_await a.setCurrentUser(user);
+        co_await a.logProfileUpdated();
+    });
 }
 
 QCoro::Task<void> AuthProvider::updateAutoUpdatePreference(bool enabled)

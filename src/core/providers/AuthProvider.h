@@ -14,6 +14,7 @@ class AuthProvider : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isAuthenticated READ isAuthenticated NOTIFY changed)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
+    Q_PROPERTY(bool isAwaitingBrowser READ isAwaitingBrowser NOTIFY changed)
     Q_PROPERTY(bool isUpdatingProfile READ isUpdatingProfile NOTIFY changed)
     Q_PROPERTY(QString userId READ userIdText NOTIFY changed)
     Q_PROPERTY(QVariantMap user READ userMap NOTIFY changed)
@@ -27,6 +28,9 @@ public:
 
     bool isAuthenticated() const { return m_isAuthenticated; }
     bool isLoading() const { return m_isLoading; }
+    // Google sign-in is waiting for the user in the browser (part of isLoading). Any other
+    // sign-in, or pressing Google again, abandons that flow.
+    bool isAwaitingBrowser() const { return m_awaitingBrowser; }
     bool isUpdatingProfile() const { return m_isUpdatingProfile; }
     std::optional<QString> token() const { return m_token; }
     std::optional<QString> userId() const { return m_userId; }
@@ -59,8 +63,12 @@ signals:
 
 private:
     enum class Method { Login, Register, Google };
+    class SignInAttempt;
+    friend class SignInAttempt;
     QCoro::Task<void> establishSession(QJsonObject answer, Method method);
-    QCoro::Task<QString> googleIdToken();
+    QCoro::Task<QString> googleIdToken(quint64 attempt);
+    // Removes the stored token; when the store fails, remembers to retry at the next start.
+    QCoro::Task<void> deleteStoredToken();
     void storeUser();
     void notify() { emit changed(); }
     QString userIdText() const { return m_userId.value_or(QString()); }
@@ -73,6 +81,8 @@ private:
     bool m_restoreFinished = false;
     bool m_isAuthenticated = false;
     bool m_isLoading = false;
+    bool m_awaitingBrowser = false;
+    quint64 m_signInAttempt = 0; // the latest sign-in owns isLoading
     bool m_isUpdatingProfile = false;
     std::optional<QString> m_token;
     std::optional<QString> m_userId;

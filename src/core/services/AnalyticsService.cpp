@@ -16,7 +16,40 @@ QCoro::Task<void> AnalyticsService::init(AnalyticsBackend *backend)
     m_analytics = backend;
 }
 
-void AnalyticsService::reset() { m_analytics = nullptr; }
+void AnalyticsService::reset()
+{
+    m_analytics = nullptr;
+    m_reports.clear();
+    m_reporting = false;
+    ++m_generation; // a run still waiting on the old back end stops when it wakes
+}
+
+void AnalyticsService::report(Report steps)
+{
+    if (!m_analytics || !steps)
+        return;
+    m_reports.push_back(std::move(steps));
+    if (!m_reporting)
+        runReports(m_generation); // started, not awaited
+}
+
+QCoro::Task<void> AnalyticsService::runReports(quint64 generation)
+{
+    m_reporting = true;
+    while (generation == m_generation && !m_reports.empty()) {
+        Report steps = std::move(m_reports.front());
+        m_reports.pop_front();
+        try {
+            co_await steps(*this);
+        } catch (const std::exception &e) {
+            qDebug().noquote() << QStringLiteral("Analytics report failed: %1").arg(errorText(e));
+        } catch (...) {
+            qDebug().noquote() << QStringLiteral("Analytics report failed");
+        }
+    }
+    if (generation == m_generation)
+        m_reporting = false;
+}
 
 QCoro::Task<void> AnalyticsService::logEvent(QString name, QVariantMap parameters)
 {

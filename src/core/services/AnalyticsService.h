@@ -2,6 +2,8 @@
 #include "platform/Platform.h"
 #include <QJsonObject>
 #include <QVariantMap>
+#include <deque>
+#include <functional>
 #include <optional>
 
 // Usage analytics, process-wide. Every operation is a no-op until init() has enabled
@@ -29,6 +31,17 @@ public:
 
     static QString accountStatus(const std::optional<QJsonObject> &user);
 
+    // Runs the given analytics calls in the background, after those reported earlier; nobody
+    // waits for them and a failure is only logged. What operations of the app use, so that a
+    // slow or unreachable analytics host never holds up or fails the user's work.
+    using Report = std::function<QCoro::Task<void>(AnalyticsService &)>;
+    void report(Report steps);
+
 private:
+    QCoro::Task<void> runReports(quint64 generation);
+
     AnalyticsBackend *m_analytics = nullptr;
+    std::deque<Report> m_reports;
+    bool m_reporting = false;
+    quint64 m_generation = 0;
 };

@@ -66,9 +66,15 @@ QCoro::Task<void> KeychainCredentialStore::remove(QString key)
     job->setKey(key);
     job->start();
     co_await qCoro(job.get(), &QKeychain::Job::finished);
-    if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound
-        && isMissingBackend(job->error()))
-        fallBack(job->errorString());
+    const QKeychain::Error error = job->error();
+    if (error == QKeychain::NoError || error == QKeychain::EntryNotFound)
+        co_return;
+    if (error == QKeychain::NoBackendAvailable || error == QKeychain::NotImplemented) {
+        fallBack(job->errorString()); // no keychain: nothing of ours can be in it
+        co_return;
+    }
+    // The entry may still be there (access denied, locked keychain): the caller must know.
+    throw std::runtime_error(job->errorString().toStdString());
 }
 
 namespace {

@@ -9,6 +9,7 @@ public:
     virtual ~CredentialStore() = default;
     virtual QCoro::Task<QString> read(QString key) = 0;
     virtual QCoro::Task<void> write(QString key, QString value) = 0;
+    // Raises when the entry may have survived (a missing entry is no failure).
     virtual QCoro::Task<void> remove(QString key) = 0;
 };
 

@@ -1,7 +1,8 @@
 #include "services/Ga4AnalyticsBackend.h"
 #include "services/ApiService.h"
+#include "services/KeyValueStore.h"
 
-#include <QCoroNetworkReply>
+#include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,6 +17,17 @@ Ga4AnalyticsBackend::Ga4AnalyticsBackend(QString measurementId, QString apiSecre
 {
 }
 
+QString Ga4AnalyticsBackend::installationClientId(KeyValueStore &prefs)
+{
+    const QString key = QStringLiteral("analytics_client_id");
+    QString id = prefs.string(key).trimmed();
+    if (id.isEmpty()) {
+        id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        prefs.setValue(key, id);
+    }
+    return id;
+}
+
 QCoro::Task<void> Ga4AnalyticsBackend::setCollectionEnabled(bool enabled)
 {
     m_enabled = enabled;
@@ -24,7 +36,8 @@ QCoro::Task<void> Ga4AnalyticsBackend::setCollectionEnabled(bool enabled)
 
 QCoro::Task<void> Ga4AnalyticsBackend::logEvent(QString name, QVariantMap parameters)
 {
-    co_await send(std::move(name), std::move(parameters));
+    send(name, parameters);
+    co_return;
 }
 
 QCoro::Task<void> Ga4AnalyticsBackend::setUserId(std::optional<QString> id)
@@ -46,13 +59,14 @@ QCoro::Task<void> Ga4AnalyticsBackend::logScreenView(QString screenName)
 {
     QVariantMap parameters;
     parameters.insert(QString::fromLatin1("screen_name"), screenName);
-    co_await send(QString::fromLatin1("screen_view"), parameters);
+    send(QString::fromLatin1("screen_view"), parameters);
+    co_return;
 }
 
-QCoro::Task<void> Ga4AnalyticsBackend::send(QString name, QVariantMap parameters)
+void Ga4AnalyticsBackend::send(const QString &name, const QVariantMap &parameters)
 {
     if (!m_enabled)
-        co_return;
+        return;
     QJsonObject payload{{QStringLiteral("client_id"), m_clientId}};
     if (m_userId)
         payload.insert(QStringLiteral("user_id"), *m_userId);
@@ -74,10 +88,15 @@ QCoro::Task<void> Ga4AnalyticsBackend::send(QString name, QVariantMap parameters
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setTransferTimeout(20000);
     QNetworkReply *reply = ApiService::network()->post(request, QJsonDocument(payload).toJson(QJsonDocument::Compact));
-    co_await qCoro(reply).waitForFinished();
-    const auto error = reply->error();
-    const QString text = reply->errorString();
-    reply->deleteLater();
-    if (error != QNetworkReply::NoError)
-        throw std::runtime_error(text.toStdString());
+    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    // Nobody waits for the answer; a shop without internet would otherwise log every event.
+    QObject::connect(reply, &QNetworkReply::finished, &m_replies, [this, reply] {
+        if (reply->error() == QNetworkReply::NoError) {
+            m_failing = false;
+        } else if (!m_failing) {
+            m_failing = true;
+            qDebug().noquote() << QStringLiteral("Analytics not delivered (%1); further failures are not logged")
+                                      .arg(reply->errorString());
+        }
+    });
 }

@@ -1,10 +1,17 @@
 #pragma once
 #include "platform/Platform.h"
+#include <QObject>
 #include <QUrl>
 
-// Analytics over the Measurement Protocol: each call becomes one POST of a JSON batch.
+class KeyValueStore;
+
+// Analytics over the Measurement Protocol: each call becomes one POST of a JSON batch, sent
+// and forgotten (a failure is logged once, until a send gets through again).
 class Ga4AnalyticsBackend : public AnalyticsBackend {
 public:
+    // This installation's client id: made once, then kept in preferences.
+    static QString installationClientId(KeyValueStore &prefs);
+
     Ga4AnalyticsBackend(QString measurementId, QString apiSecret,
                         QUrl endpoint = QUrl(QStringLiteral("https://www.google-analytics.com/mp/collect")),
                         QString clientId = {});
@@ -15,7 +22,7 @@ public:
     QCoro::Task<void> logScreenView(QString screenName) override;
     QString clientId() const { return m_clientId; }
 private:
-    QCoro::Task<void> send(QString name, QVariantMap parameters);
+    void send(const QString &name, const QVariantMap &parameters);
     QString m_measurementId;
     QString m_apiSecret;
     QUrl m_endpoint;
@@ -23,4 +30,6 @@ private:
     bool m_enabled = false;
     std::optional<QString> m_userId;
     QVariantMap m_userProperties;
+    QObject m_replies; // context of the answers' handlers: none runs once this back end is gone
+    bool m_failing = false;
 };

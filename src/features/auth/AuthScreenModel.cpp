@@ -20,7 +20,8 @@ void AuthScreenModel::setAuth(AuthProvider *auth)
     emit changed();
 }
 
-bool AuthScreenModel::loading() const { return m_auth && m_auth->isLoading(); }
+// A Google flow waiting in the browser does not hold the form: signing in another way abandons it.
+bool AuthScreenModel::loading() const { return m_auth && m_auth->isLoading() && !m_auth->isAwaitingBrowser(); }
 
 bool AuthScreenModel::setErrors(const QVariantMap &errors)
 {
