@@ -1,5 +1,6 @@
 #include <QtTest>
 #include "format/Amounts.h"
+#include <optional>
 
 class TstAmounts : public QObject {
     Q_OBJECT
@@ -68,6 +69,93 @@ private slots:
         QFETCH(double, value);
         QFETCH(QString, text);
         QCOMPARE(Amounts::groupedAmountText(value), text);
+    }
+
+    void paise_data()
+    {
+        QTest::addColumn<double>("rupees");
+        QTest::addColumn<qint64>("paise");
+        QTest::newRow("sum just below 9,064") << 5 * 123.46 + 5 * 1689.34 << qint64(906400);
+        QTest::newRow("617.3000000000001") << 5 * 123.46 << qint64(61730);
+        QTest::newRow("decimal tie away from zero") << 1.005 << qint64(101);
+        QTest::newRow("0.1 + 0.2") << 0.1 + 0.2 << qint64(30);
+        QTest::newRow("negative") << -259.655 << qint64(-25966);
+        QTest::newRow("whole") << 500.0 << qint64(50000);
+        QTest::newRow("negative zero") << -0.0 << qint64(0);
+        QTest::newRow("not a number") << qQNaN() << qint64(0);
+    }
+    void paise()
+    {
+        QFETCH(double, rupees);
+        QFETCH(qint64, paise);
+        QCOMPARE(Amounts::toPaise(rupees), paise);
+    }
+
+    // The checkout dialog's figures: the cases the till must get right, and the cart whose
+    // total adds up to 9,063.999999999998 in binary.
+    void checkout_data()
+    {
+        QTest::addColumn<double>("total");
+        QTest::addColumn<std::optional<double>>("credit"); // none: walk-in
+        QTest::addColumn<QString>("received");
+        QTest::addColumn<bool>("useWallet");
+        QTest::addColumn<double>("walletUsed");
+        QTest::addColumn<double>("balance");
+        QTest::addColumn<double>("roundOff");
+        QTest::addColumn<bool>("customerNeeded");
+        const std::optional<double> walkIn;
+        QTest::newRow("260 received for 259.65") << 259.65 << walkIn << "260" << false << 0.0 << 0.0 << 0.0 << false;
+        QTest::newRow("259 received: round-off") << 259.65 << walkIn << "259" << false << 0.0 << 0.0 << 0.65 << false;
+        QTest::newRow("pay later needs a customer") << 500.0 << walkIn << "200" << false << 0.0 << 300.0 << 0.0 << true;
+        QTest::newRow("pay later with a customer") << 500.0 << std::optional<double>(0) << "200" << false << 0.0 << 300.0
+                                                   << 0.0 << false;
+        QTest::newRow("wallet 100 of 500") << 500.0 << std::optional<double>(100) << "400" << true << 100.0 << 0.0 << 0.0
+                                           << false;
+        QTest::newRow("wallet covers all") << 500.0 << std::optional<double>(800) << "0" << true << 500.0 << 0.0 << 0.0
+                                           << false;
+        QTest::newRow("debt is no wallet") << 500.0 << std::optional<double>(-250) << "500" << true << 0.0 << 0.0 << 0.0
+                                           << false;
+        QTest::newRow("not a number received") << 500.0 << std::optional<double>(0) << "abc" << false << 0.0 << 500.0
+                                               << 0.0 << false;
+        QTest::newRow("5 x 123.46 + 5 x 1,689.34, 4,000 paid")
+            << 5 * 123.46 + 5 * 1689.34 << std::optional<double>(0) << "4000" << false << 0.0 << 5064.0 << 0.0 << false;
+        QTest::newRow("same, wallet 0.36") << 5 * 123.46 + 5 * 1689.34 << std::optional<double>(0.36) << "4000" << true
+                                           << 0.36 << 5063.0 << 0.64 << false;
+    }
+    void checkout()
+    {
+        QFETCH(double, total);
+        QFETCH(std::optional<double>, credit);
+        QFETCH(QString, received);
+        QFETCH(bool, useWallet);
+        const Amounts::Checkout c = Amounts::Checkout::of(total, credit, received, useWallet);
+        // Exact: these are whole paise.
+        QFETCH(double, walletUsed);
+        QFETCH(double, balance);
+        QFETCH(double, roundOff);
+        QVERIFY2(c.walletUsed == walletUsed, qPrintable(QString::number(c.walletUsed, 'g', 17)));
+        QVERIFY2(c.balance == balance, qPrintable(QString::number(c.balance, 'g', 17)));
+        QVERIFY2(c.roundOff == roundOff, qPrintable(QString::number(c.roundOff, 'g', 17)));
+        QTEST(c.customerNeeded, "customerNeeded");
+    }
+
+    void amountAfterWalletSwitch_data()
+    {
+        QTest::addColumn<double>("total");
+        QTest::addColumn<double>("credit");
+        QTest::addColumn<bool>("useWallet");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("on, credit 100") << 500.0 << 100.0 << true << "400";
+        QTest::newRow("off again") << 500.0 << 100.0 << false << "500";
+        QTest::newRow("credit above total") << 500.0 << 800.0 << true << "0";
+        QTest::newRow("total 259.65, off") << 259.65 << 0.0 << false << "260";
+    }
+    void amountAfterWalletSwitch()
+    {
+        QFETCH(double, total);
+        QFETCH(double, credit);
+        QFETCH(bool, useWallet);
+        QTEST(Amounts::Checkout::receivedText(total, credit, useWallet), "text");
     }
 };
 

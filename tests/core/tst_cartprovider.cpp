@@ -116,6 +116,78 @@ private slots:
         QVERIFY(qAbs(cart.total() - total) < 1e-9);
     }
 
+    // Figures in whole paise, so that they add up as the server books them.
+    void figuresAreExactPaise_data()
+    {
+        QTest::addColumn<QList<double>>("prices"); // five units of each
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<double>("subtotal");
+        QTest::addColumn<double>("tax");
+        QTest::addColumn<double>("total");
+        QTest::newRow("adds up to 9,064.00") << QList<double>{123.46, 1689.34} << 0.0 << 9064.0 << 0.0 << 9064.0;
+        QTest::newRow("tax rounded to paise") << QList<double>{123.46} << 18.0 << 617.3 << 111.11 << 728.41;
+    }
+    void figuresAreExactPaise()
+    {
+        QFETCH(QList<double>, prices);
+        QFETCH(double, rate);
+        CartProvider cart;
+        for (int i = 0; i < prices.size(); ++i)
+            for (int unit = 0; unit < 5; ++unit)
+                cart.addItem(product(QString::number(i), prices[i], 99, rate));
+        // Exact: a double only close to the figure is what lost a rupee at checkout.
+        QFETCH(double, subtotal);
+        QFETCH(double, tax);
+        QFETCH(double, total);
+        QVERIFY2(cart.subtotal() == subtotal, qPrintable(QString::number(cart.subtotal(), 'g', 17)));
+        QVERIFY2(cart.tax() == tax, qPrintable(QString::number(cart.tax(), 'g', 17)));
+        QVERIFY2(cart.total() == total, qPrintable(QString::number(cart.total(), 'g', 17)));
+        QVERIFY(cart.totalBeforeDiscount() == cart.subtotal() + cart.tax());
+    }
+
+    // The sale reference stays while the cart stays, and changes with any change of the cart.
+    void saleReferenceFollowsTheCart_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("add") << "add";
+        QTest::newRow("quantity") << "qty";
+        QTest::newRow("remove") << "remove";
+        QTest::newRow("customer") << "customer";
+        QTest::newRow("discount") << "discount";
+        QTest::newRow("clear") << "clear";
+        QTest::newRow("held order resumed") << "restore";
+    }
+    void saleReferenceFollowsTheCart()
+    {
+        QFETCH(QString, change);
+        CartProvider cart;
+        cart.addItem(product("a", 10, 5));
+        cart.addItem(product("b", 10, 5));
+        const QString reference = cart.saleReference();
+        QVERIFY(!reference.isEmpty());
+        QCOMPARE(cart.saleReference(), reference);
+        if (change == "add")
+            cart.addItem(product("a", 10, 5));
+        else if (change == "qty")
+            cart.updateQty(0, -1);
+        else if (change == "remove")
+            cart.removeItem(1);
+        else if (change == "customer")
+            cart.setCustomer(PosCustomer{});
+        else if (change == "discount")
+            cart.applyDiscount(true, 5);
+        else if (change == "clear")
+            cart.clearCart();
+        else
+            cart.restoreHeldOrder(obj(R"({"_id":"h1","orderItems":[]})"), {});
+        QVERIFY(cart.saleReference() != reference);
+        // A change refused changes nothing.
+        const QString now = cart.saleReference();
+        cart.addItem(product("z", 10, 0));
+        cart.removeItem(42);
+        QCOMPARE(cart.saleReference(), now);
+    }
+
     void emptyCartFigures()
     {
         CartProvider cart;
@@ -172,13 +244,39 @@ private slots:
         QVERIFY(cart.customer()); // left as it was
     }
 
+    void restoreMalformedHeldOrderChangesNothing_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("message"); // part of the error's text
+        QTest::newRow("no item list") << R"({"_id":"h1"})" << "no items";
+        const QString item = R"({"_id":"h1","orderItems":[{"product":"p1","qty":1},%1]})";
+        QTest::newRow("fractional qty") << item.arg(R"({"product":"p2","qty":2.5})") << "item 2 has an invalid quantity: 2.5";
+        QTest::newRow("qty 0") << item.arg(R"({"product":"p2","qty":0})") << "item 2 has an invalid quantity: 0";
+        QTest::newRow("negative qty") << item.arg(R"({"product":"p2","qty":-3})") << "invalid quantity: -3";
+        QTest::newRow("qty as text") << item.arg(R"({"product":"p2","qty":"3"})") << "invalid quantity: 3";
+        QTest::newRow("qty true") << item.arg(R"({"product":"p2","qty":true})") << "invalid quantity: true";
+        QTest::newRow("huge qty") << item.arg(R"({"product":"p2","qty":1e300})") << "invalid quantity";
+        QTest::newRow("entry is text") << item.arg(R"("p2")") << "item 2 is not an item record";
+        QTest::newRow("entry is null") << item.arg("null") << "item 2 is not an item record";
+    }
     void restoreMalformedHeldOrderChangesNothing()
     {
+        QFETCH(QString, order);
+        QFETCH(QString, message);
         CartProvider cart;
         cart.addItem(product("a", 10, 5));
+        cart.applyDiscount(false, 2);
         QSignalSpy spy(&cart, &CartProvider::changed);
-        QVERIFY_THROWS_EXCEPTION(PlainError, cart.restoreHeldOrder(obj(R"({"_id":"h1"})"), {}));
+        QString text;
+        try {
+            cart.restoreHeldOrder(obj(order.toUtf8()), {product("p1", 10, 5), product("p2", 10, 5)});
+        } catch (const PlainError &e) {
+            text = e.message();
+        }
+        QVERIFY2(text.contains(message), qPrintable(text));
         QCOMPARE(cart.items().size(), 1);
+        QCOMPARE(cart.items().first().productId, QStringLiteral("a"));
+        QCOMPARE(cart.discountValue(), 2.0);
         QVERIFY(!cart.heldOrderId());
         QCOMPARE(spy.count(), 0);
     }

@@ -5,6 +5,7 @@
 
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QUuid>
 
 using Response = FakeHttpServer::Response;
 using namespace SaleOrderRecord;
@@ -14,6 +15,22 @@ QJsonObject obj(const char *json)
 {
     return QJsonDocument::fromJson(json).object();
 }
+
+// Checkout as the till runs it: the cart's lines and figures, with the cart's sale reference.
+QCoro::Task<QJsonObject> checkout(OrderProvider &orders, CartProvider &cart, double paid)
+{
+    const QList<QJsonObject> items = orderItemsFromCart(cart.items());
+    const CustomerInfo customer{QStringLiteral("Customer"), QString()};
+    if (cart.heldOrderId()) {
+        const OrderBody body = saleBody(items, cart.subtotal(), cart.tax(), cart.discountAmount(), cart.total(),
+                                        QStringLiteral("Cash"), paid, 0, customer);
+        return orders.updateOrder(*cart.heldOrderId(), body, cart.saleReference());
+    }
+    return orders.createOrder(items, customer, QStringLiteral("Cash"), 0, cart.discountAmount(), cart.subtotal(), paid,
+                              cart.tax(), cart.total(), cart.saleReference());
+}
+
+PosProduct tea() { return PosProduct("p1", "Tea", {}, {}, 10, {}, "Drinks", 50, 5); }
 } // namespace
 
 class TstOrderProvider : public QObject {
@@ -72,6 +89,113 @@ private slots:
             QTEST(held.type, "type");
             QCOMPARE(spy.count(), 6);
         }
+    }
+
+    // A sale whose answer was lost is retried with the same reference, so the server can answer
+    // with the first booking; another cart, or the next sale, gets a new one.
+    void saleCarriesTheCartsReference_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::newRow("new sale") << false;
+        QTest::newRow("held order completed") << true;
+    }
+    void saleCarriesTheCartsReference()
+    {
+        QFETCH(bool, held);
+        ApiFixture f;
+        ApiService::setTimeout(std::chrono::milliseconds(300));
+        const QByteArray method = held ? "PUT" : "POST";
+        const QString path = held ? "/api/orders/h1" : "/api/orders";
+        bool answer = false;
+        f.server.on(method, path, [&](const FakeHttpServer::Request &) {
+            Response r = Response::json(201, R"({"_id":"o1","status":"completed"})");
+            r.hang = !answer;
+            return r;
+        });
+        OrderProvider orders;
+        CartProvider cart;
+        if (held)
+            cart.restoreHeldOrder(obj(R"({"_id":"h1","orderItems":[{"product":"p1","qty":2}]})"), {tea()});
+        else
+            cart.addItem(tea());
+        const auto keys = [&] {
+            QList<QByteArray> out;
+            for (const auto &r : f.server.requestsTo(method, path))
+                out << r.header("Idempotency-Key");
+            return out;
+        };
+
+        // The answer is lost; the cashier tries again with the same cart.
+        QCOMPARE(failureOf([&] { await(checkout(orders, cart, 25)); }).type, QStringLiteral("NetworkException"));
+        answer = true;
+        QCOMPARE(await(checkout(orders, cart, 25)).value("_id").toString(), QStringLiteral("o1"));
+        QCOMPARE(keys().size(), 2);
+        QVERIFY(!QUuid::fromString(QString::fromLatin1(keys()[0])).isNull());
+        QCOMPARE(keys()[1], keys()[0]);
+
+        // The till clears the cart after a sale: the next sale is another one.
+        cart.clearCart();
+        if (held)
+            cart.restoreHeldOrder(obj(R"({"_id":"h1","orderItems":[{"product":"p1","qty":2}]})"), {tea()});
+        else
+            cart.addItem(tea());
+        await(checkout(orders, cart, 25));
+        QCOMPARE(keys().size(), 3);
+        QVERIFY(keys()[2] != keys()[0]);
+
+        // A cart changed after a failed attempt is another sale too.
+        answer = false;
+        cart.addItem(tea());
+        QVERIFY(!failureOf([&] { await(checkout(orders, cart, 25)); }).ok());
+        cart.addItem(tea());
+        answer = true;
+        await(checkout(orders, cart, 25));
+        QCOMPARE(keys().size(), 5);
+        QVERIFY(keys()[3] != keys()[2]);
+        QVERIFY(keys()[4] != keys()[3]);
+    }
+
+    // One sale on its way at a time: a second create or complete while the first is unanswered
+    // is refused before anything is sent.
+    void secondSaleWhileOneIsSentIsRefused_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("create, create") << "create" << "create";
+        QTest::newRow("create, complete held") << "create" << "update";
+        QTest::newRow("complete held, complete held") << "update" << "update";
+        QTest::newRow("complete held, create") << "update" << "create";
+    }
+    void secondSaleWhileOneIsSentIsRefused()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        ApiFixture f;
+        const Response hung{201, R"({"_id":"o1"})", "application/json", true};
+        f.server.on("POST", "/api/orders", hung);
+        f.server.on("PUT", "/api/orders/h1", hung);
+        OrderProvider orders;
+        const auto start = [&](const QString &which) {
+            if (which == "create")
+                return orders.createOrder({obj(R"({"product":"p1","name":"Tea","price":10})")}, CustomerInfo{"Customer", ""},
+                                          "Cash", 0, 0, 10, 10, 0, 10, "ref-1");
+            return orders.updateOrder("h1", OrderedJson().add("status", "completed"), "ref-1");
+        };
+        auto running = start(first);
+        QTRY_COMPARE(f.server.hungCount(), 1);
+        QVERIFY(orders.isSaving());
+        const Failure refused = failureOf([&] { await(start(second)); });
+        QCOMPARE(refused.type, QStringLiteral("ApiException"));
+        QCOMPARE(refused.text, QStringLiteral("A sale is already being recorded. Please wait for it to finish."));
+        QCOMPARE(f.server.requests().size(), 1);
+
+        QVERIFY(f.server.answerHung(Response::json(201, R"({"_id":"o1"})")));
+        await(std::move(running));
+        QVERIFY(!orders.isSaving());
+        f.server.on("POST", "/api/orders", Response::json(201, R"({"_id":"o2"})"));
+        f.server.on("PUT", "/api/orders/h1", Response::json(200, R"({"_id":"h1"})"));
+        await(start(second)); // free again
+        QCOMPARE(f.server.requests().size(), 2);
     }
 
     void holdOrderForcesHoldStatus()

@@ -262,6 +262,9 @@ private slots:
         QTest::newRow("debt") << 1000.0 << 600.0 << 100.0 << 0.0 << 300.0 << 0.0 << 700.0;
         QTest::newRow("overpaid") << 1000.0 << 1200.0 << 0.0 << 200.0 << 0.0 << 0.0 << 1000.0;
         QTest::newRow("round-off") << 1000.75 << 600.0 << 100.0 << 0.0 << 300.0 << 0.75 << 700.0;
+        // 5 × 123.46 + 5 × 1,689.34 as the sale record may carry it: due 5,064, as the server books.
+        QTest::newRow("total added up in binary") << 5 * 123.46 + 5 * 1689.34 << 4000.0 << 0.0 << 0.0 << 5064.0 << 0.0
+                                                  << 4000.0;
     }
     void settlement()
     {

@@ -1,5 +1,6 @@
 #include "format/Amounts.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -128,6 +129,60 @@ QString groupedAmountText(double value)
     if (!fraction.isEmpty())
         grouped += QLatin1Char('.') + fraction;
     return negative ? QLatin1Char('-') + grouped : grouped;
+}
+
+qint64 toPaise(double rupees)
+{
+    if (!std::isfinite(rupees))
+        return 0;
+    // Far beyond any bill; keeps the arithmetic below inside 64 bits.
+    constexpr double limit = 1e15;
+    if (std::fabs(rupees) >= limit)
+        return qint64(rupees < 0 ? -limit : limit) * 100;
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(rupees), std::chars_format::fixed);
+    const std::string_view text(buffer, size_t(result.ptr - buffer));
+    const size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    qint64 paise = 0;
+    for (char c : whole)
+        paise = paise * 10 + (c - '0');
+    for (size_t i = 0; i < 2; ++i)
+        paise = paise * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
+    if (fraction.size() > 2 && fraction[2] >= '5')
+        ++paise;
+    return std::signbit(rupees) ? -paise : paise;
+}
+
+Checkout Checkout::of(double total, std::optional<double> credit, const QString &received, bool useWallet)
+{
+    bool ok = false;
+    const double typed = received.trimmed().toDouble(&ok);
+    const qint64 totalP = std::max<qint64>(0, toPaise(total));
+    const qint64 availableP = std::max<qint64>(0, toPaise(credit.value_or(0)));
+    const qint64 paidP = ok ? std::max<qint64>(0, toPaise(typed)) : 0;
+    const qint64 walletP = useWallet ? std::min(totalP, availableP) : 0;
+    const qint64 remainingP = std::max<qint64>(0, totalP - paidP - walletP);
+    const qint64 balanceP = remainingP / 100 * 100;
+
+    Checkout c;
+    c.total = fromPaise(totalP);
+    c.available = fromPaise(availableP);
+    c.paid = fromPaise(paidP);
+    c.walletUsed = fromPaise(walletP);
+    c.remaining = fromPaise(remainingP);
+    c.balance = fromPaise(balanceP);
+    c.roundOff = fromPaise(remainingP - balanceP);
+    c.customerNeeded = !credit.has_value() && balanceP >= 100;
+    return c;
+}
+
+QString Checkout::receivedText(double total, std::optional<double> credit, bool useWallet)
+{
+    const qint64 totalP = std::max<qint64>(0, toPaise(total));
+    const qint64 availableP = std::max<qint64>(0, toPaise(credit.value_or(0)));
+    return fixedAmountText(fromPaise(useWallet ? totalP - std::min(totalP, availableP) : totalP), 0);
 }
 
 } // namespace Amounts

@@ -135,12 +135,18 @@ double itemAmount(const QJsonObject &item)
 
 Settlement settlement(double total, double paid, double creditUsed)
 {
+    // In paise: a total that adds up to 9063.999999999998 is a due of 5,064 after 4,000 paid.
+    const qint64 t = Amounts::toPaise(total);
+    const qint64 p = Amounts::toPaise(paid);
+    const qint64 c = Amounts::toPaise(creditUsed);
+    const qint64 due = std::max<qint64>(0, t - p - c);
+    const qint64 dueWhole = due / 100 * 100;
     Settlement s;
-    s.extra = std::max(0.0, paid - total);
-    s.due = std::max(0.0, total - paid - creditUsed);
-    s.dueWhole = std::floor(s.due);
-    s.roundOff = std::clamp(s.due - s.dueWhole, 0.0, 0.99);
-    s.settled = std::clamp(paid + creditUsed, 0.0, std::max(0.0, total));
+    s.extra = Amounts::fromPaise(std::max<qint64>(0, p - t));
+    s.due = Amounts::fromPaise(due);
+    s.dueWhole = Amounts::fromPaise(dueWhole);
+    s.roundOff = Amounts::fromPaise(due - dueWhole);
+    s.settled = Amounts::fromPaise(std::clamp<qint64>(p + c, 0, std::max<qint64>(0, t)));
     return s;
 }
 

@@ -53,7 +53,7 @@ double itemPrice(const QJsonObject &item);
 // qty × price.
 double itemAmount(const QJsonObject &item);
 
-// How a bill was settled.
+// How a bill was settled, worked out in paise.
 struct Settlement {
     double extra = 0;     // paid beyond the total (becomes wallet credit)
     double due = 0;       // left to pay, not below 0

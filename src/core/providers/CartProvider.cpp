@@ -1,41 +1,65 @@
 #include "providers/CartProvider.h"
 #include "errors/AppException.h"
+#include "format/Amounts.h"
 
 #include <QJsonArray>
+#include <QUuid>
 #include <cmath>
 
 CartProvider::CartProvider(QObject *parent) : QObject(parent) {}
 
-double CartProvider::subtotal() const
+// Figures are exact paise: what the receipt adds up and what the server books must agree
+// (5 × 123.46 + 5 × 1,689.34 is 9,064.00, not 9,063.999999999998).
+qint64 CartProvider::subtotalPaise() const
 {
     double sum = 0;
     for (const PosCartItem &line : m_items)
         sum += line.price * double(line.qty);
-    return sum;
+    return Amounts::toPaise(sum);
 }
 
-double CartProvider::tax() const
+qint64 CartProvider::taxPaise() const
 {
     double sum = 0;
     for (const PosCartItem &line : m_items)
         sum += (line.price * double(line.qty)) * line.gstRate / 100;
-    return sum;
+    return Amounts::toPaise(sum);
 }
 
-double CartProvider::discountAmount() const
+qint64 CartProvider::discountPaise() const
 {
     if (m_discountValue <= 0)
         return 0;
-    const double base = subtotal() + tax();
+    const qint64 base = subtotalPaise() + taxPaise();
     if (base <= 0)
         return 0;
-    const double amount = m_discountType == DiscountType::percentage ? m_discountValue / 100 * base : m_discountValue;
-    return std::clamp(amount, 0.0, base);
+    const double amount = m_discountType == DiscountType::percentage
+        ? m_discountValue / 100 * Amounts::fromPaise(base)
+        : m_discountValue;
+    return std::clamp<qint64>(Amounts::toPaise(amount), 0, base);
 }
+
+double CartProvider::subtotal() const { return Amounts::fromPaise(subtotalPaise()); }
+double CartProvider::tax() const { return Amounts::fromPaise(taxPaise()); }
+double CartProvider::totalBeforeDiscount() const { return Amounts::fromPaise(subtotalPaise() + taxPaise()); }
+double CartProvider::discountAmount() const { return Amounts::fromPaise(discountPaise()); }
 
 double CartProvider::total() const
 {
-    return std::max(0.0, totalBeforeDiscount() - discountAmount());
+    return Amounts::fromPaise(std::max<qint64>(0, subtotalPaise() + taxPaise() - discountPaise()));
+}
+
+void CartProvider::cartChanged()
+{
+    m_saleReference.clear(); // another cart, another sale
+    emit changed();
+}
+
+QString CartProvider::saleReference()
+{
+    if (m_saleReference.isEmpty())
+        m_saleReference = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return m_saleReference;
 }
 
 QString CartProvider::addItem(const PosProduct &product)
@@ -54,7 +78,7 @@ QString CartProvider::addItem(const PosProduct &product)
         m_items.append(PosCartItem::fromProduct(product));
     else
         m_items[index].qty += 1;
-    emit changed();
+    cartChanged();
     return {};
 }
 
@@ -70,7 +94,7 @@ QString CartProvider::updateQty(int index, int delta)
         m_items.removeAt(index);
     else
         line.qty = qty;
-    emit changed();
+    cartChanged();
     return {};
 }
 
@@ -79,7 +103,7 @@ void CartProvider::removeItem(int index)
     if (index < 0 || index >= m_items.size())
         return;
     m_items.removeAt(index);
-    emit changed();
+    cartChanged();
 }
 
 qint64 CartProvider::getItemQty(const QString &productId) const
@@ -93,7 +117,7 @@ qint64 CartProvider::getItemQty(const QString &productId) const
 void CartProvider::setCustomer(std::optional<PosCustomer> customer)
 {
     m_customer = std::move(customer);
-    emit changed();
+    cartChanged();
 }
 
 void CartProvider::setCustomerRecord(const QVariantMap &record)
@@ -113,7 +137,7 @@ void CartProvider::applyDiscount(bool isPercentage, double value)
     if (isPercentage)
         value = std::clamp(value, 0.0, 100.0);
     m_discountValue = value;
-    emit changed();
+    cartChanged();
 }
 
 void CartProvider::clearCart()
@@ -123,7 +147,7 @@ void CartProvider::clearCart()
     m_heldOrderId.reset();
     m_discountValue = 0;
     m_discountType = DiscountType::percentage;
-    emit changed();
+    cartChanged();
 }
 
 void CartProvider::restoreHeldOrder(const QJsonObject &order, const QList<PosProduct> &products)
@@ -136,8 +160,22 @@ void CartProvider::restoreHeldOrder(const QJsonObject &order, const QList<PosPro
         return v.isUndefined() || v.isNull() ? QString() : JsonRead::textForm(v);
     };
     QList<PosCartItem> lines;
-    for (const QJsonValue &value : entries.toArray()) {
-        const QJsonObject entry = value.toObject();
+    const QJsonArray list = entries.toArray();
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        // Checked before anything changes: a bad entry leaves the cart as it was.
+        if (!list[i].isObject())
+            throw PlainError(QStringLiteral("The held order's item %1 is not an item record").arg(i + 1));
+        const QJsonObject entry = list[i].toObject();
+        const QJsonValue qty = entry.value(QLatin1String("qty"));
+        qint64 quantity = 1;
+        if (!qty.isUndefined() && !qty.isNull()) {
+            const double q = qty.isDouble() ? qty.toDouble() : 0;
+            if (!qty.isDouble() || !std::isfinite(q) || q < 1 || q != std::trunc(q) || q > 9.007199254740992e15)
+                throw PlainError(QStringLiteral("The held order's item %1 has an invalid quantity: %2")
+                                     .arg(i + 1)
+                                     .arg(JsonRead::textForm(qty)));
+            quantity = qint64(q);
+        }
         const QString productId = text(entry.value(QLatin1String("product")));
         std::optional<PosProduct> product;
         for (const PosProduct &p : products) {
@@ -152,8 +190,7 @@ void CartProvider::restoreHeldOrder(const QJsonObject &order, const QList<PosPro
                                  QStringLiteral("Unknown"), 999, 18);
         }
         PosCartItem line = PosCartItem::fromProduct(*product);
-        const QJsonValue qty = entry.value(QLatin1String("qty"));
-        line.qty = qty.isDouble() ? qint64(std::trunc(qty.toDouble())) : 1;
+        line.qty = quantity;
         lines.append(line);
     }
 
@@ -162,7 +199,7 @@ void CartProvider::restoreHeldOrder(const QJsonObject &order, const QList<PosPro
     m_discountType = DiscountType::percentage;
     const QJsonValue id = order.value(QLatin1String("_id"));
     m_heldOrderId = id.isUndefined() || id.isNull() ? std::nullopt : std::optional<QString>(JsonRead::textForm(id));
-    emit changed();
+    cartChanged();
 }
 
 QVariantList CartProvider::lineMaps() const

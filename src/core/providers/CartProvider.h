@@ -8,8 +8,8 @@
 #include <optional>
 
 // The cart of the sale being rung up: its lines, customer, discount and the held order it was
-// resumed from. Every figure is computed from them and never rounded here. Lives as long as
-// one opening of the till.
+// resumed from. Every figure is computed from them, in paise. Lives as long as one opening of
+// the till.
 class CartProvider : public QObject {
     Q_OBJECT
     Q_PROPERTY(QVariantList lines READ lineMaps NOTIFY changed)
@@ -38,9 +38,10 @@ public:
     DiscountType discountType() const { return m_discountType; }
     bool isPercentageDiscount() const { return m_discountType == DiscountType::percentage; }
 
+    // Each rounded to paise (the figures add up exactly: total = subtotal + tax − discount).
     double subtotal() const;
     double tax() const;
-    double totalBeforeDiscount() const { return subtotal() + tax(); }
+    double totalBeforeDiscount() const;
     double discountAmount() const;
     double total() const;
 
@@ -58,13 +59,23 @@ public:
     Q_INVOKABLE void clearCart();
     // Replaces the lines with those of a held order. `products` is the whole converted
     // catalogue; items no longer in it come back at their held price. Throws PlainError,
-    // changing nothing, when the order carries no item list.
+    // changing nothing, when the order carries no item list, an entry that is not an object,
+    // or a quantity that is not a whole number of at least 1 (none means 1). Not invokable:
+    // a screen model calls it and turns the failure into a message.
     void restoreHeldOrder(const QJsonObject &order, const QList<PosProduct> &products);
+
+    // The client reference sent with this cart's sale (as its Idempotency-Key): the same for
+    // every attempt at the same cart, so that a retry after a lost answer is not booked again;
+    // a new one after any change of the cart (clearCart after a completed sale included).
+    QString saleReference();
 
 signals:
     void changed();
 
 private:
+    qint64 subtotalPaise() const;
+    qint64 taxPaise() const;
+    qint64 discountPaise() const;
     QVariantList lineMaps() const;
     bool hasCustomer() const { return m_customer.has_value(); }
     QVariantMap customerMap() const { return m_customer ? m_customer->toVariantMap() : QVariantMap(); }
@@ -72,6 +83,9 @@ private:
     QString heldOrderIdText() const { return m_heldOrderId.value_or(QString()); }
     bool hasHeldOrder() const { return m_heldOrderId.has_value(); }
 
+    void cartChanged();
+
+    QString m_saleReference; // made on first use
     QList<PosCartItem> m_items;
     std::optional<PosCustomer> m_customer;
     std::optional<QString> m_heldOrderId;

@@ -20,17 +20,11 @@ QJsonArray requireList(const QJsonValue &answer)
     return answer.toArray();
 }
 
-// A usage event never fails the operation that sends it.
-QCoro::Task<void> logSafely(QCoro::Task<void> event)
+ApiService::Headers referenceHeader(const QString &clientReference)
 {
-    std::exception_ptr failure;
-    try {
-        co_await std::move(event);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        qDebug().noquote() << QStringLiteral("Analytics event failed: ") + errorText(failure);
+    if (clientReference.isEmpty())
+        return {};
+    return {{QByteArrayLiteral("Idempotency-Key"), clientReference.toUtf8()}};
 }
 
 QString ordersPath(const QString &orderId)
@@ -39,20 +33,41 @@ QString ordersPath(const QString &orderId)
 }
 } // namespace
 
+// One sale on its way at a time: a second press while the first is unanswered would book the
+// cart twice.
+class OrderProvider::SavingGuard {
+public:
+    explicit SavingGuard(OrderProvider *orders) : m_orders(orders)
+    {
+        if (orders->m_saving)
+            throw ApiException(QStringLiteral("A sale is already being recorded. Please wait for it to finish."));
+        orders->m_saving = true;
+    }
+    ~SavingGuard() { m_orders->m_saving = false; }
+    SavingGuard(const SavingGuard &) = delete;
+    SavingGuard &operator=(const SavingGuard &) = delete;
+
+private:
+    OrderProvider *m_orders;
+};
+
 OrderProvider::OrderProvider(QObject *parent) : QObject(parent) {}
 
 QCoro::Task<QJsonObject> OrderProvider::createOrder(QList<QJsonObject> orderItems,
                                                     SaleOrderRecord::CustomerInfo customerInfo,
                                                     QString paymentMethod, double creditUsed, double discount,
-                                                    double itemsPrice, double amountPaid, double tax, double total)
+                                                    double itemsPrice, double amountPaid, double tax, double total,
+                                                    QString clientReference)
 {
+    SavingGuard saving(this);
     const SaleOrderRecord::OrderBody body = SaleOrderRecord::saleBody(
         orderItems, itemsPrice, tax, discount, total, paymentMethod, amountPaid, creditUsed, customerInfo);
     emit changed();
     QJsonObject order;
     std::exception_ptr failure;
     try {
-        order = requireObject(co_await m_api.post(QString::fromLatin1("/orders"), body.toOrderedJson()));
+        order = requireObject(co_await m_api.post(QString::fromLatin1("/orders"), body.toOrderedJson(),
+                                                  referenceHeader(clientReference)));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -60,7 +75,10 @@ QCoro::Task<QJsonObject> OrderProvider::createOrder(QList<QJsonObject> orderItem
         emit changed();
         std::rethrow_exception(failure);
     }
-    co_await logSafely(AnalyticsService::instance().logOrderCreated(int(orderItems.size()), paymentMethod, total));
+    AnalyticsService::instance().report(
+        [count = int(orderItems.size()), paymentMethod, total](AnalyticsService &a) -> QCoro::Task<void> {
+            co_await a.logOrderCreated(count, paymentMethod, total);
+        });
     emit changed();
     co_return order;
 }
@@ -82,7 +100,9 @@ QCoro::Task<void> OrderProvider::holdOrder(SaleOrderRecord::OrderBody body)
     const QJsonValue items = body.value(QString::fromLatin1("orderItems"));
     const int count = items.isArray() ? int(items.toArray().size()) : 0;
     const double total = JsonRead::number(body.value(QString::fromLatin1("totalPrice"))).value_or(0);
-    co_await logSafely(AnalyticsService::instance().logOrderHeld(count, total));
+    AnalyticsService::instance().report([count, total](AnalyticsService &a) -> QCoro::Task<void> {
+        co_await a.logOrderHeld(count, total);
+    });
     emit changed();
 }
 
@@ -91,13 +111,14 @@ QCoro::Task<QJsonArray> OrderProvider::getHeldOrders()
     co_return requireList(co_await m_api.get(QString::fromLatin1("/orders/held")));
 }
 
-QCoro::Task<QJsonObject> OrderProvider::updateOrder(QString orderId, OrderedJson body)
+QCoro::Task<QJsonObject> OrderProvider::updateOrder(QString orderId, OrderedJson body, QString clientReference)
 {
+    SavingGuard saving(this);
     emit changed();
     QJsonObject order;
     std::exception_ptr failure;
     try {
-        order = requireObject(co_await m_api.put(ordersPath(orderId), body));
+        order = requireObject(co_await m_api.put(ordersPath(orderId), body, referenceHeader(clientReference)));
     } catch (...) {
         failure = std::current_exception();
     }

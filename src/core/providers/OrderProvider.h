@@ -14,14 +14,21 @@ public:
     explicit OrderProvider(QObject *parent = nullptr);
 
     // POST "/orders" with a completed sale; each item rebuilt (qty 1 when missing, `product`
-    // from `id` when missing). Returns the stored order.
+    // from `id` when missing). Returns the stored order. `clientReference` (the cart's sale
+    // reference) goes as the Idempotency-Key header: a retry with the same one is answered with
+    // the first booking instead of a second. Refused (no request) while another sale is sent.
     QCoro::Task<QJsonObject> createOrder(QList<QJsonObject> orderItems, SaleOrderRecord::CustomerInfo customerInfo,
                                          QString paymentMethod, double creditUsed, double discount,
-                                         double itemsPrice, double amountPaid, double tax, double total);
+                                         double itemsPrice, double amountPaid, double tax, double total,
+                                         QString clientReference = {});
     // POST "/orders" with the body's `status` forced to "hold"; the answer is not read.
     QCoro::Task<void> holdOrder(SaleOrderRecord::OrderBody body);
     QCoro::Task<QJsonArray> getHeldOrders();
-    QCoro::Task<QJsonObject> updateOrder(QString orderId, OrderedJson body);
+    // Completes a held order (with the cart's sale reference, as for createOrder) or attaches
+    // a customer; refused like createOrder while another sale is sent.
+    QCoro::Task<QJsonObject> updateOrder(QString orderId, OrderedJson body, QString clientReference = {});
+    // A sale is being sent (createOrder or updateOrder).
+    bool isSaving() const { return m_saving; }
     QCoro::Task<void> deleteOrder(QString orderId);
     QCoro::Task<QJsonObject> returnOrder(QString orderId);
     // The orders register; an empty list on any failure.
@@ -37,5 +44,7 @@ signals:
     void changed();
 
 private:
+    class SavingGuard;
     ApiService m_api;
+    bool m_saving = false;
 };
