@@ -115,6 +115,90 @@ private slots:
         QVERIFY(!products.isLoadingMore());
     }
 
+    // While a refresh runs, page 1 is on its way: a next page asked for meanwhile is not sent
+    // (it would be page 1 again); the one asked for after the refresh is page 2.
+    void nextPageAskedDuringRefreshIsNotSent()
+    {
+        ApiFixture f;
+        bool hang = false;
+        f.server.on("GET", "/api/products", [&](const FakeHttpServer::Request &) {
+            Response r = Response::json(200, page(20));
+            r.hang = hang;
+            return r;
+        });
+        ProductProvider products;
+        await(products.fetchProducts(true));
+        hang = true;
+        auto refresh = products.fetchProducts(true);
+        auto next = products.fetchProducts();
+        QVERIFY(next.isReady());
+        await(std::move(next));
+        QTRY_COMPARE(f.server.hungCount(), 1);
+        QVERIFY(f.server.answerHung(Response::json(200, page(20, "n"))));
+        await(std::move(refresh));
+        hang = false;
+        f.server.on("GET", "/api/products", Response::json(200, page(5, "n", 20)));
+        await(products.fetchProducts());
+
+        QStringList pages;
+        for (const auto &r : f.server.requestsTo("GET", "/api/products"))
+            pages << r.query;
+        QCOMPARE(pages, (QStringList{"page=1&limit=20", "page=1&limit=20", "page=2&limit=20"}));
+        QCOMPARE(products.productCount(), 25);
+        QCOMPARE(ids(products).first(), QStringLiteral("n0"));
+        QCOMPARE(ids(products).last(), QStringLiteral("n24"));
+        QCOMPARE(products.currentPage(), 3);
+    }
+
+    // A refresh started while a next page loads makes that page outdated: whenever it answers,
+    // it adds nothing to the new list and moves no page counter.
+    void refreshDuringNextPageDropsTheOldPage_data()
+    {
+        QTest::addColumn<bool>("oldPageFirst");
+        QTest::newRow("old page answers first") << true;
+        QTest::newRow("refresh answers first") << false;
+    }
+    void refreshDuringNextPageDropsTheOldPage()
+    {
+        QFETCH(bool, oldPageFirst);
+        ApiFixture f;
+        bool hang = false;
+        f.server.on("GET", "/api/products", [&](const FakeHttpServer::Request &) {
+            Response r = Response::json(200, page(20));
+            r.hang = hang;
+            return r;
+        });
+        ProductProvider products;
+        await(products.fetchProducts(true));
+        hang = true;
+        auto next = products.fetchProducts();
+        QTRY_COMPARE(f.server.hungCount(), 1);
+        auto refresh = products.fetchProducts(true);
+        QTRY_COMPARE(f.server.hungCount(), 2);
+        const Response oldPage = Response::json(200, page(20, "p", 20));
+        const Response newPage = Response::json(200, page(20, "n"));
+        if (oldPageFirst) {
+            QVERIFY(f.server.answerHung(oldPage));
+            QTRY_VERIFY(next.isReady());
+            QVERIFY(products.isLoading()); // still the refresh's
+            QVERIFY(f.server.answerHung(newPage));
+        } else {
+            QVERIFY(f.server.answerNewestHung(newPage));
+            QTRY_VERIFY(refresh.isReady());
+            QVERIFY(f.server.answerHung(oldPage));
+        }
+        await(std::move(next));
+        await(std::move(refresh));
+
+        QCOMPARE(products.productCount(), 20);
+        QCOMPARE(ids(products).first(), QStringLiteral("n0"));
+        QCOMPARE(ids(products).last(), QStringLiteral("n19"));
+        QCOMPARE(products.currentPage(), 2);
+        QVERIFY(products.hasMore());
+        QVERIFY(!products.isLoading());
+        QVERIFY(!products.isLoadingMore());
+    }
+
     void failedRefreshClearsFlagsAndRaises_data()
     {
         QTest::addColumn<int>("status");

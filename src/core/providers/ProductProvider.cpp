@@ -44,16 +44,23 @@ ProductProvider::ProductProvider(QObject *parent) : QObject(parent) {}
 
 QCoro::Task<void> ProductProvider::fetchProducts(bool refresh, std::optional<QString> userId)
 {
+    // Every refresh starts a new generation: a page load begun before it (first or next page)
+    // is outdated when it answers and leaves the list, the page counter and the flags alone.
     if (refresh) {
+        ++m_generation;
         m_currentPage = 1;
         m_hasMore = true;
         m_products.clear();
         m_isLoading = true;
+        m_isRefreshing = true;
+        m_isLoadingMore = false;
     } else {
-        if (!m_hasMore || m_isLoadingMore)
+        // While a refresh runs the next page is not known yet: the refresh decides it.
+        if (!m_hasMore || m_isLoadingMore || m_isRefreshing)
             co_return;
         m_isLoadingMore = true;
     }
+    const quint64 generation = m_generation;
     emit changed();
 
     QString path = QStringLiteral("/products?page=%1&limit=%2").arg(m_currentPage).arg(pageSize);
@@ -64,31 +71,45 @@ QCoro::Task<void> ProductProvider::fetchProducts(bool refresh, std::optional<QSt
     // A page load may be left running on its own (see updateProduct): the provider may be gone
     // by the time the answer arrives.
     const QPointer<ProductProvider> self(this);
+    QJsonValue answer;
     try {
-        const QJsonValue answer = co_await m_api.get(path);
-        if (!self)
-            co_return;
-        const QJsonArray page = requireList(answer);
-        if (page.size() < pageSize)
-            m_hasMore = false;
-        if (refresh) {
-            m_products = objectsOf(page);
-        } else {
-            QSet<QString> known;
-            for (const QJsonObject &p : m_products)
-                known.insert(ProductRecord::id(p));
-            for (const QJsonObject &p : objectsOf(page))
-                if (!known.contains(ProductRecord::id(p)))
-                    m_products.append(p);
-        }
-        m_currentPage += 1;
+        answer = co_await m_api.get(path);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self)
         co_return;
-    m_isLoading = false;
-    m_isLoadingMore = false;
+    if (generation != m_generation) {
+        if (failure)
+            qDebug().noquote() << QString::fromLatin1("Fetch Products Error (superseded): ") + errorText(failure);
+        co_return;
+    }
+    if (!failure) {
+        try {
+            const QJsonArray page = requireList(answer);
+            if (page.size() < pageSize)
+                m_hasMore = false;
+            if (refresh) {
+                m_products = objectsOf(page);
+            } else {
+                QSet<QString> known;
+                for (const QJsonObject &p : m_products)
+                    known.insert(ProductRecord::id(p));
+                for (const QJsonObject &p : objectsOf(page))
+                    if (!known.contains(ProductRecord::id(p)))
+                        m_products.append(p);
+            }
+            m_currentPage += 1;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (refresh) {
+        m_isLoading = false;
+        m_isRefreshing = false;
+    } else {
+        m_isLoadingMore = false;
+    }
     emit changed();
     if (failure) {
         qDebug().noquote() << QString::fromLatin1("Fetch Products Error: ") + errorText(failure);

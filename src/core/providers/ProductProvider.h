@@ -32,8 +32,9 @@ public:
     bool hasMore() const { return m_hasMore; }
     int currentPage() const { return m_currentPage; }
 
-    // A fresh first page (refresh) or the next page. A next page is skipped while one is loading
-    // or when the last page has been seen. Failures propagate after the flags are cleared.
+    // A fresh first page (refresh) or the next page. A next page is skipped while one is loading,
+    // while a refresh runs or when the last page has been seen. A refresh supersedes any load
+    // still running. Failures propagate after the flags are cleared.
     QCoro::Task<void> fetchProducts(bool refresh = false, std::optional<QString> userId = std::nullopt);
     QCoro::Task<void> fetchCategories(QString userId);
     // Fields keep their order in the JSON body; with a picture they go as multipart text fields.
@@ -58,4 +59,6 @@ private:
     bool m_isLoadingMore = false;
     bool m_hasMore = true;
     int m_currentPage = 1;
+    bool m_isRefreshing = false; // a first page is loading (isLoading also covers saves)
+    quint64 m_generation = 0;    // raised by every refresh
 };
