@@ -91,6 +91,8 @@ private slots:
     void clearEvent_data();
     void clearEvent();
     void markAsRead();
+    void markAsReadSendsIdAsOneSegment_data();
+    void markAsReadSendsIdAsOneSegment();
     void markAsReadFailure();
     void markAllAsRead();
     void markAllAsReadFailure_data();
@@ -312,6 +314,31 @@ void TstNotificationProvider::markAsRead()
     QCOMPARE(sent.first().body, QByteArray("{}"));
     QCOMPARE(f.ids(), (QStringList{"n3", "n1", "n2"})); // upserted, so re-sorted
     QCOMPARE(f.provider.unreadCount(), 1);
+}
+
+void TstNotificationProvider::markAsReadSendsIdAsOneSegment_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("target");
+    QTest::newRow("slash") << "low/stock" << "/api/notifications/low%2Fstock/read";
+    QTest::newRow("hash") << "n#3" << "/api/notifications/n%233/read";
+    QTest::newRow("question mark") << "n?3" << "/api/notifications/n%3F3/read";
+    QTest::newRow("blank and percent") << "n 3%" << "/api/notifications/n%203%25/read";
+}
+
+void TstNotificationProvider::markAsReadSendsIdAsOneSegment()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, target);
+    Feed f;
+    f.bind();
+    QVERIFY(f.settle(1));
+    f.api.server.setFallback([](const FakeHttpServer::Request &) {
+        return FakeHttpServer::Response::json(200, note("n3", "order", true, true, "2025-01-07T00:00:00Z"));
+    });
+    await(f.provider.markAsRead(id));
+    QCOMPARE(f.api.server.last().method, QByteArray("PUT"));
+    QCOMPARE(f.api.server.last().target, target);
 }
 
 void TstNotificationProvider::markAsReadFailure()

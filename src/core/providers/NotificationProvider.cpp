@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QPointer>
 #include <QTimer>
+#include <QUrl>
 #include <algorithm>
 
 namespace {
@@ -192,7 +193,9 @@ QCoro::Task<void> NotificationProvider::markAsRead(QString id)
 {
     QPointer<NotificationProvider> self(this);
     const quint64 binding = m_binding;
-    const QJsonValue answer = co_await m_api.put(QStringLiteral("/notifications/%1/read").arg(id), OrderedJson());
+    // The id is one path segment, whatever characters it holds.
+    const QString segment = QString::fromLatin1(QUrl::toPercentEncoding(id));
+    const QJsonValue answer = co_await m_api.put(QStringLiteral("/notifications/%1/read").arg(segment), OrderedJson());
     if (!answer.isObject())
         throw PlainError(QStringLiteral("Expected a notification"));
     const AppNotification updated = AppNotification::fromJson(answer.toObject());
