@@ -2,6 +2,7 @@
 // program, registers the native services and runs the event loop.
 #include "AppEntry.h"
 #include "DesktopServices.h"
+#include "HostWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,8 +35,7 @@ int main(int argc, char *argv[])
     }
 
     QQuickView window;
-    window.setTitle(QStringLiteral("QUIVO"));
-    window.setGeometry(10, 10, 1280, 720); // logical units; Qt scales for the screen
+    HostWindow::prepare(window); // logical units; Qt scales for the screen
     window.setResizeMode(QQuickView::SizeRootObjectToView);
     context.window = &window;
 
@@ -46,6 +46,6 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "quivo: the application could not create its window\n");
         return 1;
     }
-    window.show();
+    HostWindow::showWhenDrawn(window);
     return app.exec();
 }
