@@ -12,6 +12,8 @@
 
 #include <QImage>
 #include <QJsonArray>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -24,6 +26,47 @@ QJsonObject findById(const QJsonArray &list, const QString &id)
     return {};
 }
 }
+
+// Sits between the client and the backend and passes everything on, except that the answer to
+// the first `dropOrders` sale postings never comes back: the sale is booked, the client times out.
+class LossyProxy : public QObject {
+    Q_OBJECT
+public:
+    int dropOrders = 0;
+    explicit LossyProxy(const QUrl &upstream) : m_upstream(upstream)
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, &LossyProxy::onConnection);
+        m_server.listen(QHostAddress::LocalHost, 0);
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+
+private:
+    void onConnection()
+    {
+        while (QTcpSocket *client = m_server.nextPendingConnection()) {
+            auto *upstream = new QTcpSocket(client);
+            auto dropping = std::make_shared<bool>(false);
+            upstream->connectToHost(m_upstream.host(), quint16(m_upstream.port()));
+            connect(client, &QTcpSocket::readyRead, upstream, [this, client, upstream, dropping] {
+                const QByteArray bytes = client->readAll();
+                if (dropOrders > 0 && bytes.contains("POST /api/orders HTTP/1.1\r\n")) {
+                    --dropOrders;
+                    *dropping = true;
+                }
+                upstream->write(bytes); // queued by the socket until it is connected
+            });
+            connect(upstream, &QTcpSocket::readyRead, client, [client, upstream, dropping] {
+                const QByteArray bytes = upstream->readAll();
+                if (!*dropping)
+                    client->write(bytes);
+            });
+            connect(upstream, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
+            connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+        }
+    }
+    QTcpServer m_server;
+    QUrl m_upstream;
+};
 
 class Backend : public QObject {
     Q_OBJECT
@@ -72,6 +115,8 @@ private slots:
         QCOMPARE(restored.userId(), auth.userId());
         ApiService::setOnUnauthorized(nullptr);
     }
+
+    void saleWhoseAnswerWasLostIsBookedOnce();
 
     void saleFromCatalogueToRecords()
     {
@@ -142,6 +187,62 @@ private slots:
                 QCOMPARE(p.value("stock").toInt(), 8);
     }
 };
+
+void Backend::saleWhoseAnswerWasLostIsBookedOnce()
+{
+    AuthProvider auth(&m_prefs, nullptr);
+    await(auth.registerAccount("Anita General", "anita@shop.in", "secret1", "General Store"));
+    ProductProvider products;
+    await(products.addProduct(OrderedJson().add("name", "Rice 5kg").add("price", 350).add("costPrice", 300)
+                                  .add("gstRate", 0).add("stock", 10).add("category", "Grains")));
+    await(products.fetchProducts(true));
+    QCOMPARE(products.products().size(), 1);
+    const QJsonObject rice = products.products().first();
+
+    LossyProxy proxy{QUrl(m_server.url())};
+    await(ApiService::persistUserServerUrl(proxy.url()));
+    proxy.dropOrders = 1;
+    ApiService::setTimeout(std::chrono::milliseconds(1500));
+    struct Direct { // whatever happens below, later tests talk to the backend directly
+        QString url;
+        ~Direct()
+        {
+            ApiService::setTimeout(std::chrono::milliseconds(20000));
+            await(ApiService::persistUserServerUrl(url));
+        }
+    } direct{m_server.url()};
+
+    CartProvider cart;
+    const auto product = PosProduct::fromMap(rice);
+    QVERIFY(product);
+    cart.addItem(*product);
+    cart.addItem(*product);
+    OrderProvider orders;
+    const auto sell = [&] {
+        return orders.createOrder(SaleOrderRecord::orderItemsFromCart(cart.items()), {"Customer", ""}, "Cash", 0,
+                                  cart.discountAmount(), cart.subtotal(), cart.total(), cart.tax(), cart.total(),
+                                  cart.saleReference());
+    };
+    // Booked by the server, but the answer never arrives.
+    QCOMPARE(failureOf([&] { await(sell()); }).type, QStringLiteral("NetworkException"));
+    // The cashier tries again: the same cart, the same sale.
+    const QJsonObject order = await(sell());
+    QCOMPARE(order.value("status").toString(), QString("completed"));
+
+    const QJsonArray all = await(orders.getAllOrders(std::nullopt, std::nullopt, "", std::nullopt, ""));
+    QCOMPARE(all.size(), 1);
+    QCOMPARE(all.first().toObject().value("_id"), order.value("_id"));
+    await(products.fetchProducts(true));
+    QCOMPARE(products.products().first().value("stock").toInt(), 8);
+
+    // The next sale of the same goods is a sale of its own.
+    cart.clearCart();
+    cart.addItem(*product);
+    await(sell());
+    QCOMPARE(await(orders.getAllOrders(std::nullopt, std::nullopt, "", std::nullopt, "")).size(), 2);
+    await(products.fetchProducts(true));
+    QCOMPARE(products.products().first().value("stock").toInt(), 7);
+}
 
 QTEST_MAIN(Backend)
 #include "tst_backend.moc"
