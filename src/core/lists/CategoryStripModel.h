@@ -4,7 +4,6 @@
 #include <QJsonObject>
 
 class PosController;
-class PosProduct;
 class ProductProvider;
 
 // The till's category strip: one entry per section of the grid, in the same order, with the
