@@ -14,7 +14,7 @@ ColumnLayout {
         source: root.icon
         visible: root.icon != ""
         width: 64; height: 64
-        sourceSize: Qt.size(128, 128)
+        sourceSize.width: 128; sourceSize.height: 128
         opacity: 0.45
     }
     Text {

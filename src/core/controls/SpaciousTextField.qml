@@ -37,7 +37,7 @@ ColumnLayout {
             source: root.icon
             visible: root.icon != ""
             width: 22; height: 22
-            sourceSize: Qt.size(44, 44)
+            sourceSize.width: 44; sourceSize.height: 44
             opacity: 0.7
         }
         Text {

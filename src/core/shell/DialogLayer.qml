@@ -12,7 +12,7 @@ Item {
         id: loader
         anchors.fill: parent
         active: false
-        onLoaded: item.open()
+        onLoaded: item.open() // every dialog file is a Popup
     }
 
     Connections {

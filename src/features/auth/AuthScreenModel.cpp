@@ -8,7 +8,7 @@
 #include "shell/Navigator.h"
 #include <QPointer>
 
-AuthScreenModel::AuthScreenModel(QObject *parent) : QObject(parent) {}
+AuthScreenModel::AuthScreenModel(QObject *parent) : ScreenModel(parent) {}
 
 void AuthScreenModel::setAuth(AuthProvider *auth)
 {

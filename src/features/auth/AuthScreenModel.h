@@ -24,6 +24,8 @@ public:
     bool loading() const;
     // Field name → error text of the last validation (only fields that failed).
     QVariantMap errors() const { return m_errors; }
+    // The error text of one field ("" when it passed).
+    Q_INVOKABLE QString errorFor(const QString &field) const { return m_errors.value(field).toString(); }
 
     Q_INVOKABLE void googleSignIn() { googleSignInAsync(); }
     QCoro::Task<void> googleSignInAsync();

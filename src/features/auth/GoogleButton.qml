@@ -15,7 +15,7 @@ Button {
     contentItem: RowLayout {
         spacing: 12
         Item { Layout.fillWidth: true }
-        Image { source: "qrc:/assets/icons/google.svg"; sourceSize: Qt.size(48, 48); Layout.preferredWidth: 22; Layout.preferredHeight: 22 }
+        Image { source: "qrc:/assets/icons/google.svg"; sourceSize.width: 48; sourceSize.height: 48; Layout.preferredWidth: 22; Layout.preferredHeight: 22 }
         Label { text: control.text; font.family: AppTheme.fontFamily; font.pixelSize: 16; font.weight: Font.Medium; color: AppTheme.textMain }
         Item { Layout.fillWidth: true }
     }

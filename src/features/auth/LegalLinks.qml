@@ -12,14 +12,15 @@ RowLayout {
     Repeater {
         model: [["Privacy Policy", "openPrivacyPolicy"], ["Terms & Conditions", "openTerms"]]
         TextLinkButton {
+            id: link
             required property var modelData
             required property int index
-            objectName: modelData[1]
-            text: modelData[0]
+            objectName: link.modelData[1]
+            text: link.modelData[0]
             textSize: 12
             textWeight: Font.Normal
             textColor: AppTheme.textSecondary
-            onClicked: index === 0 ? links.model.openPrivacyPolicy() : links.model.openTerms()
+            onClicked: link.index === 0 ? links.model.openPrivacyPolicy() : links.model.openTerms()
         }
     }
 }

@@ -41,7 +41,7 @@ Page {
                 hint: "Email Address"
                 icon: "qrc:/assets/icons/mail.svg"
                 inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
-                errorText: page.model.errors.email || ""
+                errorText: page.model.errorFor("email")
                 onAccepted: password.forceActiveFocus()
             }
             SpaciousTextField {
@@ -50,7 +50,7 @@ Page {
                 hint: "Password"
                 icon: "qrc:/assets/icons/lock.svg"
                 obscured: true
-                errorText: page.model.errors.password || ""
+                errorText: page.model.errorFor("password")
                 onAccepted: if (!page.model.loading) page.signIn()
             }
             PrimaryButton {

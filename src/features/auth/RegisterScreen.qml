@@ -44,7 +44,7 @@ Page {
                 objectName: "nameField"
                 hint: "Full Name"
                 icon: "qrc:/assets/icons/person.svg"
-                errorText: page.model.errors.name || ""
+                errorText: page.model.errorFor("name")
             }
             ColumnLayout {
                 Layout.fillWidth: true
@@ -65,19 +65,19 @@ Page {
                     background: Rectangle {
                         radius: 12
                         color: AppTheme.inputFill
-                        border.width: shopType.activeFocus ? 1.5 : (page.model.errors.shopType ? 1 : 0)
-                        border.color: page.model.errors.shopType ? AppTheme.error : AppTheme.primary
+                        border.width: shopType.activeFocus ? 1.5 : (page.model.errorFor("shopType") ? 1 : 0)
+                        border.color: page.model.errorFor("shopType") ? AppTheme.error : AppTheme.primary
                         Image {
                             x: 20; anchors.verticalCenter: parent.verticalCenter
-                            source: "qrc:/assets/icons/store.svg"; sourceSize: Qt.size(44, 44)
+                            source: "qrc:/assets/icons/store.svg"; sourceSize.width: 44; sourceSize.height: 44
                             width: 22; height: 22; opacity: 0.7
                         }
                     }
                 }
                 Label {
-                    visible: !!page.model.errors.shopType
+                    visible: page.model.errorFor("shopType") !== ""
                     Layout.leftMargin: 20
-                    text: page.model.errors.shopType || ""
+                    text: page.model.errorFor("shopType")
                     color: AppTheme.error
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 12
@@ -90,7 +90,7 @@ Page {
                 hint: "Email Address"
                 icon: "qrc:/assets/icons/mail.svg"
                 inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
-                errorText: page.model.errors.email || ""
+                errorText: page.model.errorFor("email")
             }
             SpaciousTextField {
                 id: password
@@ -99,7 +99,7 @@ Page {
                 hint: "Password"
                 icon: "qrc:/assets/icons/lock.svg"
                 obscured: true
-                errorText: page.model.errors.password || ""
+                errorText: page.model.errorFor("password")
             }
             SpaciousTextField {
                 id: confirmation
@@ -107,7 +107,7 @@ Page {
                 hint: "Confirm Password"
                 icon: "qrc:/assets/icons/lock.svg"
                 obscured: true
-                errorText: page.model.errors.confirmation || ""
+                errorText: page.model.errorFor("confirmation")
                 onAccepted: if (!page.model.loading) page.signUp()
             }
             PrimaryButton {

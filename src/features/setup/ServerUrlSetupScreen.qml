@@ -60,7 +60,7 @@ Page {
                     anchors.fill: parent
                     anchors.margins: 12
                     spacing: 10
-                    Image { source: "qrc:/assets/icons/error.svg"; sourceSize: Qt.size(40, 40); Layout.preferredWidth: 20; Layout.preferredHeight: 20 }
+                    Image { source: "qrc:/assets/icons/error.svg"; sourceSize.width: 40; sourceSize.height: 40; Layout.preferredWidth: 20; Layout.preferredHeight: 20 }
                     Label {
                         objectName: "errorText"
                         Layout.fillWidth: true
@@ -93,7 +93,12 @@ Page {
                     Repeater {
                         model: ["• Host only: 192.168.1.10:3000", "• With scheme: http://192.168.1.10:3000",
                                 "• Localhost: http://localhost:3000", "• Remote: http://pos.example.com:3000"]
-                        Label { text: modelData; font: AppTheme.bodyMedium; color: AppTheme.textSecondary }
+                        Label {
+                            required property string modelData
+                            text: modelData
+                            font: AppTheme.bodyMedium
+                            color: AppTheme.textSecondary
+                        }
                     }
                 }
             }
