@@ -1,6 +1,6 @@
 #pragma once
 // QML names for the types the core owns. The core stays free of QML macros; these shims give
-// the QML compiler and qmllint the types behind App's properties.
+// the QML compiler and qmllint the types behind App's and the screen models' properties.
 #include "core/providers/AnalyticsProvider.h"
 #include "core/providers/AuthProvider.h"
 #include "core/providers/CashierProvider.h"
@@ -15,6 +15,18 @@
 #include "core/shell/DialogHost.h"
 #include "core/shell/MessageBar.h"
 #include "core/shell/Navigator.h"
+#include "core/lists/CartLinesModel.h"
+#include "core/lists/CategoryStripModel.h"
+#include "core/lists/CustomerListModel.h"
+#include "core/lists/ListModelBase.h"
+#include "core/lists/NotificationListModel.h"
+#include "core/lists/OrderListModel.h"
+#include "core/lists/ProductListModel.h"
+#include "core/lists/PurchaseOrderListModel.h"
+#include "core/lists/SupplierListModel.h"
+#include "core/lists/TillGridModel.h"
+#include "core/providers/CartProvider.h"
+#include "core/providers/PosController.h"
 #include <QtQml/qqml.h>
 
 struct AuthProviderForeign {
@@ -100,4 +112,76 @@ struct DialogHostForeign {
     QML_FOREIGN(DialogHost)
     QML_NAMED_ELEMENT(DialogHost)
     QML_UNCREATABLE("Reached through App")
+};
+struct CartProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(CartProvider)
+    QML_NAMED_ELEMENT(CartProvider)
+    QML_UNCREATABLE("Reached through a screen model")
+};
+struct PosControllerForeign {
+    Q_GADGET
+    QML_FOREIGN(PosController)
+    QML_NAMED_ELEMENT(PosController)
+    QML_UNCREATABLE("Reached through a screen model")
+};
+struct ListModelBaseForeign {
+    Q_GADGET
+    QML_FOREIGN(ListModelBase)
+    QML_NAMED_ELEMENT(ListModelBase)
+    QML_UNCREATABLE("Reached through a screen model")
+};
+struct ProductListModelForeign {
+    Q_GADGET
+    QML_FOREIGN(ProductListModel)
+    QML_NAMED_ELEMENT(ProductListModel)
+    QML_UNCREATABLE("Reached through a screen model")
+};
+struct CustomerListModelForeign {
+    Q_GADGET
+    QML_FOREIGN(CustomerListModel)
+    QML_NAMED_ELEMENT(CustomerListModel)
+    QML_UNCREATABLE("Reached through a screen model")
+};
+struct SupplierListModelForeign {
+    Q_GADGET
+    QML_FOREIGN(SupplierListModel)
+    QML_NAMED_ELEMENT(SupplierListModel)
+    QML_UNCREATABLE("Reached through a screen model")
+};
+struct PurchaseOrderListModelForeign {
+    Q_GADGET
+    QML_FOREIGN(PurchaseOrderListModel)
+    QML_NAMED_ELEMENT(PurchaseOrderListModel)
+    QML_UNCREATABLE("Reached through a screen model")
+};
+struct OrderListModelForeign {
+    Q_GADGET
+    QML_FOREIGN(OrderListModel)
+    QML_NAMED_ELEMENT(OrderListModel)
+    QML_UNCREATABLE("Reached through a screen model")
+};
+struct NotificationListModelForeign {
+    Q_GADGET
+    QML_FOREIGN(NotificationListModel)
+    QML_NAMED_ELEMENT(NotificationListModel)
+    QML_UNCREATABLE("Reached through a screen model")
+};
+struct CartLinesModelForeign {
+    Q_GADGET
+    QML_FOREIGN(CartLinesModel)
+    QML_NAMED_ELEMENT(CartLinesModel)
+    QML_UNCREATABLE("Reached through a screen model")
+};
+struct TillGridModelForeign {
+    Q_GADGET
+    QML_FOREIGN(TillGridModel)
+    QML_NAMED_ELEMENT(TillGridModel)
+    QML_UNCREATABLE("Reached through a screen model")
+};
+struct CategoryStripModelForeign {
+    Q_GADGET
+    QML_FOREIGN(CategoryStripModel)
+    QML_NAMED_ELEMENT(CategoryStripModel)
+    QML_UNCREATABLE("Reached through a screen model")
 };

@@ -6,6 +6,10 @@
 #include "platform/QuietPlatform.h"
 #include "providers/AuthProvider.h"
 #include "services/AnalyticsService.h"
+#include "auth/AuthScreenModel.h"
+#include "pos/PosScreenModel.h"
+#include "providers/CartProvider.h"
+#include "providers/PosController.h"
 #include "shell/DialogHost.h"
 #include "shell/MessageBar.h"
 #include "shell/Navigator.h"
@@ -99,6 +103,7 @@ private slots:
     void sharedControls_data();
     void sharedControls();
     void signInByKeyboardAlone();
+    void screenModelsDeclaredInQmlAreWiredAndDieWithTheirPage();
     void confirmDialogAnswersByKeys_data();
     void confirmDialogAnswersByKeys();
 };
@@ -335,6 +340,33 @@ void Startup::signInByKeyboardAlone()
     QCOMPARE(logins.first().json()["email"].toString(), QString("asha@shop.in"));
     QCOMPARE(logins.first().json()["password"].toString(), QString("secret1"));
     QTRY_COMPARE(currentItemName(app.view), QString("AppHomeScreen"));
+    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+}
+
+void Startup::screenModelsDeclaredInQmlAreWiredAndDieWithTheirPage()
+{
+    RunningApp app({{"api_server_base_url", "http://127.0.0.1:9"}});
+    QQmlComponent component(app.view.engine());
+    component.setData("import QtQuick\nimport Quivo\nItem { property PosScreenModel till: PosScreenModel {}\n"
+                      "property LoginScreenModel login: LoginScreenModel {} }",
+                      QUrl("qrc:/Quivo/test.qml"));
+    std::unique_ptr<QObject> page(component.create());
+    QVERIFY2(page, qPrintable(component.errorString()));
+    auto *till = page->property("till").value<PosScreenModel *>();
+    QVERIFY(till);
+    // Wired by its feature: the grid follows the application's catalogue.
+    QVERIFY(till->grid());
+    QVERIFY(till->categories());
+    QPointer<CartProvider> cart = till->cart();
+    QPointer<PosController> controller = till->controller();
+    auto *login = page->property("login").value<LoginScreenModel *>();
+    QVERIFY(login);
+    login->openRegister();
+    QCOMPARE(app.state().navigator()->currentPage(), QString("RegisterScreen"));
+    // The till's holders live as long as the page that declared them.
+    page.reset();
+    QVERIFY(!cart);
+    QVERIFY(!controller);
     QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
 }
 
