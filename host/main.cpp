@@ -14,6 +14,12 @@ int main(int argc, char *argv[])
 {
     QApplication::setOrganizationName(QStringLiteral("Quivo"));
     QApplication::setApplicationName(QStringLiteral("Quivo"));
+#ifdef Q_OS_WIN
+    // Qt 6.4 changes the application palette with the user's light/dark setting only when
+    // asked to; the system theme mode follows that palette.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "windows:darkmode=2");
+#endif
     QApplication app(argc, argv);
 
     QuivoHostContext context;
@@ -47,5 +53,16 @@ int main(int argc, char *argv[])
         return 1;
     }
     HostWindow::showWhenDrawn(window);
+    // For the start-up timing tool (bench/startup_ratio): report the first frame and quit.
+    if (qEnvironmentVariableIsSet("QUIVO_EXIT_AFTER_FIRST_FRAME")) {
+        QObject::connect(
+            &window, &QQuickWindow::frameSwapped, &app,
+            [] {
+                std::printf("first-frame\n");
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            },
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    }
     return app.exec();
 }
