@@ -103,10 +103,14 @@ private slots:
     {
         QFETCH(bool, held);
         ApiFixture f;
-        ApiService::setTimeout(std::chrono::milliseconds(300));
         const QByteArray method = held ? "PUT" : "POST";
         const QString path = held ? "/api/orders/h1" : "/api/orders";
         bool answer = false;
+        // Answers are lost (the client gives up soon) or delivered (in all the time there is).
+        const auto losing = [&](bool lose) {
+            answer = !lose;
+            ApiService::setTimeout(std::chrono::milliseconds(lose ? 300 : 20000));
+        };
         f.server.on(method, path, [&](const FakeHttpServer::Request &) {
             Response r = Response::json(201, R"({"_id":"o1","status":"completed"})");
             r.hang = !answer;
@@ -126,8 +130,9 @@ private slots:
         };
 
         // The answer is lost; the cashier tries again with the same cart.
+        losing(true);
         QCOMPARE(failureOf([&] { await(checkout(orders, cart, 25)); }).type, QStringLiteral("NetworkException"));
-        answer = true;
+        losing(false);
         QCOMPARE(await(checkout(orders, cart, 25)).value("_id").toString(), QStringLiteral("o1"));
         QCOMPARE(keys().size(), 2);
         QVERIFY(!QUuid::fromString(QString::fromLatin1(keys()[0])).isNull());
@@ -144,11 +149,11 @@ private slots:
         QVERIFY(keys()[2] != keys()[0]);
 
         // A cart changed after a failed attempt is another sale too.
-        answer = false;
+        losing(true);
         cart.addItem(tea());
         QVERIFY(!failureOf([&] { await(checkout(orders, cart, 25)); }).ok());
         cart.addItem(tea());
-        answer = true;
+        losing(false);
         await(checkout(orders, cart, 25));
         QCOMPARE(keys().size(), 5);
         QVERIFY(keys()[3] != keys()[2]);

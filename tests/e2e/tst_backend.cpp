@@ -225,6 +225,7 @@ void Backend::saleWhoseAnswerWasLostIsBookedOnce()
     };
     // Booked by the server, but the answer never arrives.
     QCOMPARE(failureOf([&] { await(sell()); }).type, QStringLiteral("NetworkException"));
+    ApiService::setTimeout(std::chrono::milliseconds(20000));
     // The cashier tries again: the same cart, the same sale.
     const QJsonObject order = await(sell());
     QCOMPARE(order.value("status").toString(), QString("completed"));
