@@ -11,6 +11,16 @@
 using Response = FakeHttpServer::Response;
 
 namespace {
+// A tiny picture file to upload; empty when it could not be written.
+QString smallImage(const QTemporaryDir &dir)
+{
+    const QString file = dir.filePath("photo.png");
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write("png") != 3)
+        return QString();
+    return file;
+}
+
 const QString kExpired = QStringLiteral("Session expired. Please log in again.");
 
 // A port on this machine that nothing listens on.
@@ -605,12 +615,8 @@ void TstApiService::redirectsAreNotFollowed()
     redirect.headers = {{"Location", (elsewhere.url() + "/api/collect").toUtf8()}};
     f.server.setFallback([=](const FakeHttpServer::Request &) { return redirect; });
     QTemporaryDir dir;
-    const QString file = dir.filePath("photo.png");
-    {
-        QFile out(file);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write("png");
-    }
+    const QString file = smallImage(dir);
+    QVERIFY(!file.isEmpty());
 
     ApiService api;
     const OrderedJson body = OrderedJson().add("total", 10);
@@ -655,12 +661,8 @@ void TstApiService::answerCutShortIsNetworkFailure()
     cut.dropAfter = 12;
     f.server.setFallback([=](const FakeHttpServer::Request &) { return cut; });
     QTemporaryDir dir;
-    const QString file = dir.filePath("photo.png");
-    {
-        QFile out(file);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write("png");
-    }
+    const QString file = smallImage(dir);
+    QVERIFY(!file.isEmpty());
     ApiService api;
     const Failure failure = failureOf([&] {
         if (operation == "GET")
@@ -838,12 +840,8 @@ void TstApiService::logLinesNeverCarryBodyOrToken()
                              : Response::json(status, R"({"message":"Email already registered"})");
     });
     QTemporaryDir dir;
-    const QString file = dir.filePath("photo.png");
-    {
-        QFile out(file);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write("png");
-    }
+    const QString file = smallImage(dir);
+    QVERIFY(!file.isEmpty());
 
     ApiService api;
     const OrderedJson body = OrderedJson().add("email", "owner@shop.in").add("password", password);

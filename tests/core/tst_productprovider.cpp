@@ -27,6 +27,22 @@ QStringList ids(const ProductProvider &p)
 }
 
 // Records the busy flags each time the holder notifies.
+// A catalogue with its first page loaded; later answers hang while `hang` is set.
+struct LoadedCatalogue {
+    ApiFixture f;
+    bool hang = false;
+    ProductProvider products;
+    LoadedCatalogue()
+    {
+        f.server.on("GET", "/api/products", [this](const FakeHttpServer::Request &) {
+            Response r = Response::json(200, page(20));
+            r.hang = hang;
+            return r;
+        });
+        await(products.fetchProducts(true));
+    }
+};
+
 struct FlagLog {
     QStringList entries;
     QMetaObject::Connection connection;
@@ -119,15 +135,10 @@ private slots:
     // (it would be page 1 again); the one asked for after the refresh is page 2.
     void nextPageAskedDuringRefreshIsNotSent()
     {
-        ApiFixture f;
-        bool hang = false;
-        f.server.on("GET", "/api/products", [&](const FakeHttpServer::Request &) {
-            Response r = Response::json(200, page(20));
-            r.hang = hang;
-            return r;
-        });
-        ProductProvider products;
-        await(products.fetchProducts(true));
+        LoadedCatalogue c;
+        auto &f = c.f;
+        auto &hang = c.hang;
+        auto &products = c.products;
         hang = true;
         auto refresh = products.fetchProducts(true);
         auto next = products.fetchProducts();
@@ -161,15 +172,10 @@ private slots:
     void refreshDuringNextPageDropsTheOldPage()
     {
         QFETCH(bool, oldPageFirst);
-        ApiFixture f;
-        bool hang = false;
-        f.server.on("GET", "/api/products", [&](const FakeHttpServer::Request &) {
-            Response r = Response::json(200, page(20));
-            r.hang = hang;
-            return r;
-        });
-        ProductProvider products;
-        await(products.fetchProducts(true));
+        LoadedCatalogue c;
+        auto &f = c.f;
+        auto &hang = c.hang;
+        auto &products = c.products;
         hang = true;
         auto next = products.fetchProducts();
         QTRY_COMPARE(f.server.hungCount(), 1);
