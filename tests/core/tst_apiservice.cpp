@@ -23,16 +23,6 @@ QString smallImage(const QTemporaryDir &dir)
 
 const QString kExpired = QStringLiteral("Session expired. Please log in again.");
 
-// A port on this machine that nothing listens on.
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
-
 // Debug output captured while alive.
 struct LogCapture {
     static inline QStringList lines;

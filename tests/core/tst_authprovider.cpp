@@ -674,17 +674,6 @@ void TstAuthProvider::googlePlatformErrors()
 
 // ---------------------------------------------------------------- analytics stays out of the way
 
-namespace {
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
-} // namespace
-
 // An analytics back end that fails or never answers changes nothing for the user: each
 // operation ends at once with its own result.
 void TstAuthProvider::analyticsNeverHoldsUpOrFails_data()

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "errors/AppException.h"
+#include <QTcpServer>
 
 Failure failureOf(std::function<void()> body)
 {
@@ -63,4 +64,13 @@ ApiFixture::~ApiFixture()
 void ApiFixture::signIn(const QString &token)
 {
     QCoro::waitFor(SessionToken::save(token));
+}
+
+quint16 closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
 }

@@ -65,6 +65,9 @@ Failure failureOf(std::function<void()> body);
 // Top-level member names of a JSON object text, in the order they were written.
 QStringList topLevelKeys(const QByteArray &json);
 
+// A port on this machine that nothing listens on.
+quint16 closedPort();
+
 // Points the process-wide REST client at a fake server with a fresh token store.
 struct ApiFixture {
     FakeHttpServer server;
