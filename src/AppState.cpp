@@ -21,8 +21,6 @@
 #include "ScreenModel.h"
 
 #include <QDebug>
-#include <QGuiApplication>
-#include <QPalette>
 #include <QQmlEngine>
 
 namespace {
@@ -147,9 +145,8 @@ ThemeProvider *AppState::theme()
 {
     if (!m_theme) {
         m_created << QStringLiteral("ThemeProvider");
+        // Follows the system's light or dark palette by itself.
         m_theme = new ThemeProvider(m_initialMode, m_deps.prefs, this);
-        // Qt 6.4 has no colour-scheme hint: a dark window palette means the system is dark.
-        m_theme->setSystemPrefersDark(QGuiApplication::palette().color(QPalette::Window).lightness() < 128);
     }
     return m_theme;
 }
