@@ -15,7 +15,8 @@ apt_packages=(
   qml6-module-qtqml-statemachine qml6-module-qttest qml6-module-qt5compat-graphicaleffects
   qt6-qpa-plugins libqt6svg6 fonts-inter
   libcpp-httplib-dev libbenchmark-dev python3
-  xvfb xauth
+  xvfb xauth poppler-utils
+  clang libclang-rt-14-dev
 )
 # Node and npm: use what the machine has; a bare bookworm gets Debian's (then upgraded below).
 command -v npm >/dev/null 2>&1 || apt_packages+=(nodejs npm)
