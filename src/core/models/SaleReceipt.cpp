@@ -1,0 +1,170 @@
+#include "models/SaleReceipt.h"
+#include "format/Amounts.h"
+#include "format/Formatters.h"
+#include "models/SaleOrderRecord.h"
+
+#include <QJsonArray>
+#include <QStringList>
+
+namespace {
+QString rupees(double value)
+{
+    return QStringLiteral("₹") + Amounts::groupedAmountText(value);
+}
+
+// Sums of amounts stay exact to the paisa.
+double add(double a, double b)
+{
+    return Amounts::fromPaise(Amounts::toPaise(a) + Amounts::toPaise(b));
+}
+
+QString localDateText(const QJsonObject &order, const QDateTime &now)
+{
+    return Formatters::formatDateTime(SaleOrderRecord::createdAt(order, now).toLocalTime(),
+                                      Formatters::kReceiptDateTime);
+}
+
+QString itemText(const QJsonObject &item)
+{
+    // Concatenated, not arg(): a name may hold "%1".
+    return SaleOrderRecord::itemName(item) + QStringLiteral(" x") + QString::number(SaleOrderRecord::itemQty(item));
+}
+
+QVariantList maps(const QList<SaleReceipt::Row> &rows)
+{
+    QVariantList out;
+    out.reserve(rows.size());
+    for (const auto &row : rows)
+        out.append(row.toMap());
+    return out;
+}
+} // namespace
+
+namespace SaleReceipt {
+
+QVariantMap Row::toMap() const
+{
+    return {{QStringLiteral("label"), label},
+            {QStringLiteral("amountText"), amountText},
+            {QStringLiteral("emphasis"), int(emphasis)}};
+}
+
+Receipt Receipt::of(const QJsonObject &order, const QDateTime &now)
+{
+    namespace R = SaleOrderRecord;
+    Receipt r;
+    r.orderId = R::id(order);
+    r.date = R::createdAt(order, now).toLocalTime();
+    r.dateText = Formatters::formatDateTime(r.date, Formatters::kReceiptDateTime);
+    r.customerName = R::customerName(order);
+    r.phone = R::customerPhone(order);
+    r.paymentMethod = R::paymentMethod(order);
+    for (const QJsonValue &entry : R::items(order)) {
+        const QJsonObject item = entry.toObject();
+        const double amount = R::itemAmount(item);
+        r.items.append({itemText(item), amount, rupees(amount)});
+    }
+
+    r.itemsPrice = R::itemsPrice(order);
+    r.tax = R::taxPrice(order);
+    r.amountWithTax = add(r.itemsPrice, r.tax);
+    r.discount = R::discountPrice(order);
+    r.total = R::totalPrice(order);
+    r.paid = R::payedAmount(order, r.total);
+    r.creditUsed = R::creditUsed(order);
+    const R::Settlement s = R::settlement(r.total, r.paid, r.creditUsed);
+    r.extra = s.extra;
+    r.dueWhole = s.dueWhole;
+    r.roundOff = s.roundOff;
+    r.settled = s.settled;
+
+    const QString minus = QStringLiteral("- ");
+    r.breakdown << Row{QStringLiteral("1) Initial Amount (Before Tax)"), rupees(r.itemsPrice)}
+                << Row{QStringLiteral("2) Tax"), QStringLiteral("+ ") + rupees(r.tax)}
+                << Row{QStringLiteral("3) Amount With Tax"), rupees(r.amountWithTax), RowStyle::Bold};
+    if (r.roundOff > 0)
+        r.breakdown << Row{QStringLiteral("4) Point Removed (Round Off)"), minus + rupees(r.roundOff), RowStyle::Hint};
+    if (r.discount > 0)
+        r.breakdown << Row{QStringLiteral("5) Discount"), minus + rupees(r.discount), RowStyle::Primary};
+    r.breakdown << Row{QStringLiteral("6) Order Amount"), rupees(r.total), RowStyle::Bold};
+
+    r.payment << Row{QStringLiteral("7) Paid Amount"), rupees(r.paid)};
+    if (r.extra > 0)
+        r.payment << Row{QStringLiteral("8) Extra Paid (Wallet Credit Added)"), rupees(r.extra), RowStyle::Positive};
+    if (r.creditUsed > 0)
+        r.payment << Row{QStringLiteral("9) Credit Used"), rupees(r.creditUsed), RowStyle::Positive};
+    if (r.dueWhole > 0)
+        r.payment << Row{QStringLiteral("10) Debt Added / Due"), rupees(r.dueWhole), RowStyle::Error};
+
+    r.settledLine = Row{QStringLiteral("Final Amount Settled For This Bill"), rupees(r.settled), RowStyle::Bold};
+    return r;
+}
+
+QVariantList Receipt::itemMaps() const
+{
+    QVariantList out;
+    out.reserve(items.size());
+    for (const Item &item : items)
+        out.append(QVariantMap{{QStringLiteral("text"), item.text}, {QStringLiteral("amountText"), item.amountText}});
+    return out;
+}
+
+QVariantList Receipt::breakdownMaps() const { return maps(breakdown); }
+QVariantList Receipt::paymentMaps() const { return maps(payment); }
+QVariantMap Receipt::settledMap() const { return settledLine.toMap(); }
+
+QString whatsAppSummary(const QJsonObject &order, const QDateTime &now)
+{
+    namespace R = SaleOrderRecord;
+    const double total = R::totalPrice(order);
+    const double paid = R::payedAmount(order, 0);
+    const R::Settlement s = R::settlement(total, paid, R::creditUsed(order));
+
+    QStringList lines;
+    for (const QJsonValue &entry : R::items(order)) {
+        const QJsonObject item = entry.toObject();
+        lines << QStringLiteral("- ") + itemText(item) + QStringLiteral(" = ") + rupees(R::itemAmount(item));
+    }
+
+    QString text = QStringLiteral("Hello ") + R::customerName(order, QStringLiteral("Customer"))
+        + QStringLiteral(",\n\nThank you for shopping with us. Here is your order summary:\n\nOrder ID: ") + R::id(order)
+        + QStringLiteral("\nDate: ") + localDateText(order, now)
+        + QStringLiteral("\n\n") + lines.join(u'\n')
+        + QStringLiteral("\n\nSubtotal: ") + rupees(R::itemsPrice(order))
+        + QStringLiteral("\nTax: ") + rupees(R::taxPrice(order))
+        + QStringLiteral("\nDiscount: ") + rupees(R::discountPrice(order))
+        + QStringLiteral("\nTotal: ") + rupees(total)
+        + QStringLiteral("\nPaid: ") + rupees(paid)
+        + QStringLiteral("\n");
+    if (s.extra > 0)
+        text += QStringLiteral("Extra Paid (Wallet Credit): ") + rupees(s.extra) + QStringLiteral("\n");
+    text += QStringLiteral("\nRound Off Deduction: ") + rupees(s.roundOff)
+        + QStringLiteral("\nDue: ") + rupees(s.dueWhole)
+        + QStringLiteral("\nPayment Method: ") + R::paymentMethod(order)
+        + QStringLiteral("\n\nThank you 🙌\n");
+    return text.trimmed();
+}
+
+QUrl whatsAppUrl(const QString &message, const QString &phone)
+{
+    // As a URI component: everything but letters, digits and - _ . ! ~ * ' ( ) is encoded.
+    const QByteArray text = QUrl::toPercentEncoding(message, QByteArrayLiteral("!*'()"));
+    const QByteArray address = QByteArrayLiteral("https://wa.me/") + Formatters::normalizeWhatsAppPhone(phone).toLatin1()
+        + QByteArrayLiteral("?text=") + text;
+    return QUrl::fromEncoded(address, QUrl::StrictMode);
+}
+
+QString timeAgo(const QDateTime &then, const QDateTime &now)
+{
+    const qint64 minutes = then.secsTo(now) / 60;
+    if (minutes < 1)
+        return QStringLiteral("Just now");
+    if (minutes < 60)
+        return QStringLiteral("%1 min ago").arg(minutes);
+    const qint64 hours = minutes / 60;
+    if (hours > 23)
+        return QStringLiteral("%1d ago").arg(hours / 24);
+    return QStringLiteral("%1h ago").arg(hours);
+}
+
+} // namespace SaleReceipt

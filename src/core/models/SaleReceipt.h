@@ -1,0 +1,95 @@
+#pragma once
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QVariantList>
+#include <QVariantMap>
+
+// What the receipt of a sale shows, and the summary shared over WhatsApp, read from a sale
+// order record with the fallbacks of SaleOrderRecord. Display and printing take the texts as
+// they are: no money arithmetic or formatting outside.
+namespace SaleReceipt {
+
+struct Item {
+    QString text;   // "{name} x{qty}"
+    double amount = 0;
+    QString amountText; // "₹…"
+};
+
+// How a row is drawn.
+struct RowStyle {
+    Q_GADGET
+public:
+    enum Emphasis { Normal, Bold, Hint, Primary, Positive, Error };
+    Q_ENUM(Emphasis)
+};
+using Emphasis = RowStyle::Emphasis;
+
+struct Row {
+    QString label;
+    QString amountText; // with "₹", "+ ₹" or "- ₹"
+    Emphasis emphasis = RowStyle::Normal;
+    QVariantMap toMap() const; // label, amountText, emphasis (int)
+};
+
+inline const QString kItemsTitle = QStringLiteral("Items");
+inline const QString kBreakdownTitle = QStringLiteral("Order Breakdown");
+inline const QString kPaymentTitle = QStringLiteral("Payment Summary");
+
+struct Receipt {
+    Q_GADGET
+    Q_PROPERTY(QString orderId MEMBER orderId CONSTANT)
+    Q_PROPERTY(QString dateText MEMBER dateText CONSTANT)
+    Q_PROPERTY(QString customerName MEMBER customerName CONSTANT)
+    Q_PROPERTY(QString phone MEMBER phone CONSTANT)
+    Q_PROPERTY(QString paymentMethod MEMBER paymentMethod CONSTANT)
+    Q_PROPERTY(QVariantList items READ itemMaps CONSTANT)
+    Q_PROPERTY(QVariantList breakdownRows READ breakdownMaps CONSTANT)
+    Q_PROPERTY(QVariantList paymentRows READ paymentMaps CONSTANT)
+    Q_PROPERTY(QVariantMap settledRow READ settledMap CONSTANT)
+public:
+    QString orderId;
+    QDateTime date;      // local time
+    QString dateText;    // "dd MMM yyyy, hh:mm a"
+    QString customerName;
+    QString phone;       // empty: no "Phone" row
+    QString paymentMethod;
+    QList<Item> items;
+
+    double itemsPrice = 0;
+    double tax = 0;
+    double amountWithTax = 0;
+    double discount = 0;
+    double total = 0;
+    double paid = 0;      // the total when the record has none
+    double extra = 0;
+    double creditUsed = 0;
+    double dueWhole = 0;
+    double roundOff = 0;
+    double settled = 0;
+
+    // Only the rows shown for this sale, in order.
+    QList<Row> breakdown;  // "Order Breakdown"
+    QList<Row> payment;    // "Payment Summary"
+    Row settledLine;       // "Final Amount Settled For This Bill"
+
+    // `now` stands in for a missing or unreadable `createdAt`.
+    static Receipt of(const QJsonObject &order, const QDateTime &now);
+
+    QVariantList itemMaps() const;      // {text, amountText}
+    QVariantList breakdownMaps() const; // Row::toMap
+    QVariantList paymentMaps() const;
+    QVariantMap settledMap() const;
+};
+
+// The message shared over WhatsApp, trimmed at both ends.
+QString whatsAppSummary(const QJsonObject &order, const QDateTime &now);
+// Click-to-chat address: the phone's digits, the message percent-encoded as a URI component.
+QUrl whatsAppUrl(const QString &message, const QString &phone);
+// "Just now", "{m} min ago", "{h}h ago", "{d}d ago"; a time after `now` is "Just now".
+QString timeAgo(const QDateTime &then, const QDateTime &now);
+
+} // namespace SaleReceipt
