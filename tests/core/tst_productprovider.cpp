@@ -240,6 +240,76 @@ private slots:
         QVERIFY(!products.isLoadingMore());
     }
 
+    // The whole catalogue with several pages in flight; pages that answer early wait for the
+    // ones before them, and nothing is asked past the first short page.
+    void allPagesJoinInOrderWhateverOrderTheyAnswer_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("progressive") << false;
+        QTest::newRow("replacing") << true;
+    }
+    void allPagesJoinInOrderWhateverOrderTheyAnswer()
+    {
+        QFETCH(bool, replace);
+        ApiFixture f;
+        f.server.on("GET", "/api/products", Response::json(200, page(20, "old")));
+        ProductProvider products;
+        await(products.fetchProducts(true));
+        QCOMPARE(products.productCount(), 20);
+
+        // Page 1 is held back; 2 and 3 (short: the end) answer at once, and a page past the
+        // end, should one be asked while page 3 is on its way, brings products that must not show.
+        f.server.on("GET", "/api/products", [&](const FakeHttpServer::Request &r) {
+            const int n = QUrlQuery(r.query).queryItemValue("page").toInt();
+            Response answer = Response::json(200, n == 2 ? page(10, "p", 10) : n == 3 ? page(5, "p", 20) : page(10, "x"));
+            answer.hang = n == 1;
+            return answer;
+        });
+        auto all = products.fetchAllPages(QString("u1"), replace, 10, 3);
+        QVERIFY(products.isLoadingAll());
+        QTRY_VERIFY(f.server.requests().size() >= 4);
+        const QList<FakeHttpServer::Request> asked = f.server.requests().mid(1, 3);
+        QCOMPARE(asked[0].target, QStringLiteral("/api/products?page=1&limit=10&userId=u1"));
+        QCOMPARE(asked[2].target, QStringLiteral("/api/products?page=3&limit=10&userId=u1"));
+        QTest::qWait(50);
+        QCOMPARE(ids(products).first(), QStringLiteral("old0")); // nothing joins before page 1
+        QCOMPARE(products.productCount(), 20);
+
+        // Page 1 repeats one product of the first page; it is not listed twice.
+        QByteArray first = page(10, "p", 0);
+        first.replace("\"p0\"", "\"old0\"");
+        QVERIFY(f.server.answerHung(Response::json(200, first)));
+        await(std::move(all));
+
+        QVERIFY(f.server.requests().size() <= 5); // at most one past the short page
+        QVERIFY(!products.isLoadingAll());
+        QVERIFY(!products.hasMore());
+        QStringList expected;
+        if (!replace)
+            for (int i = 0; i < 20; ++i)
+                expected << QString("old%1").arg(i);
+        else
+            expected << "old0";
+        for (int i = 1; i < 25; ++i)
+            expected << QString("p%1").arg(i);
+        QCOMPARE(ids(products), expected);
+    }
+
+    void allPagesFailureKeepsTheListAndRaises()
+    {
+        ApiFixture f;
+        int calls = 0;
+        f.server.on("GET", "/api/products", [&](const FakeHttpServer::Request &) {
+            ++calls;
+            return calls == 1 ? Response::json(200, page(20)) : Response::json(500, R"({"message":"down"})");
+        });
+        ProductProvider products;
+        await(products.fetchProducts(true));
+        QVERIFY(!failureOf([&] { await(products.fetchAllPages(std::nullopt, true, 10, 2)); }).ok());
+        QCOMPARE(products.productCount(), 20);
+        QVERIFY(!products.isLoadingAll());
+    }
+
     void categories()
     {
         ApiFixture f;

@@ -117,6 +117,88 @@ QCoro::Task<void> ProductProvider::fetchProducts(bool refresh, std::optional<QSt
     }
 }
 
+QCoro::Task<void> ProductProvider::fetchAllPages(std::optional<QString> userId, bool replace, int limit, int inFlight)
+{
+    limit = qMax(1, limit);
+    inFlight = qMax(1, inFlight);
+    const QPointer<ProductProvider> self(this);
+    if (replace) // the new list supersedes whatever paging ran before
+        ++m_generation;
+    const quint64 generation = m_generation;
+    ++m_loadingAll;
+    emit changed();
+
+    QSet<QString> known;
+    if (!replace)
+        for (const QJsonObject &p : std::as_const(m_products))
+            known.insert(ProductRecord::id(p));
+    QList<QJsonObject> collected;
+    QHash<int, QList<QJsonObject>> arrived; // pages that came before an earlier one
+    int nextToJoin = 1;
+    int nextToAsk = 1;
+    int lastPage = 0; // the first short page: nothing is asked beyond it
+    std::exception_ptr failure;
+    const auto stale = [&] { return !self || generation != m_generation; };
+    const auto joinInOrder = [&] {
+        bool grew = false;
+        while (arrived.contains(nextToJoin)) {
+            for (const QJsonObject &p : arrived.take(nextToJoin)) {
+                const QString id = ProductRecord::id(p);
+                if (known.contains(id))
+                    continue;
+                known.insert(id);
+                (replace ? collected : m_products).append(p);
+                grew = true;
+            }
+            ++nextToJoin;
+        }
+        if (grew && !replace)
+            emit changed();
+    };
+    // A few workers take the next page number in turn, so that several requests are in flight.
+    const auto worker = [&]() -> QCoro::Task<void> {
+        while (!failure && !stale() && (lastPage == 0 || nextToAsk <= lastPage)) {
+            const int page = nextToAsk++;
+            QString path = QStringLiteral("/products?page=%1&limit=%2").arg(page).arg(limit);
+            if (userId)
+                path += QString::fromLatin1("&userId=") + encoded(*userId);
+            QJsonArray list;
+            try {
+                list = requireList(co_await m_api.get(path));
+            } catch (...) {
+                if (self && !failure)
+                    failure = std::current_exception();
+                co_return;
+            }
+            if (stale())
+                co_return;
+            if (list.size() < limit && (lastPage == 0 || page < lastPage))
+                lastPage = page;
+            if (lastPage == 0 || page <= lastPage)
+                arrived.insert(page, objectsOf(list));
+            joinInOrder();
+        }
+    };
+    std::vector<QCoro::Task<void>> workers;
+    for (int i = 0; i < inFlight; ++i)
+        workers.push_back(worker());
+    for (auto &w : workers)
+        co_await w;
+    if (!self)
+        co_return;
+    if (!stale() && !failure) {
+        if (replace)
+            m_products = collected;
+        m_hasMore = false;
+    }
+    --m_loadingAll;
+    emit changed();
+    if (failure) {
+        qDebug().noquote() << QString::fromLatin1("Fetch All Products Error: ") + errorText(failure);
+        std::rethrow_exception(failure);
+    }
+}
+
 QCoro::Task<void> ProductProvider::fetchCategories(QString userId)
 {
     std::exception_ptr failure;

@@ -17,6 +17,7 @@ class ProductProvider : public QObject {
     Q_PROPERTY(bool isLoadingMore READ isLoadingMore NOTIFY changed)
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY changed)
     Q_PROPERTY(int currentPage READ currentPage NOTIFY changed)
+    Q_PROPERTY(bool isLoadingAll READ isLoadingAll NOTIFY changed)
 public:
     static constexpr int pageSize = 20;
 
@@ -36,6 +37,15 @@ public:
     // while a refresh runs or when the last page has been seen. A refresh supersedes any load
     // still running. Failures propagate after the flags are cleared.
     QCoro::Task<void> fetchProducts(bool refresh = false, std::optional<QString> userId = std::nullopt);
+    // Every page of the catalogue, `limit` products a page with up to `inFlight` requests at
+    // once. Progressive: each page joins the list as soon as the pages before it are in (a
+    // product already loaded is not added twice), so the first page stays usable meanwhile.
+    // Replacing: the list is swapped once, when the last page is in, so that stock figures
+    // refresh without the list shrinking first. A refresh started meanwhile supersedes it.
+    QCoro::Task<void> fetchAllPages(std::optional<QString> userId = std::nullopt, bool replace = false,
+                                    int limit = 200, int inFlight = 4);
+    // Pages still being fetched by fetchAllPages.
+    bool isLoadingAll() const { return m_loadingAll > 0; }
     QCoro::Task<void> fetchCategories(QString userId);
     // Fields keep their order in the JSON body; with a picture they go as multipart text fields.
     QCoro::Task<void> addProduct(OrderedJson fields, std::optional<QString> imagePath = std::nullopt);
@@ -61,4 +71,5 @@ private:
     int m_currentPage = 1;
     bool m_isRefreshing = false; // a first page is loading (isLoading also covers saves)
     quint64 m_generation = 0;    // raised by every refresh
+    int m_loadingAll = 0;        // fetchAllPages runs
 };
