@@ -9,6 +9,8 @@
 #include "lists/PurchaseOrderListModel.h"
 #include "lists/SupplierListModel.h"
 #include "lists/TillGridModel.h"
+#include "lists/TillLayout.h"
+#include "lists/TillRowsModel.h"
 #include "providers/CartProvider.h"
 #include "providers/CustomerProvider.h"
 #include "providers/NotificationProvider.h"
@@ -153,6 +155,30 @@ struct Till {
         await(products.fetchProducts(true));
     }
 };
+
+// The till's drawn rows as "T:Section" (title), "C:id,id" (cards), "~" (room at the end).
+QStringList drawnRows(const TillRowsModel &rows)
+{
+    QStringList out;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const QModelIndex at = rows.index(r);
+        switch (rows.data(at, TillRowsModel::KindRole).toInt()) {
+        case TillRowsModel::TitleRow:
+            out << "T:" + rows.data(at, TillRowsModel::CategoryRole).toString();
+            break;
+        case TillRowsModel::CardsRow: {
+            QStringList ids;
+            for (const QVariant &card : rows.data(at, TillRowsModel::CardsRole).toList())
+                ids << card.toMap().value("productId").toString();
+            out << "C:" + ids.join(',');
+            break;
+        }
+        default:
+            out << "~";
+        }
+    }
+    return out;
+}
 
 // The grid's rows as "Section:id".
 QStringList gridRows(const TillGridModel &grid)
@@ -920,6 +946,79 @@ private slots:
         QCOMPARE(bigLog.take(), QStringList{"reset"});
         QCOMPARE(bigGrid.rowCount(), 200);
         verifySections(bigGrid);
+    }
+
+    void tillLayoutFigures_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<int>("columns");
+        for (auto [w, c] : {std::pair{359.0, 3}, {360.0, 4}, {599.0, 4}, {600.0, 5}, {899.0, 5}, {900.0, 6}})
+            QTest::addRow("%g", w) << w << c;
+    }
+    void tillLayoutFigures()
+    {
+        QFETCH(double, width);
+        QTEST(TillLayout::columns(width), "columns");
+        QVERIFY(TillLayout::isWide(901));
+        QVERIFY(!TillLayout::isWide(900));
+        // Sections of 5 and 3 products at 400 wide (4 columns): the second begins after the
+        // first's title, two card rows with one gap, and its bottom margin.
+        const QList<double> offsets = TillLayout::sectionOffsets(400, {5, 3});
+        QCOMPARE(offsets.size(), 2);
+        QCOMPARE(offsets[0], 0.0);
+        QCOMPARE(offsets[1], 40 + ((400.0 - 16 - 18) / 4 / 0.72 * 2 + 6) + 16);
+        QVERIFY(qAbs(offsets[1] - 316.17) < 0.01);
+        QCOMPARE(TillLayout::sectionAt(offsets, offsets[1] - 50), 1);
+        QCOMPARE(TillLayout::sectionAt(offsets, offsets[1] - 50.1), 0);
+        QCOMPARE(TillLayout::sectionAt(offsets, 1e6), 1);
+        QCOMPARE(TillLayout::sectionAt(offsets, -51), -1);
+        QCOMPARE(TillLayout::sectionAt({}, 0), -1);
+    }
+
+    // The drawn rows always equal a fresh layout of the grid, and reach it by ranged changes.
+    void tillRowsFollowPagesSearchCartAndWidth()
+    {
+        Till till;
+        TillGridModel grid(&till.controller, &till.products, &till.cart);
+        TillRowsModel rows(&grid);
+        attachTester(&rows);
+        rows.setWidth(400); // 4 columns
+        const auto fresh = [&] {
+            TillRowsModel other(&grid);
+            other.setWidth(rows.width());
+            return drawnRows(other);
+        };
+        QCOMPARE(drawnRows(rows).first(), QStringLiteral("T:Snacks"));
+        // Snacks' ten cards in rows of four.
+        QCOMPARE(drawnRows(rows).mid(1, 4), (QStringList{"C:p0,p3,p4,p7", "C:p8,p11,p12,p15", "C:p16,p19", "T:Bakery"}));
+        QCOMPARE(drawnRows(rows).last(), QStringLiteral("~"));
+        QCOMPARE(rows.rowOfCategory("Bakery"), 4);
+        QCOMPARE(rows.categoryOfRow(2), QStringLiteral("Snacks"));
+        QCOMPARE(rows.data(rows.index(3), TillRowsModel::RowHeightRole).toDouble(), rows.cardHeight() + 16);
+        QCOMPARE(rows.data(rows.index(2), TillRowsModel::RowHeightRole).toDouble(), rows.cardHeight() + 6);
+
+        ChangeLog log(&rows);
+        await(till.products.fetchProducts()); // new sections and a card more in others
+        QTRY_COMPARE(drawnRows(rows), fresh());
+        QVERIFY(!log.take().contains("reset"));
+
+        // Adding to the cart refreshes only the row of that card.
+        const QModelIndex second = rows.index(rows.rowOfCategory("Snacks") + 1);
+        const QString id = rows.data(second, TillRowsModel::CardsRole).toList().first().toMap().value("productId").toString();
+        QVERIFY(till.cart.addItem(grid.productAt(grid.firstRowOfCategory("Snacks"))).isEmpty());
+        QCOMPARE(log.take(), (QStringList{QString("change %1-%1").arg(second.row())}));
+        QCOMPARE(rows.data(second, TillRowsModel::CardsRole).toList().first().toMap().value("inCart").toInt(), 1);
+        QCOMPARE(id, grid.productAt(grid.firstRowOfCategory("Snacks")).id());
+
+        till.controller.setSearchQuery("item 1");
+        QTRY_COMPARE(drawnRows(rows), fresh());
+        QVERIFY(!log.take().contains("reset"));
+
+        // Other columns: laid out again.
+        rows.setWidth(700);
+        QCOMPARE(rows.columns(), 5);
+        QCOMPARE(log.take(), QStringList{"reset"});
+        QCOMPARE(drawnRows(rows), fresh());
     }
 
     void stripFollowsSectionsAndHighlight()
