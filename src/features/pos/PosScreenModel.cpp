@@ -1,19 +1,74 @@
 #include "pos/PosScreenModel.h"
+#include "errors/AppException.h"
+#include "format/Amounts.h"
+#include "format/Formatters.h"
 #include "lists/CartLinesModel.h"
 #include "lists/CategoryStripModel.h"
 #include "lists/TillGridModel.h"
+#include "lists/TillRowsModel.h"
+#include "models/JsonRead.h"
+#include "models/SaleOrderRecord.h"
+#include "models/SaleReceipt.h"
+#include "platform/Platform.h"
+#include "pos/PosDialogs.h"
+#include "providers/AuthProvider.h"
 #include "providers/CartProvider.h"
+#include "providers/CustomerProvider.h"
+#include "providers/OrderProvider.h"
 #include "providers/PosController.h"
+#include "providers/ProductProvider.h"
+#include "services/OrderedJson.h"
+#include "shell/DialogHost.h"
+#include "shell/MessageBar.h"
+#include "shell/Navigator.h"
+#include <cmath>
+
+namespace {
+QVariantMap withModel(QObject *model)
+{
+    return {{QStringLiteral("model"), QVariant::fromValue(model)}};
+}
+
+QString asText(const QJsonValue &value)
+{
+    return value.isUndefined() || value.isNull() ? QString() : JsonRead::textForm(value);
+}
+
+// A dialog model lives until its flow has read the result.
+template<typename T>
+struct Owned {
+    QPointer<T> p;
+    explicit Owned(T *model) : p(model) {}
+    ~Owned() { if (p) p->deleteLater(); }
+    T *operator->() const { return p; }
+    T *get() const { return p; }
+};
+} // namespace
+
+class PosScreenModel::FlowGuard {
+public:
+    explicit FlowGuard(PosScreenModel *model) : m_model(model) { model->m_flowRunning = true; }
+    ~FlowGuard() { if (m_model) m_model->m_flowRunning = false; }
+private:
+    QPointer<PosScreenModel> m_model;
+};
 
 PosScreenModel::PosScreenModel(QObject *parent)
     : ScreenModel(parent), m_cart(new CartProvider(this)), m_controller(new PosController(this)),
-      m_cartLines(new CartLinesModel(m_cart, this))
+      m_cartLines(new CartLinesModel(m_cart, this)), m_scanner(new ScanDetector({}, this))
 {
+    connect(m_scanner, &ScanDetector::scanned, this, &PosScreenModel::onScanned);
+    connect(m_cart, &CartProvider::changed, this, [this] {
+        if (m_selectedLine >= m_cart->lineCount())
+            setSelectedLine(m_cart->lineCount() - 1);
+        emit cartSummaryChanged();
+    });
 }
 
 PosScreenModel::~PosScreenModel()
 {
     // The views over the cart and controller go first.
+    delete m_rows;
     delete m_grid;
     delete m_categories;
     delete m_cartLines;
@@ -21,9 +76,543 @@ PosScreenModel::~PosScreenModel()
 
 void PosScreenModel::setProducts(ProductProvider *products)
 {
+    delete m_rows;
     delete m_grid;
     delete m_categories;
+    m_products = products;
     m_grid = new TillGridModel(m_controller, products, m_cart, this);
+    m_rows = new TillRowsModel(m_grid, this);
     m_categories = new CategoryStripModel(m_controller, products, this);
     emit changed();
+}
+
+void PosScreenModel::setCustomers(CustomerProvider *customers)
+{
+    m_customers = customers;
+}
+
+void PosScreenModel::setOrders(OrderProvider *orders)
+{
+    m_orders = orders;
+}
+
+void PosScreenModel::setAuth(AuthProvider *auth)
+{
+    m_auth = auth;
+}
+
+void PosScreenModel::setDialogs(DialogHost *dialogs)
+{
+    m_dialogs = dialogs;
+}
+
+void PosScreenModel::setMessages(MessageBar *messages)
+{
+    m_messages = messages;
+}
+
+void PosScreenModel::setNavigator(Navigator *navigator)
+{
+    m_navigator = navigator;
+}
+
+ProductProvider *PosScreenModel::products() const
+{
+    return m_products;
+}
+
+std::optional<QString> PosScreenModel::userId() const
+{
+    return m_auth ? m_auth->userId() : std::nullopt;
+}
+
+QDateTime PosScreenModel::now() const
+{
+    return m_clock ? m_clock->now() : QDateTime::currentDateTime();
+}
+
+void PosScreenModel::showError(const QString &text)
+{
+    if (m_messages)
+        m_messages->show(text, MessageBar::Kind::Error);
+}
+
+void PosScreenModel::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    emit busyChanged();
+}
+
+void PosScreenModel::setSelectedLine(int line)
+{
+    line = qBound(-1, line, m_cart->lineCount() - 1);
+    if (line == m_selectedLine)
+        return;
+    m_selectedLine = line;
+    emit selectedLineChanged();
+}
+
+QString PosScreenModel::cartSummary() const
+{
+    return QStringLiteral("Cart • %1 items • ₹%2").arg(m_cart->lineCount()).arg(Amounts::fixedAmountText(m_cart->total(), 2));
+}
+
+QString PosScreenModel::roundOffText() const
+{
+    const qint64 paise = Amounts::toPaise(m_cart->total());
+    const qint64 fraction = paise >= 0 ? paise % 100 : 0;
+    return fraction > 0 ? QStringLiteral("- ₹") + Amounts::fixedAmountText(Amounts::fromPaise(fraction), 2) : QString();
+}
+
+QCoro::Task<void> PosScreenModel::startAsync()
+{
+    if (!m_products)
+        co_return;
+    const QPointer<PosScreenModel> self(this);
+    const QPointer<ProductProvider> products = m_products;
+    const std::optional<QString> user = userId();
+    // Categories load beside the products, not before them.
+    if (user) {
+        [](QPointer<PosScreenModel> self, QPointer<ProductProvider> products, QString user) -> QCoro::Task<void> {
+            try {
+                co_await products->fetchCategories(user);
+            } catch (const std::exception &e) {
+                if (self)
+                    self->showError(errorText(e));
+            }
+        }(self, products, *user);
+    }
+    try {
+        co_await products->fetchProducts(true, user);
+        if (!self || !products)
+            co_return;
+        // The first page is on screen; the rest of the catalogue follows in the background.
+        co_await products->fetchAllPages(user);
+    } catch (const std::exception &e) {
+        if (self)
+            showError(errorText(e));
+    }
+}
+
+bool PosScreenModel::addToCart(int gridRow)
+{
+    if (!m_grid || gridRow < 0 || gridRow >= m_grid->rowCount())
+        return false;
+    const QString message = m_cart->addItem(m_grid->productAt(gridRow));
+    if (!message.isEmpty()) {
+        showError(message);
+        return false;
+    }
+    return true;
+}
+
+bool PosScreenModel::addByCode(const QString &typed)
+{
+    const QString code = typed.trimmed();
+    if (code.isEmpty() || !m_products)
+        return false;
+    for (const PosProduct &p : m_controller->convertProducts(m_products->products())) {
+        if (p.skuText() == code || p.productCodeText() == code) {
+            const QString message = m_cart->addItem(p);
+            if (!message.isEmpty()) {
+                showError(message);
+                return false;
+            }
+            return true;
+        }
+    }
+    showError(QStringLiteral("No product with code %1").arg(code));
+    return false;
+}
+
+void PosScreenModel::onScanned(const QString &code)
+{
+    emit scannedCode(code);
+    addByCode(code);
+}
+
+void PosScreenModel::changeSelectedQuantity(int delta)
+{
+    if (m_selectedLine >= 0 && m_selectedLine < m_cart->lineCount())
+        m_cart->updateQty(m_selectedLine, delta);
+}
+
+void PosScreenModel::removeSelectedLine()
+{
+    if (m_selectedLine >= 0 && m_selectedLine < m_cart->lineCount())
+        m_cart->removeItem(m_selectedLine);
+}
+
+QString PosScreenModel::discountFieldText(double value)
+{
+    if (!(value > 0))
+        return {};
+    return Amounts::fixedAmountText(value, value == std::floor(value) ? 0 : 2);
+}
+
+void PosScreenModel::applyDiscountText(bool percent, const QString &text)
+{
+    m_cart->applyDiscount(percent, JsonRead::decimalFromText(text.trimmed()).value_or(0));
+    if (!m_messages)
+        return;
+    const double v = m_cart->discountValue();
+    m_messages->show(percent ? QStringLiteral("Discount applied: %1%").arg(Amounts::fixedAmountText(v, 0))
+                             : QStringLiteral("Discount applied: ₹%1").arg(Amounts::fixedAmountText(v, 2)),
+                     MessageBar::Kind::Info, 4000);
+}
+
+void PosScreenModel::openCustomers()
+{
+    if (m_navigator)
+        m_navigator->push(QStringLiteral("CustomerListScreen"));
+}
+
+void PosScreenModel::close()
+{
+    if (m_navigator)
+        m_navigator->pop();
+}
+
+// --- checkout ---
+
+QCoro::Task<QJsonObject> PosScreenModel::processSale(QString method, double paid, double walletUsed)
+{
+    const QList<QJsonObject> items = SaleOrderRecord::orderItemsFromCart(m_cart->items());
+    SaleOrderRecord::CustomerInfo info{QStringLiteral("Customer"), QString()};
+    if (m_cart->customer())
+        info = {m_cart->customer()->name, m_cart->customer()->mobile};
+    // The same reference for every attempt at this cart: a retry is never booked twice.
+    const QString reference = m_cart->saleReference();
+    if (!m_cart->heldOrderId())
+        co_return co_await m_orders->createOrder(items, info, method, walletUsed, m_cart->discountAmount(),
+                                                 m_cart->subtotal(), paid, m_cart->tax(), m_cart->total(), reference);
+    co_return co_await m_orders->updateOrder(*m_cart->heldOrderId(),
+                                             SaleOrderRecord::saleBody(items, m_cart->subtotal(), m_cart->tax(),
+                                                                       m_cart->discountAmount(), m_cart->total(), method,
+                                                                       paid, walletUsed, info),
+                                             reference);
+}
+
+QCoro::Task<void> PosScreenModel::checkoutFlow()
+{
+    if (m_cart->lineCount() == 0 || m_flowRunning || !m_dialogs || !m_orders)
+        co_return;
+    FlowGuard guard(this);
+    const QPointer<PosScreenModel> self(this);
+    Owned<PosCheckoutModel> model(new PosCheckoutModel(m_cart, this));
+    for (;;) {
+        const QString choice = (co_await m_dialogs->open(QStringLiteral("posCheckout"), withModel(model.get()))).toString();
+        if (!self || !model.get())
+            co_return;
+        if (choice == QLatin1String("customer")) {
+            if (const auto record = co_await selectCustomer(QString()); self && record)
+                m_cart->setCustomer(PosCustomer::fromMap(*record));
+            if (!self)
+                co_return;
+            continue;
+        }
+        if (choice != QLatin1String("complete") || m_cart->lineCount() == 0)
+            co_return;
+        if (model->customerNeeded())
+            continue;
+        const Amounts::Checkout figures = model->figures();
+        setBusy(true);
+        QJsonObject order;
+        QString error;
+        try {
+            order = co_await processSale(model->paymentMethod(), figures.paid, figures.walletUsed);
+        } catch (const std::exception &e) {
+            error = errorText(e);
+        }
+        if (!self)
+            co_return;
+        setBusy(false);
+        if (!error.isEmpty()) {
+            // The cart is as it was: the cashier may try again with the same entries.
+            showError(QStringLiteral("Error: ") + error);
+            continue;
+        }
+        m_cart->clearCart();
+        if (m_messages)
+            m_messages->show(QStringLiteral("Order Placed Successfully!"), MessageBar::Kind::Success);
+        co_await receiptFlow(order);
+        if (!self)
+            co_return;
+        // Fresh stock figures for the whole catalogue, swapped in at once.
+        if (m_products) {
+            try {
+                co_await m_products->fetchAllPages(userId(), true);
+            } catch (const std::exception &e) {
+                if (self)
+                    showError(errorText(e));
+            }
+        }
+        co_return;
+    }
+}
+
+QCoro::Task<void> PosScreenModel::receiptFlow(QJsonObject order)
+{
+    const QPointer<PosScreenModel> self(this);
+    Owned<PosReceiptModel> model(new PosReceiptModel(SaleReceipt::Receipt::of(order, now()), m_messages, m_printing, this));
+    const QString choice = (co_await m_dialogs->open(QStringLiteral("posReceipt"), withModel(model.get()))).toString();
+    if (!self || choice != QLatin1String("share"))
+        co_return;
+    try {
+        co_await shareOnWhatsApp(order);
+    } catch (...) {
+        // The receipt is closed by now: the message bar tells why nothing was sent.
+        if (self)
+            showError(errorTextWithoutPrefix(std::current_exception()));
+    }
+}
+
+// --- customers ---
+
+QCoro::Task<std::optional<QJsonObject>> PosScreenModel::selectCustomer(QString fallbackName)
+{
+    const QPointer<PosScreenModel> self(this);
+    Owned<PosCustomerSearchModel> search(new PosCustomerSearchModel(m_customers, userId(), this));
+    const QVariantMap result =
+        (co_await m_dialogs->open(QStringLiteral("posCustomerSearch"), withModel(search.get()))).toMap();
+    if (!self)
+        co_return std::nullopt;
+    if (result.contains(QStringLiteral("select")))
+        co_return QJsonObject::fromVariantMap(result.value(QStringLiteral("select")).toMap());
+    if (result.contains(QStringLiteral("addNew"))) {
+        const QString text = result.value(QStringLiteral("addNew")).toString();
+        co_return co_await addCustomer(text.isEmpty() ? fallbackName : text);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QJsonObject>> PosScreenModel::addCustomer(QString initialName)
+{
+    const QPointer<PosScreenModel> self(this);
+    Owned<PosAddCustomerModel> model(new PosAddCustomerModel(m_customers, m_messages, userId(), initialName, this));
+    const QVariant result = co_await m_dialogs->open(QStringLiteral("posAddCustomer"), withModel(model.get()));
+    if (!self || result.typeId() != QMetaType::QVariantMap)
+        co_return std::nullopt;
+    co_return QJsonObject::fromVariantMap(result.toMap());
+}
+
+QCoro::Task<void> PosScreenModel::chooseCustomerFlow()
+{
+    if (m_flowRunning || !m_dialogs)
+        co_return;
+    FlowGuard guard(this);
+    const QPointer<PosScreenModel> self(this);
+    const std::optional<QJsonObject> record = co_await selectCustomer(QString());
+    if (self && record)
+        m_cart->setCustomer(PosCustomer::fromMap(*record));
+}
+
+// --- discount, hold, held orders ---
+
+QCoro::Task<void> PosScreenModel::discountFlow()
+{
+    if (m_flowRunning || !m_dialogs)
+        co_return;
+    FlowGuard guard(this);
+    const QPointer<PosScreenModel> self(this);
+    const QString text = (co_await m_dialogs->open(QStringLiteral("posDiscount"), {})).toString();
+    if (!self || text.isEmpty())
+        co_return;
+    if (const auto choice = PosDiscount::parse(text))
+        applyDiscountText(choice->percent, Amounts::fixedAmountText(choice->value, 2));
+}
+
+QCoro::Task<bool> PosScreenModel::holdCart(QString reference)
+{
+    SaleOrderRecord::CustomerInfo info{reference.isEmpty() ? QStringLiteral("Walk-in") : reference, QString()};
+    if (m_cart->customer())
+        info = {m_cart->customer()->name, m_cart->customer()->mobile};
+    const QPointer<PosScreenModel> self(this);
+    try {
+        co_await m_orders->holdOrder(SaleOrderRecord::holdBody(SaleOrderRecord::orderItemsFromCart(m_cart->items()),
+                                                               m_cart->subtotal(), m_cart->tax(),
+                                                               m_cart->discountAmount(), m_cart->total(), info));
+        co_return bool(self);
+    } catch (const std::exception &e) {
+        // The cart stays as it was; the dialog stays open to try again.
+        if (self)
+            showError(QStringLiteral("Error: ") + errorText(e));
+        co_return false;
+    }
+}
+
+QCoro::Task<void> PosScreenModel::holdFlow()
+{
+    if (m_cart->lineCount() == 0 || m_flowRunning || !m_dialogs || !m_orders)
+        co_return;
+    FlowGuard guard(this);
+    const QPointer<PosScreenModel> self(this);
+    const QString reference = m_cart->customer() ? m_cart->customer()->name : QString();
+    Owned<PosHoldModel> model(new PosHoldModel(reference, [this](QString ref) { return holdCart(std::move(ref)); }, this));
+    const QString result = (co_await m_dialogs->open(QStringLiteral("posHold"), withModel(model.get()))).toString();
+    if (!self || result != QLatin1String("held"))
+        co_return;
+    if (m_messages)
+        m_messages->show(QStringLiteral("Order Held"), MessageBar::Kind::Success);
+    m_cart->clearCart();
+}
+
+QCoro::Task<void> PosScreenModel::heldOrdersFlow()
+{
+    if (m_flowRunning || !m_dialogs || !m_orders)
+        co_return;
+    FlowGuard guard(this);
+    const QPointer<PosScreenModel> self(this);
+    const QPointer<OrderProvider> orders = m_orders;
+    for (;;) {
+        Owned<PosHeldOrdersModel> model(new PosHeldOrdersModel(
+            [orders]() -> QCoro::Task<QJsonArray> {
+                if (!orders)
+                    co_return QJsonArray();
+                co_return co_await orders->getHeldOrders();
+            },
+            [this] { return now(); }, this));
+        const QVariantMap result = (co_await m_dialogs->open(QStringLiteral("posHeldOrders"), withModel(model.get()))).toMap();
+        if (!self)
+            co_return;
+        if (result.contains(QStringLiteral("resume"))) {
+            co_await resumeFlow(QJsonObject::fromVariantMap(result.value(QStringLiteral("resume")).toMap()));
+            co_return;
+        }
+        if (!result.contains(QStringLiteral("delete")))
+            co_return;
+        const QJsonObject order = QJsonObject::fromVariantMap(result.value(QStringLiteral("delete")).toMap());
+        const bool confirmed = co_await m_dialogs->confirm(QStringLiteral("Delete Order?"),
+                                                           QStringLiteral("This held order will be permanently deleted."),
+                                                           QStringLiteral("Delete"), QStringLiteral("Cancel"));
+        if (!self)
+            co_return;
+        if (confirmed) {
+            try {
+                co_await m_orders->deleteOrder(SaleOrderRecord::id(order));
+                if (self && m_messages)
+                    m_messages->show(QStringLiteral("Order deleted"), MessageBar::Kind::Info, 4000);
+            } catch (const std::exception &e) {
+                if (self)
+                    showError(QStringLiteral("Error: ") + errorText(e));
+            }
+            if (!self)
+                co_return;
+        }
+        // Back to the list, asked for again.
+    }
+}
+
+QCoro::Task<void> PosScreenModel::resumeFlow(QJsonObject order)
+{
+    const QPointer<PosScreenModel> self(this);
+    if (m_cart->lineCount() > 0) {
+        const bool replace = co_await m_dialogs->confirm(QStringLiteral("Replace Cart?"),
+                                                         QStringLiteral("Loading this order will clear your current cart. Continue?"),
+                                                         QStringLiteral("Replace"), QStringLiteral("Cancel"));
+        if (!self || !replace)
+            co_return;
+    }
+    try {
+        m_cart->restoreHeldOrder(order, m_products ? m_controller->convertProducts(m_products->products()) : QList<PosProduct>());
+    } catch (const std::exception &e) {
+        showError(errorText(e));
+        co_return;
+    }
+    if (m_messages)
+        m_messages->show(QStringLiteral("Order Resumed"), MessageBar::Kind::Success);
+}
+
+QCoro::Task<void> PosScreenModel::exitFlow()
+{
+    if (m_flowRunning || !m_dialogs) {
+        if (!m_dialogs)
+            close();
+        co_return;
+    }
+    FlowGuard guard(this);
+    const QPointer<PosScreenModel> self(this);
+    const bool leave = co_await m_dialogs->confirm(QStringLiteral("Exit POS"), QStringLiteral("Are you sure you want to leave POS screen?"),
+                                                   QStringLiteral("Exit"), QStringLiteral("Cancel"));
+    if (self && leave)
+        close();
+}
+
+// --- sharing the receipt ---
+
+QCoro::Task<QString> PosScreenModel::promptPhone()
+{
+    Owned<PosPhonePromptModel> model(new PosPhonePromptModel(this));
+    const QVariant result = co_await m_dialogs->open(QStringLiteral("posPhonePrompt"), withModel(model.get()));
+    co_return result.toString();
+}
+
+QCoro::Task<void> PosScreenModel::ensureCustomerRecord(QString phone, QString name)
+{
+    if (!m_customers)
+        co_return;
+    const QPointer<CustomerProvider> customers = m_customers;
+    co_await customers->searchCustomers(phone, userId());
+    if (!customers)
+        co_return;
+    for (const QJsonValue &c : customers->customers())
+        if (asText(c.toObject().value(QStringLiteral("mobile"))).trimmed() == phone)
+            co_return;
+    OrderedJson payload;
+    payload.add(QStringLiteral("name"), name == QLatin1String("Walk-in") ? QStringLiteral("Customer ") + phone.right(4) : name)
+        .add(QStringLiteral("mobile"), phone);
+    if (const auto user = userId())
+        payload.add(QStringLiteral("userId"), *user);
+    try {
+        co_await customers->createCustomer(payload);
+    } catch (const std::exception &) {
+        // The message goes out anyway; the book can get the number another time.
+    }
+}
+
+QCoro::Task<void> PosScreenModel::shareOnWhatsApp(QJsonObject order)
+{
+    const QPointer<PosScreenModel> self(this);
+    QString name = SaleOrderRecord::customerName(order).trimmed();
+    QString phone = SaleOrderRecord::customerPhone(order).trimmed();
+    if (phone.isEmpty()) {
+        const std::optional<QJsonObject> picked =
+            co_await selectCustomer(name == QLatin1String("Walk-in") ? QString() : name);
+        if (!self)
+            co_return;
+        if (!picked) {
+            phone = co_await promptPhone();
+        } else {
+            const QJsonValue pickedName = picked->value(QStringLiteral("name"));
+            if (!pickedName.isUndefined() && !pickedName.isNull())
+                name = asText(pickedName).trimmed();
+            phone = asText(picked->value(QStringLiteral("mobile"))).trimmed();
+            if (phone.isEmpty()) {
+                phone = co_await promptPhone();
+                if (!self || phone.isEmpty())
+                    co_return;
+                const QString id = asText(picked->value(QStringLiteral("_id")));
+                if (!id.isEmpty() && m_customers)
+                    co_await m_customers->updateCustomer(id, OrderedJson().add(QStringLiteral("mobile"), phone));
+            }
+        }
+    }
+    if (!self || phone.isEmpty())
+        co_return;
+    const QString stored = Formatters::normalizeStoredPhone(phone);
+    QJsonObject info = order.value(QStringLiteral("customerInfo")).toObject();
+    info.insert(QStringLiteral("name"), name.trimmed().isEmpty() ? QStringLiteral("Customer ") + stored.right(4) : name.trimmed());
+    info.insert(QStringLiteral("phone"), stored);
+    const QJsonObject updated =
+        co_await m_orders->updateOrder(SaleOrderRecord::id(order), SaleOrderRecord::attachCustomerBody(order, info));
+    if (!self)
+        co_return;
+    co_await ensureCustomerRecord(stored, info.value(QStringLiteral("name")).toString());
+    if (!self)
+        co_return;
+    const QUrl url = SaleReceipt::whatsAppUrl(SaleReceipt::whatsAppSummary(updated, now()), stored);
+    if (!m_urlLauncher || !m_urlLauncher->launch(url))
+        throw PlainError(QStringLiteral("Could not open WhatsApp"));
 }

@@ -1,44 +1,161 @@
 #pragma once
 #include "ScreenModel.h"
+#include "pos/ReceiptPrinter.h"
+#include "input/ScanDetector.h"
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QPointer>
+#include <optional>
 
+class AuthProvider;
 class CartLinesModel;
 class CartProvider;
 class CategoryStripModel;
+class Clock;
+class CustomerProvider;
+class DialogHost;
+class MessageBar;
+class Navigator;
+class OrderProvider;
 class PosController;
 class ProductProvider;
 class TillGridModel;
+class TillRowsModel;
+class UrlLauncher;
 Q_MOC_INCLUDE("lists/CartLinesModel.h")
 Q_MOC_INCLUDE("lists/CategoryStripModel.h")
 Q_MOC_INCLUDE("lists/TillGridModel.h")
+Q_MOC_INCLUDE("lists/TillRowsModel.h")
 Q_MOC_INCLUDE("providers/CartProvider.h")
 Q_MOC_INCLUDE("providers/PosController.h")
+Q_MOC_INCLUDE("providers/ProductProvider.h")
 
 // The till's screen model. The cart and the till controller live only while the till is open:
-// this model creates them and they go with it (and so with the page that declares it).
+// this model creates them and they go with it (and so with the page that declares it). Every
+// dialog of the till is opened from here, as a flow that awaits the dialog host; a flow that
+// resumes after the till has closed stops there.
 class PosScreenModel : public ScreenModel {
     Q_OBJECT
     Q_PROPERTY(CartProvider *cart READ cart CONSTANT)
     Q_PROPERTY(PosController *controller READ controller CONSTANT)
     Q_PROPERTY(TillGridModel *grid READ grid NOTIFY changed)
+    Q_PROPERTY(TillRowsModel *rows READ rows NOTIFY changed)
     Q_PROPERTY(CategoryStripModel *categories READ categories NOTIFY changed)
     Q_PROPERTY(CartLinesModel *cartLines READ cartLines CONSTANT)
+    Q_PROPERTY(ProductProvider *products READ products NOTIFY changed)
+    Q_PROPERTY(ScanDetector *scanner READ scanner CONSTANT)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(int selectedLine READ selectedLine WRITE setSelectedLine NOTIFY selectedLineChanged)
+    Q_PROPERTY(QString cartSummary READ cartSummary NOTIFY cartSummaryChanged)
+    Q_PROPERTY(QString roundOffText READ roundOffText NOTIFY cartSummaryChanged)
 public:
     explicit PosScreenModel(QObject *parent = nullptr);
     ~PosScreenModel() override;
 
     // The catalogue the till sells from (application-wide); the grid and strip follow it.
     void setProducts(ProductProvider *products);
+    void setCustomers(CustomerProvider *customers);
+    void setOrders(OrderProvider *orders);
+    void setAuth(AuthProvider *auth);
+    void setDialogs(DialogHost *dialogs);
+    void setMessages(MessageBar *messages);
+    void setNavigator(Navigator *navigator);
+    void setUrlLauncher(UrlLauncher *launcher) { m_urlLauncher = launcher; }
+    void setClock(Clock *clock) { m_clock = clock; }
+    void setPrinting(ReceiptPrinter::Settings printing) { m_printing = std::move(printing); }
 
     CartProvider *cart() const { return m_cart; }
     PosController *controller() const { return m_controller; }
     TillGridModel *grid() const { return m_grid; }
+    TillRowsModel *rows() const { return m_rows; }
     CategoryStripModel *categories() const { return m_categories; }
     CartLinesModel *cartLines() const { return m_cartLines; }
+    ProductProvider *products() const;
+    ScanDetector *scanner() const { return m_scanner; }
+    bool busy() const { return m_busy; }
+    int selectedLine() const { return m_selectedLine; }
+    void setSelectedLine(int line);
+    // "Cart • {lines} items • ₹{total}"
+    QString cartSummary() const;
+    // The fraction of the total written off when the rest is paid later; empty when none.
+    QString roundOffText() const;
+
+    // Once the till is on screen: categories, the first page, then the rest of the catalogue.
+    Q_INVOKABLE void start() { startAsync(); }
+    QCoro::Task<void> startAsync();
+
+    // A card of the grid; true when it went into the cart (the screen then animates it).
+    Q_INVOKABLE bool addToCart(int gridRow);
+    // A scanned or typed code: an exact SKU or product code adds one unit.
+    Q_INVOKABLE bool addByCode(const QString &code);
+    // Keyboard work on the selected cart line.
+    Q_INVOKABLE void changeSelectedQuantity(int delta);
+    Q_INVOKABLE void removeSelectedLine();
+    // The cart panel's discount editor: the figure as typed; shows what was applied.
+    Q_INVOKABLE void applyDiscountText(bool percent, const QString &text);
+    // "10" for a whole figure, "12.50" otherwise; empty for none.
+    Q_INVOKABLE static QString discountFieldText(double value);
+
+    Q_INVOKABLE void checkout() { checkoutFlow(); }
+    Q_INVOKABLE void hold() { holdFlow(); }
+    Q_INVOKABLE void heldOrders() { heldOrdersFlow(); }
+    Q_INVOKABLE void chooseCustomer() { chooseCustomerFlow(); }
+    Q_INVOKABLE void discount() { discountFlow(); }
+    Q_INVOKABLE void requestExit() { exitFlow(); }
+    Q_INVOKABLE void openCustomers();
+    Q_INVOKABLE void close();
+
+    QCoro::Task<void> checkoutFlow();
+    QCoro::Task<void> holdFlow();
+    QCoro::Task<void> heldOrdersFlow();
+    QCoro::Task<void> chooseCustomerFlow();
+    QCoro::Task<void> discountFlow();
+    QCoro::Task<void> exitFlow();
+    QCoro::Task<void> resumeFlow(QJsonObject order);
+    QCoro::Task<void> receiptFlow(QJsonObject order);
+    // Sends the sale's summary to the customer over WhatsApp; throws what stops it.
+    QCoro::Task<void> shareOnWhatsApp(QJsonObject order);
+
+signals:
+    void busyChanged();
+    void selectedLineChanged();
+    void cartSummaryChanged();
+    // A product went into the cart from a scan or a code (the screen clears the code it typed).
+    void scannedCode(const QString &code);
 
 private:
+    // Runs one flow at a time: a second press while a dialog is open does nothing.
+    class FlowGuard;
+    QCoro::Task<std::optional<QJsonObject>> selectCustomer(QString fallbackName);
+    QCoro::Task<std::optional<QJsonObject>> addCustomer(QString initialName);
+    QCoro::Task<QString> promptPhone();
+    QCoro::Task<QJsonObject> processSale(QString method, double paid, double walletUsed);
+    QCoro::Task<bool> holdCart(QString reference);
+    QCoro::Task<void> ensureCustomerRecord(QString phone, QString name);
+    std::optional<QString> userId() const;
+    QDateTime now() const;
+    void showError(const QString &text);
+    void setBusy(bool busy);
+    void onScanned(const QString &code);
+
     CartProvider *m_cart;
     PosController *m_controller;
     CartLinesModel *m_cartLines;
     TillGridModel *m_grid = nullptr;
+    TillRowsModel *m_rows = nullptr;
     CategoryStripModel *m_categories = nullptr;
+    ScanDetector *m_scanner;
+    QPointer<ProductProvider> m_products;
+    QPointer<CustomerProvider> m_customers;
+    QPointer<OrderProvider> m_orders;
+    QPointer<AuthProvider> m_auth;
+    QPointer<DialogHost> m_dialogs;
+    QPointer<MessageBar> m_messages;
+    QPointer<Navigator> m_navigator;
+    UrlLauncher *m_urlLauncher = nullptr;
+    Clock *m_clock = nullptr;
+    ReceiptPrinter::Settings m_printing;
+    bool m_busy = false;
+    bool m_flowRunning = false;
+    int m_selectedLine = -1;
 };
