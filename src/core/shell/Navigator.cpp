@@ -5,6 +5,8 @@ Navigator::Navigator(QObject *parent) : QObject(parent) {}
 
 void Navigator::registerPage(const QString &name, const QUrl &url) { m_urls.insert(name, url); }
 
+bool Navigator::hasPage(const QString &name) const { return m_urls.contains(name); }
+
 bool Navigator::go(Operation operation, const QString &page, const QVariantMap &properties)
 {
     const QUrl url = urlOf(page);

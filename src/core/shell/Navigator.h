@@ -29,6 +29,8 @@ public:
     Q_INVOKABLE void pop();
 
     QStringList pages() const { return m_pages; }
+    // Whether a page of that name exists (screens hide entries for pages not built yet).
+    bool hasPage(const QString &name) const;
     QString currentPage() const { return m_pages.isEmpty() ? QString() : m_pages.last(); }
     int depth() const { return int(m_pages.size()); }
 

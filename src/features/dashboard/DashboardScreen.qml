@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Quivo
 
 // The shop's home page. Its figures arrive with the dashboard work; for now it says who is
-// signed in and offers sign-out.
+// signed in, opens the till and offers sign-out.
 Page {
     id: page
     objectName: "DashboardScreen"
@@ -20,8 +20,23 @@ Page {
             onClicked: App.signOut()
         }
     }
-    AccountCard {
+    ColumnLayout {
         anchors.centerIn: parent
         width: Math.min(420, page.width - 48)
+        spacing: 16
+        AccountCard { Layout.fillWidth: true }
+        Button {
+            objectName: "posEntry"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 56
+            text: "POS"
+            icon.source: "qrc:/assets/icons/cart.svg"
+            highlighted: true
+            focus: true
+            ToolTip.visible: hovered
+            ToolTip.text: "Open the till (Enter)"
+            onClicked: App.navigator.push("PosScreen")
+            Keys.onReturnPressed: App.navigator.push("PosScreen")
+        }
     }
 }

@@ -5,6 +5,7 @@
 #include "lists/CartLinesModel.h"
 #include "lists/CategoryStripModel.h"
 #include "lists/TillGridModel.h"
+#include "lists/TillLayout.h"
 #include "lists/TillRowsModel.h"
 #include "models/JsonRead.h"
 #include "models/SaleOrderRecord.h"
@@ -252,6 +253,11 @@ QString PosScreenModel::discountFieldText(double value)
     return Amounts::fixedAmountText(value, value == std::floor(value) ? 0 : 2);
 }
 
+QString PosScreenModel::amount(double value, int decimals)
+{
+    return Amounts::fixedAmountText(value, decimals);
+}
+
 void PosScreenModel::applyDiscountText(bool percent, const QString &text)
 {
     m_cart->applyDiscount(percent, JsonRead::decimalFromText(text.trimmed()).value_or(0));
@@ -267,6 +273,16 @@ void PosScreenModel::openCustomers()
 {
     if (m_navigator)
         m_navigator->push(QStringLiteral("CustomerListScreen"));
+}
+
+bool PosScreenModel::customersAvailable() const
+{
+    return m_navigator && m_navigator->hasPage(QStringLiteral("CustomerListScreen"));
+}
+
+bool PosScreenModel::isWide(double width)
+{
+    return TillLayout::isWide(width);
 }
 
 void PosScreenModel::close()

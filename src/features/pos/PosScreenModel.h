@@ -48,6 +48,7 @@ class PosScreenModel : public ScreenModel {
     Q_PROPERTY(int selectedLine READ selectedLine WRITE setSelectedLine NOTIFY selectedLineChanged)
     Q_PROPERTY(QString cartSummary READ cartSummary NOTIFY cartSummaryChanged)
     Q_PROPERTY(QString roundOffText READ roundOffText NOTIFY cartSummaryChanged)
+    Q_PROPERTY(bool customersAvailable READ customersAvailable NOTIFY changed)
 public:
     explicit PosScreenModel(QObject *parent = nullptr);
     ~PosScreenModel() override;
@@ -95,6 +96,8 @@ public:
     Q_INVOKABLE void applyDiscountText(bool percent, const QString &text);
     // "10" for a whole figure, "12.50" otherwise; empty for none.
     Q_INVOKABLE static QString discountFieldText(double value);
+    // Fixed amount text (ties away from zero), for the cart's figures.
+    Q_INVOKABLE static QString amount(double value, int decimals);
 
     Q_INVOKABLE void checkout() { checkoutFlow(); }
     Q_INVOKABLE void hold() { holdFlow(); }
@@ -103,6 +106,9 @@ public:
     Q_INVOKABLE void discount() { discountFlow(); }
     Q_INVOKABLE void requestExit() { exitFlow(); }
     Q_INVOKABLE void openCustomers();
+    bool customersAvailable() const;
+    // The wide layout (products beside the cart) above this window width.
+    Q_INVOKABLE static bool isWide(double width);
     Q_INVOKABLE void close();
 
     QCoro::Task<void> checkoutFlow();

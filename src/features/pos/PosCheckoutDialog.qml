@@ -1,0 +1,200 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quivo
+
+// Checkout: customer, payment method, money received, wallet, what is left to pay later.
+// Enter completes the order; it answers once.
+Dialog {
+    id: dialog
+    objectName: "posCheckoutDialog"
+    required property DialogHost host
+    required property PosCheckoutModel model
+    property bool answered: false
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    closePolicy: Popup.CloseOnEscape
+    width: Math.min(parent.width - 32, 500)
+    height: Math.min(parent.height - 32, implicitHeight)
+    padding: 20
+
+    function answer(result) {
+        if (answered)
+            return
+        answered = true
+        close()
+        host.finish(result)
+    }
+    function complete() {
+        if (!model.customerNeeded)
+            answer("complete")
+    }
+    onOpened: amount.forceActiveFocus()
+    onClosed: answer(null)
+
+    contentItem: Flickable {
+        implicitHeight: body.implicitHeight
+        contentHeight: body.implicitHeight
+        clip: true
+        ColumnLayout {
+            id: body
+            width: parent.width
+            spacing: 12
+            RowLayout {
+                Layout.fillWidth: true
+                ColumnLayout {
+                    spacing: 0
+                    Text { text: "Checkout"; font: AppTheme.titleLarge; color: AppTheme.textMain }
+                    Text { text: dialog.model.lineCount + " items"; color: AppTheme.textSecondary; font.family: AppTheme.fontFamily }
+                }
+                Item { Layout.fillWidth: true }
+                Text { objectName: "checkoutTotal"; text: dialog.model.totalText; font.pixelSize: 24; font.bold: true; color: AppTheme.primary; font.family: AppTheme.fontFamily }
+            }
+            Rectangle { Layout.fillWidth: true; height: 1; color: AppTheme.divider }
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: who.implicitHeight + 20
+                radius: 10
+                color: AppTheme.helpBoxBackground
+                RowLayout {
+                    id: who
+                    anchors.fill: parent
+                    anchors.margins: 10
+                    Image { source: "qrc:/assets/icons/person.svg"; width: 28; height: 28; sourceSize.width: 56; opacity: dialog.model.hasCustomer ? 1 : 0.5 }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 2
+                        Text { text: dialog.model.hasCustomer ? dialog.model.customerName : "No customer selected"; font.bold: true; font.family: AppTheme.fontFamily; color: AppTheme.textMain }
+                        Text {
+                            Layout.fillWidth: true
+                            visible: text.length > 0
+                            wrapMode: Text.Wrap
+                            text: dialog.model.hasCustomer ? dialog.model.walletNote : dialog.model.customerHint
+                            color: !dialog.model.hasCustomer ? AppTheme.textSecondary : dialog.model.credit > 0 ? AppTheme.success : AppTheme.error
+                            font.family: AppTheme.fontFamily; font.pixelSize: 12
+                        }
+                    }
+                }
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                Text { text: "Customer"; font.bold: true; font.family: AppTheme.fontFamily; color: AppTheme.textMain }
+                Item { Layout.fillWidth: true }
+                Button {
+                    objectName: "changeCustomerButton"
+                    flat: true
+                    icon.source: "qrc:/assets/icons/person_add.svg"
+                    text: dialog.model.hasCustomer ? "Change Customer" : "Select / Add Customer"
+                    onClicked: dialog.answer("customer")
+                }
+            }
+            Switch {
+                objectName: "useWalletSwitch"
+                visible: dialog.model.walletOffered
+                text: "Use Wallet Balance  ·  " + dialog.model.availableText
+                checked: dialog.model.useWallet
+                onToggled: dialog.model.useWallet = checked
+            }
+            Text { text: "Payment Method"; font.bold: true; font.family: AppTheme.fontFamily; color: AppTheme.textMain }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                Repeater {
+                    model: dialog.model.paymentMethods
+                    Rectangle {
+                        id: method
+                        required property string modelData
+                        readonly property bool chosen: dialog.model.paymentMethod === modelData
+                        Layout.fillWidth: true
+                        height: 64
+                        radius: 10
+                        color: chosen ? AppTheme.helpBoxBackground : "transparent"
+                        border.width: chosen ? 2 : 1
+                        border.color: chosen ? AppTheme.primary : AppTheme.divider
+                        Column {
+                            anchors.centerIn: parent
+                            spacing: 4
+                            Image {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                width: 22; height: 22; sourceSize.width: 44
+                                source: method.modelData === "Cash" ? "qrc:/assets/icons/cash.svg"
+                                      : method.modelData === "Online" ? "qrc:/assets/icons/online.svg" : "qrc:/assets/icons/payment.svg"
+                            }
+                            Text { text: method.modelData; font.bold: method.chosen; font.family: AppTheme.fontFamily; color: AppTheme.textMain }
+                        }
+                        MouseArea { anchors.fill: parent; onClicked: dialog.model.paymentMethod = method.modelData }
+                    }
+                }
+            }
+            Text { text: "Amount Received"; font.family: AppTheme.fontFamily; color: AppTheme.textSecondary }
+            TextField {
+                id: amount
+                objectName: "amountReceived"
+                Layout.fillWidth: true
+                text: dialog.model.receivedText
+                leftPadding: 32
+                font.pixelSize: 22; font.bold: true
+                inputMethodHints: Qt.ImhFormattedNumbersOnly
+                selectByMouse: true
+                onTextEdited: dialog.model.receivedText = text
+                onAccepted: dialog.complete()
+                Keys.onUpPressed: dialog.model.paymentMethod = "Cash"
+                Text { anchors.left: parent.left; anchors.leftMargin: 10; anchors.verticalCenter: parent.verticalCenter; text: "₹ "; font.pixelSize: 20; color: AppTheme.textSecondary }
+                ToolTip.visible: activeFocus
+                ToolTip.text: "Enter completes the order"
+            }
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: summary.implicitHeight + 20
+                radius: 10
+                color: "transparent"
+                border.width: 1
+                border.color: AppTheme.divider
+                GridLayout {
+                    id: summary
+                    anchors.fill: parent
+                    anchors.margins: 10
+                    columns: 2
+                    rowSpacing: 4
+                    Text { text: "Total Bill"; color: AppTheme.textMain; font.family: AppTheme.fontFamily }
+                    Text { Layout.alignment: Qt.AlignRight; text: dialog.model.totalText; font.bold: true; color: AppTheme.textMain; font.family: AppTheme.fontFamily }
+                    Text { visible: dialog.model.walletUsed; text: "Wallet Deduction"; color: AppTheme.success; font.family: AppTheme.fontFamily }
+                    Text { visible: dialog.model.walletUsed; Layout.alignment: Qt.AlignRight; text: dialog.model.walletUsedText; color: AppTheme.success; font.family: AppTheme.fontFamily }
+                    Text { text: "Cash / Online Paid"; color: AppTheme.textMain; font.family: AppTheme.fontFamily }
+                    Text { Layout.alignment: Qt.AlignRight; text: dialog.model.paidText; color: AppTheme.textMain; font.family: AppTheme.fontFamily }
+                    Text { visible: dialog.model.roundOffShown; text: "Round Off Deduction"; color: AppTheme.textSecondary; font.family: AppTheme.fontFamily }
+                    Text { visible: dialog.model.roundOffShown; Layout.alignment: Qt.AlignRight; text: dialog.model.roundOffText; color: AppTheme.textSecondary; font.family: AppTheme.fontFamily }
+                    Rectangle { Layout.columnSpan: 2; Layout.fillWidth: true; height: 1; color: AppTheme.divider }
+                    Text { text: "Balance (Pay Later)"; font.bold: true; color: AppTheme.textMain; font.family: AppTheme.fontFamily }
+                    Text {
+                        objectName: "balanceText"
+                        Layout.alignment: Qt.AlignRight
+                        text: dialog.model.balanceText
+                        font.bold: true; font.pixelSize: 17; font.family: AppTheme.fontFamily
+                        color: dialog.model.balanceDue ? AppTheme.error : AppTheme.textSecondary
+                    }
+                }
+            }
+            Text {
+                visible: dialog.model.customerNeeded
+                text: "Please select a customer to create order."
+                color: AppTheme.error
+                font.family: AppTheme.fontFamily
+            }
+        }
+    }
+    footer: DialogButtonBox {
+        Button { text: "Cancel"; flat: true; onClicked: dialog.answer(null) }
+        Button {
+            objectName: "completeOrderButton"
+            text: "COMPLETE ORDER"
+            icon.source: "qrc:/assets/icons/check.svg"
+            highlighted: true
+            enabled: !dialog.model.customerNeeded && !dialog.answered
+            implicitWidth: 220
+            onClicked: dialog.complete()
+            Keys.onReturnPressed: dialog.complete()
+        }
+    }
+}

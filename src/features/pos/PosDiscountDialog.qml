@@ -1,0 +1,56 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quivo
+
+// The narrow layout's discount sheet: a quick choice or a figure ("15%" or an amount).
+Dialog {
+    id: dialog
+    objectName: "posDiscountDialog"
+    required property DialogHost host
+    property bool answered: false
+    parent: Overlay.overlay
+    x: 0
+    y: parent.height - height
+    width: parent.width
+    modal: true
+    title: "Apply Discount"
+
+    function answer(result) {
+        if (answered)
+            return
+        answered = true
+        close()
+        host.finish(result)
+    }
+    onOpened: field.forceActiveFocus()
+    onClosed: answer(null)
+
+    contentItem: ColumnLayout {
+        spacing: 10
+        RowLayout {
+            spacing: 8
+            Repeater {
+                model: ["5%", "10%", "20%", "Flat ₹50"]
+                Button {
+                    required property string modelData
+                    text: modelData
+                    onClicked: dialog.answer(modelData === "Flat ₹50" ? "50" : modelData)
+                }
+            }
+        }
+        TextField {
+            id: field
+            objectName: "customDiscountField"
+            Layout.fillWidth: true
+            placeholderText: "Custom Discount (Value or %) — e.g. 15% or 500"
+            onAccepted: dialog.answer(text)
+        }
+        Button {
+            Layout.fillWidth: true
+            text: "Apply Discount"
+            highlighted: true
+            onClicked: dialog.answer(field.text)
+        }
+    }
+}

@@ -1,0 +1,60 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quivo
+
+// Asks for the customer's mobile number before a receipt is shared.
+Dialog {
+    id: dialog
+    objectName: "posPhonePromptDialog"
+    required property DialogHost host
+    required property PosPhonePromptModel model
+    property bool answered: false
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    closePolicy: Popup.CloseOnEscape
+    title: "Customer Mobile Number"
+    width: Math.min(parent.width - 32, 440)
+
+    function answer(result) {
+        if (answered)
+            return
+        answered = true
+        close()
+        host.finish(result)
+    }
+    function submit() {
+        const phone = model.submit()
+        if (phone.length)
+            answer(phone)
+    }
+    onOpened: field.forceActiveFocus()
+    onClosed: answer(null)
+
+    contentItem: ColumnLayout {
+        spacing: 8
+        Text {
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            text: "Enter the customer mobile number to share the order summary on WhatsApp."
+            color: AppTheme.textMain
+            font.family: AppTheme.fontFamily
+        }
+        TextField {
+            id: field
+            objectName: "phoneField"
+            Layout.fillWidth: true
+            placeholderText: "+91 9876543210"
+            inputMethodHints: Qt.ImhDialableCharactersOnly
+            text: dialog.model.text
+            onTextEdited: dialog.model.text = text
+            onAccepted: dialog.submit()
+        }
+        Text { visible: dialog.model.error.length > 0; text: dialog.model.error; color: AppTheme.error; font.family: AppTheme.fontFamily }
+    }
+    footer: DialogButtonBox {
+        Button { text: "Cancel"; flat: true; onClicked: dialog.answer(null) }
+        Button { text: "Continue"; highlighted: true; onClicked: dialog.submit() }
+    }
+}

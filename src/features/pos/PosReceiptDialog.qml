@@ -1,0 +1,114 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quivo
+
+// The receipt of a completed sale. Escape or Close closes; print; share over WhatsApp.
+Dialog {
+    id: dialog
+    objectName: "posReceiptDialog"
+    required property DialogHost host
+    required property PosReceiptModel model
+    readonly property receipt receipt: model.receipt
+    property bool answered: false
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    closePolicy: Popup.CloseOnEscape
+    width: Math.min(parent.width - 32, 560)
+    height: Math.min(parent.height - 32, 720)
+    padding: 16
+
+    function answer(result) {
+        if (answered)
+            return
+        answered = true
+        close()
+        host.finish(result)
+    }
+    function tint(emphasis: int): color {
+        switch (emphasis) {
+        case ReceiptRow.Hint: return AppTheme.textSecondary
+        case ReceiptRow.Primary: return AppTheme.primary
+        case ReceiptRow.Positive: return AppTheme.success
+        case ReceiptRow.Error: return AppTheme.error
+        }
+        return AppTheme.textMain
+    }
+    onOpened: closeButton.forceActiveFocus()
+    onClosed: answer(null)
+
+    header: ColumnLayout {
+        spacing: 2
+        Image { Layout.alignment: Qt.AlignHCenter; Layout.topMargin: 16; source: "qrc:/assets/icons/receipt.svg"; width: 40; height: 40; sourceSize.width: 80 }
+        Text { Layout.alignment: Qt.AlignHCenter; text: "Order Receipt"; font: AppTheme.titleLarge; color: AppTheme.textMain }
+        Text { Layout.alignment: Qt.AlignHCenter; text: "Order placed successfully"; color: AppTheme.success; font.family: AppTheme.fontFamily }
+    }
+
+    contentItem: Flickable {
+        contentHeight: body.implicitHeight
+        clip: true
+        ScrollBar.vertical: ScrollBar { }
+        ColumnLayout {
+            id: body
+            width: parent.width
+            spacing: 6
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: info.implicitHeight + 16
+                radius: 8
+                color: AppTheme.helpBoxBackground
+                GridLayout {
+                    id: info
+                    anchors.fill: parent
+                    anchors.margins: 8
+                    columns: 2
+                    Text { Layout.preferredWidth: 110; text: "Order ID"; color: AppTheme.textSecondary; font.family: AppTheme.fontFamily }
+                    Text { Layout.fillWidth: true; text: dialog.receipt.orderId; color: AppTheme.textMain; font.family: AppTheme.fontFamily; elide: Text.ElideMiddle }
+                    Text { text: "Date"; color: AppTheme.textSecondary; font.family: AppTheme.fontFamily }
+                    Text { text: dialog.receipt.dateText; color: AppTheme.textMain; font.family: AppTheme.fontFamily }
+                    Text { text: "Customer"; color: AppTheme.textSecondary; font.family: AppTheme.fontFamily }
+                    Text { text: dialog.receipt.customerName; font.bold: true; color: AppTheme.textMain; font.family: AppTheme.fontFamily }
+                    Text { visible: dialog.receipt.phone.length > 0; text: "Phone"; color: AppTheme.textSecondary; font.family: AppTheme.fontFamily }
+                    Text { visible: dialog.receipt.phone.length > 0; text: dialog.receipt.phone; color: AppTheme.textMain; font.family: AppTheme.fontFamily }
+                    Text { text: "Payment"; color: AppTheme.textSecondary; font.family: AppTheme.fontFamily }
+                    Text { text: dialog.receipt.paymentMethod; color: AppTheme.textMain; font.family: AppTheme.fontFamily }
+                }
+            }
+            Text { text: "Items"; font.bold: true; color: AppTheme.textMain; font.family: AppTheme.fontFamily }
+            Repeater {
+                model: dialog.receipt.items
+                RowLayout {
+                    required property var modelData
+                    Layout.fillWidth: true
+                    Text { Layout.fillWidth: true; text: modelData.text; elide: Text.ElideRight; color: AppTheme.textMain; font.family: AppTheme.fontFamily }
+                    Text { text: modelData.amountText; color: AppTheme.textMain; font.family: AppTheme.fontFamily }
+                }
+            }
+            Rectangle { Layout.fillWidth: true; height: 1; color: AppTheme.divider }
+            Text { text: "Order Breakdown"; font.bold: true; color: AppTheme.textMain; font.family: AppTheme.fontFamily }
+            Repeater {
+                model: dialog.receipt.breakdownRows
+                ReceiptLine { required property var modelData; row: modelData; tint: dialog.tint(modelData.emphasis) }
+            }
+            Text { text: "Payment Summary"; font.bold: true; color: AppTheme.textMain; font.family: AppTheme.fontFamily }
+            Repeater {
+                model: dialog.receipt.paymentRows
+                ReceiptLine { required property var modelData; row: modelData; tint: dialog.tint(modelData.emphasis) }
+            }
+            Rectangle { Layout.fillWidth: true; height: 1; color: AppTheme.divider }
+            ReceiptLine { row: dialog.receipt.settledRow; tint: AppTheme.textMain }
+        }
+    }
+    footer: DialogButtonBox {
+        Button { id: closeButton; objectName: "receiptCloseButton"; text: "Close"; flat: true; onClicked: dialog.answer(null); Keys.onReturnPressed: dialog.answer(null) }
+        Button { objectName: "printButton"; text: "Print"; icon.source: "qrc:/assets/icons/print.svg"; onClicked: dialog.model.print() }
+        Button {
+            objectName: "shareButton"
+            text: "Share via WhatsApp"
+            icon.source: "qrc:/assets/icons/share.svg"
+            highlighted: true
+            onClicked: dialog.answer("share")
+        }
+    }
+}
