@@ -8,7 +8,9 @@
 #include "services/AnalyticsService.h"
 #include "auth/AuthScreenModel.h"
 #include "pos/PosScreenModel.h"
-#include "providers/CartProvider.h"
+#include "providers/ProductProvider.h"
+#include "shell/DialogHost.h"
+#include "core/providers/CartProvider.h"
 #include "providers/PosController.h"
 #include "shell/DialogHost.h"
 #include "shell/MessageBar.h"
@@ -103,6 +105,7 @@ private slots:
     void sharedControls_data();
     void sharedControls();
     void signInByKeyboardAlone();
+    void saleAtTheTillByKeyboardAndScanner();
     void screenModelsDeclaredInQmlAreWiredAndDieWithTheirPage();
     void confirmDialogAnswersByKeys_data();
     void confirmDialogAnswersByKeys();
@@ -399,3 +402,58 @@ void Startup::confirmDialogAnswersByKeys()
 
 QTEST_MAIN(Startup)
 #include "tst_startup.moc"
+
+// A whole sale without the mouse: search and Enter, a scanner burst, F4, Enter, Escape.
+void Startup::saleAtTheTillByKeyboardAndScanner()
+{
+    RunningApp app(signedInPrefs("", "admin"), "tok");
+    app.server.on("GET", "/api/products", FakeHttpServer::Response::json(200, R"([
+        {"_id":"p1","name":"Masala Tea","price":100,"stock":5,"category":"Drinks","gstRate":18,"productCode":"P-1","sku":"8901"},
+        {"_id":"p2","name":"Glucose Biscuit","price":20,"stock":9,"category":"Snacks","gstRate":18,"productCode":"P-2"}])"));
+    app.server.on("GET", "/api/categories", FakeHttpServer::Response::json(200, "[]"));
+    app.server.on("POST", "/api/orders", [](const FakeHttpServer::Request &r) {
+        QJsonObject order = r.json().toObject();
+        order.insert("_id", "o-77");
+        order.insert("createdAt", "2026-12-14T10:00:00.000Z");
+        return FakeHttpServer::Response::json(201, QJsonDocument(order).toJson(QJsonDocument::Compact));
+    });
+    MemoryStore prefs;
+    prefs.setValue("api_server_base_url", app.server.url());
+    await(ApiService::hydrateFromPrefs(&prefs));
+    QTRY_VERIFY(app.state().auth()->sessionRestoreFinished());
+    app.state().navigator()->replaceAll("PosScreen");
+    QTRY_COMPARE(focusedName(app.view), QString("posSearch"));
+    QTRY_COMPARE(app.state().products()->productCount(), 2);
+    auto *till = app.view.rootObject()->findChild<QQuickItem *>("PosScreen");
+    auto *model = till->property("model").value<PosScreenModel *>();
+    QVERIFY(model);
+
+    typeText(app.view, "tea");
+    QTest::keyClick(&app.view, Qt::Key_Return);
+    QTRY_COMPARE(model->cart()->lineCount(), 1);
+
+    // The scanner types its code fast and ends with Enter: one more unit, the code leaves the field.
+    typeText(app.view, "8901");
+    QTest::keyClick(&app.view, Qt::Key_Return);
+    QTRY_COMPARE(model->cart()->items().first().qty, qint64(2));
+    QCOMPARE(findItem(app.view, "posSearch")->property("text").toString(), QString("tea"));
+
+    QTest::keyClick(&app.view, Qt::Key_F4);
+    QTRY_COMPARE(focusedName(app.view), QString("amountReceived"));
+    QTest::keyClick(&app.view, Qt::Key_Return);
+    QTest::keyClick(&app.view, Qt::Key_Return); // pressed twice: still one sale
+    QTRY_VERIFY(app.view.rootObject()->findChild<QObject *>("posReceiptDialog"));
+    QTRY_COMPARE(focusedName(app.view), QString("receiptCloseButton"));
+    QTest::keyClick(&app.view, Qt::Key_Escape);
+    QTRY_VERIFY(!app.state().dialogs()->active());
+
+    const auto sales = app.server.requestsTo("POST", "/api/orders");
+    QCOMPARE(sales.size(), 1);
+    const QJsonObject body = sales.first().json().toObject();
+    QCOMPARE(body.value("totalPrice").toDouble(), 236.0);
+    QCOMPARE(body.value("payedAmount").toDouble(), 236.0);
+    QCOMPARE(body.value("orderItems").toArray().first().toObject().value("qty").toInt(), 2);
+    QVERIFY(!sales.first().header("Idempotency-Key").isEmpty());
+    QCOMPARE(model->cart()->lineCount(), 0);
+    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+}
