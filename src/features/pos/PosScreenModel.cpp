@@ -212,9 +212,10 @@ bool PosScreenModel::addToCart(int gridRow)
 bool PosScreenModel::addByCode(const QString &typed)
 {
     const QString code = typed.trimmed();
-    if (code.isEmpty() || !m_products)
+    if (code.isEmpty())
         return false;
-    for (const PosProduct &p : m_controller->convertProducts(m_products->products())) {
+    const QList<PosProduct> catalogue = m_products ? m_controller->convertProducts(m_products->products()) : QList<PosProduct>();
+    for (const PosProduct &p : catalogue) {
         if (p.skuText() == code || p.productCodeText() == code) {
             const QString message = m_cart->addItem(p);
             if (!message.isEmpty()) {
@@ -323,7 +324,8 @@ QCoro::Task<void> PosScreenModel::checkoutFlow()
         if (!self || !model.get())
             co_return;
         if (choice == QLatin1String("customer")) {
-            if (const auto record = co_await selectCustomer(QString()); self && record)
+            const std::optional<QJsonObject> record = co_await selectCustomer(QString());
+            if (self && record)
                 m_cart->setCustomer(PosCustomer::fromMap(*record));
             if (!self)
                 co_return;
@@ -399,7 +401,9 @@ QCoro::Task<std::optional<QJsonObject>> PosScreenModel::selectCustomer(QString f
         co_return QJsonObject::fromVariantMap(result.value(QStringLiteral("select")).toMap());
     if (result.contains(QStringLiteral("addNew"))) {
         const QString text = result.value(QStringLiteral("addNew")).toString();
-        co_return co_await addCustomer(text.isEmpty() ? fallbackName : text);
+        // Named first: GCC 12 mishandles a conditional's temporaries inside a co_await.
+        const QString initialName = text.isEmpty() ? fallbackName : text;
+        co_return co_await addCustomer(initialName);
     }
     co_return std::nullopt;
 }
@@ -594,8 +598,8 @@ QCoro::Task<void> PosScreenModel::shareOnWhatsApp(QJsonObject order)
     QString name = SaleOrderRecord::customerName(order).trimmed();
     QString phone = SaleOrderRecord::customerPhone(order).trimmed();
     if (phone.isEmpty()) {
-        const std::optional<QJsonObject> picked =
-            co_await selectCustomer(name == QLatin1String("Walk-in") ? QString() : name);
+        const QString initialName = name == QLatin1String("Walk-in") ? QString() : name;
+        const std::optional<QJsonObject> picked = co_await selectCustomer(initialName);
         if (!self)
             co_return;
         if (!picked) {
