@@ -81,6 +81,46 @@ private slots:
         QCOMPARE(spy.count(), 3);
     }
 
+    // Lines stay within what the backend takes, so that the figures stay exact: two lines of
+    // ±1e308 once made a total of 0.
+    void addItemRefusesPricesBeyondTheBounds_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("huge") << 1e308 << 18.0 << "Invalid price";
+        QTest::newRow("negative") << -1e308 << 18.0 << "Invalid price";
+        QTest::newRow("not a number") << qQNaN() << 18.0 << "Invalid price";
+        QTest::newRow("above a crore") << 10000000.01 << 0.0 << "Invalid price";
+        QTest::newRow("huge rate") << 10.0 << 1e308 << "Invalid price";
+        QTest::newRow("negative rate") << 10.0 << -5.0 << "Invalid price";
+        QTest::newRow("a crore") << 10000000.0 << 0.0 << "";
+        QTest::newRow("free") << 0.0 << 100.0 << "";
+    }
+    void addItemRefusesPricesBeyondTheBounds()
+    {
+        QFETCH(double, price);
+        QFETCH(double, rate);
+        QFETCH(QString, message);
+        CartProvider cart;
+        cart.addItem(product("tea", 10, 5));
+        QCOMPARE(cart.addItem(product("x", price, 5, rate)), message);
+        QCOMPARE(cart.lineCount(), message.isEmpty() ? 2 : 1);
+        QCOMPARE(cart.total(), message.isEmpty() ? 11.8 + price * (1 + rate / 100) : 11.8);
+    }
+
+    void quantityStopsAtTheBackendsLimit()
+    {
+        CartProvider cart;
+        const PosProduct plenty = product("rice", 1e7, 1'000'000'000, 0);
+        cart.addItem(plenty);
+        QCOMPARE(cart.updateQty(0, std::numeric_limits<int>::max()), QString());
+        QCOMPARE(cart.items().first().qty, CartProvider::kMaxQty);
+        QCOMPARE(cart.addItem(plenty), QStringLiteral("Maximum quantity reached"));
+        QCOMPARE(cart.items().first().qty, CartProvider::kMaxQty);
+        QCOMPARE(cart.total(), 1e13);
+    }
+
     void figures_data()
     {
         QTest::addColumn<bool>("isPercentage");
@@ -256,6 +296,12 @@ private slots:
         QTest::newRow("qty as text") << item.arg(R"({"product":"p2","qty":"3"})") << "invalid quantity: 3";
         QTest::newRow("qty true") << item.arg(R"({"product":"p2","qty":true})") << "invalid quantity: true";
         QTest::newRow("huge qty") << item.arg(R"({"product":"p2","qty":1e300})") << "invalid quantity";
+        QTest::newRow("qty beyond int64") << item.arg(R"({"product":"p2","qty":1e19})") << "invalid quantity: 10000000000000000000";
+        QTest::newRow("qty above the backend's limit") << item.arg(R"({"product":"p2","qty":1000001})") << "invalid quantity: 1000001";
+        QTest::newRow("held price beyond the bounds") << item.arg(R"({"product":"gone","price":1e308})") << "item 2 has an invalid price: 1e+308";
+        QTest::newRow("negative held price") << item.arg(R"({"product":"gone","price":-1})") << "invalid price: -1";
+        QTest::newRow("catalogue price beyond the bounds") << item.arg(R"({"product":"dear"})") << "invalid price: 1e+308";
+        QTest::newRow("catalogue rate beyond the bounds") << item.arg(R"({"product":"taxed"})") << "invalid GST rate: 150";
         QTest::newRow("entry is text") << item.arg(R"("p2")") << "item 2 is not an item record";
         QTest::newRow("entry is null") << item.arg("null") << "item 2 is not an item record";
     }
@@ -269,7 +315,8 @@ private slots:
         QSignalSpy spy(&cart, &CartProvider::changed);
         QString text;
         try {
-            cart.restoreHeldOrder(obj(order.toUtf8()), {product("p1", 10, 5), product("p2", 10, 5)});
+            cart.restoreHeldOrder(obj(order.toUtf8()), {product("p1", 10, 5), product("p2", 10, 5), product("dear", 1e308, 5),
+                                                        product("taxed", 10, 5, 150)});
         } catch (const PlainError &e) {
             text = e.message();
         }

@@ -5,6 +5,10 @@
 #include "models/CustomerRecord.h"
 #include "models/PurchaseOrderModels.h"
 #include "models/SupplierModels.h"
+#include "format/UpdateFormat.h"
+#include "models/PosModels.h"
+#include "models/ProductRecord.h"
+#include "models/SaleOrderRecord.h"
 
 namespace {
 QJsonObject obj(const QByteArray &json) { return QJsonDocument::fromJson(json).object(); }
@@ -252,7 +256,8 @@ private slots:
         QVERIFY(!AnalyticsRecord::dailySalesDate(obj(R"({"date":"05/03/2025"})")));
     }
 
-    // Customer, notification and dashboard readers write a JSON number the same way.
+    // Every reader writes a JSON number the same way: integers to the last digit, whole reals
+    // without a point.
     void numberTextIsOneRule_data()
     {
         QTest::addColumn<QByteArray>("json");
@@ -262,6 +267,9 @@ private slots:
         QTest::newRow("whole written as real") << QByteArray("12.0") << "12";
         QTest::newRow("beyond 2^53") << QByteArray("9007199254740993") << "9007199254740993";
         QTest::newRow("negative real") << QByteArray("-2.5") << "-2.5";
+        QTest::newRow("largest integer") << QByteArray("9223372036854775807") << "9223372036854775807";
+        QTest::newRow("whole beyond int64") << QByteArray("1e19") << "10000000000000000000";
+        QTest::newRow("tiny") << QByteArray("1e-7") << "1e-7";
     }
     void numberTextIsOneRule()
     {
@@ -271,6 +279,11 @@ private slots:
         QCOMPARE(CustomerRecord::id(obj(R"({"_id":)" + json + "}")), text);
         QCOMPARE(AppNotification::fromJson(obj(R"({"_id":)" + json + "}")).id, text);
         QCOMPARE(AnalyticsRecord::marginText(obj(R"({"margin":)" + json + "}")), text);
+        QCOMPARE(SaleOrderRecord::id(obj(R"({"_id":)" + json + "}")), text);
+        QCOMPARE(ProductRecord::id(obj(R"({"_id":)" + json + "}")), text);
+        QCOMPARE(PosCustomer::fromMap(obj(R"({"_id":)" + json + "}")).id, text);
+        QCOMPARE(SupplierRecord::id(obj(R"({"_id":)" + json + "}")), text);
+        QCOMPARE(UpdateFormat::memberText(obj(R"({"v":)" + json + "}").value("v")).value_or("none"), text);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "format/UpdateFormat.h"
+#include "models/JsonRead.h"
 
 #include <QStringList>
 #include <QUrl>
@@ -33,13 +34,9 @@ qint64 buildNumberValue(const QString &text) { return integerPart(text); }
 
 qint64 buildNumberValue(const QJsonValue &value)
 {
-    if (value.isDouble()) {
-        const double d = value.toDouble();
-        // Only whole numbers are build numbers; 11.5 is not.
-        if (std::isfinite(d) && d == std::trunc(d) && std::abs(d) < 9.0e15)
-            return qint64(d);
-        return 0;
-    }
+    // Only whole numbers are build numbers; 11.5 is not.
+    if (value.isDouble())
+        return JsonRead::integer(value, JsonRead::Fraction::Refuse).value_or(0);
     if (value.isString())
         return integerPart(value.toString());
     return 0;
@@ -47,16 +44,8 @@ qint64 buildNumberValue(const QJsonValue &value)
 
 std::optional<QString> memberText(const QJsonValue &value)
 {
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble()) {
-        const double d = value.toDouble();
-        if (std::isfinite(d) && d == std::trunc(d) && std::abs(d) < 9.0e15)
-            return QString::number(qint64(d));
-        return QString::number(d, 'g', 17);
-    }
-    if (value.isBool())
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    if (value.isString() || value.isDouble() || value.isBool())
+        return JsonRead::textForm(value);
     return std::nullopt;
 }
 

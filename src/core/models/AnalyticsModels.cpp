@@ -4,8 +4,6 @@
 #include "format/Formatters.h"
 #include "models/CustomerRecord.h"
 
-#include <cmath>
-
 namespace {
 bool absent(const QJsonValue &v) { return v.isUndefined() || v.isNull(); }
 
@@ -16,8 +14,7 @@ qint64 truncatedCount(const QJsonObject &json, const QString &key)
         return 0;
     if (!v.isDouble())
         throw ApiException(QStringLiteral("Invalid low-stock summary: \"%1\" is not a number").arg(key));
-    const double d = std::trunc(v.toDouble());
-    return std::abs(d) < 9e15 ? qint64(d) : 0;
+    return JsonRead::count(v).value_or(0);
 }
 
 QString shownAsGiven(const QJsonValue &v, const QString &fallback)
@@ -42,14 +39,12 @@ LowStockProductSummary LowStockProductSummary::fromJson(const QJsonObject &json)
 namespace AnalyticsRecord {
 double totalSales(const QJsonObject &profit)
 {
-    const QJsonValue v = profit.value(QLatin1String("totalSales"));
-    return v.isDouble() ? v.toDouble() : 0.0;
+    return JsonRead::number(profit.value(QLatin1String("totalSales"))).value_or(0);
 }
 
 double netProfit(const QJsonObject &profit)
 {
-    const QJsonValue v = profit.value(QLatin1String("netProfit"));
-    return v.isDouble() ? v.toDouble() : 0.0;
+    return JsonRead::number(profit.value(QLatin1String("netProfit"))).value_or(0);
 }
 
 QString marginText(const QJsonObject &profit) { return shownAsGiven(profit.value(QLatin1String("margin")), QStringLiteral("0")); }
@@ -81,7 +76,6 @@ std::optional<QDateTime> dailySalesDate(const QJsonObject &entry)
 
 double dailySalesAmount(const QJsonObject &entry)
 {
-    const QJsonValue v = entry.value(QLatin1String("sales"));
-    return v.isDouble() ? v.toDouble() : 0.0;
+    return JsonRead::number(entry.value(QLatin1String("sales"))).value_or(0);
 }
 }

@@ -13,7 +13,8 @@ struct LowStockProductSummary {
     qint64 stock = 0;
     qint64 lowStockAlert = 0;
 
-    // Throws ApiException when `stock` or `lowStockAlert` is neither a number nor null.
+    // `stock` and `lowStockAlert` truncated toward zero; 0 when missing or beyond ±2^53.
+    // Throws ApiException when one is neither a number nor null.
     static LowStockProductSummary fromJson(const QJsonObject &json);
     bool operator==(const LowStockProductSummary &) const = default;
 };

@@ -40,10 +40,8 @@ int truncatedInt(const QJsonValue &value, int fallback, const char *key)
         return fallback;
     if (!value.isDouble())
         throw PlainError(QStringLiteral("%1 is not a number: %2").arg(QLatin1String(key), JsonRead::textForm(value)));
-    const double truncated = std::trunc(value.toDouble());
-    constexpr double lo = std::numeric_limits<int>::min();
-    constexpr double hi = std::numeric_limits<int>::max();
-    return static_cast<int>(std::clamp(truncated, lo, hi));
+    return int(JsonRead::integerWithin(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())
+                   .value_or(fallback));
 }
 
 } // namespace notification_readers

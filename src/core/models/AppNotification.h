@@ -38,6 +38,7 @@ namespace notification_readers {
 QString textOrEmpty(const QJsonValue &value);
 // Parsed from the text form; none when absent, null or unparsable.
 std::optional<QDateTime> dateTime(const QJsonValue &value);
-// A number truncated toward zero; `fallback` when absent or null; throws for other types.
+// A number truncated toward zero; `fallback` when absent, null or beyond int; throws for other
+// types.
 int truncatedInt(const QJsonValue &value, int fallback, const char *key);
 } // namespace notification_readers

@@ -3,7 +3,6 @@
 #include "models/JsonRead.h"
 
 #include <QJsonDocument>
-#include <cmath>
 
 namespace CustomerRecord {
 namespace {
@@ -11,7 +10,7 @@ bool absent(const QJsonValue &v) { return v.isUndefined() || v.isNull(); }
 
 QString textOrEmpty(const QJsonValue &v) { return absent(v) ? QString() : JsonRead::textForm(v); }
 
-double numberOr0(const QJsonValue &v) { return v.isDouble() ? v.toDouble() : 0.0; }
+double numberOr0(const QJsonValue &v) { return JsonRead::number(v).value_or(0); }
 
 const QString kMobile = QStringLiteral("mobile");
 }
@@ -131,16 +130,6 @@ std::optional<QDateTime> linkedOrderDate(const QJsonObject &transaction, const Q
     return Formatters::parseIsoDateTime(textOrEmpty(order.toObject().value(QLatin1String("createdAt")))).value_or(now);
 }
 
-double asDouble(const QJsonValue &value)
-{
-    if (value.isDouble())
-        return value.toDouble();
-    if (value.isString()) {
-        bool ok = false;
-        const double d = value.toString().trimmed().toDouble(&ok);
-        return ok && std::isfinite(d) ? d : 0.0;
-    }
-    return 0.0;
-}
+double asDouble(const QJsonValue &value) { return JsonRead::lenientNumber(value, 0); }
 
 } // namespace CustomerRecord

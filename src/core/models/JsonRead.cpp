@@ -10,9 +10,10 @@ namespace JsonRead {
 
 std::optional<double> number(const QJsonValue &value)
 {
-    if (value.isDouble())
-        return value.toDouble();
-    return std::nullopt;
+    if (!value.isDouble())
+        return std::nullopt;
+    const double d = value.toDouble();
+    return std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
 }
 
 std::optional<QString> optionalText(const QJsonValue &value, bool *ok)
@@ -34,13 +35,15 @@ QString textForm(const QJsonValue &value)
     case QJsonValue::Bool:
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QJsonValue::Double: {
+        // Whole numbers as the server writes them (12, not 12.0; 1e19 in full), those the
+        // parser kept exactly to the last digit; other numbers as plain number text.
+        if (const auto whole = integer(value, Fraction::Refuse))
+            return QString::number(*whole);
         const double d = value.toDouble();
-        // Whole numbers as the server writes integers (12, not 12.0).
-        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.007199254740992e15)
-            return QString::number(qint64(d));
-        if (value.toVariant().typeId() == QMetaType::LongLong)
-            return QString::number(value.toInteger());
-        return Amounts::plainNumberText(d);
+        QString text = Amounts::plainNumberText(d);
+        if (std::isfinite(d) && d == std::trunc(d) && text.endsWith(QLatin1String(".0")))
+            text.chop(2);
+        return text;
     }
     case QJsonValue::Array:
         return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
@@ -57,7 +60,7 @@ std::optional<double> decimalFromText(const QString &text)
 {
     bool ok = false;
     const double d = text.trimmed().toDouble(&ok);
-    if (!ok)
+    if (!ok || !std::isfinite(d))
         return std::nullopt;
     return d;
 }
@@ -65,10 +68,60 @@ std::optional<double> decimalFromText(const QString &text)
 double lenientNumber(const QJsonValue &value, double fallback)
 {
     if (value.isDouble())
-        return value.toDouble();
+        return number(value).value_or(fallback);
     if (value.isString())
         return decimalFromText(value.toString()).value_or(fallback);
     return fallback;
+}
+
+std::optional<qint64> integer(double d, Fraction fraction)
+{
+    if (!std::isfinite(d))
+        return std::nullopt;
+    const double whole = std::trunc(d);
+    if (whole != d && fraction == Fraction::Refuse)
+        return std::nullopt;
+    // -2^63 is a qint64, 2^63 is not; both are exact doubles.
+    constexpr double limit = 9223372036854775808.0;
+    if (whole < -limit || whole >= limit)
+        return std::nullopt;
+    return qint64(whole);
+}
+
+std::optional<qint64> integer(const QJsonValue &value, Fraction fraction)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const double d = value.toDouble();
+    // Beyond 2^53 the real is rounded; the parser keeps an integer literal exactly.
+    if (std::fabs(d) >= 9007199254740992.0 && value.toVariant().typeId() == QMetaType::LongLong)
+        return value.toInteger();
+    return integer(d, fraction);
+}
+
+std::optional<qint64> integerWithin(const QJsonValue &value, qint64 low, qint64 high, Fraction fraction)
+{
+    const auto n = integer(value, fraction);
+    if (!n || *n < low || *n > high)
+        return std::nullopt;
+    return n;
+}
+
+std::optional<qint64> count(const QJsonValue &value, Fraction fraction)
+{
+    return integerWithin(value, -kLargestCount, kLargestCount, fraction);
+}
+
+std::optional<qint64> lenientInteger(const QJsonValue &value, Fraction fraction)
+{
+    if (!value.isString())
+        return integer(value, fraction);
+    bool ok = false;
+    const qint64 exact = value.toString().trimmed().toLongLong(&ok);
+    if (ok)
+        return exact;
+    const auto d = decimalFromText(value.toString());
+    return d ? integer(*d, fraction) : std::nullopt;
 }
 
 } // namespace JsonRead

@@ -9,23 +9,6 @@
 namespace {
 const QString kId = QStringLiteral("_id");
 const QString kName = QStringLiteral("name");
-
-// Integers unchanged, reals truncated toward zero; anything else 0.
-qint64 truncatedInteger(const QJsonValue &value)
-{
-    if (!value.isDouble())
-        return 0;
-    if (value.toVariant().typeId() == QMetaType::LongLong)
-        return value.toInteger();
-    const double d = value.toDouble();
-    if (!std::isfinite(d))
-        return 0;
-    if (d >= 9.2e18)
-        return std::numeric_limits<qint64>::max();
-    if (d <= -9.2e18)
-        return std::numeric_limits<qint64>::min();
-    return qint64(std::trunc(d));
-}
 } // namespace
 
 const QExplicitlySharedDataPointer<const PosProduct::Data> &PosProduct::emptyData()
@@ -66,7 +49,7 @@ std::optional<PosProduct> PosProduct::fromMap(const QJsonObject &record)
     return PosProduct(id.value_or(QString()), name.value_or(QStringLiteral("Unknown")), std::move(code),
                       std::move(sku), JsonRead::number(record.value(QLatin1String("price"))).value_or(0),
                       std::move(image), category.value_or(QStringLiteral("Uncategorized")),
-                      truncatedInteger(record.value(QLatin1String("stock"))),
+                      JsonRead::count(record.value(QLatin1String("stock"))).value_or(0),
                       JsonRead::number(record.value(QLatin1String("gstRate"))).value_or(18));
 }
 
@@ -88,11 +71,7 @@ PosCustomer PosCustomer::fromMap(const QJsonObject &record)
     c.id = text(kId, QString());
     c.name = text(kName, QStringLiteral("Unknown"));
     c.mobile = text(QStringLiteral("mobile"), QString());
-    const QJsonValue credit = record.value(QLatin1String("creditBalance"));
-    if (credit.isDouble())
-        c.creditBalance = credit.toDouble();
-    else if (!credit.isUndefined() && !credit.isNull())
-        c.creditBalance = JsonRead::decimalFromText(JsonRead::textForm(credit)).value_or(0);
+    c.creditBalance = JsonRead::lenientNumber(record.value(QLatin1String("creditBalance")), 0);
     return c;
 }
 

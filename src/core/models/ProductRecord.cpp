@@ -3,9 +3,6 @@
 #include "format/Formatters.h"
 #include "models/PosModels.h"
 
-#include <QVariant>
-#include <cmath>
-#include <limits>
 
 namespace {
 QString textOrEmpty(const QJsonValue &v)
@@ -13,18 +10,6 @@ QString textOrEmpty(const QJsonValue &v)
     if (v.isUndefined() || v.isNull())
         return {};
     return JsonRead::textForm(v);
-}
-
-qint64 wholeNumber(const QJsonValue &v)
-{
-    if (v.toVariant().typeId() == QMetaType::LongLong)
-        return v.toInteger();
-    const double d = v.toDouble();
-    if (!std::isfinite(d))
-        return 0;
-    if (std::fabs(d) >= 9.2e18)
-        return d > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
-    return qint64(std::trunc(d));
 }
 } // namespace
 
@@ -90,8 +75,7 @@ double costPrice(const QJsonObject &product)
 
 qint64 stock(const QJsonObject &product)
 {
-    const QJsonValue v = product.value(QLatin1String("stock"));
-    return v.isDouble() ? wholeNumber(v) : 0;
+    return JsonRead::count(product.value(QLatin1String("stock"))).value_or(0);
 }
 
 std::optional<double> taxRate(const QJsonObject &product)
@@ -103,8 +87,7 @@ std::optional<double> taxRate(const QJsonObject &product)
 
 std::optional<qint64> lowStockAlert(const QJsonObject &product)
 {
-    const QJsonValue v = product.value(QLatin1String("lowStockAlert"));
-    return v.isDouble() ? std::optional<qint64>(wholeNumber(v)) : std::nullopt;
+    return JsonRead::count(product.value(QLatin1String("lowStockAlert")));
 }
 
 bool trackStock(const QJsonObject &product)
@@ -175,10 +158,10 @@ std::optional<QString> optionalText(const QJsonObject &o, const QString &key)
 
 double requiredNumber(const QJsonObject &o, const QString &key)
 {
-    const QJsonValue v = o.value(key);
-    if (!v.isDouble())
+    const auto n = JsonRead::number(o.value(key));
+    if (!n)
         invalid(QStringLiteral("product"), key);
-    return v.toDouble();
+    return *n;
 }
 
 std::optional<QDateTime> optionalDate(const QJsonObject &o, const QString &key)
@@ -216,10 +199,10 @@ Product Product::fromJson(const QJsonObject &o)
     const QJsonValue code = o.value(QLatin1String("productCode"));
     if (!code.isUndefined() && !code.isNull())
         p.productCode = JsonRead::textForm(code);
-    const QJsonValue stock = o.value(QLatin1String("stock"));
-    if (!stock.isDouble())
+    const auto stock = JsonRead::count(o.value(QLatin1String("stock")));
+    if (!stock)
         invalid(what, QStringLiteral("stock"));
-    p.stock = wholeNumber(stock);
+    p.stock = *stock;
     p.image = optionalText(o, QStringLiteral("image"));
     p.category = optionalText(o, QStringLiteral("category"));
     p.saleUnit = optionalText(o, QStringLiteral("sale_unit"));

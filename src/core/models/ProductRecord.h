@@ -26,11 +26,11 @@ QString saleUnit(const QJsonObject &product);
 // Numbers; 0 when missing or not a number.
 double price(const QJsonObject &product);
 double costPrice(const QJsonObject &product);
-// Whole units on hand; reals truncated toward zero; 0 when missing.
+// Whole units on hand; reals truncated toward zero; 0 when missing or beyond ±2^53.
 qint64 stock(const QJsonObject &product);
 // `gstRate`, older records' `taxRate`; none when neither is a number.
 std::optional<double> taxRate(const QJsonObject &product);
-// `lowStockAlert`; none when missing.
+// `lowStockAlert`, truncated like stock; none when missing or beyond ±2^53.
 std::optional<qint64> lowStockAlert(const QJsonObject &product);
 // `trackStock`; true when missing.
 bool trackStock(const QJsonObject &product);

@@ -1,10 +1,10 @@
 #include "models/PurchaseOrderModels.h"
 #include "errors/AppException.h"
 #include "format/Formatters.h"
+#include "models/JsonRead.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
-#include <cmath>
 
 namespace {
 bool absent(const QJsonValue &v) { return v.isUndefined() || v.isNull(); }
@@ -48,9 +48,10 @@ double real(const QJsonObject &json, const QString &key)
     const QJsonValue v = json.value(key);
     if (absent(v))
         return 0;
-    if (!v.isDouble())
+    const auto n = JsonRead::number(v);
+    if (!n)
         wrongType(key);
-    return v.toDouble();
+    return *n;
 }
 
 qint64 integer(const QJsonObject &json, const QString &key)
@@ -58,10 +59,10 @@ qint64 integer(const QJsonObject &json, const QString &key)
     const QJsonValue v = json.value(key);
     if (absent(v))
         return 0;
-    const double d = v.toDouble();
-    if (!v.isDouble() || d != std::trunc(d) || std::abs(d) > 9e15)
+    const auto n = JsonRead::count(v, JsonRead::Fraction::Refuse);
+    if (!n)
         wrongType(key);
-    return qint64(d);
+    return *n;
 }
 
 bool flag(const QJsonObject &json, const QString &key)

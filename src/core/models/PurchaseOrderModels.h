@@ -16,7 +16,8 @@ struct OrderItem {
     double totalPrice = 0;
 
     qint64 remainingQty() const { return orderedQty - receivedQty; }
-    // Throws ApiException when a member has the wrong JSON type.
+    // Throws ApiException when a member has the wrong JSON type, or a quantity is not a whole
+    // number within ±2^53.
     static OrderItem fromJson(const QJsonObject &json);
     OrderedJson toJson() const;
     bool operator==(const OrderItem &) const = default;
@@ -37,7 +38,7 @@ struct PurchaseOrder {
     QDateTime updatedAt;
 
     // `now` stands in for missing timestamps. Throws ApiException when a member has the wrong
-    // JSON type or a timestamp does not parse.
+    // JSON type, `total_items` is not a whole number within ±2^53 or a timestamp does not parse.
     static PurchaseOrder fromJson(const QJsonObject &json, const QDateTime &now = QDateTime::currentDateTime());
     OrderedJson toJson() const;
     bool operator==(const PurchaseOrder &) const = default;

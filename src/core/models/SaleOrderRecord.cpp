@@ -119,8 +119,8 @@ QString itemName(const QJsonObject &item, const QString &fallback)
 
 qint64 itemQty(const QJsonObject &item)
 {
-    const double qty = JsonRead::lenientNumber(item.value(QLatin1String("qty")), 0);
-    return std::isfinite(qty) ? qint64(std::trunc(qty)) : 0;
+    const auto qty = JsonRead::lenientInteger(item.value(QLatin1String("qty")));
+    return qty && std::abs(*qty) <= JsonRead::kLargestCount ? *qty : 0;
 }
 
 double itemPrice(const QJsonObject &item)
@@ -130,7 +130,8 @@ double itemPrice(const QJsonObject &item)
 
 double itemAmount(const QJsonObject &item)
 {
-    return double(itemQty(item)) * itemPrice(item);
+    const double amount = double(itemQty(item)) * itemPrice(item);
+    return std::isfinite(amount) ? amount : 0;
 }
 
 Settlement settlement(double total, double paid, double creditUsed)

@@ -31,7 +31,8 @@ QString customerPhone(const QJsonObject &order);
 QJsonArray items(const QJsonObject &order);
 int itemCount(const QJsonObject &order);
 
-// Amounts: numbers, or text that reads as a number; the fallback otherwise.
+// Amounts: numbers, or text that reads as a number; the fallback otherwise ("nan" and "inf"
+// included).
 double amount(const QJsonObject &order, const QString &key, double fallback = 0);
 double itemsPrice(const QJsonObject &order);
 double taxPrice(const QJsonObject &order);
@@ -47,10 +48,11 @@ QString totalPriceAsSent(const QJsonObject &order);
 
 // --- one entry of `orderItems` ---
 QString itemName(const QJsonObject &item, const QString &fallback = QStringLiteral("Item"));
-// `qty` truncated to a whole number; 0 when missing.
+// `qty` (a number or number text) truncated to a whole number; 0 when missing, unreadable or
+// beyond ±2^53.
 qint64 itemQty(const QJsonObject &item);
 double itemPrice(const QJsonObject &item);
-// qty × price.
+// qty × price; 0 when that is not finite.
 double itemAmount(const QJsonObject &item);
 
 // How a bill was settled, worked out in paise.

@@ -1,5 +1,6 @@
 #include "models/SupplierModels.h"
 #include "errors/AppException.h"
+#include "models/JsonRead.h"
 
 #include <QJsonValue>
 
@@ -11,7 +12,7 @@ QString textOr(const QJsonObject &record, const QString &key, const QString &fal
     const QJsonValue v = record.value(key);
     if (absent(v))
         return fallback;
-    return v.isString() ? v.toString() : v.toVariant().toString();
+    return JsonRead::textForm(v);
 }
 
 [[noreturn]] void wrongType(const QString &key)

@@ -2,11 +2,18 @@
 #include "errors/AppException.h"
 #include "format/Amounts.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QUuid>
 #include <cmath>
 
 CartProvider::CartProvider(QObject *parent) : QObject(parent) {}
+
+bool CartProvider::sellable(double price, double gstRate)
+{
+    // Written so that NaN fails too.
+    return price >= 0 && price <= kMaxPrice && gstRate >= 0 && gstRate <= kMaxGstRate;
+}
 
 // Figures are exact paise: what the receipt adds up and what the server books must agree
 // (5 × 123.46 + 5 × 1,689.34 is 9,064.00, not 9,063.999999999998).
@@ -74,6 +81,10 @@ QString CartProvider::addItem(const PosProduct &product)
     const qint64 inCart = index >= 0 ? m_items[index].qty : 0;
     if (inCart >= product.stock())
         return QStringLiteral("Out of Stock");
+    if (inCart >= kMaxQty)
+        return QStringLiteral("Maximum quantity reached");
+    if (index < 0 && !sellable(product.price(), product.gstRate()))
+        return QStringLiteral("Invalid price");
     if (index < 0)
         m_items.append(PosCartItem::fromProduct(product));
     else
@@ -89,7 +100,7 @@ QString CartProvider::updateQty(int index, int delta)
     PosCartItem &line = m_items[index];
     if (delta > 0 && line.qty >= line.stock)
         return QStringLiteral("Maximum stock reached");
-    const qint64 qty = line.qty + delta;
+    const qint64 qty = std::min(line.qty + delta, kMaxQty);
     if (qty < 1)
         m_items.removeAt(index);
     else
@@ -159,8 +170,24 @@ void CartProvider::restoreHeldOrder(const QJsonObject &order, const QList<PosPro
     const auto text = [](const QJsonValue &v) {
         return v.isUndefined() || v.isNull() ? QString() : JsonRead::textForm(v);
     };
-    QList<PosCartItem> lines;
     const QJsonArray list = entries.toArray();
+    // Each item's product is found through an index of the ids asked for, made in one pass
+    // over the catalogue: not a search of the catalogue per item.
+    QHash<QString, qsizetype> found;
+    found.reserve(list.size());
+    for (const QJsonValue &entry : list)
+        found.insert(text(entry.toObject().value(QLatin1String("product"))), -1);
+    qsizetype missing = found.size();
+    for (qsizetype i = 0; i < products.size() && missing > 0; ++i) {
+        const auto at = found.find(products[i].id());
+        if (at != found.end() && *at < 0) {
+            *at = i;
+            --missing;
+        }
+    }
+
+    QList<PosCartItem> lines;
+    lines.reserve(list.size());
     for (qsizetype i = 0; i < list.size(); ++i) {
         // Checked before anything changes: a bad entry leaves the cart as it was.
         if (!list[i].isObject())
@@ -169,27 +196,28 @@ void CartProvider::restoreHeldOrder(const QJsonObject &order, const QList<PosPro
         const QJsonValue qty = entry.value(QLatin1String("qty"));
         qint64 quantity = 1;
         if (!qty.isUndefined() && !qty.isNull()) {
-            const double q = qty.isDouble() ? qty.toDouble() : 0;
-            if (!qty.isDouble() || !std::isfinite(q) || q < 1 || q != std::trunc(q) || q > 9.007199254740992e15)
+            const auto q = JsonRead::integerWithin(qty, 1, kMaxQty, JsonRead::Fraction::Refuse);
+            if (!q)
                 throw PlainError(QStringLiteral("The held order's item %1 has an invalid quantity: %2")
                                      .arg(i + 1)
                                      .arg(JsonRead::textForm(qty)));
-            quantity = qint64(q);
+            quantity = *q;
         }
         const QString productId = text(entry.value(QLatin1String("product")));
-        std::optional<PosProduct> product;
-        for (const PosProduct &p : products) {
-            if (p.id() == productId) {
-                product = p;
-                break;
-            }
+        const qsizetype at = found.value(productId, -1);
+        const PosProduct product = at >= 0
+            ? products[at]
+            : PosProduct(productId, text(entry.value(QLatin1String("name"))), std::nullopt, std::nullopt,
+                         JsonRead::number(entry.value(QLatin1String("price"))).value_or(0), std::nullopt,
+                         QStringLiteral("Unknown"), 999, 18);
+        if (!sellable(product.price(), product.gstRate())) {
+            const bool price = !sellable(product.price(), 0);
+            throw PlainError(QStringLiteral("The held order's item %1 has an invalid %2: %3")
+                                 .arg(i + 1)
+                                 .arg(price ? QStringLiteral("price") : QStringLiteral("GST rate"),
+                                      JsonRead::textForm(price ? product.price() : product.gstRate())));
         }
-        if (!product) {
-            product = PosProduct(productId, text(entry.value(QLatin1String("name"))), std::nullopt, std::nullopt,
-                                 JsonRead::number(entry.value(QLatin1String("price"))).value_or(0), std::nullopt,
-                                 QStringLiteral("Unknown"), 999, 18);
-        }
-        PosCartItem line = PosCartItem::fromProduct(*product);
+        PosCartItem line = PosCartItem::fromProduct(product);
         line.qty = quantity;
         lines.append(line);
     }

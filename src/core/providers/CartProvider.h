@@ -27,6 +27,15 @@ class CartProvider : public QObject {
     Q_PROPERTY(double discountAmount READ discountAmount NOTIFY changed)
     Q_PROPERTY(double total READ total NOTIFY changed)
 public:
+    // What the backend takes for a sale line: a whole quantity from 1 to 1,000,000 and a price
+    // from ₹0 to ₹1 crore (its default limit for a whole sale); a GST rate from 0 to 100 %.
+    // Within these, the figures stay exact in paise.
+    static constexpr qint64 kMaxQty = 1000000;
+    static constexpr double kMaxPrice = 1e7;
+    static constexpr double kMaxGstRate = 100;
+    // A price and rate that a line may carry.
+    static bool sellable(double price, double gstRate);
+
     explicit CartProvider(QObject *parent = nullptr);
 
     // A copy: lines change only through the operations below.
@@ -46,9 +55,11 @@ public:
     double total() const;
 
     // Each returns the message to show, or an empty text when there is none.
-    // Adds one unit; "Out of Stock" when the product's current stock is used up.
+    // Adds one unit; "Out of Stock" when the product's current stock is used up, "Maximum
+    // quantity reached" at kMaxQty, "Invalid price" for a price or rate outside the bounds.
     Q_INVOKABLE QString addItem(const PosProduct &product);
-    // "Maximum stock reached" when an increase would pass the line's stock; below 1 removes.
+    // "Maximum stock reached" when an increase would pass the line's stock; below 1 removes;
+    // never above kMaxQty.
     Q_INVOKABLE QString updateQty(int index, int delta);
     Q_INVOKABLE void removeItem(int index);
     Q_INVOKABLE qint64 getItemQty(const QString &productId) const;
@@ -58,10 +69,11 @@ public:
     Q_INVOKABLE void applyDiscount(bool isPercentage, double value);
     Q_INVOKABLE void clearCart();
     // Replaces the lines with those of a held order. `products` is the whole converted
-    // catalogue; items no longer in it come back at their held price. Throws PlainError,
-    // changing nothing, when the order carries no item list, an entry that is not an object,
-    // or a quantity that is not a whole number of at least 1 (none means 1). Not invokable:
-    // a screen model calls it and turns the failure into a message.
+    // catalogue (the first product with an id counts); items no longer in it come back at their
+    // held price. Throws PlainError, changing nothing, when the order carries no item list, an
+    // entry that is not an object, a quantity that is not a whole number from 1 to kMaxQty
+    // (none means 1) or a price or rate outside the bounds. Not invokable: a screen model
+    // calls it and turns the failure into a message.
     void restoreHeldOrder(const QJsonObject &order, const QList<PosProduct> &products);
 
     // The client reference sent with this cart's sale (as its Idempotency-Key): the same for

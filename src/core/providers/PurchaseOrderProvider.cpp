@@ -1,6 +1,7 @@
 #include "providers/PurchaseOrderProvider.h"
 #include "services/ReplyShape.h"
 #include "errors/AppException.h"
+#include "models/JsonRead.h"
 
 #include <QDebug>
 #include <QUrl>
@@ -8,14 +9,13 @@
 namespace {
 QString encoded(const QString &text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
 
-
 // Optional paging members of the list answer must be integers when present.
 void checkPagingMember(const QJsonObject &answer, const char *key)
 {
     const QJsonValue v = answer.value(QLatin1String(key));
     if (v.isUndefined() || v.isNull())
         return;
-    if (!v.isDouble() || v.toDouble() != double(qint64(v.toDouble())))
+    if (!JsonRead::integer(v, JsonRead::Fraction::Refuse))
         ReplyShape::unexpected();
 }
 
@@ -67,6 +67,20 @@ QString PurchaseOrderProvider::listPath(const std::optional<QString> &status)
     return path;
 }
 
+QList<PurchaseOrder> PurchaseOrderProvider::ordersOfListing(const QJsonValue &value, const QDateTime &now)
+{
+    const QJsonObject answer = ReplyShape::object(value);
+    const QJsonArray records = ReplyShape::list(answer.value(QLatin1String("purchaseOrders")));
+    checkPagingMember(answer, "page");
+    checkPagingMember(answer, "totalPages");
+    checkPagingMember(answer, "totalCount");
+    QList<PurchaseOrder> orders;
+    orders.reserve(records.size());
+    for (const QJsonValue &record : records)
+        orders << PurchaseOrder::fromJson(ReplyShape::object(record), now);
+    return orders;
+}
+
 QCoro::Task<void> PurchaseOrderProvider::fetchPurchaseOrders(std::optional<QString> status)
 {
     beginRequest();
@@ -74,16 +88,8 @@ QCoro::Task<void> PurchaseOrderProvider::fetchPurchaseOrders(std::optional<QStri
     // A listing started later (another filter) wins over this one.
     const quint64 generation = ++m_listGeneration;
     try {
-        const QJsonObject answer = ReplyShape::object(co_await m_api.get(listPath(status)));
-        const QJsonArray records = ReplyShape::list(answer.value(QLatin1String("purchaseOrders")));
-        checkPagingMember(answer, "page");
-        checkPagingMember(answer, "totalPages");
-        checkPagingMember(answer, "totalCount");
-        QList<PurchaseOrder> orders;
-        const QDateTime now = m_clock->now();
-        for (const QJsonValue &record : records) {
-            orders << PurchaseOrder::fromJson(ReplyShape::object(record), now);
-        }
+        const QJsonValue answer = co_await m_api.get(listPath(status));
+        const QList<PurchaseOrder> orders = ordersOfListing(answer, m_clock->now());
         if (generation == m_listGeneration)
             m_purchaseOrders = orders;
     } catch (const std::exception &e) {

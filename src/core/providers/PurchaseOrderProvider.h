@@ -39,6 +39,10 @@ public:
 
     // The request path of a listing.
     static QString listPath(const std::optional<QString> &status);
+    // The orders of a listing's answer: an object whose `purchaseOrders` lists order records,
+    // with whole numbers (or null) for `page`, `totalPages` and `totalCount` when present.
+    // Throws ApiException otherwise. `now` stands in for missing timestamps.
+    static QList<PurchaseOrder> ordersOfListing(const QJsonValue &answer, const QDateTime &now);
 
     // Stands in for missing timestamps in answers.
     void setClock(const Clock *clock) { m_clock = clock ? clock : &m_systemClock; }

@@ -1,4 +1,5 @@
 #include "services/SocketIoClient.h"
+#include "models/JsonRead.h"
 
 #include <QJsonDocument>
 #include <QRandomGenerator>
@@ -6,6 +7,7 @@
 #include <QWebSocket>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 // Engine.IO packet types (first character of a frame).
@@ -164,36 +166,56 @@ void SocketIoClient::onTextMessage(const QString &frame)
     // pong (3), upgrade (5) and noop (6) need nothing.
 }
 
-void SocketIoClient::onEngineOpen(const QString &payload)
+int SocketIoClient::heartbeatWindow(const QString &openPayload)
 {
-    const QJsonObject handshake = QJsonDocument::fromJson(payload.toUtf8()).object();
-    const int pingInterval = handshake.value(QLatin1String("pingInterval")).toInt(25000);
-    const int pingTimeout = handshake.value(QLatin1String("pingTimeout")).toInt(20000);
-    m_openTimeout.stop();
-    m_engineOpen = true;
-    m_attempts = 0;
-    m_heartbeat.setInterval(pingInterval + pingTimeout);
-    m_heartbeat.start();
-    send(m_auth.isEmpty() ? QStringLiteral("40") : QStringLiteral("40") + compact(m_auth));
+    const QJsonObject handshake = QJsonDocument::fromJson(openPayload.toUtf8()).object();
+    constexpr qint64 longest = std::numeric_limits<int>::max();
+    const auto millis = [&](const char *key, qint64 fallback) {
+        return JsonRead::integerWithin(handshake.value(QLatin1String(key)), 1, longest, JsonRead::Fraction::Refuse)
+            .value_or(fallback);
+    };
+    return int(std::min(millis("pingInterval", 25000) + millis("pingTimeout", 20000), longest));
 }
 
-void SocketIoClient::onSocketPacket(const QString &packet)
+std::optional<SocketIoClient::Packet> SocketIoClient::readPacket(const QString &packet)
 {
     if (packet.isEmpty())
-        return;
-    const QChar type = packet.at(0);
-    int at = 1;
+        return std::nullopt;
+    qsizetype at = 1;
     // Only the default namespace is ours.
     if (at < packet.size() && packet.at(at) == QLatin1Char('/')) {
-        const int comma = packet.indexOf(QLatin1Char(','), at);
+        const qsizetype comma = packet.indexOf(QLatin1Char(','), at);
         const QString nsp = comma < 0 ? packet.mid(at) : packet.mid(at, comma - at);
         if (nsp != QLatin1String("/"))
-            return;
+            return std::nullopt;
         at = comma < 0 ? packet.size() : comma + 1;
     }
     while (at < packet.size() && packet.at(at).isDigit()) // acknowledgement id: we send no acks
         ++at;
-    const QJsonDocument data = QJsonDocument::fromJson(packet.mid(at).toUtf8());
+    Packet out;
+    out.type = packet.at(0);
+    out.rawData = packet.mid(at);
+    out.data = QJsonDocument::fromJson(out.rawData.toUtf8());
+    return out;
+}
+
+void SocketIoClient::onEngineOpen(const QString &payload)
+{
+    m_openTimeout.stop();
+    m_engineOpen = true;
+    m_attempts = 0;
+    m_heartbeat.setInterval(heartbeatWindow(payload));
+    m_heartbeat.start();
+    send(m_auth.isEmpty() ? QStringLiteral("40") : QStringLiteral("40") + compact(m_auth));
+}
+
+void SocketIoClient::onSocketPacket(const QString &text)
+{
+    const auto packet = readPacket(text);
+    if (!packet)
+        return;
+    const QChar type = packet->type;
+    const QJsonDocument &data = packet->data;
 
     if (type == kConnect) {
         m_connected = true;
@@ -202,7 +224,7 @@ void SocketIoClient::onSocketPacket(const QString &packet)
     } else if (type == kConnectError) {
         QString message = data.object().value(QLatin1String("message")).toString();
         if (message.isEmpty())
-            message = packet.mid(at);
+            message = packet->rawData;
         // Refused by the server: reconnecting with the same credentials would only repeat this.
         m_wantOpen = false;
         m_reconnectTimer.stop();

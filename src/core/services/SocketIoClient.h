@@ -1,5 +1,6 @@
 #pragma once
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
@@ -8,6 +9,7 @@
 #include <QUrl>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 class QWebSocket;
 
@@ -49,6 +51,21 @@ public:
     QString sid() const { return m_sid; }
 
     static QUrl endpointFor(const QString &serverUrl);
+
+    // How long the link may go without a ping: the open packet's pingInterval + pingTimeout in
+    // milliseconds. Each must be a whole number from 1 to 2^31 - 1, else the server defaults
+    // (25000, 20000) stand in; the sum is capped at the longest interval a timer takes.
+    static int heartbeatWindow(const QString &openPayload);
+
+    // A Socket.IO packet (what follows the Engine.IO message type) taken apart.
+    struct Packet {
+        QChar type;         // '0' connect, '1' disconnect, '2' event, '4' connect error, …
+        QString rawData;    // what follows the namespace and the acknowledgement id
+        QJsonDocument data; // rawData as JSON; null when it is not
+    };
+    // None for an empty packet or one for a namespace other than the default.
+    static std::optional<Packet> readPacket(const QString &packet);
+
     // The wait before reconnection attempt number `attempt` (0-based) for a random draw in [0, 1).
     static std::chrono::milliseconds backoffDelay(const ReconnectTiming &timing, int attempt, double random);
 

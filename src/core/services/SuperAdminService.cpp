@@ -1,17 +1,18 @@
 #include "services/SuperAdminService.h"
 #include "services/ReplyShape.h"
 #include "errors/AppException.h"
+#include "models/JsonRead.h"
 
-#include <cmath>
+#include <limits>
 
 namespace {
 int integerMember(const QJsonObject &object, const QString &key)
 {
-    const QJsonValue v = object.value(key);
-    const double d = v.toDouble();
-    if (!v.isDouble() || d != std::trunc(d) || std::abs(d) > 2e9)
+    const auto n = JsonRead::integerWithin(object.value(key), std::numeric_limits<int>::min(),
+                                           std::numeric_limits<int>::max(), JsonRead::Fraction::Refuse);
+    if (!n)
         ReplyShape::unexpected();
-    return int(d);
+    return int(*n);
 }
 }
 
