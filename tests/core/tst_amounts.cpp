@@ -83,6 +83,12 @@ private slots:
         QTest::newRow("whole") << 500.0 << qint64(50000);
         QTest::newRow("negative zero") << -0.0 << qint64(0);
         QTest::newRow("not a number") << qQNaN() << qint64(0);
+        // Written out in full these need hundreds of digits; they are still no paisa.
+        QTest::newRow("smallest subnormal") << 5e-324 << qint64(0);
+        QTest::newRow("tiny negative") << -1e-300 << qint64(0);
+        QTest::newRow("half a paisa") << 0.005 << qint64(1);
+        QTest::newRow("below half a paisa") << 0.0049 << qint64(0);
+        QTest::newRow("at the cap") << 1e308 << qint64(100'000'000'000'000'000);
     }
     void paise()
     {

@@ -139,8 +139,14 @@ qint64 toPaise(double rupees)
     constexpr double limit = 1e15;
     if (std::fabs(rupees) >= limit)
         return qint64(rupees < 0 ? -limit : limit) * 100;
+    // Below a tenth of a paisa nothing rounds up; written in full such a number (5e-324) would
+    // not fit the buffer.
+    if (std::fabs(rupees) < 0.001)
+        return 0;
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(rupees), std::chars_format::fixed);
+    if (result.ec != std::errc())
+        return 0;
     const std::string_view text(buffer, size_t(result.ptr - buffer));
     const size_t point = text.find('.');
     const std::string_view whole = text.substr(0, point);
