@@ -88,6 +88,8 @@ private slots:
     void loadNeedsBoundOwner();
     void pushedNotificationsMergeAndSort();
     void pushedNotificationsThatAreDropped();
+    void pushesKeepFeedOrder();
+    void feedListsANotificationOnce();
     void clearEvent_data();
     void clearEvent();
     void markAsRead();
@@ -264,6 +266,77 @@ void TstNotificationProvider::pushedNotificationsThatAreDropped()
 
     QCOMPARE(f.ids(), (QStringList{"n1", "n2", "n3"}));
     QCOMPARE(changed.count(), 0);
+}
+
+// Each push lands where "replace it (or put it in front), then sort the whole feed, stable,
+// active first and newest first" would put it; the holder gets there without the sort. Many
+// equal dates, undated ones, moves both ways and clears (which leave the feed unsorted until
+// the next push) in one deterministic run.
+void TstNotificationProvider::pushesKeepFeedOrder()
+{
+    Feed f;
+    f.bind();
+    QVERIFY(f.settle(1));
+    QList<AppNotification> plain = f.provider.notifications();
+    const auto plainUpsert = [&](const AppNotification &n) {
+        const auto same = std::find_if(plain.begin(), plain.end(), [&](const AppNotification &o) { return o.id == n.id; });
+        if (same != plain.end())
+            *same = n;
+        else
+            plain.prepend(n);
+        std::stable_sort(plain.begin(), plain.end(), [](const AppNotification &a, const AppNotification &b) {
+            return a.isActive != b.isActive ? a.isActive : a.sortDate() > b.sortDate();
+        });
+    };
+    const QStringList dates = {"2025-01-03T00:00:00Z", "2025-01-04T00:00:00Z", "2025-01-04T05:30:00+05:30", ""};
+    quint32 seed = 12345;
+    const auto next = [&](quint32 n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int step = 0; step < 400; ++step) {
+        if (next(10) == 0) {
+            const QString type = next(2) ? "low_stock" : "order";
+            f.socket->handlers.onNotificationsClear(object(QStringLiteral(R"({"type":"%1"})").arg(type).toUtf8()));
+            for (AppNotification &n : plain)
+                if (n.type == type)
+                    n = n.cleared();
+        } else {
+            const QString id = QStringLiteral("n%1").arg(next(12));
+            const QString date = dates[next(quint32(dates.size()))];
+            QJsonObject json = object(note(qPrintable(id), next(2) ? "low_stock" : "order", next(2), next(4) != 0, "x"));
+            json.remove("updatedAt");
+            if (!date.isEmpty())
+                json.insert(next(2) ? "updatedAt" : "createdAt", date);
+            f.socket->handlers.onNotificationUpsert(QJsonObject{{"notification", json}});
+            plainUpsert(AppNotification::fromJson(json));
+        }
+        QStringList want;
+        for (const AppNotification &n : plain)
+            want << QStringLiteral("%1 %2 %3").arg(n.id).arg(n.isRead).arg(n.isActive);
+        QStringList got;
+        for (const AppNotification &n : f.provider.notifications())
+            got << QStringLiteral("%1 %2 %3").arg(n.id).arg(n.isRead).arg(n.isActive);
+        QCOMPARE(got, want);
+        QCOMPARE(f.provider.unreadCount(), int(std::count_if(plain.cbegin(), plain.cend(), [](const AppNotification &n) { return !n.isRead; })));
+    }
+}
+
+// A feed that names a notification twice shows it once: pushes replace one, never a copy.
+void TstNotificationProvider::feedListsANotificationOnce()
+{
+    Feed f;
+    f.api.server.on("GET", "/api/notifications",
+                    FakeHttpServer::Response::json(200, "[" + note("n1", "order", false, true, "2025-01-03T00:00:00Z") + ","
+                                                            + note("n2", "order", false, true, "2025-01-04T00:00:00Z") + ","
+                                                            + note("n1", "order", true, false, "2025-01-05T00:00:00Z") + "]"));
+    f.bind();
+    QVERIFY(f.settle(1));
+    QCOMPARE(f.ids(), (QStringList{"n1", "n2"}));
+    QCOMPARE(f.provider.unreadCount(), 2);
+    f.socket->handlers.onNotificationUpsert(pushed(note("n1", "order", true, true, "2025-01-06T00:00:00Z")));
+    QCOMPARE(f.ids(), (QStringList{"n1", "n2"}));
+    QCOMPARE(f.provider.unreadCount(), 1);
 }
 
 void TstNotificationProvider::clearEvent_data()

@@ -32,6 +32,8 @@ struct AppNotification {
     AppNotification cleared() const;
     QVariantMap toVariantMap() const;
 };
+// Nothing in it points into itself: the feed moves notifications with memmove.
+Q_DECLARE_TYPEINFO(AppNotification, Q_RELOCATABLE_TYPE);
 
 namespace notification_readers {
 // Text form, or empty when absent or null.

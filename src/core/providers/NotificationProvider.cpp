@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QJsonArray>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -21,16 +22,6 @@ QList<AppNotification> notificationsFrom(const QJsonValue &answer)
             list.append(AppNotification::fromJson(element.toObject()));
     }
     return list;
-}
-
-// Active before inactive; within each, newest first.
-void sortFeed(QList<AppNotification> &list)
-{
-    std::stable_sort(list.begin(), list.end(), [](const AppNotification &a, const AppNotification &b) {
-        if (a.isActive != b.isActive)
-            return a.isActive;
-        return a.sortDate() > b.sortDate();
-    });
 }
 
 } // namespace
@@ -56,10 +47,54 @@ QVariantList NotificationProvider::notificationList() const
     return list;
 }
 
-int NotificationProvider::unreadCount() const
+NotificationProvider::FeedKey NotificationProvider::keyOf(const AppNotification &n, qint64 rank)
 {
-    return int(std::count_if(m_notifications.cbegin(), m_notifications.cend(),
-                             [](const AppNotification &n) { return !n.isRead; }));
+    return FeedKey{n.isActive, n.sortDate().toMSecsSinceEpoch(), rank};
+}
+
+void NotificationProvider::setFeed(QList<AppNotification> list)
+{
+    QSet<QString> seen;
+    seen.reserve(list.size());
+    list.removeIf([&](const AppNotification &n) {
+        if (seen.contains(n.id))
+            return true;
+        seen.insert(n.id);
+        return false;
+    });
+    m_notifications = std::move(list);
+    m_inOrder = false;
+    m_keys.clear();
+    m_keyOfId.clear();
+    m_unread = int(std::count_if(m_notifications.cbegin(), m_notifications.cend(),
+                                 [](const AppNotification &n) { return !n.isRead; }));
+}
+
+void NotificationProvider::sortFeed()
+{
+    // Once per load or clear; each date is turned into a number once, not per comparison.
+    QList<QPair<FeedKey, qsizetype>> order;
+    order.reserve(m_notifications.size());
+    for (qsizetype i = 0; i < m_notifications.size(); ++i)
+        order.append({keyOf(m_notifications[i], i), i});
+    std::sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<AppNotification> sorted;
+    sorted.reserve(order.size());
+    m_keys.clear();
+    m_keys.reserve(order.size());
+    m_keyOfId.clear();
+    m_keyOfId.reserve(order.size());
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        FeedKey key = order[i].first;
+        key.rank = i;
+        sorted.append(m_notifications[order[i].second]);
+        m_keys.append(key);
+        m_keyOfId.insert(sorted.last().id, key);
+    }
+    m_notifications = std::move(sorted);
+    m_firstRank = 0;
+    m_lastRank = order.size();
+    m_inOrder = true;
 }
 
 void NotificationProvider::bindAuth(const AuthProvider *auth)
@@ -83,7 +118,7 @@ void NotificationProvider::bindAuth(const NotificationSession &session)
         m_boundToken.reset();
         m_boundOwnerId.reset();
         ++m_binding;
-        m_notifications.clear();
+        setFeed({});
         m_socket->disconnect();
         QTimer::singleShot(0, this, [this] { notify(); });
         return;
@@ -142,26 +177,61 @@ void NotificationProvider::applyClear(const QJsonObject &payload)
     const QString type = notification_readers::textOrEmpty(payload.value(QLatin1String("type")));
     if (type.isEmpty())
         return;
-    QList<AppNotification> list = m_notifications;
-    for (AppNotification &n : list) {
+    for (AppNotification &n : m_notifications) {
         if (n.type == type)
             n = n.cleared();
     }
-    m_notifications = list;
+    // Cleared ones keep their places until the next push sorts the feed again.
+    m_inOrder = false;
+    m_unread = int(std::count_if(m_notifications.cbegin(), m_notifications.cend(),
+                                 [](const AppNotification &n) { return !n.isRead; }));
     notify();
 }
 
 void NotificationProvider::_upsertNotification(const AppNotification &notification)
 {
-    QList<AppNotification> list = m_notifications;
-    const auto same = std::find_if(list.begin(), list.end(),
-                                   [&](const AppNotification &n) { return n.id == notification.id; });
-    if (same != list.end())
-        *same = notification;
-    else
-        list.prepend(notification);
-    sortFeed(list);
-    m_notifications = list;
+    if (!m_inOrder) {
+        // Replaced where it stands or put in front, then the whole feed sorted (stable: equals
+        // keep their order).
+        const auto same = std::find_if(m_notifications.begin(), m_notifications.end(),
+                                       [&](const AppNotification &n) { return n.id == notification.id; });
+        if (same != m_notifications.end()) {
+            m_unread += int(same->isRead) - int(notification.isRead);
+            *same = notification;
+        } else {
+            m_unread += int(!notification.isRead);
+            m_notifications.prepend(notification);
+        }
+        sortFeed();
+        notify();
+        return;
+    }
+    // The same outcome without the sort: the new key's rank places it among its equals where
+    // the stable sort would have.
+    const auto known = m_keyOfId.constFind(notification.id);
+    FeedKey key = keyOf(notification, 0);
+    if (known == m_keyOfId.cend()) {
+        key.rank = --m_firstRank; // put in front, before its equals
+        m_unread += int(!notification.isRead);
+    } else {
+        const FeedKey old = *known;
+        const qsizetype at = std::lower_bound(m_keys.cbegin(), m_keys.cend(), old) - m_keys.cbegin();
+        m_unread += int(m_notifications[at].isRead) - int(notification.isRead);
+        key.rank = old.active == key.active && old.date == key.date ? old.rank // stays where it is
+            : old < key ? --m_firstRank                                      // was before its new equals
+                        : ++m_lastRank;                                      // was after them
+        if (key.rank == old.rank) {
+            m_notifications[at] = notification;
+            notify();
+            return;
+        }
+        m_notifications.removeAt(at);
+        m_keys.removeAt(at);
+    }
+    const qsizetype to = std::lower_bound(m_keys.cbegin(), m_keys.cend(), key) - m_keys.cbegin();
+    m_notifications.insert(to, notification);
+    m_keys.insert(to, key);
+    m_keyOfId.insert(notification.id, key);
     notify();
 }
 
@@ -179,7 +249,7 @@ QCoro::Task<void> NotificationProvider::fetchNotifications()
             co_return;
         QList<AppNotification> list = notificationsFrom(answer);
         if (binding == m_binding)
-            m_notifications = list;
+            setFeed(std::move(list));
     } catch (const std::exception &e) {
         if (!self)
             co_return;
@@ -210,7 +280,7 @@ QCoro::Task<void> NotificationProvider::markAllAsRead()
     const QJsonValue answer = co_await m_api.put(QStringLiteral("/notifications/read-all"), OrderedJson());
     QList<AppNotification> list = notificationsFrom(answer);
     if (self && binding == m_binding) {
-        m_notifications = list;
+        setFeed(std::move(list));
         notify();
     }
 }
