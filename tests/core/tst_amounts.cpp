@@ -88,7 +88,8 @@ private slots:
         QTest::newRow("tiny negative") << -1e-300 << qint64(0);
         QTest::newRow("half a paisa") << 0.005 << qint64(1);
         QTest::newRow("below half a paisa") << 0.0049 << qint64(0);
-        QTest::newRow("at the cap") << 1e308 << qint64(100'000'000'000'000'000);
+        QTest::newRow("at the cap") << 1e308 << qint64(1'000'000'000'000'000);
+        QTest::newRow("negative at the cap") << -9.2e18 << qint64(-1'000'000'000'000'000);
     }
     void paise()
     {

@@ -5,6 +5,7 @@
 #include "errors/AppException.h"
 
 #include <QJsonDocument>
+#include <cmath>
 
 namespace {
 QJsonObject obj(const char *json)
@@ -265,6 +266,9 @@ private slots:
         // 5 × 123.46 + 5 × 1,689.34 as the sale record may carry it: due 5,064, as the server books.
         QTest::newRow("total added up in binary") << 5 * 123.46 + 5 * 1689.34 << 4000.0 << 0.0 << 0.0 << 5064.0 << 0.0
                                                   << 4000.0;
+        // A record's credit of -9223372036854775808: the figures stop at ₹1e13 each and stay
+        // exact to the paisa (a whole-rupee balance is whole).
+        QTest::newRow("absurd credit") << 330.4 << 0.0 << -9.2e18 << 0.0 << 10000000000330.0 << 0.4 << 0.0;
     }
     void settlement()
     {
@@ -274,6 +278,7 @@ private slots:
         const auto s = SaleOrderRecord::settlement(total, paid, credit);
         QTEST(s.extra, "extra");
         QTEST(s.dueWhole, "dueWhole");
+        QCOMPARE(std::floor(s.dueWhole), s.dueWhole);
         QFETCH(double, roundOff);
         QVERIFY(qAbs(s.roundOff - roundOff) < 1e-9);
         QTEST(s.settled, "settled");

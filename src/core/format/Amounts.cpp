@@ -135,8 +135,9 @@ qint64 toPaise(double rupees)
 {
     if (!std::isfinite(rupees))
         return 0;
-    // Far beyond any bill; keeps the arithmetic below inside 64 bits.
-    constexpr double limit = 1e15;
+    // Far beyond any bill (₹10 lakh crore). Counts up to here, and sums and differences of a
+    // few of them, stay below 2^53: back in rupees they are still exact to the paisa.
+    constexpr double limit = 1e13;
     if (std::fabs(rupees) >= limit)
         return qint64(rupees < 0 ? -limit : limit) * 100;
     // Below a tenth of a paisa nothing rounds up; written in full such a number (5e-324) would

@@ -22,7 +22,7 @@ QString groupedAmountText(double value);
 
 // Money is compared and split in whole paise. An amount's shortest decimal form is rounded to
 // two places, ties away from zero: 9063.999999999998 (9,064 added up in binary) is 906400
-// paise, 1.005 is 101. Not finite: 0.
+// paise, 1.005 is 101. Not finite: 0. Beyond ±1e13 rupees: ±1e15 paise.
 qint64 toPaise(double rupees);
 inline double fromPaise(qint64 paise) { return double(paise) / 100; }
 
