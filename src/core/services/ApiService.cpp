@@ -387,6 +387,15 @@ QCoro::Task<void> ApiService::persistUserServerUrl(QString text)
 
 void ApiService::setOnUnauthorized(UnauthorizedHandler handler) { g().onUnauthorized = std::move(handler); }
 
+QJsonValue ApiService::readAnswer(int status, const QByteArray &body, const QString &contentType, bool tokenSent)
+{
+    Answer answer;
+    answer.status = status;
+    answer.body = body;
+    answer.contentType = contentType;
+    return handleResponse(answer, tokenSent);
+}
+
 bool ApiService::isUnauthorizedResponse(int status, const QString &errorText)
 {
     if (status == 401 || status == 403)

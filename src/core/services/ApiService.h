@@ -64,6 +64,11 @@ public:
     // The answer's raw bytes as Base64 text.
     QCoro::Task<QString> downloadFile(QString path);
 
+    // What a finished HTTP answer comes to: a 2xx body's JSON value (scalars too), else the
+    // failure its status and body map to, thrown. With `tokenSent`, a session rejection also
+    // starts the session-expiry handler. The rule every JSON request applies to its answer.
+    static QJsonValue readAnswer(int status, const QByteArray &body, const QString &contentType, bool tokenSent);
+
     // The message for an unreachable server at the current address.
     static QString unreachableMessage();
 };
