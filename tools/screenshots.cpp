@@ -6,6 +6,11 @@
 #include "core/services/CredentialStore.h"
 #include "core/services/KeyValueStore.h"
 #include "core/shell/Navigator.h"
+#include "FakeHttpServer.h"
+#include "pos/PosScreenModel.h"
+#include "providers/CartProvider.h"
+#include <QJsonArray>
+#include <functional>
 
 #include <QApplication>
 #include <QDir>
@@ -31,7 +36,52 @@ struct Shot {
     QString page;
     QJsonObject user; // signed in with this record when not empty
     QVariantMap properties;
+    std::function<void(QQuickView &)> prepare = {}; // puts the screen in the state to show
 };
+
+// A small shop for the till: a few categories, one product sold out, two held carts.
+void serveDemoShop(FakeHttpServer &server)
+{
+    const QStringList names = {"Masala Tea 250g", "Filter Coffee", "Glucose Biscuits", "Salted Chips", "Basmati Rice 5kg",
+                               "Toor Dal 1kg", "Sunflower Oil 1L", "Bath Soap", "Toothpaste", "Green Tea"};
+    const QStringList categories = {"Beverages", "Beverages", "Snacks", "Snacks", "Staples",
+                                    "Staples", "Staples", "Personal Care", "Personal Care", "Beverages"};
+    QJsonArray products;
+    for (int i = 0; i < names.size(); ++i)
+        products.append(QJsonObject{{"_id", QString("p%1").arg(i)}, {"name", names[i]}, {"price", 40 + i * 35.5},
+                                    {"stock", i == 3 ? 0 : 4 + i * 3}, {"category", categories[i]}, {"gstRate", 18},
+                                    {"productCode", QString("P-%1").arg(100 + i)}});
+    const QByteArray page = QJsonDocument(products).toJson(QJsonDocument::Compact);
+    server.on("GET", "/api/products", [page](const FakeHttpServer::Request &r) {
+        return FakeHttpServer::Response::json(200, r.query.contains("page=1") ? page : QByteArray("[]"));
+    });
+    server.on("GET", "/api/categories", FakeHttpServer::Response::json(200, "[]"));
+    server.on("GET", "/api/customers", FakeHttpServer::Response::json(200, R"([{"_id":"c1","name":"Ravi Kumar","mobile":"+919876543210","creditBalance":150},{"_id":"c2","name":"Meena Shah","mobile":"+919812345678","creditBalance":-420.5}])"));
+    server.on("GET", "/api/orders/held", FakeHttpServer::Response::json(200, R"([{"_id":"h2","customerInfo":{"name":"Table 5"},"orderItems":[{"name":"Tea","qty":2,"price":40}],"totalPrice":94.4},{"_id":"h1","customerInfo":{"name":"Walk-in"},"orderItems":[{"name":"Rice","qty":1,"price":200}],"totalPrice":236}])"));
+}
+
+PosScreenModel *till(QQuickView &view)
+{
+    auto *screen = view.rootObject()->findChild<QObject *>(QStringLiteral("PosScreen"));
+    return screen ? screen->property("model").value<PosScreenModel *>() : nullptr;
+}
+
+void fillCart(QQuickView &view)
+{
+    if (PosScreenModel *m = till(view)) {
+        for (int row : {0, 0, 2, 4})
+            m->addToCart(row);
+        m->cart()->applyDiscount(true, 5);
+    }
+}
+
+const QJsonObject kSale{{"_id", "6761a0c2f1e4b2a9d3c5e7f1"}, {"createdAt", "2026-12-14T09:45:00.000Z"},
+                        {"customerInfo", QJsonObject{{"name", "Ravi Kumar"}, {"phone", "+919876543210"}}},
+                        {"paymentMethod", "Cash"},
+                        {"orderItems", QJsonArray{QJsonObject{{"name", "Masala Tea 250g"}, {"qty", 2}, {"price", 40}},
+                                                  QJsonObject{{"name", "Glucose Biscuits"}, {"qty", 1}, {"price", 111}}}},
+                        {"itemsPrice", 191}, {"taxPrice", 34.38}, {"discountPrice", 0}, {"totalPrice", 225.38},
+                        {"payedAmount", 200}, {"creditUsed", 0}};
 }
 
 int main(int argc, char *argv[])
@@ -44,6 +94,8 @@ int main(int argc, char *argv[])
                             {"role", "admin"}, {"shopType", "Grocery"}};
     const QJsonObject operatorUser{{"_id", "u9"}, {"name", "Platform Operator"}, {"email", "platform@demo.quivo"},
                                    {"role", "super_admin"}};
+    FakeHttpServer shop;
+    serveDemoShop(shop);
     const QList<Shot> shots = {
         {"setup", "ServerUrlSetupScreen", {}, {}},
         {"splash", "SplashScreen", {}, {}},
@@ -51,6 +103,11 @@ int main(int argc, char *argv[])
         {"register", "RegisterScreen", {}, {}},
         {"dashboard", "AppHomeScreen", owner, {}},
         {"admin_console", "AppHomeScreen", operatorUser, {}},
+        {"pos", "PosScreen", owner, {}, fillCart},
+        {"pos_checkout", "PosScreen", owner, {}, [](QQuickView &v) { fillCart(v); till(v)->checkout(); }},
+        {"pos_receipt", "PosScreen", owner, {}, [](QQuickView &v) { till(v)->receiptFlow(kSale); }},
+        {"pos_held_orders", "PosScreen", owner, {}, [](QQuickView &v) { till(v)->heldOrders(); }},
+        {"pos_customer_search", "PosScreen", owner, {}, [](QQuickView &v) { fillCart(v); till(v)->chooseCustomer(); }},
     };
     const QList<QSize> sizes = {{1280, 800}, {420, 860}};
     int written = 0;
@@ -60,7 +117,7 @@ int main(int argc, char *argv[])
                 QuietNativeServices services;
                 auto prefs = std::make_unique<MemoryStore>();
                 prefs->setValue("themeMode", theme);
-                prefs->setValue("api_server_base_url", "http://127.0.0.1:9");
+                prefs->setValue("api_server_base_url", shot.prepare ? shop.url() : QStringLiteral("http://127.0.0.1:9"));
                 auto credentials = std::make_unique<MemoryCredentialStore>();
                 if (!shot.user.isEmpty()) {
                     credentials->m_values.insert("token", "screenshot-token");
@@ -86,6 +143,10 @@ int main(int argc, char *argv[])
                 settle(50);
                 runtime->state->navigator()->replaceAll(shot.page, shot.properties);
                 settle(700);
+                if (shot.prepare && till(view)) {
+                    shot.prepare(view);
+                    settle(900);
+                }
                 const QString file = QStringLiteral("%1/%2_%3_%4x%5.png")
                                          .arg(out, shot.name, theme).arg(size.width()).arg(size.height());
                 if (!view.grabWindow().save(file)) {

@@ -3,29 +3,15 @@ import QtQuick.Controls
 import Quivo
 
 // A yes/no question; Enter presses the focused button (confirm first), Escape cancels.
-Dialog {
+AppDialog {
     id: dialog
     objectName: "confirmDialog"
-    required property DialogHost host
     required property string message
     property string confirmLabel: "OK"
     property string cancelLabel: "Cancel"
-    property bool answered: false
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
     width: Math.min(parent.width - 48, 420)
     closePolicy: Popup.CloseOnEscape
-    focus: true
-
-    function answer(yes: bool) {
-        if (answered)
-            return
-        answered = true
-        close()
-        host.finish(yes)
-    }
 
     contentItem: Text {
         text: dialog.message
@@ -53,6 +39,4 @@ Dialog {
         }
     }
     onOpened: confirmButton.forceActiveFocus()
-    // Escape, or any other way of closing, is a no.
-    onClosed: answer(false)
 }

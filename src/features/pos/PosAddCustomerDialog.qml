@@ -4,29 +4,16 @@ import QtQuick.Layouts
 import Quivo
 
 // A new customer from the till: name and mobile number.
-Dialog {
+AppDialog {
     id: dialog
     objectName: "posAddCustomerDialog"
-    required property DialogHost host
     required property PosAddCustomerModel model
-    property bool answered: false
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
     title: "Add New Customer"
     width: Math.min(parent.width - 32, 500)
     closePolicy: dialog.model.saving ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
-    function answer(result) {
-        if (answered)
-            return
-        answered = true
-        close()
-        host.finish(result)
-    }
     Connections { target: dialog.model; function onSaved(record: var) { dialog.answer(record) } }
     onOpened: name.forceActiveFocus()
-    onClosed: answer(null)
 
     contentItem: ColumnLayout {
         spacing: 8

@@ -112,7 +112,7 @@ Rectangle {
                         Layout.fillWidth: true
                         columns: 2
                         rowSpacing: 2
-                        Text { text: "Subtotal"; color: AppTheme.textSecondary; font.family: AppTheme.fontFamily }
+                        Text { Layout.fillWidth: true; text: "Subtotal"; color: AppTheme.textSecondary; font.family: AppTheme.fontFamily }
                         Text { Layout.alignment: Qt.AlignRight; text: "₹" + panel.money(panel.cart.subtotal); color: AppTheme.textSecondary; font.family: AppTheme.fontFamily }
                         Text { text: "Tax (18%)"; color: AppTheme.textSecondary; font.family: AppTheme.fontFamily }
                         Text { Layout.alignment: Qt.AlignRight; text: "₹" + panel.money(panel.cart.tax); color: AppTheme.textSecondary; font.family: AppTheme.fontFamily }

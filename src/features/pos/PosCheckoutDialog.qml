@@ -5,33 +5,20 @@ import Quivo
 
 // Checkout: customer, payment method, money received, wallet, what is left to pay later.
 // Enter completes the order; it answers once.
-Dialog {
+AppDialog {
     id: dialog
     objectName: "posCheckoutDialog"
-    required property DialogHost host
     required property PosCheckoutModel model
-    property bool answered: false
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
     closePolicy: Popup.CloseOnEscape
     width: Math.min(parent.width - 32, 500)
     height: Math.min(parent.height - 32, implicitHeight)
     padding: 20
 
-    function answer(result) {
-        if (answered)
-            return
-        answered = true
-        close()
-        host.finish(result)
-    }
     function complete() {
         if (!model.customerNeeded)
             answer("complete")
     }
     onOpened: amount.forceActiveFocus()
-    onClosed: answer(null)
 
     contentItem: Flickable {
         implicitHeight: body.implicitHeight
@@ -113,8 +100,7 @@ Dialog {
                         border.width: chosen ? 2 : 1
                         border.color: chosen ? AppTheme.primary : AppTheme.divider
                         Column {
-                            anchors.centerIn: parent
-                            spacing: 4
+                                                    spacing: 4
                             Image {
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 width: 22; height: 22; sourceSize.width: 44

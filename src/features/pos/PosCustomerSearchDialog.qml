@@ -4,25 +4,14 @@ import QtQuick.Layouts
 import Quivo
 
 // Search the customer book; pick one (arrows and Enter), or add the typed name as a new one.
-Dialog {
+AppDialog {
     id: dialog
     objectName: "posCustomerSearchDialog"
-    required property DialogHost host
     required property PosCustomerSearchModel model
-    property bool answered: false
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
     title: "Search Customer"
     width: Math.min(parent.width - 32, 540)
+    height: Math.min(parent.height - 32, 560)
 
-    function answer(result) {
-        if (answered)
-            return
-        answered = true
-        close()
-        host.finish(result)
-    }
     // Enter takes the highlighted entry: the add-new card first when it is shown.
     function takeCurrent() {
         const offset = model.addNewShown ? 1 : 0
@@ -32,10 +21,8 @@ Dialog {
             answer({ select: model.recordAt(list.currentIndex - offset) })
     }
     onOpened: { field.forceActiveFocus(); model.start() }
-    onClosed: answer(null)
 
     contentItem: ColumnLayout {
-        implicitHeight: 400
         spacing: 8
         TextField {
             id: field

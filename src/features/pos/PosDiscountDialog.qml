@@ -4,27 +4,16 @@ import QtQuick.Layouts
 import Quivo
 
 // The narrow layout's discount sheet: a quick choice or a figure ("15%" or an amount).
-Dialog {
+AppDialog {
     id: dialog
     objectName: "posDiscountDialog"
-    required property DialogHost host
-    property bool answered: false
-    parent: Overlay.overlay
+    anchors.centerIn: undefined
     x: 0
     y: parent.height - height
     width: parent.width
-    modal: true
     title: "Apply Discount"
 
-    function answer(result) {
-        if (answered)
-            return
-        answered = true
-        close()
-        host.finish(result)
-    }
     onOpened: field.forceActiveFocus()
-    onClosed: answer(null)
 
     contentItem: ColumnLayout {
         spacing: 10

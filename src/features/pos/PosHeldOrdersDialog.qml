@@ -4,28 +4,15 @@ import QtQuick.Layouts
 import Quivo
 
 // The carts parked on the server: resume one (Enter) or delete it (Delete).
-Dialog {
+AppDialog {
     id: dialog
     objectName: "posHeldOrdersDialog"
-    required property DialogHost host
     required property PosHeldOrdersModel model
-    property bool answered: false
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
     title: "Hold Orders"
     width: parent.width - 32
     height: Math.min(parent.height - 32, 640)
 
-    function answer(result) {
-        if (answered)
-            return
-        answered = true
-        close()
-        host.finish(result)
-    }
     onOpened: { model.load(); list.forceActiveFocus() }
-    onClosed: answer(null)
 
     contentItem: Item {
         BusyIndicator { anchors.centerIn: parent; running: dialog.model.loading; visible: running }

@@ -5,29 +5,16 @@ import QtQuick.Controls.Material
 import Quivo
 
 // Parks the cart on the server under an optional reference.
-Dialog {
+AppDialog {
     id: dialog
     objectName: "posHoldDialog"
-    required property DialogHost host
     required property PosHoldModel model
-    property bool answered: false
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
     title: "Hold Order"
     width: Math.min(parent.width - 32, 460)
     closePolicy: dialog.model.saving ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
-    function answer(result) {
-        if (answered)
-            return
-        answered = true
-        close()
-        host.finish(result)
-    }
     Connections { target: dialog.model; function onHeld() { dialog.answer("held") } }
     onOpened: reference.forceActiveFocus()
-    onClosed: answer(null)
 
     contentItem: ColumnLayout {
         spacing: 10

@@ -4,33 +4,20 @@ import QtQuick.Layouts
 import Quivo
 
 // Asks for the customer's mobile number before a receipt is shared.
-Dialog {
+AppDialog {
     id: dialog
     objectName: "posPhonePromptDialog"
-    required property DialogHost host
     required property PosPhonePromptModel model
-    property bool answered: false
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
     closePolicy: Popup.CloseOnEscape
     title: "Customer Mobile Number"
     width: Math.min(parent.width - 32, 440)
 
-    function answer(result) {
-        if (answered)
-            return
-        answered = true
-        close()
-        host.finish(result)
-    }
     function submit() {
         const phone = model.submit()
         if (phone.length)
             answer(phone)
     }
     onOpened: field.forceActiveFocus()
-    onClosed: answer(null)
 
     contentItem: ColumnLayout {
         spacing: 8

@@ -4,28 +4,16 @@ import QtQuick.Layouts
 import Quivo
 
 // The receipt of a completed sale. Escape or Close closes; print; share over WhatsApp.
-Dialog {
+AppDialog {
     id: dialog
     objectName: "posReceiptDialog"
-    required property DialogHost host
     required property PosReceiptModel model
     readonly property receipt receipt: model.receipt
-    property bool answered: false
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
     closePolicy: Popup.CloseOnEscape
     width: Math.min(parent.width - 32, 560)
     height: Math.min(parent.height - 32, 720)
     padding: 16
 
-    function answer(result) {
-        if (answered)
-            return
-        answered = true
-        close()
-        host.finish(result)
-    }
     function tint(emphasis: int): color {
         switch (emphasis) {
         case ReceiptRow.Hint: return AppTheme.textSecondary
@@ -36,7 +24,6 @@ Dialog {
         return AppTheme.textMain
     }
     onOpened: closeButton.forceActiveFocus()
-    onClosed: answer(null)
 
     header: ColumnLayout {
         spacing: 2

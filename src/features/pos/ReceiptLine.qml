@@ -3,12 +3,32 @@ import QtQuick.Layouts
 import Quivo
 
 // A label and its amount on the receipt.
-RowLayout {
+Item {
     id: line
     required property var row
     property color tint: AppTheme.textMain
     readonly property bool strong: row.emphasis === ReceiptRow.Bold
     Layout.fillWidth: true
-    Text { Layout.fillWidth: true; text: line.row.label; color: line.tint; font.bold: line.strong; font.family: AppTheme.fontFamily; wrapMode: Text.Wrap }
-    Text { text: line.row.amountText; color: line.tint; font.bold: line.strong; font.family: AppTheme.fontFamily }
+    implicitHeight: Math.max(label.implicitHeight, amount.implicitHeight) + 2
+    Text {
+        id: label
+        anchors.left: parent.left
+        anchors.right: amount.left
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        text: line.row.label
+        color: line.tint
+        font.bold: line.strong
+        font.family: AppTheme.fontFamily
+        elide: Text.ElideRight
+    }
+    Text {
+        id: amount
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        text: line.row.amountText
+        color: line.tint
+        font.bold: line.strong
+        font.family: AppTheme.fontFamily
+    }
 }
