@@ -1,5 +1,11 @@
 // The client against the reference backend: accounts, and a sale from catalogue to records.
 #include "ReferenceServer.h"
+#include "ScriptedDialogs.h"
+#include "lists/TillGridModel.h"
+#include "pos/PosDialogs.h"
+#include "pos/PosScreenModel.h"
+#include "providers/PosController.h"
+#include "shell/MessageBar.h"
 #include "TestSupport.h"
 #include "errors/AppException.h"
 #include "models/PosModels.h"
@@ -117,6 +123,7 @@ private slots:
     }
 
     void saleWhoseAnswerWasLostIsBookedOnce();
+    void tillSellsTheWholeCatalogueToACustomerWithCredit();
 
     void saleFromCatalogueToRecords()
     {
@@ -243,6 +250,98 @@ void Backend::saleWhoseAnswerWasLostIsBookedOnce()
     QCOMPARE(await(orders.getAllOrders(std::nullopt, std::nullopt, "", std::nullopt, "")).size(), 2);
     await(products.fetchProducts(true));
     QCOMPARE(products.products().first().value("stock").toInt(), 7);
+}
+
+
+// The till end to end: a catalogue beyond the first page, products added by tap, scan and
+// search, a discount, a customer's wallet credit and a part payment through the checkout flow.
+void Backend::tillSellsTheWholeCatalogueToACustomerWithCredit()
+{
+    AuthProvider auth(&m_prefs, nullptr);
+    await(auth.registerAccount("Sita General", "sita@shop.in", "secret1", "Grocery"));
+    ProductProvider products;
+    for (int i = 1; i <= 25; ++i)
+        await(products.addProduct(OrderedJson()
+                                      .add("name", QString("Item %1").arg(i, 2, 10, QChar('0')))
+                                      .add("price", 10 * i)
+                                      .add("gstRate", 18)
+                                      .add("stock", 10)
+                                      .add("sku", QString("SKU-%1").arg(i))
+                                      .add("category", i % 2 ? "Odd" : "Even")));
+    CustomerProvider customers;
+    OrderProvider orders;
+    const QJsonObject customer =
+        (await(customers.createCustomer(OrderedJson().add("name", "Geeta").add("mobile", "9988776655")))).toObject();
+    // Her wallet: ₹100 paid beyond a first bill.
+    {
+        await(products.fetchProducts(true));
+        CartProvider first;
+        first.addItem(*PosProduct::fromMap(products.products().first()));
+        first.setCustomer(PosCustomer::fromMap(customer));
+        await(orders.createOrder(SaleOrderRecord::orderItemsFromCart(first.items()), {"Geeta", "9988776655"}, "Cash", 0,
+                                 0, first.subtotal(), first.total() + 100, first.tax(), first.total()));
+    }
+    await(customers.searchCustomers("Geeta"));
+    const QJsonObject withCredit = customers.customers().first().toObject();
+    QCOMPARE(withCredit.value("creditBalance").toDouble(), 100.0);
+
+    ScriptedDialogs dialogs;
+    MessageBar messages;
+    PosScreenModel till;
+    till.setProducts(&products);
+    till.setOrders(&orders);
+    till.setCustomers(&customers);
+    till.setAuth(&auth);
+    till.setDialogs(&dialogs);
+    till.setMessages(&messages);
+    await(till.startAsync());
+    QCOMPARE(products.productCount(), 25); // every page, not only the first 20
+
+    const auto rowOf = [&](const QString &name) {
+        for (int r = 0; r < till.grid()->rowCount(); ++r)
+            if (till.grid()->productAt(r).name() == name)
+                return r;
+        return -1;
+    };
+    QVERIFY(till.addToCart(rowOf("Item 22")));       // tap
+    QVERIFY(till.addByCode("SKU-23"));               // scan
+    till.controller()->setSearchQuery("item 24");    // search, then Enter on the first card
+    QCOMPARE(till.grid()->rowCount(), 1);
+    QVERIFY(till.addToCart(0));
+    till.controller()->setSearchQuery("");
+    till.applyDiscountText(true, "10");
+    till.cart()->setCustomer(PosCustomer::fromMap(withCredit));
+    // (220 + 230 + 240) × 1.18 = 814.2, less 10 %: 732.78; wallet 100, 400 in cash.
+    QCOMPARE(till.cart()->total(), 732.78);
+
+    dialogs.script = {[](const QVariantMap &args) {
+                          auto *checkout = ScriptedDialogs::modelOf<PosCheckoutModel>(args);
+                          checkout->setUseWallet(true);
+                          checkout->setReceivedText("400");
+                          return QVariant("complete");
+                      },
+                      ScriptedDialogs::reply(QVariant())};
+    await(till.checkoutFlow());
+    QCOMPARE(dialogs.opened, (QStringList{"posCheckout", "posReceipt"}));
+    QCOMPARE(till.cart()->lineCount(), 0);
+
+    const QJsonArray mine = await(orders.getAllOrders(QString("9988776655"), std::nullopt, "", std::nullopt, ""));
+    QJsonObject sale;
+    for (const QJsonValue &o : mine)
+        if (o.toObject().value("orderItems").toArray().size() == 3)
+            sale = o.toObject();
+    QVERIFY(!sale.isEmpty());
+    QCOMPARE(sale.value("totalPrice").toDouble(), 732.78);
+    QCOMPARE(sale.value("payedAmount").toDouble(), 400.0);
+    QCOMPARE(sale.value("creditUsed").toDouble(), 100.0);
+    QCOMPARE(sale.value("paymentStatus").toString(), QString("partial_paid"));
+
+    // Wallet spent, the whole-rupee rest owed (232.78 → 232, the 0.78 written off).
+    await(customers.searchCustomers("Geeta"));
+    QCOMPARE(customers.customers().first().toObject().value("creditBalance").toDouble(), -232.0);
+    // Stock went down, and the till's catalogue shows it.
+    for (const QString name : {"Item 22", "Item 23", "Item 24"})
+        QCOMPARE(till.grid()->productAt(rowOf(name)).stock(), qint64(9));
 }
 
 QTEST_MAIN(Backend)

@@ -1,5 +1,6 @@
 // The till's dialog flows with a scripted dialog host against a recording fake server: what
 // is sent, what the cart keeps, and what the cashier is told.
+#include "ScriptedDialogs.h"
 #include "TestSupport.h"
 #include "platform/QuietPlatform.h"
 #include "pos/PosDialogs.h"
@@ -17,25 +18,7 @@
 using Response = FakeHttpServer::Response;
 
 namespace {
-// Answers each dialog from a script, in order, and records which dialogs were opened.
-class ScriptedDialogs : public DialogHost {
-public:
-    using Answer = std::function<QVariant(const QVariantMap &arguments)>;
-    QList<Answer> script;
-    QStringList opened;
-    QCoro::Task<QVariant> open(QString kind, QVariantMap arguments) override
-    {
-        opened << kind;
-        if (script.isEmpty())
-            co_return QVariant();
-        co_return script.takeFirst()(arguments);
-    }
-};
-
-ScriptedDialogs::Answer reply(const QVariant &value)
-{
-    return [value](const QVariantMap &) { return value; };
-}
+constexpr auto reply = &ScriptedDialogs::reply;
 
 struct Till {
     ApiFixture api;
@@ -97,7 +80,7 @@ private slots:
         Till t;
         // 200 received of 236 with no customer: the dialog will not complete; Cancel ends it.
         t.dialogs.script = {[](const QVariantMap &args) {
-                                auto *m = qobject_cast<PosCheckoutModel *>(args.value("model").value<QObject *>());
+                                auto *m = ScriptedDialogs::modelOf<PosCheckoutModel>(args);
                                 m->setReceivedText("200");
                                 return QVariant(m->customerNeeded() ? "complete" : "wrong");
                             },
@@ -121,7 +104,7 @@ private slots:
         Till t;
         t.api.server.on("POST", "/api/orders", Response::json(status, status == 201 ? R"({"_id":"h1"})" : R"({"message":"no"})"));
         t.dialogs.script = {[](const QVariantMap &args) {
-            auto *m = qobject_cast<PosHoldModel *>(args.value("model").value<QObject *>());
+            auto *m = ScriptedDialogs::modelOf<PosHoldModel>(args);
             m->setReference("Table 5");
             bool held = false;
             QObject::connect(m, &PosHoldModel::held, [&held] { held = true; });
