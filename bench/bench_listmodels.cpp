@@ -11,6 +11,7 @@
 // a small in-process one.
 #include "lists/CategoryStripModel.h"
 #include "lists/TillGridModel.h"
+#include "lists/TillRowsModel.h"
 #include "providers/CartProvider.h"
 #include "providers/PosController.h"
 #include "providers/ProductProvider.h"
@@ -229,6 +230,33 @@ void BM_GridKeystroke(benchmark::State &state)
     state.counters["resets"] = benchmark::Counter(resets, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_GridKeystroke)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(120)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The same keystrokes through the rows the till's list view draws: the grid's change, then
+// the drawn rows worked out again (queued after the grid's signals) and a screenful of
+// cards read, as the view does.
+void BM_TillRowsKeystroke(benchmark::State &state)
+{
+    Till till(true);
+    TillRowsModel rows(till.grid.get());
+    rows.setWidth(768);
+    QCoreApplication::processEvents();
+    const QStringList keys = {QStringLiteral("m"),     QStringLiteral("ma"),  QStringLiteral("mas"),
+                              QStringLiteral("masa"),  QStringLiteral("masal"), QStringLiteral("masala"),
+                              QStringLiteral("masal"), QStringLiteral("masa"), QStringLiteral("mas"),
+                              QStringLiteral("ma"),    QStringLiteral("m"),     QString()};
+    qsizetype k = 0;
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        clock.start();
+        till.controller.setSearchQuery(keys[k]);
+        QCoreApplication::processEvents();
+        for (int r = 0; r < std::min(30, rows.rowCount()); ++r)
+            benchmark::DoNotOptimize(rows.data(rows.index(r), TillRowsModel::CardsRole));
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        k = (k + 1) % keys.size();
+    }
+}
+BENCHMARK(BM_TillRowsKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(120)->Repetitions(3)->ReportAggregatesOnly(true);
 
 // A page of 50 products arriving on top of 20,000 (the catalogue grows by one page per
 // iteration). Arg: 1 with the search "a" in the field.

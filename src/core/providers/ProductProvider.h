@@ -43,7 +43,7 @@ public:
     // Replacing: the list is swapped once, when the last page is in, so that stock figures
     // refresh without the list shrinking first. A refresh started meanwhile supersedes it.
     QCoro::Task<void> fetchAllPages(std::optional<QString> userId = std::nullopt, bool replace = false,
-                                    int limit = 200, int inFlight = 4);
+                                    int limit = 200, int inFlight = 2);
     // Pages still being fetched by fetchAllPages.
     bool isLoadingAll() const { return m_loadingAll > 0; }
     QCoro::Task<void> fetchCategories(QString userId);

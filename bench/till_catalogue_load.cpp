@@ -1,0 +1,66 @@
+// How long the till takes to hold the whole catalogue of a large shop, against the reference
+// backend on loopback: from opening (first page) until the last page is in, with several
+// requests in flight against one request at a time. A timing tool, not a test:
+//   till_catalogue_load [products]      (default 20000; seeding takes a while)
+#include "ReferenceServer.h"
+#include "TestSupport.h"
+#include "providers/AuthProvider.h"
+#include "providers/ProductProvider.h"
+#include "services/ApiService.h"
+#include "services/CredentialStore.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 20000;
+
+    ReferenceServer server;
+    QProcess seed;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUIVO_DATA_DIR", server.dataDir());
+    seed.setProcessEnvironment(env);
+    seed.setWorkingDirectory(QStringLiteral(QUIVO_SOURCE_DIR "/server"));
+    seed.start("node", {"src/cli/seed.js", "--products", QString::number(count), "--customers", "10", "--days", "1"});
+    if (!seed.waitForFinished(600000) || seed.exitCode() != 0) {
+        std::fprintf(stderr, "seeding failed: %s\n", seed.readAllStandardError().constData());
+        return 1;
+    }
+    const QString out = QString::fromUtf8(seed.readAllStandardOutput());
+    const auto m = QRegularExpression("perf owner: (\\S+) / (\\S+)").match(out);
+    if (!m.hasMatch() || !server.start()) {
+        std::fprintf(stderr, "server: %s\n", qPrintable(server.error()));
+        return 1;
+    }
+    MemoryStore prefs;
+    MemoryCredentialStore credentials;
+    ApiService::resetForTesting();
+    SessionToken::setStore(&credentials);
+    prefs.setValue("api_server_base_url", server.url());
+    await(ApiService::hydrateFromPrefs(&prefs));
+    AuthProvider auth(&prefs, nullptr);
+    await(auth.login(m.captured(1), m.captured(2)));
+
+    struct Run { const char *name; int limit; int inFlight; };
+    // The first run warms the server (its caches, the JIT) and is not reported.
+    for (const Run run : {Run{nullptr, 200, 1}, Run{"4 in flight, 200 a page", 200, 4}, Run{"2 in flight, 200 a page", 200, 2},
+                          Run{"1 in flight, 200 a page", 200, 1}, Run{"1 in flight, 20 a page", 20, 1},
+                          Run{"4 in flight, 200 a page", 200, 4}}) {
+        ProductProvider products;
+        QElapsedTimer t;
+        t.start();
+        await(products.fetchProducts(true, auth.userId()));
+        const qint64 first = t.elapsed();
+        await(products.fetchAllPages(auth.userId(), false, run.limit, run.inFlight));
+        if (run.name)
+            std::printf("%-26s first page %4lld ms, all %d products %6lld ms\n", run.name, first, products.productCount(),
+                    t.elapsed());
+    }
+    SessionToken::setStore(nullptr);
+    return 0;
+}
