@@ -127,9 +127,8 @@ AppDialog {
                 onAccepted: dialog.complete()
                 Keys.onUpPressed: dialog.model.paymentMethod = "Cash"
                 Text { anchors.left: parent.left; anchors.leftMargin: 10; anchors.verticalCenter: parent.verticalCenter; text: "₹ "; font.pixelSize: 20; color: AppTheme.textSecondary }
-                ToolTip.visible: activeFocus
-                ToolTip.text: "Enter completes the order"
             }
+            Text { text: "Enter completes the order · Escape cancels"; color: AppTheme.textSecondary; font.pixelSize: 11; font.family: AppTheme.fontFamily }
             Rectangle {
                 Layout.fillWidth: true
                 implicitHeight: summary.implicitHeight + 20
