@@ -3,6 +3,12 @@
 #include <QQuickWindow>
 #include <memory>
 
+#ifdef Q_OS_WIN
+#include "windows/WinHost.h"
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#endif
+
 namespace {
 // The client area is what Qt positions and sizes; the frame is drawn around it.
 void fitOuterGeometry(QQuickWindow &window)
@@ -11,6 +17,39 @@ void fitOuterGeometry(QQuickWindow &window)
     window.setFramePosition(HostWindow::outerGeometry.topLeft());
     window.resize(HostWindow::outerGeometry.size().shrunkBy(frame));
 }
+#ifdef Q_OS_WIN
+// The title bar follows the user's light or dark app mode while the program runs. Qt still
+// sees every message (the filter never consumes one).
+class TitleBarFollower : public QObject, public QAbstractNativeEventFilter {
+public:
+    TitleBarFollower(QWindow *window, HWND handle) : QObject(window), m_handle(handle)
+    {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    bool nativeEventFilter(const QByteArray &, void *message, qintptr *) override
+    {
+        const MSG *msg = static_cast<const MSG *>(message);
+        if (msg->hwnd == m_handle && quivo::win::isThemeChangeMessage(msg->message, msg->wParam, msg->lParam))
+            quivo::win::applyTitleBarTheme(m_handle);
+        return false;
+    }
+
+private:
+    HWND m_handle;
+};
+
+// The outer edge in logical units scaled by the DPI of the monitor nearest the origin. Later
+// moves between monitors of different DPI are Qt's: as a per-monitor (v2) aware program it takes
+// the rectangle the system suggests.
+void placeNatively(QQuickWindow &window)
+{
+    const QRect r = HostWindow::outerGeometry;
+    const auto handle = reinterpret_cast<HWND>(window.winId());
+    quivo::win::placeWindow(handle, {r.x(), r.y(), r.width(), r.height()});
+    quivo::win::applyTitleBarTheme(handle);
+    new TitleBarFollower(&window, handle);
+}
+#endif
 } // namespace
 
 namespace HostWindow {
@@ -19,7 +58,11 @@ void prepare(QQuickWindow &window)
 {
     window.setTitle(QStringLiteral("QUIVO"));
     window.create(); // the platform window exists now, so its frame can be measured
+#ifdef Q_OS_WIN
+    placeNatively(window);
+#else
     fitOuterGeometry(window);
+#endif
 }
 
 void showWhenDrawn(QQuickWindow &window)
@@ -29,7 +72,9 @@ void showWhenDrawn(QQuickWindow &window)
     // frameSwapped comes from the render thread: queued, it runs here on the GUI thread.
     *connection = QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&window, connection] {
         QObject::disconnect(*connection);
+#ifndef Q_OS_WIN // Windows knows the frame from the start
         fitOuterGeometry(window);
+#endif
         window.setOpacity(1);
     }, Qt::QueuedConnection);
     window.show();

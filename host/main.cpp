@@ -10,8 +10,18 @@
 #include <QQuickView>
 #include <cstdio>
 
+#ifdef Q_OS_WIN
+#include "windows/PinnedInstallerRunner.h"
+#include "windows/WinHost.h"
+#endif
+
 int main(int argc, char *argv[])
 {
+#ifdef Q_OS_WIN
+    // Before Qt decides, on its first message, whether a console takes its log.
+    quivo::win::attachParentConsole();
+    const quivo::win::ComApartment com; // outlives the application object
+#endif
     QApplication::setOrganizationName(QStringLiteral("Quivo"));
     QApplication::setApplicationName(QStringLiteral("Quivo"));
 #ifdef Q_OS_WIN
@@ -47,6 +57,11 @@ int main(int argc, char *argv[])
 
     DesktopServices services(&window);
     context.services = &services.registry;
+#ifdef Q_OS_WIN
+    quivo::win::WindowsInstallerSystem installerSystem;
+    PinnedInstallerRunner installer(installerSystem, QUIVO_INSTALLER_PUBLISHER);
+    services.registry.installer = &installer;
+#endif
 
     if (entry(&context) != 0) {
         std::fprintf(stderr, "quivo: the application could not create its window\n");

@@ -19,11 +19,6 @@
 #include <QTimer>
 #include <QCoroSignal>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#include <softpub.h>
-#include <wintrust.h>
-#endif
 
 namespace {
 class NetworkInformationMonitor : public ConnectivityMonitor {
@@ -230,27 +225,9 @@ QString DesktopFolders::documents() const { return QStandardPaths::writableLocat
 
 bool DesktopInstallerRunner::verifySignature(const QString &path)
 {
-#ifdef Q_OS_WIN
-    const std::wstring file = path.toStdWString();
-    WINTRUST_FILE_INFO fileInfo{};
-    fileInfo.cbStruct = sizeof(fileInfo);
-    fileInfo.pcwszFilePath = file.c_str();
-    WINTRUST_DATA data{};
-    data.cbStruct = sizeof(data);
-    data.dwUIChoice = WTD_UI_NONE;
-    data.fdwRevocationChecks = WTD_REVOKE_WHOLECHAIN;
-    data.dwUnionChoice = WTD_CHOICE_FILE;
-    data.pFile = &fileInfo;
-    data.dwStateAction = WTD_STATEACTION_VERIFY;
-    GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
-    const LONG status = WinVerifyTrust(nullptr, &action, &data);
-    data.dwStateAction = WTD_STATEACTION_CLOSE;
-    WinVerifyTrust(nullptr, &action, &data);
-    return status == ERROR_SUCCESS;
-#else
+    // Windows hosts register their own runner, pinned to the publisher of this build.
     Q_UNUSED(path);
     return false;
-#endif
 }
 
 bool DesktopInstallerRunner::start(const QString &path)

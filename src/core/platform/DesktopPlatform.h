@@ -26,8 +26,9 @@ public:
     QString documents() const override;
 };
 
-// Starting installers: on Windows after an Authenticode check; elsewhere no such check exists,
-// so verification fails and nothing downloaded is ever run.
+// Starting installers where no code-signing check exists: verification fails, so nothing
+// downloaded is ever run. Windows hosts register a publisher-pinned runner instead
+// (NativeServices::installer).
 class DesktopInstallerRunner : public InstallerRunner {
 public:
     bool verifySignature(const QString &path) override;

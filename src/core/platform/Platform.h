@@ -119,4 +119,6 @@ struct NativeServices {
     UrlLauncher *urlLauncher = nullptr;
     WindowActivator *windowActivator = nullptr;
     QStringList registrationOrder;
+    // Starts downloaded installers; null where none may run (only Windows registers one).
+    InstallerRunner *installer = nullptr;
 };
