@@ -21,6 +21,32 @@ QString OrderListModel::paymentStatusText(const QString &paymentStatus)
     return QString(paymentStatus).replace(QLatin1Char('_'), QLatin1Char(' ')).toUpper();
 }
 
+QString OrderListModel::statusTone(const QString &status)
+{
+    const QString s = status.toLower();
+    if (s == QLatin1String("completed"))
+        return QStringLiteral("green");
+    if (s == QLatin1String("pending"))
+        return QStringLiteral("orange");
+    if (s == QLatin1String("hold"))
+        return QStringLiteral("blue");
+    if (s == QLatin1String("returned"))
+        return QStringLiteral("red");
+    return QStringLiteral("grey");
+}
+
+QString OrderListModel::paymentStatusTone(const QString &paymentStatus)
+{
+    const QString s = paymentStatus.toLower();
+    if (s == QLatin1String("paid"))
+        return QStringLiteral("green");
+    if (s == QLatin1String("partial_paid"))
+        return QStringLiteral("orange");
+    if (s == QLatin1String("refunded"))
+        return QStringLiteral("bluegrey");
+    return QStringLiteral("red");
+}
+
 QVariant OrderListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
@@ -57,6 +83,10 @@ QVariant OrderListModel::data(const QModelIndex &index, int role) const
         return QStringLiteral("%1 items").arg(SaleOrderRecord::itemCount(o));
     case CanReturnRole:
         return SaleOrderRecord::status(o).toLower() == QLatin1String("completed");
+    case StatusToneRole:
+        return statusTone(SaleOrderRecord::status(o));
+    case PaymentToneRole:
+        return paymentStatusTone(SaleOrderRecord::paymentStatus(o));
     case RecordRole:
         return o.toVariantMap();
     }
@@ -78,6 +108,8 @@ QHash<int, QByteArray> OrderListModel::roleNames() const
         {CustomerPhoneRole, "customerPhone"},
         {TimeTextRole, "timeText"},
         {TotalTextRole, "totalText"},
+        {StatusToneRole, "statusTone"},
+        {PaymentToneRole, "paymentTone"},
         {ItemsTextRole, "itemsText"},
         {CanReturnRole, "canReturn"},
         {RecordRole, "record"},

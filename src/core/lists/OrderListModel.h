@@ -39,6 +39,8 @@ public:
         TotalTextRole,         // "₹1250", whole rupees
         ItemsTextRole,         // "3 items"
         CanReturnRole,         // completed, in any letter case
+        StatusToneRole,        // the badge's colour name: green, orange, blue, red, grey
+        PaymentToneRole,       // green, orange, bluegrey, red
         RecordRole,
     };
     Q_ENUM(Role)
@@ -59,6 +61,8 @@ public:
     QJsonObject recordAt(int row) const;
 
     static QString paymentStatusText(const QString &paymentStatus);
+    static QString statusTone(const QString &status);
+    static QString paymentStatusTone(const QString &paymentStatus);
 
 private:
     void clear();

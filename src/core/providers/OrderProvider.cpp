@@ -177,3 +177,15 @@ QCoro::Task<QJsonArray> OrderProvider::getAllOrders(std::optional<QString> custo
         qDebug().noquote() << QStringLiteral("Fetch Orders Error: ") + errorText(failure);
     co_return answer.isArray() ? answer.toArray() : QJsonArray();
 }
+
+QCoro::Task<QJsonArray> OrderProvider::listOrders(std::optional<QString> customerPhone, std::optional<QString> endDate,
+                                                  QString paymentMethod, std::optional<QString> startDate,
+                                                  QString status, int limit)
+{
+    const QString path = ordersQueryPath(customerPhone, endDate, paymentMethod, startDate, status)
+        + QStringLiteral("limit=%1&").arg(limit);
+    const QJsonValue answer = co_await m_api.get(path);
+    if (!answer.isArray())
+        throw AppException(QStringLiteral("The server answered the orders list with something else"));
+    co_return answer.toArray();
+}

@@ -35,6 +35,13 @@ public:
     QCoro::Task<QJsonArray> getAllOrders(std::optional<QString> customerPhone, std::optional<QString> endDate,
                                          QString paymentMethod, std::optional<QString> startDate, QString status);
 
+    // One page of the register with the server's `limit`: raises on failure and on an answer
+    // that is not a list, so that a caller going through many pages can tell a failed page
+    // from the last one.
+    QCoro::Task<QJsonArray> listOrders(std::optional<QString> customerPhone, std::optional<QString> endDate,
+                                       QString paymentMethod, std::optional<QString> startDate, QString status,
+                                       int limit);
+
     // "/orders?" followed by each filter as "key=value&" (values percent-encoded).
     static QString ordersQueryPath(const std::optional<QString> &customerPhone, const std::optional<QString> &endDate,
                                    const QString &paymentMethod, const std::optional<QString> &startDate,

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Quivo
 
 // A yes/no question; Enter presses the focused button (confirm first), Escape cancels.
@@ -9,6 +10,8 @@ AppDialog {
     required property string message
     property string confirmLabel: "OK"
     property string cancelLabel: "Cancel"
+    // The confirming button in red: the action cannot be undone.
+    property bool destructive: false
 
     width: Math.min(parent.width - 48, 420)
     closePolicy: Popup.CloseOnEscape
@@ -33,6 +36,7 @@ AppDialog {
             objectName: "confirmButton"
             text: dialog.confirmLabel
             highlighted: true
+            Material.accent: dialog.destructive ? AppTheme.tone("red") : AppTheme.primary
             onClicked: dialog.answer(true)
             Keys.onReturnPressed: dialog.answer(true)
             Keys.onEnterPressed: dialog.answer(true)

@@ -26,6 +26,18 @@ QtObject {
     readonly property color errorBoxBackground: dark ? "#3A1C22" : "#FDECEE"
     readonly property color helpBoxBackground: dark ? "#121C28" : "#E8F1F8"
 
+    // Status colours by name (the screen models name them), readable on either palette.
+    function tone(name) {
+        switch (name) {
+        case "green": return dark ? "#66BB6A" : "#2E7D32"
+        case "orange": return dark ? "#FFB74D" : "#E65100"
+        case "red": return dark ? "#EF5350" : "#C62828"
+        case "blue": return dark ? "#64B5F6" : "#1565C0"
+        case "bluegrey": return dark ? "#90A4AE" : "#546E7A"
+        default: return dark ? "#9E9E9E" : "#757575"
+        }
+    }
+
     readonly property string fontFamily: "Inter"
     readonly property font displayLarge: Qt.font({ family: fontFamily, pixelSize: 32, weight: Font.Bold, letterSpacing: -0.5 })
     readonly property font displayMedium: Qt.font({ family: fontFamily, pixelSize: 24, weight: Font.DemiBold, letterSpacing: -0.3 })

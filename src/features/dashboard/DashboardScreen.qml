@@ -37,6 +37,31 @@ Page {
             ToolTip.text: "Open the till (Enter)"
             onClicked: App.navigator.push("PosScreen")
             Keys.onReturnPressed: App.navigator.push("PosScreen")
+            KeyNavigation.down: customersEntry
+        }
+        // The work screens, until the drawer and quick actions arrive.
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 12
+            Button {
+                id: customersEntry
+                objectName: "customersEntry"
+                Layout.fillWidth: true
+                text: "Customers"
+                icon.source: "qrc:/assets/icons/people.svg"
+                onClicked: App.navigator.push("CustomerListScreen")
+                Keys.onReturnPressed: clicked()
+                KeyNavigation.right: ordersEntry
+            }
+            Button {
+                id: ordersEntry
+                objectName: "ordersEntry"
+                Layout.fillWidth: true
+                text: "Orders"
+                icon.source: "qrc:/assets/icons/receipt.svg"
+                onClicked: App.navigator.push("OrdersListScreen")
+                Keys.onReturnPressed: clicked()
+            }
         }
     }
 }

@@ -1,0 +1,108 @@
+#pragma once
+#include "ScreenModel.h"
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QPointer>
+#include <optional>
+
+class AuthProvider;
+class CustomerListModel;
+class CustomerProvider;
+class DialogHost;
+class MessageBar;
+class Navigator;
+Q_MOC_INCLUDE("lists/CustomerListModel.h")
+
+// The customer book: search as the user types, add, edit and delete, open one customer.
+// Searches overlap freely; the holder keeps only the answer of the one started last.
+class CustomerListScreenModel : public ScreenModel {
+    Q_OBJECT
+    Q_PROPERTY(CustomerListModel *customers READ customers NOTIFY changed)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+public:
+    explicit CustomerListScreenModel(QObject *parent = nullptr);
+
+    void setCustomers(CustomerProvider *customers);
+    void setAuth(AuthProvider *auth);
+    void setDialogs(DialogHost *dialogs);
+    void setMessages(MessageBar *messages);
+    void setNavigator(Navigator *navigator);
+
+    CustomerListModel *customers() const { return m_list; }
+    QString searchText() const { return m_searchText; }
+    void setSearchText(const QString &text);
+    bool loading() const;
+
+    // What a search text asks the server: every customer when empty, the text from three
+    // characters on, nothing for one or two.
+    static std::optional<QString> keywordFor(const QString &text);
+    // Two columns of cards only when the list is wider than 600.
+    Q_INVOKABLE int columnsFor(double width) const { return width > 600 ? 2 : 1; }
+
+    // First frame: every customer.
+    Q_INVOKABLE void start();
+    Q_INVOKABLE void clearSearch() { setSearchText(QString()); }
+    Q_INVOKABLE void addCustomer() { editFlow({}); }
+    Q_INVOKABLE void editCustomer(int row);
+    Q_INVOKABLE void deleteCustomer(int row);
+    // Opens the detail of the row's customer; a record without an id does not open.
+    Q_INVOKABLE void openCustomer(int row);
+
+    QCoro::Task<void> editFlow(QJsonObject record);
+    QCoro::Task<void> deleteFlow(QJsonObject record);
+
+signals:
+    void searchTextChanged();
+    void loadingChanged();
+
+private:
+    QJsonObject recordAt(int row) const;
+    std::optional<QString> userId() const;
+    void search(const QString &keyword);
+
+    QPointer<CustomerProvider> m_holder;
+    QPointer<AuthProvider> m_auth;
+    QPointer<DialogHost> m_dialogs;
+    QPointer<MessageBar> m_messages;
+    QPointer<Navigator> m_navigator;
+    CustomerListModel *m_list = nullptr;
+    QString m_searchText;
+};
+
+// The "Add Customer" / "Edit Customer" dialog: its four fields as typed, and saving them.
+// The dialog stays open (with the input) until a save succeeds.
+class CustomerEditorModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString saveLabel READ saveLabel CONSTANT)
+    Q_PROPERTY(QString name MEMBER m_name NOTIFY changed)
+    Q_PROPERTY(QString mobile MEMBER m_mobile NOTIFY changed)
+    Q_PROPERTY(QString email MEMBER m_email NOTIFY changed)
+    Q_PROPERTY(QString address MEMBER m_address NOTIFY changed)
+    Q_PROPERTY(bool saving READ saving NOTIFY changed)
+public:
+    // An empty record adds; a record with an id edits it.
+    CustomerEditorModel(CustomerProvider *customers, MessageBar *messages, QJsonObject record,
+                        std::optional<QString> userId, QObject *parent = nullptr);
+    bool isEdit() const { return !m_id.isEmpty(); }
+    QString title() const { return isEdit() ? QStringLiteral("Edit Customer") : QStringLiteral("Add Customer"); }
+    QString saveLabel() const { return isEdit() ? QStringLiteral("Update") : QStringLiteral("Create"); }
+    bool saving() const { return m_saving; }
+    void setFields(const QString &name, const QString &mobile, const QString &email, const QString &address);
+
+    Q_INVOKABLE void save() { saveAsync(); }
+    QCoro::Task<void> saveAsync();
+
+signals:
+    void changed();
+    void saved();
+
+private:
+    QPointer<CustomerProvider> m_customers;
+    QPointer<MessageBar> m_messages;
+    QString m_id;
+    std::optional<QString> m_userId;
+    QString m_name, m_mobile, m_email, m_address;
+    bool m_saving = false;
+};

@@ -1,0 +1,26 @@
+#include "CustomersFeature.h"
+#include "AppState.h"
+#include "platform/DesktopPlatform.h"
+
+QUIVO_FEATURE(customers)
+{
+    features.page(QStringLiteral("CustomerListScreen"), QStringLiteral("customers/CustomerListScreen.qml"));
+    features.page(QStringLiteral("CustomerDetailScreen"), QStringLiteral("customers/CustomerDetailScreen.qml"));
+    features.dialog(QStringLiteral("customerEditor"), QStringLiteral("customers/CustomerEditorDialog.qml"));
+    features.dialog(QStringLiteral("transactionDetails"), QStringLiteral("customers/TransactionDetailsDialog.qml"));
+    features.dialog(QStringLiteral("orderBreakdown"), QStringLiteral("customers/OrderBreakdownDialog.qml"));
+    features.model<CustomerListScreenModel>([](CustomerListScreenModel &m, AppState &app) {
+        m.setCustomers(app.customers());
+        m.setAuth(app.auth());
+        m.setDialogs(app.dialogs());
+        m.setMessages(app.messages());
+        m.setNavigator(app.navigator());
+    });
+    features.model<CustomerDetailModel>([](CustomerDetailModel &m, AppState &app) {
+        m.setClock(app.clock());
+        m.setCustomers(app.customers());
+        m.setDialogs(app.dialogs());
+        m.setMessages(app.messages());
+        m.setExportFolder(DesktopFolders().documents());
+    });
+}

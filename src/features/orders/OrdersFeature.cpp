@@ -1,0 +1,16 @@
+#include "OrdersFeature.h"
+#include "AppState.h"
+#include "platform/DesktopPlatform.h"
+
+QUIVO_FEATURE(orders)
+{
+    features.page(QStringLiteral("OrdersListScreen"), QStringLiteral("orders/OrdersListScreen.qml"));
+    features.dialog(QStringLiteral("orderDetail"), QStringLiteral("orders/OrderDetailSheet.qml"));
+    features.model<OrdersScreenModel>([](OrdersScreenModel &m, AppState &app) {
+        m.setClock(app.clock());
+        m.setOrders(app.orders());
+        m.setDialogs(app.dialogs());
+        m.setMessages(app.messages());
+        m.setExportFolder(DesktopFolders().documents());
+    });
+}
