@@ -135,7 +135,8 @@ void Startup::everyScreenLoadsWithoutWarnings_data()
     QTest::addColumn<QString>("shown");
     // Every page a feature registers, so a new screen is checked without editing this table;
     // pages behind a session open signed in.
-    const QSet<QString> signedIn{"AppHomeScreen", "DashboardScreen", "SuperAdminDashboardScreen", "PosScreen"};
+    const QSet<QString> signedIn{"AppHomeScreen", "DashboardScreen", "SuperAdminDashboardScreen", "PosScreen",
+                                 "CustomerListScreen", "CustomerDetailScreen", "OrdersListScreen"};
     for (const auto &page : FeatureRegistry::collect().pages()) {
         const QString role = page.name == "SuperAdminDashboardScreen" ? "super_admin"
                              : signedIn.contains(page.name)           ? "admin"

@@ -273,7 +273,7 @@ void CustomerDetailModel::refresh()
             {QStringLiteral("orderText"), CustomerRecord::hasLinkedOrder(t)
                                               ? QStringLiteral("Order #") + CustomerRecord::linkedOrderShortId(t)
                                               : QString()},
-            {QStringLiteral("amountText"), rupees2(CustomerRecord::transactionAmount(t))},
+            {QStringLiteral("amountText"), rupees2(asDouble(t.value(QLatin1String("amount"))))},
         });
     }
     m_transactions->setRows(std::move(transactions));
@@ -319,7 +319,7 @@ void CustomerDetailModel::showTransaction(int row)
     const QDateTime current = now();
     QVariantList lines{
         QVariantMap{{QStringLiteral("label"), QStringLiteral("Amount")},
-                    {QStringLiteral("text"), rupees2(CustomerRecord::transactionAmount(t))}},
+                    {QStringLiteral("text"), rupees2(asDouble(t.value(QLatin1String("amount"))))}},
         QVariantMap{{QStringLiteral("label"), QStringLiteral("Date")},
                     {QStringLiteral("text"), localText(CustomerRecord::transactionDate(t).value_or(current),
                                                        Formatters::kCardDateTime)}}};
@@ -376,7 +376,7 @@ QByteArray CustomerDetailModel::ledgerCsv(const QJsonArray &transactions)
         const QJsonObject t = v.toObject();
         const auto total = CustomerRecord::linkedOrderTotal(t);
         csv.add({localText(CustomerRecord::transactionDate(t), QStringLiteral("yyyy-MM-dd HH:mm")),
-                 CustomerRecord::transactionTypeInfo(t).label, Csv::amount(CustomerRecord::transactionAmount(t)),
+                 CustomerRecord::transactionTypeInfo(t).label, Csv::amount(asDouble(t.value(QLatin1String("amount")))),
                  CustomerRecord::hasLinkedOrder(t) ? CustomerRecord::linkedOrderShortId(t) : QString(),
                  total ? Csv::amount(*total) : QString()});
     }
