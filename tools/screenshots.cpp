@@ -37,6 +37,8 @@ struct Shot {
     QJsonObject user; // signed in with this record when not empty
     QVariantMap properties;
     std::function<void(QQuickView &)> prepare = {}; // puts the screen in the state to show
+    enum Backend { Auto, Shop, Unreachable, Hanging };
+    Backend backend = Auto; // Auto: the demo shop when there is something to prepare
 };
 
 // A small shop for the till: a few categories, one product sold out, two held carts.
@@ -57,6 +59,34 @@ void serveDemoShop(FakeHttpServer &server)
     });
     server.on("GET", "/api/categories", FakeHttpServer::Response::json(200, "[]"));
     server.on("GET", "/api/customers", FakeHttpServer::Response::json(200, R"([{"_id":"c1","name":"Ravi Kumar","mobile":"+919876543210","creditBalance":150},{"_id":"c2","name":"Meena Shah","mobile":"+919812345678","creditBalance":-420.5}])"));
+    // The register and one customer's book.
+    QJsonArray orders;
+    const QStringList buyers = {"Ravi Kumar", "Meena Shah", "", "Arjun Nair", "Meena Shah", "Farida Begum"};
+    const QStringList statuses = {"completed", "completed", "completed", "returned", "completed", "pending"};
+    const QStringList payments = {"paid", "partial_paid", "paid", "refunded", "unpaid", "unpaid"};
+    for (int i = 0; i < buyers.size(); ++i) {
+        QJsonObject o{{"_id", QString("6761a0c2f1e4b2a9d3c5e7%1").arg(10 + i)}, {"status", statuses[i]},
+                      {"paymentStatus", payments[i]}, {"paymentMethod", i % 3 == 1 ? "Online" : "Cash"},
+                      {"createdAt", QString("2026-12-%1T%2:15:00.000Z").arg(14 - i, 2, 10, QChar('0')).arg(4 + i, 2, 10, QChar('0'))},
+                      {"orderItems", QJsonArray{QJsonObject{{"name", "Masala Tea 250g"}, {"qty", 2}, {"price", 40}},
+                                                QJsonObject{{"name", "Basmati Rice 5kg"}, {"qty", 1}, {"price", 182}}}},
+                      {"itemsPrice", 262}, {"taxPrice", 47.16}, {"totalPrice", 309.16 + i * 120},
+                      {"payedAmount", i == 1 ? 150 : 309.16 + i * 120}, {"creditUsed", i == 4 ? 100 : 0}};
+        if (!buyers[i].isEmpty())
+            o.insert("customerInfo", QJsonObject{{"name", buyers[i]}, {"phone", "+9198123456" + QString::number(70 + i)}});
+        orders.append(o);
+    }
+    const QByteArray ordersJson = QJsonDocument(orders).toJson(QJsonDocument::Compact);
+    server.on("GET", "/api/orders", FakeHttpServer::Response::json(200, ordersJson));
+    server.on("GET", "/api/customers/c2/orders",
+              FakeHttpServer::Response::json(200, QJsonDocument(QJsonArray{orders[1], orders[4]}).toJson(QJsonDocument::Compact)));
+    server.on("GET", "/api/customers/c2/detail", FakeHttpServer::Response::json(200, R"({"customer":{"_id":"c2","name":"Meena Shah","mobile":"+919812345678","email":"meena@example.in","address":{"addressLine":"14 MG Road","city":"Pune"},"creditBalance":-420.5},
+        "analytics":{"totalOrders":9,"totalSpent":5240.5,"averageOrderValue":582.28,"monthlyPurchases":[{"month":"2026-07","totalSpent":420},{"month":"2026-08","totalSpent":910},{"month":"2026-09","totalSpent":0},{"month":"2026-10","totalSpent":1380.5},{"month":"2026-11","totalSpent":1120},{"month":"2026-12","totalSpent":1410}]}})"));
+    server.on("GET", "/api/customers/c2/transactions", FakeHttpServer::Response::json(200, R"([
+        {"_id":"t4","type":"credit_used","amount":100,"date":"2026-12-10T08:15:00.000Z","orderId":{"_id":"6761a0c2f1e4b2a9d3c5e714","totalPrice":789.16,"createdAt":"2026-12-10T08:15:00.000Z"}},
+        {"_id":"t3","type":"payment","amount":250,"date":"2026-12-06T11:00:00.000Z"},
+        {"_id":"t2","type":"debt_added","amount":279,"date":"2026-12-13T05:15:00.000Z","orderId":"6761a0c2f1e4b2a9d3c5e711"},
+        {"_id":"t1","type":"debt_reversed","amount":120,"date":"2026-11-28T10:30:00.000Z","orderId":"6761a0c2f1e4b2a9d3c5e701"}])"));
     server.on("GET", "/api/orders/held", FakeHttpServer::Response::json(200, R"([{"_id":"h2","customerInfo":{"name":"Table 5"},"orderItems":[{"name":"Tea","qty":2,"price":40}],"totalPrice":94.4},{"_id":"h1","customerInfo":{"name":"Walk-in"},"orderItems":[{"name":"Rice","qty":1,"price":200}],"totalPrice":236}])"));
 }
 
@@ -96,6 +126,38 @@ int main(int argc, char *argv[])
                                    {"role", "super_admin"}};
     FakeHttpServer shop;
     serveDemoShop(shop);
+    // Every request waits: the screens' loading states.
+    FakeHttpServer hanging;
+    hanging.setFallback([](const FakeHttpServer::Request &) {
+        FakeHttpServer::Response r;
+        r.hang = true;
+        return r;
+    });
+    const auto none = [](QQuickView &) {};
+    const auto onPage = [](QQuickView &v, const char *page, const std::function<void(QObject *)> &act) {
+        if (QObject *screen = v.rootObject()->findChild<QObject *>(QString::fromLatin1(page)))
+            act(screen);
+    };
+    const auto call = [onPage](const char *page, const char *method, QVariant arg = {}) {
+        return [onPage, page, method, arg](QQuickView &v) {
+            onPage(v, page, [&](QObject *screen) {
+                QObject *model = screen->property("model").value<QObject *>();
+                if (!arg.isValid())
+                    QMetaObject::invokeMethod(model, method);
+                else
+                    QMetaObject::invokeMethod(model, method, Q_ARG(int, arg.toInt()));
+            });
+        };
+    };
+    const auto tab = [onPage](int index) {
+        return [onPage, index](QQuickView &v) {
+            onPage(v, "CustomerDetailScreen", [&](QObject *screen) {
+                if (QObject *tabs = screen->findChild<QObject *>("customerTabs"))
+                    tabs->setProperty("currentIndex", index);
+            });
+        };
+    };
+    const QVariantMap meena{{"customerId", "c2"}, {"customerName", "Meena Shah"}};
     const QList<Shot> shots = {
         {"setup", "ServerUrlSetupScreen", {}, {}},
         {"splash", "SplashScreen", {}, {}},
@@ -108,6 +170,26 @@ int main(int argc, char *argv[])
         {"pos_receipt", "PosScreen", owner, {}, [](QQuickView &v) { till(v)->receiptFlow(kSale); }},
         {"pos_held_orders", "PosScreen", owner, {}, [](QQuickView &v) { till(v)->heldOrders(); }},
         {"pos_customer_search", "PosScreen", owner, {}, [](QQuickView &v) { fillCart(v); till(v)->chooseCustomer(); }},
+        {"customers", "CustomerListScreen", owner, {}, none},
+        {"customers_loading", "CustomerListScreen", owner, {}, none, Shot::Hanging},
+        {"customers_unreachable", "CustomerListScreen", owner, {}},
+        {"customer_editor", "CustomerListScreen", owner, {}, call("CustomerListScreen", "editCustomer", 1)},
+        {"customer_detail", "CustomerDetailScreen", owner, meena, none},
+        {"customer_transactions", "CustomerDetailScreen", owner, meena, tab(1)},
+        {"customer_orders", "CustomerDetailScreen", owner, meena, tab(2)},
+        {"customer_order_breakdown", "CustomerDetailScreen", owner, meena, call("CustomerDetailScreen", "showOrder", 0)},
+        {"customer_detail_failed", "CustomerDetailScreen", owner, meena},
+        {"orders", "OrdersListScreen", owner, {}, none},
+        {"orders_loading", "OrdersListScreen", owner, {}, none, Shot::Hanging},
+        {"orders_empty", "OrdersListScreen", owner, {}},
+        {"order_detail", "OrdersListScreen", owner, {}, call("OrdersListScreen", "openOrder", 0)},
+        {"order_filters", "OrdersListScreen", owner, {}, [onPage](QQuickView &v) {
+             onPage(v, "OrdersListScreen", [](QObject *screen) {
+                 if (QObject *sheet = screen->findChild<QObject *>("orderFilterSheet")) {
+                     sheet->setProperty("visible", true);
+                 }
+             });
+         }},
     };
     const QList<QSize> sizes = {{1280, 800}, {420, 860}};
     int written = 0;
@@ -117,7 +199,12 @@ int main(int argc, char *argv[])
                 QuietNativeServices services;
                 auto prefs = std::make_unique<MemoryStore>();
                 prefs->setValue("themeMode", theme);
-                prefs->setValue("api_server_base_url", shot.prepare ? shop.url() : QStringLiteral("http://127.0.0.1:9"));
+                const Shot::Backend backend = shot.backend != Shot::Auto ? shot.backend
+                                              : shot.prepare             ? Shot::Shop
+                                                                         : Shot::Unreachable;
+                prefs->setValue("api_server_base_url", backend == Shot::Shop      ? shop.url()
+                                                       : backend == Shot::Hanging ? hanging.url()
+                                                                                  : QStringLiteral("http://127.0.0.1:9"));
                 auto credentials = std::make_unique<MemoryCredentialStore>();
                 if (!shot.user.isEmpty()) {
                     credentials->m_values.insert("token", "screenshot-token");
@@ -143,7 +230,7 @@ int main(int argc, char *argv[])
                 settle(50);
                 runtime->state->navigator()->replaceAll(shot.page, shot.properties);
                 settle(700);
-                if (shot.prepare && till(view)) {
+                if (shot.prepare) {
                     shot.prepare(view);
                     settle(900);
                 }

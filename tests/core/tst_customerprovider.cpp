@@ -231,6 +231,29 @@ private slots:
         QVERIFY(f.provider.customerTransactions().isEmpty());
         QCOMPARE(f.loading.size(), notified + 2); // the emptied lists are redrawn
     }
+
+    // The application closing with loads still out: their late answers touch nothing.
+    void lateAnswersAfterTheHolderIsGone()
+    {
+        ApiFixture api;
+        api.server.setFallback([](const FakeHttpServer::Request &) {
+            Response hang;
+            hang.hang = true;
+            return hang;
+        });
+        auto *provider = new CustomerProvider;
+        auto search = provider->searchCustomers("abc");
+        auto detail = provider->getCustomerDetail("c1");
+        auto orders = provider->getCustomerOrders("c1");
+        auto transactions = provider->getCustomerTransactions("c1");
+        auto update = provider->updateCustomer("c1", OrderedJson().add("name", "A"));
+        QTRY_COMPARE(api.server.hungCount(), 5);
+        delete provider;
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Get Customer Detail Error: "));
+        while (api.server.answerHung(Response::json(200, "[]")))
+            ;
+        QTest::qWait(100);
+    }
 };
 
 QTEST_MAIN(TestCustomerProvider)

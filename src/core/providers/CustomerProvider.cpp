@@ -4,6 +4,7 @@
 #include "models/CustomerRecord.h"
 
 #include <QDebug>
+#include <QPointer>
 #include <QUrl>
 
 namespace {
@@ -11,11 +12,13 @@ QString encoded(const QString &text) { return QString::fromLatin1(QUrl::toPercen
 
 // isLoading is one flag shared by search, create, update, delete and detail: whichever ends
 // first clears it.
+// A holder destroyed while its request is out (the application closing) is not touched again.
 template<typename Set>
 struct Loading {
+    QPointer<QObject> holder;
     Set set;
-    explicit Loading(Set s) : set(s) { set(true); }
-    ~Loading() { set(false); }
+    Loading(QObject *h, Set s) : holder(h), set(s) { set(true); }
+    ~Loading() { if (holder) set(false); }
 };
 }
 
@@ -37,31 +40,36 @@ QString CustomerProvider::searchPath(const QString &keyword, const std::optional
 
 QCoro::Task<void> CustomerProvider::searchCustomers(QString keyword, std::optional<QString> userId)
 {
-    Loading loading([this](bool on) { setLoading(on); });
+    const QPointer<CustomerProvider> self(this);
+    Loading loading(this, [this](bool on) { setLoading(on); });
     // A search typed later must not be overwritten by an earlier one that answers late.
     const quint64 generation = ++m_searchGeneration;
     try {
         const QJsonArray found = ReplyShape::list(co_await m_api.get(searchPath(keyword, userId)));
-        if (generation == m_searchGeneration)
+        if (self && generation == m_searchGeneration)
             m_customers = found;
     } catch (const std::exception &e) {
         qDebug().noquote() << "Search Customers Error: " + errorText(e);
-        if (generation == m_searchGeneration)
+        if (self && generation == m_searchGeneration)
             m_customers = QJsonArray();
     }
 }
 
 QCoro::Task<QJsonValue> CustomerProvider::createCustomer(OrderedJson payload)
 {
-    Loading loading([this](bool on) { setLoading(on); });
+    const QPointer<CustomerProvider> self(this);
+    Loading loading(this, [this](bool on) { setLoading(on); });
     co_return co_await m_api.post(QStringLiteral("/customers"), CustomerRecord::normalizedPayload(payload));
 }
 
 QCoro::Task<void> CustomerProvider::updateCustomer(QString id, OrderedJson payload)
 {
-    Loading loading([this](bool on) { setLoading(on); });
+    const QPointer<CustomerProvider> self(this);
+    Loading loading(this, [this](bool on) { setLoading(on); });
     const OrderedJson normalized = CustomerRecord::normalizedPayload(payload);
     co_await m_api.put(QStringLiteral("/customers/") + encoded(id), normalized);
+    if (!self)
+        co_return;
     const QJsonObject patch = normalized.toObject();
     for (qsizetype i = 0; i < m_customers.size(); ++i) {
         QJsonObject customer = m_customers.at(i).toObject();
@@ -76,8 +84,11 @@ QCoro::Task<void> CustomerProvider::updateCustomer(QString id, OrderedJson paylo
 
 QCoro::Task<void> CustomerProvider::deleteCustomer(QString id)
 {
-    Loading loading([this](bool on) { setLoading(on); });
+    const QPointer<CustomerProvider> self(this);
+    Loading loading(this, [this](bool on) { setLoading(on); });
     co_await m_api.del(QStringLiteral("/customers/") + encoded(id));
+    if (!self)
+        co_return;
     QJsonArray kept;
     for (const QJsonValue &c : m_customers)
         if (c.toObject().value(QLatin1String("_id")) != QJsonValue(id))
@@ -92,12 +103,13 @@ QCoro::Task<void> CustomerProvider::getCustomerDetail(QString id)
         m_detailId = id;
         m_customerDetail.reset();
     }
-    Loading loading([this](bool on) { setLoading(on); });
+    const QPointer<CustomerProvider> self(this);
+    Loading loading(this, [this](bool on) { setLoading(on); });
     const quint64 generation = ++m_detailGeneration;
     try {
         const QJsonObject answer = ReplyShape::objectOrNull(
             co_await m_api.get(QStringLiteral("/customers/") + encoded(id) + QStringLiteral("/detail")));
-        if (generation == m_detailGeneration)
+        if (self && generation == m_detailGeneration)
             m_customerDetail = answer;
     } catch (const std::exception &e) {
         qDebug().noquote() << "Get Customer Detail Error: " + errorText(e);
@@ -112,16 +124,17 @@ QCoro::Task<void> CustomerProvider::getCustomerOrders(QString id)
         m_customerOrders = QJsonArray();
         emit changed();
     }
+    const QPointer<CustomerProvider> self(this);
     const quint64 generation = ++m_ordersGeneration;
     try {
         const QJsonArray orders = ReplyShape::list(co_await m_api.get(QStringLiteral("/customers/") + encoded(id) + QStringLiteral("/orders")));
-        if (generation != m_ordersGeneration)
+        if (!self || generation != m_ordersGeneration)
             co_return;
         m_customerOrders = orders;
         emit changed();
     } catch (const std::exception &e) {
         qDebug().noquote() << "Get Customer Orders Error: " + errorText(e);
-        if (generation == m_ordersGeneration) {
+        if (self && generation == m_ordersGeneration) {
             m_customerOrders = QJsonArray();
             emit changed();
         }
@@ -135,17 +148,18 @@ QCoro::Task<void> CustomerProvider::getCustomerTransactions(QString id)
         m_customerTransactions = QJsonArray();
         emit changed();
     }
+    const QPointer<CustomerProvider> self(this);
     const quint64 generation = ++m_transactionsGeneration;
     try {
         const QJsonArray transactions =
             ReplyShape::list(co_await m_api.get(QStringLiteral("/customers/") + encoded(id) + QStringLiteral("/transactions")));
-        if (generation != m_transactionsGeneration)
+        if (!self || generation != m_transactionsGeneration)
             co_return;
         m_customerTransactions = transactions;
         emit changed();
     } catch (const std::exception &e) {
         qDebug().noquote() << "Get Customer Transactions Error: " + errorText(e);
-        if (generation == m_transactionsGeneration) {
+        if (self && generation == m_transactionsGeneration) {
             m_customerTransactions = QJsonArray();
             emit changed();
         }

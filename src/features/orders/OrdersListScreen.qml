@@ -192,5 +192,5 @@ Page {
         }
     }
 
-    OrderFilterSheet { id: filters; model: page.model }
+    OrderFilterSheet { id: filters; objectName: "orderFilterSheet"; model: page.model }
 }
