@@ -41,8 +41,8 @@ Flickable {
 
     ColumnLayout {
         id: column
-        x: 16; y: 16
         width: Math.min(tab.width - 32, 900)
+        x: (tab.width - width) / 2; y: 16
         spacing: 12
 
         Card {

@@ -10,7 +10,6 @@ AppDialog {
     id: sheet
     objectName: "orderDetailSheet"
     property string orderId
-    property string title
     property string statusText
     property string statusTone
     property string paymentStatusText

@@ -22,10 +22,9 @@ QVariantMap chip(const QString &kind, const QString &text, bool removable = true
 }
 } // namespace
 
-OrdersScreenModel::OrdersScreenModel(QObject *parent) : ScreenModel(parent)
-{
-    m_list = new OrderListModel(nullptr, this);
-}
+// The list comes with the holder: a view bound to a list that is later replaced would keep
+// showing the first one.
+OrdersScreenModel::OrdersScreenModel(QObject *parent) : ScreenModel(parent) {}
 
 void OrdersScreenModel::setOrders(OrderProvider *orders)
 {
@@ -292,7 +291,7 @@ QVariantMap OrdersScreenModel::detailOf(const QJsonObject &order, const QDateTim
 
 QCoro::Task<void> OrdersScreenModel::detailFlow(int row)
 {
-    if (m_flowRunning || !m_dialogs || row < 0 || row >= m_list->rowCount())
+    if (m_flowRunning || !m_dialogs || !m_list || row < 0 || row >= m_list->rowCount())
         co_return;
     m_flowRunning = true;
     const QPointer<OrdersScreenModel> self(this);
