@@ -1,12 +1,17 @@
 // The client against the reference backend: accounts, and a sale from catalogue to records.
 #include "ReferenceServer.h"
 #include "ScriptedDialogs.h"
+#include "customers/CustomerDetailModel.h"
+#include "customers/CustomerListScreenModel.h"
+#include "lists/DisplayRowsModel.h"
+#include "orders/OrdersScreenModel.h"
 #include "lists/TillGridModel.h"
 #include "pos/PosDialogs.h"
 #include "pos/PosScreenModel.h"
 #include "providers/PosController.h"
 #include "shell/MessageBar.h"
 #include "TestSupport.h"
+#include "lists/CustomerListModel.h"
 #include "errors/AppException.h"
 #include "models/PosModels.h"
 #include "models/SaleOrderRecord.h"
@@ -124,6 +129,7 @@ private slots:
 
     void saleWhoseAnswerWasLostIsBookedOnce();
     void tillSellsTheWholeCatalogueToACustomerWithCredit();
+    void creditSaleReturnedFromTheRegister();
 
     void saleFromCatalogueToRecords()
     {
@@ -346,3 +352,92 @@ void Backend::tillSellsTheWholeCatalogueToACustomerWithCredit()
 
 QTEST_MAIN(Backend)
 #include "tst_backend.moc"
+
+// The customer book and the register together: a customer added through the customer list,
+// a sale on credit, the debt and the order on the customer's detail, the order returned from
+// the orders list; then the debt is gone, the stock is back and the ledger shows the reversal.
+void Backend::creditSaleReturnedFromTheRegister()
+{
+    AuthProvider auth(&m_prefs, nullptr);
+    await(auth.registerAccount("Sunita General Store", "sunita@shop.in", "secret1", "Grocery"));
+    ProductProvider products;
+    await(products.addProduct(OrderedJson().add("name", "Atta 5kg").add("price", 100).add("gstRate", 0)
+                                  .add("stock", 10).add("category", "Staples")));
+    await(products.fetchProducts(true));
+    QCOMPARE(products.products().size(), 1);
+    const QJsonObject atta = products.products().first();
+    auto stockOfAtta = [&] {
+        await(products.fetchProducts(true));
+        return products.products().first().value("stock").toInt();
+    };
+
+    ScriptedDialogs dialogs;
+    MessageBar messages;
+    CustomerProvider customers;
+    CustomerListScreenModel list;
+    list.setCustomers(&customers);
+    list.setAuth(&auth);
+    list.setDialogs(&dialogs);
+    list.setMessages(&messages);
+    dialogs.script << [](const QVariantMap &args) {
+        auto *editor = ScriptedDialogs::modelOf<CustomerEditorModel>(args);
+        editor->setFields("Farida Begum", "98450 12345", "", "Market Road");
+        QSignalSpy saved(editor, &CustomerEditorModel::saved);
+        editor->save();
+        return QVariant(saved.wait(5000));
+    };
+    await(list.editFlow({}));
+    QCOMPARE(messages.text(), QString("Created Successfully"));
+    list.start();
+    QTRY_COMPARE(list.customers()->rowCount(), 1);
+    const QString customerId = list.customers()->index(0).data(CustomerListModel::IdRole).toString();
+
+    // Two units on credit: nothing paid.
+    OrderProvider orders;
+    const auto product = PosProduct::fromMap(atta);
+    QVERIFY(product);
+    CartProvider cart;
+    cart.addItem(*product);
+    cart.addItem(*product);
+    const QJsonObject sale = await(orders.createOrder(SaleOrderRecord::orderItemsFromCart(cart.items()),
+                                                      {"Farida Begum", "+919845012345"}, "Cash", 0, 0, cart.subtotal(),
+                                                      0, cart.tax(), cart.total()));
+    QCOMPARE(sale.value("payLaterAmount").toDouble(), 200.0);
+    QCOMPARE(stockOfAtta(), 8);
+
+    CustomerDetailModel detail;
+    detail.setCustomers(&customers);
+    detail.setCustomerId(customerId);
+    detail.start();
+    QTRY_VERIFY(!detail.loading() && !detail.failed());
+    QTRY_COMPARE(detail.orders()->rowCount(), 1);
+    QCOMPARE(detail.profile().value("balanceLabel").toString(), QString("Outstanding Debt"));
+    QCOMPARE(detail.profile().value("balanceText").toString(), QString("₹200.00"));
+
+    MessageBar registerMessages;
+    OrdersScreenModel registerScreen;
+    registerScreen.setOrders(&orders);
+    registerScreen.setDialogs(&dialogs);
+    registerScreen.setMessages(&registerMessages);
+    registerScreen.start();
+    QTRY_VERIFY(!registerScreen.loading());
+    QCOMPARE(registerScreen.orders()->rowCount(), 1);
+    dialogs.script << ScriptedDialogs::reply("return") << ScriptedDialogs::reply(true);
+    await(registerScreen.detailFlow(0));
+    QCOMPARE(registerMessages.text(), QString("Order returned successfully"));
+    QTRY_VERIFY(!registerScreen.loading());
+    QTRY_COMPARE(registerScreen.orders()->index(0).data(OrderListModel::StatusTextRole).toString(), QString("RETURNED"));
+
+    QCOMPARE(stockOfAtta(), 10);
+    await(customers.getCustomerDetail(customerId));
+    await(customers.getCustomerTransactions(customerId));
+    QCOMPARE(detail.profile().value("balanceLabel").toString(), QString("Wallet Balance"));
+    QCOMPARE(detail.profile().value("balanceText").toString(), QString("₹0.00"));
+    QStringList labels;
+    for (int i = 0; i < detail.transactions()->rowCount(); ++i)
+        labels << detail.transactions()->rowAt(i).value("label").toString();
+    QCOMPARE(labels, (QStringList{"debt_reversed", "Debt Added"}));
+    // A second return of the same order is refused by the server and changes nothing.
+    QCOMPARE(await(registerScreen.returnFlow(registerScreen.orders()->recordAt(0))), false);
+    QCOMPARE(stockOfAtta(), 10);
+}
