@@ -93,9 +93,17 @@ Rectangle {
                     axisX: xAxis
                     axisY: yAxis
                     color: Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.16)
-                    borderColor: AppTheme.primary
-                    borderWidth: 3
-                    upperSeries: LineSeries { id: line }
+                    // The area's own border would also run along the bottom and the sides.
+                    borderWidth: 0
+                    borderColor: "transparent"
+                    upperSeries: LineSeries { id: areaTop }
+                }
+                LineSeries {
+                    id: line
+                    axisX: xAxis
+                    axisY: yAxis
+                    color: AppTheme.primary
+                    width: 3
                     onHovered: (point, state) => card.showTip(point, state)
                 }
                 ScatterSeries {
@@ -131,7 +139,7 @@ Rectangle {
             return
         }
         tip.day = Math.round(point.x)
-        const at = chart.mapToPosition(Qt.point(tip.day, card.model.trendValues[tip.day - 1] || 0), area)
+        const at = chart.mapToPosition(Qt.point(tip.day, card.model.trendValues[tip.day - 1] || 0), line)
         tip.x = at.x - tip.width / 2
         tip.y = Math.max(0, at.y - tip.height - 10)
         tip.visible = true
@@ -139,10 +147,12 @@ Rectangle {
 
     // The series and the axes' labels follow the model.
     function rebuild() {
+        areaTop.clear()
         line.clear()
         dots.clear()
         const values = card.model.trendValues
         for (let i = 0; i < values.length; ++i) {
+            areaTop.append(i + 1, values[i])
             line.append(i + 1, values[i])
             dots.append(i + 1, values[i])
         }
