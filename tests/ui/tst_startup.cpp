@@ -106,6 +106,7 @@ private slots:
     void sharedControls();
     void signInByKeyboardAlone();
     void saleAtTheTillByKeyboardAndScanner();
+    void customerBookAndRegisterByKeyboard();
     void screenModelsDeclaredInQmlAreWiredAndDieWithTheirPage();
     void confirmDialogAnswersByKeys_data();
     void confirmDialogAnswersByKeys();
@@ -456,5 +457,66 @@ void Startup::saleAtTheTillByKeyboardAndScanner()
     QCOMPARE(body.value("orderItems").toArray().first().toObject().value("qty").toInt(), 2);
     QVERIFY(!sales.first().header("Idempotency-Key").isEmpty());
     QCOMPARE(model->cart()->lineCount(), 0);
+    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+}
+
+// The customer book and the register from the keyboard alone, every dialog of theirs opened
+// once (each must load without a warning).
+void Startup::customerBookAndRegisterByKeyboard()
+{
+    RunningApp app(signedInPrefs("", "admin"), "tok");
+    app.server.on("GET", "/api/customers", FakeHttpServer::Response::json(200, R"([
+        {"_id":"c1","name":"Asha","mobile":"+919876543210","creditBalance":-120},{"_id":"c2","name":"Ravi","creditBalance":50}])"));
+    app.server.on("GET", "/api/customers/c1/detail", FakeHttpServer::Response::json(200, R"({"customer":{"_id":"c1","name":"Asha"},
+        "analytics":{"totalOrders":1,"totalSpent":120,"monthlyPurchases":[{"month":"2026-12","totalSpent":120}]}})"));
+    app.server.on("GET", "/api/customers/c1/transactions", FakeHttpServer::Response::json(200, R"([
+        {"_id":"t1","type":"debt_added","amount":120,"date":"2026-12-01T10:00:00Z","orderId":"o1"}])"));
+    app.server.on("GET", "/api/customers/c1/orders", FakeHttpServer::Response::json(200, "[]"));
+    app.server.on("GET", "/api/orders", FakeHttpServer::Response::json(200, R"([
+        {"_id":"o1","status":"completed","totalPrice":120,"payedAmount":0,"createdAt":"2026-12-01T10:00:00Z","customerInfo":{"name":"Asha"},
+         "orderItems":[{"name":"Tea","qty":1,"price":120}]}])"));
+    MemoryStore prefs;
+    prefs.setValue("api_server_base_url", app.server.url());
+    await(ApiService::hydrateFromPrefs(&prefs));
+    QTRY_VERIFY(app.state().auth()->sessionRestoreFinished());
+    Navigator *nav = app.state().navigator();
+    nav->replaceAll("CustomerListScreen");
+    QTRY_COMPARE(focusedName(app.view), QString("customerSearchField"));
+    typeText(app.view, "ash");
+    QTRY_VERIFY(app.server.last().query.contains("keyword=ash"));
+
+    // Ctrl+N: the editor, its first field focused; Escape closes it.
+    QTest::keyClick(&app.view, Qt::Key_N, Qt::ControlModifier);
+    QTRY_COMPARE(focusedName(app.view), QString("editorNameField"));
+    QTest::keyClick(&app.view, Qt::Key_Escape);
+    QTRY_VERIFY(!app.state().dialogs()->active());
+
+    QTRY_COMPARE(findItem(app.view, "customerGrid")->property("count").toInt(), 2);
+    findItem(app.view, "customerSearchField")->forceActiveFocus();
+    QTest::keyClick(&app.view, Qt::Key_Down);
+    QTRY_COMPARE(focusedName(app.view), QString("customerGrid"));
+    QTest::keyClick(&app.view, Qt::Key_Return);
+    QTRY_COMPARE(nav->currentPage(), QString("CustomerDetailScreen"));
+    QTRY_COMPARE(findItem(app.view, "profileName")->property("text").toString(), QString("Asha"));
+    // Ctrl+2: the transactions; Down into the list, Enter shows one, Escape closes it.
+    QTest::keyClick(&app.view, Qt::Key_2, Qt::ControlModifier);
+    QTRY_COMPARE(findItem(app.view, "transactionList")->property("count").toInt(), 1);
+    QTest::keyClick(&app.view, Qt::Key_Down);
+    QTRY_COMPARE(focusedName(app.view), QString("transactionList"));
+    QTest::keyClick(&app.view, Qt::Key_Return);
+    QTRY_VERIFY(app.view.rootObject()->findChild<QObject *>("transactionDetailsDialog"));
+    QTest::keyClick(&app.view, Qt::Key_Escape);
+    QTRY_VERIFY(!app.state().dialogs()->active());
+    QTest::keyClick(&app.view, Qt::Key_Escape);
+    QTRY_COMPARE(nav->currentPage(), QString("CustomerListScreen"));
+
+    nav->replaceAll("OrdersListScreen");
+    QTRY_COMPARE(focusedName(app.view), QString("orderSearchField"));
+    QTRY_COMPARE(findItem(app.view, "orderList")->property("count").toInt(), 1);
+    QTest::keyClick(&app.view, Qt::Key_Down);
+    QTest::keyClick(&app.view, Qt::Key_Return);
+    QTRY_VERIFY(app.view.rootObject()->findChild<QObject *>("orderDetailSheet"));
+    QTest::keyClick(&app.view, Qt::Key_Escape);
+    QTRY_VERIFY(!app.state().dialogs()->active());
     QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
 }

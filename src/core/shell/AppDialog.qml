@@ -26,5 +26,13 @@ Dialog {
         close()
         host.finish(result)
     }
-    onClosed: answer(null)
+    // Keyboard work goes on where it was: the item focused before the dialog gets the focus
+    // back, unless another dialog has followed.
+    property Item focusBefore: null
+    onAboutToShow: focusBefore = parent && parent.Window.window ? parent.Window.window.activeFocusItem : null
+    onClosed: {
+        answer(null)
+        if (focusBefore && !host.active)
+            focusBefore.forceActiveFocus()
+    }
 }

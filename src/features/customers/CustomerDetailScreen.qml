@@ -55,9 +55,10 @@ Page {
             Layout.fillWidth: true
             background: Rectangle { color: AppTheme.surface }
             Keys.onDownPressed: {
-                if (currentIndex === 1) transactions.forceActiveFocus()
-                else if (currentIndex === 2) orders.forceActiveFocus()
-                else overview.forceActiveFocus()
+                const view = currentIndex === 1 ? transactions : currentIndex === 2 ? orders : overview
+                if (view !== overview && view.count > 0 && view.currentIndex < 0)
+                    view.currentIndex = 0
+                view.forceActiveFocus()
             }
             TabButton { text: "Overview" }
             TabButton { text: "Transactions" }

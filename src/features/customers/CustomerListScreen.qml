@@ -20,6 +20,14 @@ Page {
         }
     }
     Keys.onEscapePressed: App.navigator.pop()
+    // A view emptied and filled again may have lost its current row.
+    function enterList(view) {
+        if (view.count === 0)
+            return
+        if (view.currentIndex < 0)
+            view.currentIndex = 0
+        view.forceActiveFocus()
+    }
     Shortcut { sequence: "Ctrl+N"; onActivated: page.model.addCustomer() }
     Shortcut { sequence: "Ctrl+F"; onActivated: search.forceActiveFocus() }
 
@@ -42,7 +50,7 @@ Page {
             rightPadding: clear.visible ? 44 : 12
             text: page.model.searchText
             onTextEdited: page.model.searchText = text
-            Keys.onDownPressed: if (grid.count > 0) grid.forceActiveFocus()
+            Keys.onDownPressed: page.enterList(grid)
             KeyNavigation.tab: grid
             Image {
                 anchors.left: parent.left; anchors.leftMargin: 12; anchors.verticalCenter: parent.verticalCenter

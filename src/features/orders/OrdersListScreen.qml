@@ -84,7 +84,13 @@ Page {
                 text: page.model.searchText
                 onTextEdited: page.model.searchText = text
                 onAccepted: page.model.reload()
-                Keys.onDownPressed: if (list.count > 0) list.forceActiveFocus()
+                Keys.onDownPressed: {
+                    if (list.count === 0)
+                        return
+                    if (list.currentIndex < 0)
+                        list.currentIndex = 0
+                    list.forceActiveFocus()
+                }
                 ToolButton {
                     id: clear
                     anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter
