@@ -333,12 +333,12 @@ void CustomerDetailModel::showTransaction(int row)
             lines.append(QVariantMap{{QStringLiteral("label"), QStringLiteral("Order Date")},
                                      {QStringLiteral("text"), localText(date, Formatters::kCardDateTime)}});
     }
-    const QVariantMap row_ = m_transactions->rowAt(row);
+    const QString icon = m_transactions->rowAt(row).value(QStringLiteral("icon")).toString();
     m_dialogs->open(QStringLiteral("transactionDetails"),
                     {{QStringLiteral("title"), info.label + QStringLiteral(" Details")},
                      {QStringLiteral("label"), info.label},
                      {QStringLiteral("colorName"), info.colorName},
-                     {QStringLiteral("icon"), row_.value(QStringLiteral("icon"))},
+                     {QStringLiteral("icon"), icon},
                      {QStringLiteral("description"), info.description},
                      {QStringLiteral("lines"), lines}});
 }
