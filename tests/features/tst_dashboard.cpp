@@ -369,6 +369,34 @@ private slots:
         QCOMPARE(home.updateChecks, QStringList{"unforced"});
     }
 
+    // The application closes while the figures load: the answers that come afterwards find
+    // neither the screen nor the holder, and nothing touches them.
+    void answersAfterClosingAreDropped()
+    {
+        ApiFixture api;
+        api.server.setFallback([](const FakeHttpServer::Request &) { return Response{200, {}, "application/json", true}; });
+        MessageBar messages;
+        auto *analytics = new AnalyticsProvider;
+        auto *model = new DashboardScreenModel;
+        model->setMessages(&messages);
+        model->setAnalytics(analytics);
+        bool finished = false;
+        [](AnalyticsProvider *a, bool *done) -> QCoro::Task<void> {
+            try {
+                co_await a->fetchDashboardData(QStringLiteral("u1"));
+            } catch (...) {
+            }
+            *done = true;
+        }(analytics, &finished);
+        QTRY_COMPARE(api.server.hungCount(), 4);
+        delete model;
+        delete analytics;
+        while (api.server.answerHung(Response::json(500, R"({"message":"late"})"))) {
+        }
+        QTRY_VERIFY(finished);
+        QVERIFY(!messages.visible());
+    }
+
     // A failed figure shows its text in red; what was on screen stays.
     void failedLoadKeepsFigures()
     {

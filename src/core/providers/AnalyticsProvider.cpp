@@ -5,6 +5,7 @@
 #include "models/AnalyticsModels.h"
 
 #include <QDebug>
+#include <QPointer>
 #include <exception>
 
 namespace {
@@ -41,6 +42,8 @@ QCoro::Task<void> AnalyticsProvider::fetchDashboardData(QString userId)
     ++m_inFlight;
     m_isLoading = true;
     emit changed();
+    // The holder may be gone when the answers come (the application closed meanwhile).
+    const QPointer<AnalyticsProvider> self(this);
     try {
         OrderedJson body;
         body.add(QStringLiteral("userId"), userId);
@@ -54,6 +57,8 @@ QCoro::Task<void> AnalyticsProvider::fetchDashboardData(QString userId)
         outcomes[1] = co_await std::move(top);
         outcomes[2] = co_await std::move(dead);
         outcomes[3] = co_await std::move(sales);
+        if (!self)
+            co_return;
         for (const Outcome &o : outcomes)
             if (o.error)
                 std::rethrow_exception(o.error);
