@@ -87,6 +87,22 @@ void serveDemoShop(FakeHttpServer &server)
         {"_id":"t3","type":"payment","amount":250,"date":"2026-12-06T11:00:00.000Z"},
         {"_id":"t2","type":"debt_added","amount":279,"date":"2026-12-13T05:15:00.000Z","orderId":"6761a0c2f1e4b2a9d3c5e711"},
         {"_id":"t1","type":"debt_reversed","amount":120,"date":"2026-11-28T10:30:00.000Z","orderId":"6761a0c2f1e4b2a9d3c5e701"}])"));
+    // This month's figures for the dashboard.
+    QJsonArray daily;
+    for (int day = 1; day <= 14; ++day)
+        daily.append(QJsonObject{{"date", QString("2026-12-%1T00:00:00.000Z").arg(day, 2, 10, QChar('0'))},
+                                 {"sales", 9000 + (day * 3779) % 11000}});
+    server.on("GET", "/api/analytics/sales",
+              FakeHttpServer::Response::json(200, QJsonDocument(QJsonObject{{"dailySales", daily}}).toJson(QJsonDocument::Compact)));
+    server.on("POST", "/api/analytics/profit",
+              FakeHttpServer::Response::json(200, R"({"totalSales":247365.5,"netProfit":38214.2,"margin":"15.4"})"));
+    server.on("POST", "/api/analytics/top-selling", FakeHttpServer::Response::json(200, R"([
+        {"name":"Masala Tea 250g","productCode":"P-100","totalSold":412},{"name":"Basmati Rice 5kg","productCode":"P-104","totalSold":265},
+        {"name":"Glucose Biscuits","productCode":"P-102","totalSold":248},{"name":"Sunflower Oil 1L","productCode":"P-106","totalSold":190},
+        {"name":"Toor Dal 1kg","productCode":"P-105","totalSold":171}])"));
+    server.on("POST", "/api/analytics/dead-stock", FakeHttpServer::Response::json(200, R"([
+        {"name":"Green Tea","productCode":"P-109","stock":31},{"name":"Bath Soap","productCode":"P-107","stock":18},
+        {"name":"Toothpaste","productCode":"P-108","stock":12}])"));
     server.on("GET", "/api/orders/held", FakeHttpServer::Response::json(200, R"([{"_id":"h2","customerInfo":{"name":"Table 5"},"orderItems":[{"name":"Tea","qty":2,"price":40}],"totalPrice":94.4},{"_id":"h1","customerInfo":{"name":"Walk-in"},"orderItems":[{"name":"Rice","qty":1,"price":200}],"totalPrice":236}])"));
 }
 
@@ -122,6 +138,7 @@ int main(int argc, char *argv[])
 
     const QJsonObject owner{{"_id", "u1"}, {"name", "Asha Traders"}, {"email", "owner@demo.quivo"},
                             {"role", "admin"}, {"shopType", "Grocery"}};
+    const QJsonObject cashier{{"_id", "u2"}, {"name", "Kiran (cashier)"}, {"email", "kiran@demo.quivo"}, {"role", "cashier"}};
     const QJsonObject operatorUser{{"_id", "u9"}, {"name", "Platform Operator"}, {"email", "platform@demo.quivo"},
                                    {"role", "super_admin"}};
     FakeHttpServer shop;
@@ -170,6 +187,13 @@ int main(int argc, char *argv[])
         {"pos_receipt", "PosScreen", owner, {}, [](QQuickView &v) { till(v)->receiptFlow(kSale); }},
         {"pos_held_orders", "PosScreen", owner, {}, [](QQuickView &v) { till(v)->heldOrders(); }},
         {"pos_customer_search", "PosScreen", owner, {}, [](QQuickView &v) { fillCart(v); till(v)->chooseCustomer(); }},
+        {"dashboard_full", "AppHomeScreen", owner, {}, none},
+        {"dashboard_loading", "AppHomeScreen", owner, {}, none, Shot::Hanging},
+        {"dashboard_cashier", "AppHomeScreen", cashier, {}, none},
+        {"dashboard_drawer", "AppHomeScreen", owner, {}, [](QQuickView &v) {
+             if (auto *button = v.rootObject()->findChild<QObject *>("drawerButton"))
+                 QMetaObject::invokeMethod(button, "clicked");
+         }},
         {"customers", "CustomerListScreen", owner, {}, none},
         {"customers_loading", "CustomerListScreen", owner, {}, none, Shot::Hanging},
         {"customers_unreachable", "CustomerListScreen", owner, {}},

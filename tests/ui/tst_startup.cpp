@@ -107,6 +107,7 @@ private slots:
     void signInByKeyboardAlone();
     void saleAtTheTillByKeyboardAndScanner();
     void customerBookAndRegisterByKeyboard();
+    void homeLoadsTheDashboardFigures();
     void screenModelsDeclaredInQmlAreWiredAndDieWithTheirPage();
     void confirmDialogAnswersByKeys_data();
     void confirmDialogAnswersByKeys();
@@ -519,4 +520,19 @@ void Startup::customerBookAndRegisterByKeyboard()
     QTest::keyClick(&app.view, Qt::Key_Escape);
     QTRY_VERIFY(!app.state().dialogs()->active());
     QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+}
+
+// The home page holds the dashboard outside the page stack; its figures still load.
+void Startup::homeLoadsTheDashboardFigures()
+{
+    RunningApp app(signedInPrefs("", "admin"), "tok");
+    app.server.on("POST", "/api/analytics/profit",
+                  FakeHttpServer::Response::json(200, R"({"totalSales":1000,"netProfit":100,"margin":"10"})"));
+    MemoryStore prefs;
+    prefs.setValue("api_server_base_url", app.server.url());
+    await(ApiService::hydrateFromPrefs(&prefs));
+    QTRY_VERIFY(app.state().auth()->sessionRestoreFinished());
+    app.state().navigator()->replaceAll("AppHomeScreen");
+    QTRY_VERIFY(!app.server.requestsTo("POST", "/api/analytics/profit").isEmpty());
+    QTRY_COMPARE(focusedName(app.view), QString("posEntry"));
 }

@@ -16,7 +16,11 @@ Page {
     readonly property var cards: model.profitLayout(wide, columnWidth)
     background: Rectangle { color: AppTheme.pageBackground }
 
-    StackView.onActivated: {
+    StackView.onActivated: activate()
+    // The home page loads this screen into itself, outside any StackView: it never hears
+    // onActivated there, so it starts once it is built.
+    Component.onCompleted: if (!StackView.view) Qt.callLater(activate)
+    function activate() {
         if (!started) {
             started = true
             model.start()
