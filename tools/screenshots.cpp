@@ -19,6 +19,7 @@
 #include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QRegularExpression>
 #include <QTimer>
 #include <cstdio>
 
@@ -134,6 +135,8 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
+    // Optional second argument: only the shots whose name matches this pattern.
+    const QRegularExpression only(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString());
     QDir().mkpath(out);
 
     const QJsonObject owner{{"_id", "u1"}, {"name", "Asha Traders"}, {"email", "owner@demo.quivo"},
@@ -214,12 +217,18 @@ int main(int argc, char *argv[])
                  }
              });
          }},
+        // products and catalogue
+        // suppliers and purchase orders
+        // cashiers, sales summary and platform console
+        // profile, notifications, updates and app information
     };
     const QList<QSize> sizes = {{1280, 800}, {420, 860}};
     int written = 0;
     for (const QString theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
         for (const QSize size : sizes) {
             for (const Shot &shot : shots) {
+                if (!only.match(shot.name).hasMatch())
+                    continue;
                 QuietNativeServices services;
                 auto prefs = std::make_unique<MemoryStore>();
                 prefs->setValue("themeMode", theme);
