@@ -1,0 +1,149 @@
+// Catalogue CSV import and export against the reference backend: a file with a new category,
+// the same file again, the exported catalogue imported back, and a cancel halfway.
+#include "ReferenceServer.h"
+#include "ScriptedDialogs.h"
+#include "TestSupport.h"
+#include "inventory/CatalogueTransferModel.h"
+#include "models/ProductRecord.h"
+#include "providers/AuthProvider.h"
+#include "providers/ProductProvider.h"
+#include "shell/MessageBar.h"
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+QString write(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    QFile f(dir.filePath(name));
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return f.fileName();
+}
+
+// What the server holds now, read by a client of its own.
+QStringList serverProducts()
+{
+    ProductProvider reader;
+    await(reader.fetchAllPages());
+    QStringList names;
+    for (const QJsonObject &p : reader.products())
+        names << ProductRecord::name(p) + " / " + ProductRecord::category(p).value_or("-");
+    names.sort();
+    return names;
+}
+
+QStringList serverCategories(const QString &userId)
+{
+    ProductProvider reader;
+    await(reader.fetchCategories(userId));
+    QStringList names;
+    for (const QJsonObject &c : reader.categories())
+        names << c.value("name").toString();
+    return names;
+}
+} // namespace
+
+class CatalogueImport : public QObject {
+    Q_OBJECT
+    ReferenceServer m_server;
+    MemoryStore m_prefs;
+    MemoryCredentialStore m_credentials;
+
+    struct Flow {
+        ProductProvider products;
+        ScriptedDialogs dialogs;
+        MessageBar messages;
+        CatalogueTransferModel model;
+        Flow(AuthProvider &auth, const QString &documents)
+        {
+            model.setProducts(&products);
+            model.setAuth(&auth);
+            model.setDialogs(&dialogs);
+            model.setMessages(&messages);
+            model.setDocumentsFolder(documents);
+        }
+    };
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_server.start(), qPrintable(m_server.error()));
+        ApiService::resetForTesting();
+        SessionToken::setStore(&m_credentials);
+        m_prefs.setValue("api_server_base_url", m_server.url());
+        await(ApiService::hydrateFromPrefs(&m_prefs));
+    }
+    void cleanupTestCase()
+    {
+        SessionToken::setStore(nullptr);
+        ApiService::resetForTesting();
+    }
+
+    void importTwiceThenExportAndImportBack()
+    {
+        AuthProvider auth(&m_prefs, nullptr);
+        await(auth.registerAccount("Lata General Store", "lata@shop.in", "secret1", "Grocery"));
+        const QString userId = *auth.userId();
+        QTemporaryDir dir;
+        const QString file = write(dir, "new stock.csv",
+                                   "\xEF\xBB\xBFname;price;sku;stock;category;sale_unit;gstRate\r\n"
+                                   "Toned Milk 1L;56;8901001;20;Dairy;pc;5\r\n"
+                                   "\"Paneer; fresh\";90.5;8901002;4;dairy;kg;5\r\n"
+                                   "Curd;x;8901003;4;Dairy;pc;5\r\n"
+                                   "Butter 100g;58;8901004;10;DAIRY;pc;12\r\n");
+        {
+            Flow flow(auth, dir.path());
+            flow.dialogs.script << ScriptedDialogs::reply(true);
+            await(flow.model.importAsync(file));
+            QCOMPARE(flow.messages.text(), QString("Import finished: 3 created, 0 already in the catalogue, 1 refused, 0 failed"));
+        }
+        const QStringList three = {"Butter 100g / Dairy", "Paneer; fresh / Dairy", "Toned Milk 1L / Dairy"};
+        QCOMPARE(serverProducts(), three);
+        QCOMPARE(serverCategories(userId), QStringList{"Dairy"});
+
+        {
+            Flow flow(auth, dir.path());
+            flow.dialogs.script << ScriptedDialogs::reply(true); // only the refused line is shown
+            await(flow.model.importAsync(file));
+            QCOMPARE(flow.messages.text(), QString("Import finished: 0 created, 3 already in the catalogue, 1 refused, 0 failed"));
+        }
+        QCOMPARE(serverProducts(), three);
+        QCOMPARE(serverCategories(userId), QStringList{"Dairy"});
+
+        // What the export writes comes back as what is already there.
+        Flow flow(auth, dir.path());
+        await(flow.model.exportAsync());
+        const QString exported = flow.messages.text().section(" to ", 1);
+        QVERIFY2(QFileInfo(exported).fileName().startsWith("Products "), qPrintable(flow.messages.text()));
+        MessageBar again;
+        flow.model.setMessages(&again);
+        await(flow.model.importAsync(exported));
+        QCOMPARE(flow.dialogs.opened, QStringList());
+        QCOMPARE(again.text(), QString("Import finished: 0 created, 3 already in the catalogue, 0 refused, 0 failed"));
+        QCOMPARE(serverProducts(), three);
+    }
+
+    void cancelHalfwayKeepsWhatWasCreated()
+    {
+        AuthProvider auth(&m_prefs, nullptr);
+        await(auth.registerAccount("Noor Traders", "noor@shop.in", "secret1", "Grocery"));
+        QTemporaryDir dir;
+        QByteArray bytes = "name,price,sku,stock,category,sale_unit\n";
+        for (int i = 1; i <= 6; ++i)
+            bytes += QStringLiteral("Item %1,10,CAN-%1,1,Snacks,pc\n").arg(i).toUtf8();
+        Flow flow(auth, dir.path());
+        flow.dialogs.script << ScriptedDialogs::reply(true);
+        // The Cancel button pressed once two products are in.
+        connect(&flow.model, &CatalogueTransferModel::stateChanged, &flow.model, [&flow] {
+            if (flow.model.createdCount() == 2 && flow.model.canCancel())
+                flow.model.cancel();
+        });
+        await(flow.model.importAsync(write(dir, "snacks.csv", bytes)));
+        QCOMPARE(flow.messages.text(),
+                 QString("Import cancelled: 2 created, 4 not imported, 0 already in the catalogue, 0 refused, 0 failed"));
+        QCOMPARE(serverProducts(), (QStringList{"Item 1 / Snacks", "Item 2 / Snacks"}));
+    }
+};
+
+QTEST_MAIN(CatalogueImport)
+#include "tst_catalogueimport.moc"
