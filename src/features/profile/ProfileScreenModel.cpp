@@ -1,0 +1,326 @@
+#include "ProfileScreenModel.h"
+#include "errors/AppException.h"
+#include "models/JsonRead.h"
+#include "providers/AuthProvider.h"
+#include "providers/ThemeProvider.h"
+#include "shell/DialogHost.h"
+#include "shell/MessageBar.h"
+#include "shell/Navigator.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+
+namespace AccountText {
+QString badgeLetter(const QString &name)
+{
+    return name.isEmpty() ? QStringLiteral("U") : name.left(1).toUpper();
+}
+
+QString rolePill(const QString &role)
+{
+    return role.isEmpty() ? QStringLiteral("ADMIN") : role.toUpper();
+}
+
+QString initials(const QString &name)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QStringList parts = name.trimmed().split(blanks, Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return QStringLiteral("U");
+    if (parts.size() == 1)
+        return parts.first().left(1).toUpper();
+    return (parts.first().left(1) + parts.last().left(1)).toUpper();
+}
+
+QString themeLabel(const QString &modeName)
+{
+    if (modeName == QLatin1String("light"))
+        return QStringLiteral("Light");
+    if (modeName == QLatin1String("dark"))
+        return QStringLiteral("Dark");
+    return QStringLiteral("System");
+}
+} // namespace AccountText
+
+namespace {
+QString fieldOf(const AuthProvider *auth, const char *key)
+{
+    if (!auth || !auth->user())
+        return QString();
+    const QJsonValue v = auth->user()->value(QLatin1String(key));
+    return v.isUndefined() || v.isNull() ? QString() : JsonRead::textForm(v);
+}
+
+// A failure as the account screens show it: the text without the plain-error prefix.
+QString shownError(const std::exception &e)
+{
+    QString text = errorText(e);
+    const int at = text.indexOf(QLatin1String("Exception: "));
+    if (at >= 0)
+        text.remove(at, 11);
+    return text;
+}
+} // namespace
+
+// --- profile ---
+
+ProfileScreenModel::ProfileScreenModel(QObject *parent) : ScreenModel(parent) {}
+
+void ProfileScreenModel::setAuth(AuthProvider *auth)
+{
+    if (m_auth)
+        disconnect(m_auth, nullptr, this, nullptr);
+    m_auth = auth;
+    if (auth)
+        connect(auth, &AuthProvider::changed, this, &ScreenModel::changed);
+    emit changed();
+}
+
+void ProfileScreenModel::setTheme(ThemeProvider *theme)
+{
+    if (m_theme)
+        disconnect(m_theme, nullptr, this, nullptr);
+    m_theme = theme;
+    if (theme)
+        connect(theme, &ThemeProvider::changed, this, &ScreenModel::changed);
+    emit changed();
+}
+
+QString ProfileScreenModel::userText(const char *key) const { return fieldOf(m_auth, key); }
+
+QString ProfileScreenModel::name() const
+{
+    const QString n = userText("name");
+    return n.isEmpty() ? QStringLiteral("User Name") : n;
+}
+
+QString ProfileScreenModel::email() const
+{
+    const QString e = userText("email");
+    return e.isEmpty() ? QString::fromLatin1(AccountText::kPlaceholderEmail) : e;
+}
+
+QString ProfileScreenModel::badgeLetter() const { return AccountText::badgeLetter(userText("name")); }
+QString ProfileScreenModel::rolePill() const { return AccountText::rolePill(userText("role")); }
+QString ProfileScreenModel::themeMode() const { return m_theme ? m_theme->themeModeName() : QStringLiteral("system"); }
+bool ProfileScreenModel::autoUpdateEnabled() const { return m_auth && m_auth->autoUpdateEnabled(); }
+
+void ProfileScreenModel::editProfile()
+{
+    if (m_navigator)
+        m_navigator->push(QStringLiteral("EditProfileScreen"));
+}
+
+QCoro::Task<void> ProfileScreenModel::chooseThemeAsync()
+{
+    if (!m_dialogs)
+        co_return;
+    QPointer<ProfileScreenModel> self(this);
+    QVariantMap args;
+    args.insert(QStringLiteral("current"), themeMode());
+    const QVariant chosen = co_await m_dialogs->open(QStringLiteral("themeSheet"), args);
+    if (!self || !m_theme || chosen.toString().isEmpty())
+        co_return;
+    m_theme->setThemeModeName(chosen.toString());
+}
+
+QCoro::Task<void> ProfileScreenModel::setAutoUpdateAsync(bool enabled)
+{
+    if (!m_auth || m_savingPreference)
+        co_return;
+    QPointer<ProfileScreenModel> self(this);
+    m_savingPreference = true;
+    emit changed();
+    QString failure;
+    try {
+        co_await m_auth->updateAutoUpdatePreference(enabled);
+    } catch (const std::exception &e) {
+        failure = errorText(e);
+    }
+    if (!self)
+        co_return;
+    m_savingPreference = false;
+    // The switch goes back to what the holder reports.
+    emit changed();
+    if (!failure.isEmpty() && m_messages)
+        m_messages->show(failure, MessageBar::Kind::Error);
+}
+
+QCoro::Task<void> ProfileScreenModel::logoutAsync()
+{
+    if (!m_auth || !m_dialogs || m_signingOut)
+        co_return;
+    QPointer<ProfileScreenModel> self(this);
+    QVariantMap args;
+    args.insert(QStringLiteral("title"), QStringLiteral("Logout"));
+    args.insert(QStringLiteral("message"), QStringLiteral("Are you sure you want to logout?"));
+    args.insert(QStringLiteral("confirmLabel"), QStringLiteral("Logout"));
+    args.insert(QStringLiteral("cancelLabel"), QStringLiteral("Cancel"));
+    args.insert(QStringLiteral("destructive"), true);
+    const QVariant answer = co_await m_dialogs->open(QStringLiteral("confirm"), args);
+    if (!self || !answer.toBool() || !m_auth)
+        co_return;
+    m_signingOut = true;
+    emit changed();
+    try {
+        co_await m_auth->logout();
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("Logout Error: ") + errorText(e);
+    }
+    if (!self)
+        co_return;
+    m_signingOut = false;
+    emit changed();
+    if (m_navigator)
+        m_navigator->replaceAll(QStringLiteral("LoginScreen"));
+}
+
+void ProfileScreenModel::setDialogs(DialogHost *dialogs) { m_dialogs = dialogs; }
+void ProfileScreenModel::setMessages(MessageBar *messages) { m_messages = messages; }
+void ProfileScreenModel::setNavigator(Navigator *navigator) { m_navigator = navigator; }
+
+// --- editor ---
+
+EditProfileScreenModel::EditProfileScreenModel(QObject *parent) : ScreenModel(parent) {}
+
+void EditProfileScreenModel::setMessages(MessageBar *messages) { m_messages = messages; }
+void EditProfileScreenModel::setNavigator(Navigator *navigator) { m_navigator = navigator; }
+
+QStringList EditProfileScreenModel::standardShopTypes()
+{
+    return {QStringLiteral("Grocery"),    QStringLiteral("Electronics"), QStringLiteral("Fashion"),
+            QStringLiteral("Restaurant"), QStringLiteral("Pharmacy"),    QStringLiteral("Hardware"),
+            QStringLiteral("Beauty"),     QStringLiteral("Sports"),      QStringLiteral("Automotive"),
+            QStringLiteral("General Store")};
+}
+
+void EditProfileScreenModel::setAuth(AuthProvider *auth)
+{
+    if (m_auth)
+        disconnect(m_auth, nullptr, this, nullptr);
+    m_auth = auth;
+    // Only the busy flag follows the holder; the fields are the user's once filled.
+    if (auth)
+        connect(auth, &AuthProvider::changed, this, &ScreenModel::changed);
+    fill();
+}
+
+void EditProfileScreenModel::fill()
+{
+    if (m_filled || !m_auth)
+        return;
+    m_filled = true;
+    m_name = fieldOf(m_auth, "name");
+    m_email = fieldOf(m_auth, "email");
+    m_phone = fieldOf(m_auth, "phone");
+    m_shopType = fieldOf(m_auth, "shopType");
+    m_storedRole = fieldOf(m_auth, "role");
+    if (!m_shopType.isEmpty() && !standardShopTypes().contains(m_shopType))
+        m_extraShopType = m_shopType;
+    emit changed();
+}
+
+QStringList EditProfileScreenModel::shopTypes() const
+{
+    QStringList types = standardShopTypes();
+    if (!m_extraShopType.isEmpty())
+        types << m_extraShopType;
+    return types;
+}
+
+void EditProfileScreenModel::setName(const QString &v)
+{
+    if (m_name == v)
+        return;
+    m_name = v;
+    emit changed();
+}
+
+void EditProfileScreenModel::setEmail(const QString &v)
+{
+    if (m_email == v)
+        return;
+    m_email = v;
+    emit changed();
+}
+
+void EditProfileScreenModel::setPhone(const QString &v)
+{
+    if (m_phone == v)
+        return;
+    m_phone = v;
+    emit changed();
+}
+
+void EditProfileScreenModel::setShopType(const QString &v)
+{
+    if (m_shopType == v)
+        return;
+    m_shopType = v;
+    if (!v.isEmpty())
+        m_shopTypeError.clear();
+    emit changed();
+}
+
+QString EditProfileScreenModel::displayName() const
+{
+    const QString n = m_name.trimmed();
+    return n.isEmpty() ? QStringLiteral("Your Name") : n;
+}
+
+QString EditProfileScreenModel::displayEmail() const
+{
+    const QString e = m_email.trimmed();
+    return e.isEmpty() ? QString::fromLatin1(AccountText::kPlaceholderEmail) : e;
+}
+
+QString EditProfileScreenModel::rolePill() const { return AccountText::rolePill(m_storedRole); }
+bool EditProfileScreenModel::saving() const { return m_auth && m_auth->isUpdatingProfile(); }
+
+bool EditProfileScreenModel::validate()
+{
+    m_nameError = m_name.trimmed().isEmpty() ? QStringLiteral("Please enter your name") : QString();
+    const QString email = m_email.trimmed();
+    if (email.isEmpty())
+        m_emailError = QStringLiteral("Please enter your email");
+    else if (!email.contains(QLatin1Char('@')) || !email.contains(QLatin1Char('.')))
+        m_emailError = QStringLiteral("Please enter a valid email");
+    else
+        m_emailError.clear();
+    m_shopTypeError = m_shopType.isEmpty() ? QStringLiteral("Please select a shop type") : QString();
+    emit changed();
+    return m_nameError.isEmpty() && m_emailError.isEmpty() && m_shopTypeError.isEmpty();
+}
+
+QCoro::Task<void> EditProfileScreenModel::submitAsync()
+{
+    if (!m_auth || saving() || !validate())
+        co_return;
+    QPointer<EditProfileScreenModel> self(this);
+    QString failure;
+    try {
+        co_await m_auth->updateProfile(m_name.trimmed(), m_email.trimmed(), m_phone.trimmed(), m_shopType);
+    } catch (const std::exception &e) {
+        failure = shownError(e);
+    }
+    if (!self)
+        co_return;
+    if (!failure.isEmpty()) {
+        // The form keeps what was typed.
+        if (m_messages)
+            m_messages->show(failure, MessageBar::Kind::Error);
+        emit changed();
+        co_return;
+    }
+    if (m_messages)
+        m_messages->show(QStringLiteral("Profile updated successfully"), MessageBar::Kind::Success);
+    emit saved();
+    if (m_navigator)
+        m_navigator->pop();
+}
+
+void EditProfileScreenModel::cancel()
+{
+    if (m_navigator)
+        m_navigator->pop();
+}

@@ -1,0 +1,151 @@
+#pragma once
+#include "ScreenModel.h"
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QStringList>
+
+class AuthProvider;
+class DialogHost;
+class MessageBar;
+class Navigator;
+class ThemeProvider;
+
+// What the account screens show of the signed-in user. Shared by the profile and the editor.
+namespace AccountText {
+// The placeholder shown when the account has no e-mail address (not a real mailbox).
+inline constexpr const char *kPlaceholderEmail = "owner@example.com";
+// First character of the name upper-cased; "U" without a name.
+QString badgeLetter(const QString &name);
+// The role pill: the role upper-cased ("ADMIN" when the account names none).
+QString rolePill(const QString &role);
+// Initials of a name: first letters of its first and last words, "U" when it has none.
+QString initials(const QString &name);
+// "System", "Light" or "Dark" for a theme mode name.
+QString themeLabel(const QString &modeName);
+}
+
+// The profile screen: who is signed in, the theme, update alerts and sign-out.
+class ProfileScreenModel : public ScreenModel {
+    Q_OBJECT
+    Q_PROPERTY(QString name READ name NOTIFY changed)
+    Q_PROPERTY(QString email READ email NOTIFY changed)
+    Q_PROPERTY(QString badgeLetter READ badgeLetter NOTIFY changed)
+    Q_PROPERTY(QString rolePill READ rolePill NOTIFY changed)
+    Q_PROPERTY(QString themeMode READ themeMode NOTIFY changed)
+    Q_PROPERTY(QString themeLabel READ themeLabel NOTIFY changed)
+    Q_PROPERTY(bool autoUpdateEnabled READ autoUpdateEnabled NOTIFY changed)
+    Q_PROPERTY(bool savingPreference READ savingPreference NOTIFY changed)
+    Q_PROPERTY(bool signingOut READ signingOut NOTIFY changed)
+public:
+    explicit ProfileScreenModel(QObject *parent = nullptr);
+
+    void setAuth(AuthProvider *auth);
+    void setTheme(ThemeProvider *theme);
+    void setDialogs(DialogHost *dialogs);
+    void setMessages(MessageBar *messages);
+    void setNavigator(Navigator *navigator);
+
+    QString name() const;
+    QString email() const;
+    QString badgeLetter() const;
+    QString rolePill() const;
+    QString themeMode() const;
+    QString themeLabel() const { return AccountText::themeLabel(themeMode()); }
+    bool autoUpdateEnabled() const;
+    bool savingPreference() const { return m_savingPreference; }
+    bool signingOut() const { return m_signingOut; }
+
+    Q_INVOKABLE void editProfile();
+    // The theme sheet; the chosen mode is applied and kept.
+    Q_INVOKABLE void chooseTheme() { chooseThemeAsync(); }
+    QCoro::Task<void> chooseThemeAsync();
+    // The update-alerts switch; a failure is shown and the switch keeps the holder's value.
+    Q_INVOKABLE void setAutoUpdate(bool enabled) { setAutoUpdateAsync(enabled); }
+    QCoro::Task<void> setAutoUpdateAsync(bool enabled);
+    // Asks, signs out and leaves for the sign-in screen.
+    Q_INVOKABLE void logout() { logoutAsync(); }
+    QCoro::Task<void> logoutAsync();
+
+private:
+    QString userText(const char *key) const;
+
+    QPointer<AuthProvider> m_auth;
+    QPointer<ThemeProvider> m_theme;
+    QPointer<DialogHost> m_dialogs;
+    QPointer<MessageBar> m_messages;
+    QPointer<Navigator> m_navigator;
+    bool m_savingPreference = false;
+    bool m_signingOut = false;
+};
+
+// The profile editor: name, e-mail, phone and shop type, filled once when it opens.
+class EditProfileScreenModel : public ScreenModel {
+    Q_OBJECT
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
+    Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY changed)
+    Q_PROPERTY(QString phone READ phone WRITE setPhone NOTIFY changed)
+    Q_PROPERTY(QString shopType READ shopType WRITE setShopType NOTIFY changed)
+    Q_PROPERTY(QStringList shopTypes READ shopTypes NOTIFY changed)
+    Q_PROPERTY(int shopTypeIndex READ shopTypeIndex NOTIFY changed)
+    Q_PROPERTY(QString displayName READ displayName NOTIFY changed)
+    Q_PROPERTY(QString displayEmail READ displayEmail NOTIFY changed)
+    Q_PROPERTY(QString initials READ initials NOTIFY changed)
+    Q_PROPERTY(QString rolePill READ rolePill NOTIFY changed)
+    Q_PROPERTY(QString shopTypePill READ shopTypePill NOTIFY changed)
+    Q_PROPERTY(QString nameError READ nameError NOTIFY changed)
+    Q_PROPERTY(QString emailError READ emailError NOTIFY changed)
+    Q_PROPERTY(QString shopTypeError READ shopTypeError NOTIFY changed)
+    Q_PROPERTY(bool saving READ saving NOTIFY changed)
+    Q_PROPERTY(QString saveLabel READ saveLabel NOTIFY changed)
+public:
+    explicit EditProfileScreenModel(QObject *parent = nullptr);
+
+    static QStringList standardShopTypes();
+
+    void setAuth(AuthProvider *auth);
+    void setMessages(MessageBar *messages);
+    void setNavigator(Navigator *navigator);
+
+    QString name() const { return m_name; }
+    QString email() const { return m_email; }
+    QString phone() const { return m_phone; }
+    QString shopType() const { return m_shopType; }
+    void setName(const QString &v);
+    void setEmail(const QString &v);
+    void setPhone(const QString &v);
+    void setShopType(const QString &v);
+    QStringList shopTypes() const;
+    int shopTypeIndex() const { return shopTypes().indexOf(m_shopType); }
+
+    QString displayName() const;
+    QString displayEmail() const;
+    QString initials() const { return AccountText::initials(displayName()); }
+    QString rolePill() const;
+    QString shopTypePill() const { return m_shopType.isEmpty() ? QStringLiteral("No Shop Type") : m_shopType; }
+    QString nameError() const { return m_nameError; }
+    QString emailError() const { return m_emailError; }
+    QString shopTypeError() const { return m_shopTypeError; }
+    bool saving() const;
+    QString saveLabel() const { return saving() ? QStringLiteral("Saving Changes...") : QStringLiteral("Save Changes"); }
+
+    // Checks the fields (messages under them) and sends the change; true when it was sent.
+    Q_INVOKABLE bool validate();
+    Q_INVOKABLE void submit() { submitAsync(); }
+    QCoro::Task<void> submitAsync();
+    Q_INVOKABLE void cancel();
+
+signals:
+    void saved();
+
+private:
+    void fill();
+
+    QPointer<AuthProvider> m_auth;
+    QPointer<MessageBar> m_messages;
+    QPointer<Navigator> m_navigator;
+    bool m_filled = false;
+    QString m_name, m_email, m_phone, m_shopType, m_storedRole;
+    // A shop type the account had that is not one of the standard ones: kept as a choice.
+    QString m_extraShopType;
+    QString m_nameError, m_emailError, m_shopTypeError;
+};

@@ -1,0 +1,346 @@
+// The account screens against a recording fake server: what the profile shows for the stored
+// account, what the editor checks and sends, what a refused save leaves on screen, the update
+// alerts switch and the theme and sign-out flows.
+#include "ScriptedDialogs.h"
+#include "TestSupport.h"
+#include "profile/ProfileScreenModel.h"
+#include "providers/AuthProvider.h"
+#include "providers/ThemeProvider.h"
+#include "shell/MessageBar.h"
+#include "shell/Navigator.h"
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+using Response = FakeHttpServer::Response;
+
+namespace {
+QJsonObject json(const QByteArray &text) { return QJsonDocument::fromJson(text).object(); }
+
+// A signed-in account restored from preferences, the screens' collaborators and both models.
+struct Account {
+    ApiFixture api;
+    ScriptedDialogs dialogs;
+    MessageBar messages;
+    Navigator navigator;
+    QStringList shown;
+    AuthProvider auth{&api.prefs, nullptr};
+    ThemeProvider theme{ThemeProvider::Mode::Light, &api.prefs};
+    explicit Account(const QJsonObject &user)
+    {
+        api.signIn();
+        api.prefs.setValue(QStringLiteral("userId"), QStringLiteral("u1"));
+        api.prefs.setValue(QStringLiteral("user"), QString::fromUtf8(QJsonDocument(user).toJson()));
+        await(auth.checkAuth());
+        navigator.push(QStringLiteral("DashboardScreen"));
+        navigator.push(QStringLiteral("ProfileScreen"));
+        QObject::connect(&messages, &MessageBar::changed, &messages, [this] {
+            if (!messages.visible())
+                return;
+            shown << messages.text();
+            QTimer::singleShot(0, &messages, &MessageBar::dismiss);
+        });
+    }
+    void wire(ProfileScreenModel &m)
+    {
+        m.setAuth(&auth);
+        m.setTheme(&theme);
+        m.setDialogs(&dialogs);
+        m.setMessages(&messages);
+        m.setNavigator(&navigator);
+    }
+    void wire(EditProfileScreenModel &m)
+    {
+        m.setAuth(&auth);
+        m.setMessages(&messages);
+        m.setNavigator(&navigator);
+    }
+};
+
+const QByteArray kOwner = R"({"_id":"u1","name":"Corner Shop","email":"owner@corner.in","phone":"98765",
+                              "role":"admin","shopType":"Grocery","autoUpdateEnabled":false})";
+} // namespace
+
+class TstProfileScreens : public QObject {
+    Q_OBJECT
+private slots:
+    // The profile's header and the editor's card from the stored account record.
+    void headerFollowsTheAccount_data()
+    {
+        QTest::addColumn<QByteArray>("user");
+        QTest::addColumn<QStringList>("profile"); // name, email, badge, pill
+        QTest::addColumn<QStringList>("editor");  // initials, display name, pill, shop pill
+        QTest::newRow("owner") << kOwner
+                               << QStringList{"Corner Shop", "owner@corner.in", "C", "ADMIN"}
+                               << QStringList{"CS", "Corner Shop", "ADMIN", "Grocery"};
+        QTest::newRow("no role counts as admin, no name or mail")
+            << QByteArray(R"({"_id":"u1"})")
+            << QStringList{"User Name", AccountText::kPlaceholderEmail, "U", "ADMIN"}
+            << QStringList{"YN", "Your Name", "ADMIN", "No Shop Type"};
+        QTest::newRow("cashier, lower-case name")
+            << QByteArray(R"({"_id":"u2","name":"ravi  kumar ","role":"cashier","email":"r@x.in"})")
+            << QStringList{"ravi  kumar ", "r@x.in", "R", "CASHIER"}
+            << QStringList{"RK", "ravi  kumar", "CASHIER", "No Shop Type"};
+    }
+    void headerFollowsTheAccount()
+    {
+        QFETCH(QByteArray, user);
+        QFETCH(QStringList, profile);
+        QFETCH(QStringList, editor);
+        Account a(json(user));
+        ProfileScreenModel p;
+        a.wire(p);
+        QCOMPARE((QStringList{p.name(), p.email(), p.badgeLetter(), p.rolePill()}), profile);
+        EditProfileScreenModel e;
+        a.wire(e);
+        QCOMPARE((QStringList{e.initials(), e.displayName(), e.rolePill(), e.shopTypePill()}), editor);
+    }
+
+    // Initials from the name as typed: runs of blanks, one word, nothing.
+    void initialsFollowTheTyping_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("initials");
+        QTest::newRow("three words, extra blanks") << "  Corner  Shop   Owner " << "CO";
+        QTest::newRow("one word") << "shop" << "S";
+        QTest::newRow("empty field") << "" << "YN";
+        QTest::newRow("blanks only") << "   " << "YN";
+        QTest::newRow("tab between words") << "asha\tpatel" << "AP";
+    }
+    void initialsFollowTheTyping()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, initials);
+        Account a(json(kOwner));
+        EditProfileScreenModel e;
+        a.wire(e);
+        e.setName(typed);
+        QCOMPARE(e.initials(), initials);
+    }
+
+    // The checks on save; a refused form sends nothing.
+    void saveChecksTheFields_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("shopType");
+        QTest::addColumn<QStringList>("errors"); // name, email, shop type
+        QTest::newRow("all good") << "Asha" << "a@b.in" << "Grocery" << QStringList{"", "", ""};
+        QTest::newRow("dot before the at sign is accepted") << "Asha" << "a.b@in" << "Fashion" << QStringList{"", "", ""};
+        QTest::newRow("at sign without dot") << "Asha" << "a@bin" << "Grocery"
+                                             << QStringList{"", "Please enter a valid email", ""};
+        QTest::newRow("blank name and mail, no shop type")
+            << "   " << "  " << ""
+            << QStringList{"Please enter your name", "Please enter your email", "Please select a shop type"};
+        QTest::newRow("dot without at sign") << "Asha" << "asha.in" << "Pharmacy"
+                                             << QStringList{"", "Please enter a valid email", ""};
+    }
+    void saveChecksTheFields()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, email);
+        QFETCH(QString, shopType);
+        QFETCH(QStringList, errors);
+        Account a(json(R"({"_id":"u1","name":"x"})"));
+        a.api.server.on("PUT", "/api/auth/profile", Response::json(200, kOwner));
+        EditProfileScreenModel e;
+        a.wire(e);
+        e.setName(name);
+        e.setEmail(email);
+        e.setPhone(QString()); // a phone number may be left empty
+        e.setShopType(shopType);
+        await(e.submitAsync());
+        QCOMPARE((QStringList{e.nameError(), e.emailError(), e.shopTypeError()}), errors);
+        const bool valid = errors == QStringList{"", "", ""};
+        QCOMPARE(a.api.server.requestsTo("PUT", "/api/auth/profile").size(), valid ? 1 : 0);
+    }
+
+    // What is sent (trimmed), and what each answer leaves: a success closes the editor with the
+    // new values on the profile; a refusal shows the server's text and keeps the typing.
+    void saveOutcome_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("saved") << 200
+                               << QByteArray(R"({"_id":"u1","name":"Asha Patel","email":"asha@shop.in","phone":"12345","shopType":"Pharmacy"})")
+                               << "Profile updated successfully" << true;
+        QTest::newRow("address taken") << 400 << QByteArray(R"({"message":"Email already in use"})")
+                                       << "Email already in use" << false;
+        QTest::newRow("server fault") << 500 << QByteArray(R"({"error":"Database unavailable"})")
+                                      << "Database unavailable" << false;
+    }
+    void saveOutcome()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        QFETCH(bool, closed);
+        Account a(json(kOwner));
+        a.navigator.push(QStringLiteral("EditProfileScreen"));
+        a.api.server.on("PUT", "/api/auth/profile", Response::json(status, body));
+        ProfileScreenModel profile;
+        a.wire(profile);
+        EditProfileScreenModel e;
+        a.wire(e);
+        e.setName(QStringLiteral("  Asha Patel "));
+        e.setEmail(QStringLiteral(" asha@shop.in"));
+        e.setPhone(QStringLiteral(" 12345 "));
+        e.setShopType(QStringLiteral("Pharmacy"));
+        await(e.submitAsync());
+
+        const auto sent = a.api.server.requestsTo("PUT", "/api/auth/profile");
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(json(sent.first().body),
+                 json(R"({"name":"Asha Patel","email":"asha@shop.in","phone":"12345","shopType":"Pharmacy"})"));
+        QTRY_COMPARE(a.shown, QStringList{message});
+        QCOMPARE(a.navigator.currentPage(), closed ? QStringLiteral("ProfileScreen") : QStringLiteral("EditProfileScreen"));
+        QVERIFY(!e.saving());
+        if (closed) {
+            QCOMPARE(profile.name(), QStringLiteral("Asha Patel"));
+            QCOMPARE(profile.email(), QStringLiteral("asha@shop.in"));
+        } else {
+            QCOMPARE((QStringList{e.name(), e.email(), e.phone(), e.shopType()}),
+                     (QStringList{"  Asha Patel ", " asha@shop.in", " 12345 ", "Pharmacy"}));
+            QCOMPARE(profile.name(), QStringLiteral("Corner Shop"));
+        }
+    }
+
+    // A save in flight cannot be started again; the account changing meanwhile does not
+    // overwrite what the user typed.
+    void oneSaveAtATimeAndTypingIsKept()
+    {
+        Account a(json(kOwner));
+        Response held;
+        held.hang = true;
+        a.api.server.on("PUT", "/api/auth/profile", held);
+        EditProfileScreenModel e;
+        a.wire(e);
+        e.setName(QStringLiteral("Typed Name"));
+        e.submit();
+        QVERIFY(e.saving());
+        QCOMPARE(e.saveLabel(), QStringLiteral("Saving Changes..."));
+        await(e.submitAsync());
+        QTRY_COMPARE(a.api.server.hungCount(), 1);
+        QVERIFY(a.api.server.answerHung(Response::json(200, R"({"_id":"u1","name":"Server Name"})")));
+        QTRY_VERIFY(!e.saving());
+        QCOMPARE(a.api.server.requestsTo("PUT", "/api/auth/profile").size(), 1);
+        QCOMPARE(e.name(), QStringLiteral("Typed Name"));
+        QCOMPARE(e.saveLabel(), QStringLiteral("Save Changes"));
+    }
+
+    // A shop type outside the ten is kept as a choice rather than silently dropped on save.
+    void unknownShopTypeIsKept()
+    {
+        Account a(json(R"({"_id":"u1","name":"A","email":"a@b.in","shopType":"Bakery"})"));
+        a.api.server.on("PUT", "/api/auth/profile", Response::json(200, R"({"_id":"u1"})"));
+        EditProfileScreenModel e;
+        a.wire(e);
+        QCOMPARE(e.shopTypes().size(), 11);
+        QCOMPARE(e.shopTypeIndex(), 10);
+        await(e.submitAsync());
+        QCOMPARE(json(a.api.server.requestsTo("PUT", "/api/auth/profile").first().body).value("shopType").toString(),
+                 QStringLiteral("Bakery"));
+    }
+
+    // The update alerts switch sends the new value; the switch shows what the holder reports,
+    // so a refusal leaves it where it was, with the error in red.
+    void updateAlertsSwitch_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("expected");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("accepted") << 200 << true << QStringList{};
+        QTest::newRow("refused") << 500 << false << QStringList{"Preferences are locked"};
+    }
+    void updateAlertsSwitch()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, expected);
+        QFETCH(QStringList, messages);
+        Account a(json(kOwner));
+        a.api.server.on("PUT", "/api/auth/preferences",
+                        status == 200 ? Response::json(200, R"({"_id":"u1","autoUpdateEnabled":true})")
+                                      : Response::json(status, R"({"message":"Preferences are locked"})"));
+        ProfileScreenModel p;
+        a.wire(p);
+        QVERIFY(!p.autoUpdateEnabled());
+        await(p.setAutoUpdateAsync(true));
+        QCOMPARE(json(a.api.server.requestsTo("PUT", "/api/auth/preferences").first().body),
+                 json(R"({"autoUpdateEnabled":true})"));
+        QCOMPARE(p.autoUpdateEnabled(), expected);
+        QCOMPARE(a.auth.autoUpdateEnabled(), expected);
+        QTest::qWait(20);
+        QCOMPARE(a.shown, messages);
+        QVERIFY(!p.savingPreference());
+    }
+
+    // The theme sheet: the current mode is marked; the chosen one is applied and kept;
+    // closing the sheet changes nothing.
+    void themeSheet_data()
+    {
+        QTest::addColumn<QVariant>("answer");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("dark") << QVariant("dark") << "dark" << "Dark" << "dark";
+        QTest::newRow("system") << QVariant("system") << "system" << "System" << "system";
+        QTest::newRow("dismissed") << QVariant() << "light" << "Light" << "";
+    }
+    void themeSheet()
+    {
+        QFETCH(QVariant, answer);
+        QFETCH(QString, mode);
+        QFETCH(QString, label);
+        QFETCH(QString, stored);
+        Account a(json(kOwner));
+        ProfileScreenModel p;
+        a.wire(p);
+        QCOMPARE(p.themeLabel(), QStringLiteral("Light"));
+        QString offered;
+        a.dialogs.script << [&](const QVariantMap &args) {
+            offered = args.value("current").toString();
+            return answer;
+        };
+        await(p.chooseThemeAsync());
+        QCOMPARE(a.dialogs.opened, QStringList{"themeSheet"});
+        QCOMPARE(offered, QStringLiteral("light"));
+        QCOMPARE(a.theme.themeModeName(), mode);
+        QCOMPARE(p.themeLabel(), label);
+        QCOMPARE(a.api.prefs.string("themeMode"), stored);
+    }
+
+    // Logout asks first; only "Logout" signs out and leaves the whole stack for sign-in.
+    void logoutAsksFirst_data()
+    {
+        QTest::addColumn<QVariant>("answer");
+        QTest::addColumn<bool>("signedOut");
+        QTest::newRow("confirmed") << QVariant(true) << true;
+        QTest::newRow("cancelled") << QVariant(false) << false;
+        QTest::newRow("dismissed") << QVariant() << false;
+    }
+    void logoutAsksFirst()
+    {
+        QFETCH(QVariant, answer);
+        QFETCH(bool, signedOut);
+        Account a(json(kOwner));
+        ProfileScreenModel p;
+        a.wire(p);
+        QVariantMap asked;
+        a.dialogs.script << [&](const QVariantMap &args) {
+            asked = args;
+            return answer;
+        };
+        await(p.logoutAsync());
+        QCOMPARE(asked.value("title").toString(), QStringLiteral("Logout"));
+        QCOMPARE(asked.value("message").toString(), QStringLiteral("Are you sure you want to logout?"));
+        QCOMPARE(asked.value("confirmLabel").toString(), QStringLiteral("Logout"));
+        QCOMPARE(a.auth.isAuthenticated(), !signedOut);
+        const QStringList expected = signedOut ? QStringList{"LoginScreen"} : QStringList{"DashboardScreen", "ProfileScreen"};
+        QCOMPARE(a.navigator.pages(), expected);
+    }
+};
+
+QTEST_MAIN(TstProfileScreens)
+#include "tst_profilescreens.moc"
