@@ -18,6 +18,7 @@
 #include "core/lists/CartLinesModel.h"
 #include "core/lists/CategoryStripModel.h"
 #include "core/lists/CustomerListModel.h"
+#include "core/lists/DropdownOptionsModel.h"
 #include "core/lists/ListModelBase.h"
 #include "core/lists/NotificationListModel.h"
 #include "core/lists/OrderListModel.h"
@@ -184,4 +185,9 @@ struct CategoryStripModelForeign {
     QML_FOREIGN(CategoryStripModel)
     QML_NAMED_ELEMENT(CategoryStripModel)
     QML_UNCREATABLE("Reached through a screen model")
+};
+struct DropdownOptionsModelForeign {
+    Q_GADGET
+    QML_FOREIGN(DropdownOptionsModel)
+    QML_NAMED_ELEMENT(DropdownOptionsModel)
 };
