@@ -1,0 +1,16 @@
+#include "AdminFeature.h"
+#include "AppState.h"
+
+QUIVO_FEATURE(admin)
+{
+    features.page(QStringLiteral("CashierManagementScreen"), QStringLiteral("admin/CashierManagementScreen.qml"));
+    features.dialog(QStringLiteral("cashierForm"), QStringLiteral("admin/CashierFormDialog.qml"));
+    features.dialog(QStringLiteral("cashierPassword"), QStringLiteral("admin/CashierPasswordDialog.qml"));
+    features.model<CashierManagementScreenModel>([](CashierManagementScreenModel &m, AppState &app) {
+        m.setCashiers(app.cashiers());
+        m.setAuth(app.auth());
+        m.setDialogs(app.dialogs());
+        m.setMessages(app.messages());
+        m.setNavigator(app.navigator());
+    });
+}
