@@ -1,0 +1,17 @@
+#include "CatalogueFeature.h"
+#include "AppState.h"
+#include "platform/DesktopPlatform.h"
+
+QUIVO_FEATURE(catalogue)
+{
+    features.dialog(QStringLiteral("catalogueImport"), QStringLiteral("inventory/CatalogueImportDialog.qml"));
+    features.dialog(QStringLiteral("catalogueImportFile"), QStringLiteral("inventory/CatalogueFilePicker.qml"));
+    features.model<CatalogueTransferModel>([](CatalogueTransferModel &m, AppState &app) {
+        m.setProducts(app.products());
+        m.setAuth(app.auth());
+        m.setDialogs(app.dialogs());
+        m.setMessages(app.messages());
+        m.setClock(app.clock());
+        m.setDocumentsFolder(DesktopFolders().documents());
+    });
+}

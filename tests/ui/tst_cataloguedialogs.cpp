@@ -1,0 +1,227 @@
+// The catalogue transfer's QML in the running application: the import dialog answered from the
+// keyboard, the file picker's answer reaching the import, and the progress strip's Cancel.
+#include "AppState.h"
+#include "TestSupport.h"
+#include "inventory/CatalogueCsv.h"
+#include "inventory/CatalogueTransferModel.h"
+#include "platform/QuietPlatform.h"
+#include "providers/AuthProvider.h"
+#include "shell/DialogHost.h"
+#include "shell/MessageBar.h"
+#include "shell/Navigator.h"
+
+#include <QJsonDocument>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+QStringList g_warnings;
+QtMessageHandler g_previous = nullptr;
+
+void captureWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg || type == QtCriticalMsg)
+        g_warnings << message;
+    g_previous(type, context, message);
+}
+
+struct RunningApp {
+    FakeHttpServer server;
+    QuietNativeServices services;
+    QQuickView view;
+    std::unique_ptr<AppRuntime> runtime;
+    RunningApp()
+    {
+        auto store = std::make_unique<MemoryStore>();
+        const QJsonObject user{{"_id", "u1"}, {"name", "Asha"}, {"role", "admin"}};
+        store->m_values = {{"api_server_base_url", server.url()}, {"isAuthenticated", true}, {"userId", "u1"},
+                           {"user", QString::fromUtf8(QJsonDocument(user).toJson(QJsonDocument::Compact))}};
+        auto credentials = std::make_unique<MemoryCredentialStore>();
+        credentials->m_values.insert("token", "tok");
+        ApiService::resetForTesting();
+        view.resize(1280, 800);
+        AppStartOptions options;
+        options.window = &view;
+        options.services = &services.registry;
+        options.prefs = std::move(store);
+        options.credentials = std::move(credentials);
+        runtime = startApplication(std::move(options));
+        view.show();
+        view.requestActivate();
+    }
+    ~RunningApp()
+    {
+        runtime.reset();
+        ApiService::resetForTesting();
+    }
+    AppState &state() { return *runtime->state; }
+    // A page that asks the server nothing and keeps the focus where dialogs put it.
+    bool quietPage()
+    {
+        if (!QTest::qWaitFor([this] { return state().auth()->sessionRestoreFinished(); }))
+            return false;
+        state().navigator()->replaceAll("ServerUrlSetupScreen");
+        return QTest::qWaitFor([this] { return state().navigator()->currentPage() == "ServerUrlSetupScreen"; });
+    }
+    QObject *find(const QString &name) { return view.rootObject()->findChild<QObject *>(name); }
+    // The model as its factory wires it on a screen.
+    void wire(CatalogueTransferModel &model)
+    {
+        model.setProducts(state().products());
+        model.setAuth(state().auth());
+        model.setDialogs(state().dialogs());
+        model.setMessages(state().messages());
+    }
+};
+
+QString focusedName(QQuickView &view)
+{
+    for (QQuickItem *item = view.activeFocusItem(); item; item = item->parentItem())
+        if (!item->objectName().isEmpty())
+            return item->objectName();
+    return QString();
+}
+
+CatalogueCsv::Review reviewOf(const QByteArray &file)
+{
+    return CatalogueCsv::review(CatalogueCsv::read(file), {}, {});
+}
+} // namespace
+
+class CatalogueDialogs : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        g_warnings.clear();
+        g_previous = qInstallMessageHandler(captureWarnings);
+    }
+    void cleanup() { qInstallMessageHandler(g_previous); }
+
+    void importDialogByKeys_data();
+    void importDialogByKeys();
+    void chosenFileIsImported();
+    void progressStripCancels();
+};
+
+void CatalogueDialogs::importDialogByKeys_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<bool>("answer");
+    const QByteArray mixed = "name,price,sku,stock,category,sale_unit\nTea,10,T-1,1,Drinks,pc\n,5,T-2,1,Drinks,pc\n"
+                             "Coffee,\"1,200\",T-3,1,Drinks,pc\n";
+    const QByteArray refusedOnly = "name,price,sku,stock,category,sale_unit\nTea,x,T-1,1,Drinks,pc\n";
+    QTest::newRow("Enter imports") << mixed << int(Qt::Key_Return) << QString("importConfirmButton") << true;
+    QTest::newRow("Escape backs out") << mixed << int(Qt::Key_Escape) << QString("importConfirmButton") << false;
+    QTest::newRow("nothing to import: Enter closes") << refusedOnly << int(Qt::Key_Return) << QString("importCancelButton")
+                                                    << false;
+}
+
+void CatalogueDialogs::importDialogByKeys()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, key);
+    QFETCH(QString, focused);
+    QFETCH(bool, answer);
+    RunningApp app;
+    QVERIFY(app.quietPage());
+    CatalogueTransferModel model;
+    const CatalogueCsv::Review review = reviewOf(file);
+    model.showReview("products.csv", review);
+    std::optional<QVariant> result;
+    [](DialogHost *host, QObject *model, std::optional<QVariant> *out) -> QCoro::Task<void> {
+        QVariantMap arguments{{"model", QVariant::fromValue(model)}};
+        *out = co_await host->open("catalogueImport", arguments);
+    }(app.state().dialogs(), &model, &result);
+    QTRY_VERIFY(app.find("catalogueImportDialog"));
+    QTRY_COMPARE(focusedName(app.view), focused);
+    QTRY_COMPARE(app.find("refusalList")->property("count").toInt(), int(review.refused.size()));
+    QTest::keyClick(&app.view, Qt::Key(key));
+    QTRY_VERIFY(result.has_value());
+    QCOMPARE(result->toBool(), answer);
+    QVERIFY(!app.state().dialogs()->active());
+    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+}
+
+// The picker answers a file address; the import reads that file (and, with the server refusing
+// the catalogue, says so).
+void CatalogueDialogs::chosenFileIsImported()
+{
+    RunningApp app;
+    QVERIFY(app.quietPage());
+    app.server.on("GET", "/api/products", FakeHttpServer::Response::json(503, R"({"message":"Down for upkeep"})"));
+    QTemporaryDir dir;
+    QFile csv(dir.filePath("stock list.csv"));
+    QVERIFY(csv.open(QIODevice::WriteOnly));
+    csv.write("name,price,sku,stock,category,sale_unit\nTea,10,T-1,1,Drinks,pc\n");
+    csv.close();
+    CatalogueTransferModel model;
+    app.wire(model);
+    model.setDocumentsFolder(dir.path());
+    model.chooseImportFile();
+    QTRY_VERIFY(app.find("catalogueFilePicker"));
+    QObject *picker = app.find("catalogueFilePicker");
+    picker->setProperty("selectedFile", QUrl::fromLocalFile(csv.fileName()));
+    QMetaObject::invokeMethod(picker, "accept");
+    QTRY_VERIFY(!app.server.requestsTo("GET", "/api/products").isEmpty());
+    QTRY_VERIFY(!model.busy());
+    QTRY_COMPARE(app.state().messages()->text(), QString("Error: Down for upkeep"));
+
+    // Backing out of the picker reads nothing.
+    app.server.clear();
+    model.chooseImportFile();
+    QTRY_VERIFY(app.state().dialogs()->active());
+    QTRY_VERIFY(app.find("catalogueFilePicker"));
+    QMetaObject::invokeMethod(app.find("catalogueFilePicker"), "reject");
+    QTRY_VERIFY(!app.state().dialogs()->active());
+    QCOMPARE(app.server.requests().size(), 0);
+    QVERIFY(!model.busy());
+    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+}
+
+// Declared in QML as a screen declares it, the model is wired by its feature; the strip shows
+// while an export loads and its Cancel stops it: no file, "Export cancelled".
+void CatalogueDialogs::progressStripCancels()
+{
+    RunningApp app;
+    QVERIFY(app.quietPage());
+    app.server.on("GET", "/api/products", [](const FakeHttpServer::Request &) {
+        FakeHttpServer::Response r;
+        r.hang = true;
+        return r;
+    });
+    QQmlComponent component(app.view.engine());
+    component.setData("import QtQuick\nimport Quivo\nItem {\n property alias model: transfer\n"
+                      " CatalogueTransferModel { id: transfer }\n"
+                      " CatalogueTransferBar { objectName: 'bar'; width: 600; model: transfer }\n}",
+                      QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    QVERIFY2(object, qPrintable(component.errorString()));
+    qobject_cast<QQuickItem *>(object.get())->setParentItem(app.view.rootObject());
+    auto *model = object->property("model").value<CatalogueTransferModel *>();
+    QVERIFY(model);
+    auto *bar = object->findChild<QQuickItem *>("bar");
+    QVERIFY(!bar->isVisible());
+
+    model->exportCatalogue();
+    QTRY_VERIFY(bar->isVisible());
+    QCOMPARE(bar->findChild<QObject *>("catalogueTransferText")->property("text").toString(), QString("Loading products…"));
+    QVERIFY(bar->findChild<QObject *>("catalogueTransferProgress")->property("indeterminate").toBool());
+    QObject *cancel = bar->findChild<QObject *>("catalogueTransferCancel");
+    QVERIFY(cancel->property("visible").toBool());
+    QMetaObject::invokeMethod(cancel, "clicked");
+    QCOMPARE(model->progressText(), QString("Cancelling…"));
+    QTRY_VERIFY(app.server.answerHung(FakeHttpServer::Response::json(200, R"([{"_id":"p1","name":"Tea"}])")));
+    QTRY_VERIFY(!bar->isVisible());
+    QTRY_COMPARE(app.state().messages()->text(), QString("Export cancelled"));
+    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+}
+
+QTEST_MAIN(CatalogueDialogs)
+#include "tst_cataloguedialogs.moc"
