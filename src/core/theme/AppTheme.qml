@@ -34,6 +34,7 @@ QtObject {
         case "red": return dark ? "#EF5350" : "#C62828"
         case "blue": return dark ? "#64B5F6" : "#1565C0"
         case "bluegrey": return dark ? "#90A4AE" : "#546E7A"
+        case "purple": return dark ? "#CE93D8" : "#6A1B9A"
         default: return dark ? "#9E9E9E" : "#757575"
         }
     }

@@ -1,5 +1,6 @@
 #include "DashboardFeature.h"
 #include "AppState.h"
+#include "core/services/AppUpdateService.h"
 
 QUIVO_FEATURE(dashboard)
 {
@@ -13,6 +14,10 @@ QUIVO_FEATURE(dashboard)
         m.setAnalytics(app.analytics());
         m.setProducts(app.products());
         m.setAuth(app.auth());
+        // The update check at start (and after pull-to-refresh); the model is its screen.
+        m.setUpdateCheck([&app, screen = QPointer<DashboardScreenModel>(&m)](bool forcePrompt) {
+            return app.updates()->checkForAvailableUpdate(screen.data(), app.auth(), forcePrompt);
+        });
     });
     features.model<DashboardDrawerModel>([](DashboardDrawerModel &m, AppState &app) {
         m.setNavigator(app.navigator());
@@ -20,5 +25,9 @@ QUIVO_FEATURE(dashboard)
         m.setUrlLauncher(app.urlLauncher());
         m.setNotifications(app.notifications());
         m.setAuth(app.auth());
+    });
+    features.model<SalesSummaryModel>([](SalesSummaryModel &m, AppState &app) {
+        m.setClock(app.clock());
+        m.setMessages(app.messages());
     });
 }

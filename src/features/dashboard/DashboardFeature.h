@@ -1,6 +1,7 @@
 #pragma once
 #include "DashboardDrawerModel.h"
 #include "DashboardScreenModel.h"
+#include "SalesSummaryModel.h"
 #include <QtQml/qqml.h>
 
 struct DashboardScreenModelForeign {
@@ -12,4 +13,9 @@ struct DashboardDrawerModelForeign {
     Q_GADGET
     QML_FOREIGN(DashboardDrawerModel)
     QML_NAMED_ELEMENT(DashboardDrawerModel)
+};
+struct SalesSummaryModelForeign {
+    Q_GADGET
+    QML_FOREIGN(SalesSummaryModel)
+    QML_NAMED_ELEMENT(SalesSummaryModel)
 };

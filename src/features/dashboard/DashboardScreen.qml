@@ -38,7 +38,9 @@ Page {
     Shortcut { sequence: "F5"; onActivated: page.model.refresh() }
     Shortcut { sequence: "Ctrl+M"; onActivated: drawer.open() }
 
-    header: ToolBar {
+    header: Column {
+      ToolBar {
+        width: parent.width
         implicitHeight: 72
         background: Rectangle {
             color: AppTheme.surface
@@ -122,16 +124,33 @@ Page {
         }
     }
 
+      TabBar {
+        id: tabs
+        objectName: "dashboardTabs"
+        width: parent.width
+        background: Rectangle {
+            color: AppTheme.surface
+            Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: AppTheme.divider }
+        }
+        onCurrentIndexChanged: if (currentIndex === 1) summary.activate()
+        TabButton { objectName: "overviewTab"; text: "Overview"; focusPolicy: Qt.NoFocus }
+        TabButton { objectName: "salesSummaryTab"; text: "Sales Summary"; focusPolicy: Qt.NoFocus }
+      }
+    }
+    Shortcut { sequence: "Ctrl+Tab"; onActivated: tabs.currentIndex = 1 - tabs.currentIndex }
+
     DashboardDrawer {
         id: drawer
         width: Math.min(320, page.width * 0.85)
         height: page.height
     }
 
+    StackLayout {
+      anchors.fill: parent
+      currentIndex: tabs.currentIndex
     Flickable {
         id: overview
         objectName: "dashboardOverview"
-        anchors.fill: parent
         contentWidth: width
         contentHeight: body.implicitHeight + 48
         boundsBehavior: Flickable.DragOverBounds
@@ -261,5 +280,10 @@ Page {
                 }
             }
         }
+    }
+    SalesSummaryContent {
+        id: summary
+        objectName: "salesSummary"
+    }
     }
 }
