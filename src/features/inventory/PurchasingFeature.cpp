@@ -1,0 +1,42 @@
+#include "PurchasingFeature.h"
+#include "AppState.h"
+#include "platform/DesktopPlatform.h"
+
+QUIVO_FEATURE(purchasing)
+{
+    features.page(QStringLiteral("SupplierListScreen"), QStringLiteral("inventory/SupplierListScreen.qml"));
+    features.page(QStringLiteral("PurchaseOrderListScreen"), QStringLiteral("inventory/PurchaseOrderListScreen.qml"));
+    features.page(QStringLiteral("CreatePurchaseOrderScreen"),
+                  QStringLiteral("inventory/CreatePurchaseOrderScreen.qml"));
+    features.page(QStringLiteral("PurchaseOrderDetailScreen"),
+                  QStringLiteral("inventory/PurchaseOrderDetailScreen.qml"));
+    features.dialog(QStringLiteral("supplierEditor"), QStringLiteral("inventory/SupplierEditorDialog.qml"));
+    features.dialog(QStringLiteral("receiveItems"), QStringLiteral("inventory/ReceiveItemsDialog.qml"));
+    features.model<SupplierListScreenModel>([](SupplierListScreenModel &m, AppState &app) {
+        m.setSuppliers(app.suppliers());
+        m.setAuth(app.auth());
+        m.setDialogs(app.dialogs());
+        m.setMessages(app.messages());
+    });
+    features.model<PurchaseOrderListScreenModel>([](PurchaseOrderListScreenModel &m, AppState &app) {
+        m.setPurchaseOrders(app.purchaseOrders());
+        m.setNavigator(app.navigator());
+    });
+    features.model<CreatePurchaseOrderModel>([](CreatePurchaseOrderModel &m, AppState &app) {
+        m.setSuppliers(app.suppliers());
+        m.setProducts(app.products());
+        m.setPurchaseOrders(app.purchaseOrders());
+        m.setAuth(app.auth());
+        m.setDialogs(app.dialogs());
+        m.setMessages(app.messages());
+        m.setNavigator(app.navigator());
+    });
+    features.model<PurchaseOrderDetailModel>([](PurchaseOrderDetailModel &m, AppState &app) {
+        m.setPurchaseOrders(app.purchaseOrders());
+        m.setDialogs(app.dialogs());
+        m.setMessages(app.messages());
+        m.setNavigator(app.navigator());
+        m.setUrlLauncher(app.urlLauncher());
+        m.setDocumentsFolder(DesktopFolders().documents());
+    });
+}
