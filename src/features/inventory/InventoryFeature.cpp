@@ -1,0 +1,30 @@
+#include "InventoryFeature.h"
+#include "AppState.h"
+
+QUIVO_FEATURE(inventory)
+{
+    features.page(QStringLiteral("ProductListScreen"), QStringLiteral("inventory/ProductListScreen.qml"));
+    features.page(QStringLiteral("ProductDetailScreen"), QStringLiteral("inventory/ProductDetailScreen.qml"));
+    features.page(QStringLiteral("AddProductScreen"), QStringLiteral("inventory/AddProductScreen.qml"));
+    features.dialog(QStringLiteral("categoryDialog"), QStringLiteral("inventory/CategoryDialog.qml"));
+    features.model<ProductListScreenModel>([](ProductListScreenModel &m, AppState &app) {
+        m.setProducts(app.products());
+        m.setAuth(app.auth());
+        m.setDialogs(app.dialogs());
+        m.setMessages(app.messages());
+        m.setNavigator(app.navigator());
+    });
+    features.model<ProductDetailModel>([](ProductDetailModel &m, AppState &app) {
+        m.setProducts(app.products());
+        m.setNavigator(app.navigator());
+    });
+    features.model<AddProductScreenModel>([](AddProductScreenModel &m, AppState &app) {
+        m.setProducts(app.products());
+        m.setAuth(app.auth());
+        m.setDialogs(app.dialogs());
+        m.setMessages(app.messages());
+        m.setNavigator(app.navigator());
+        const NativeServices *services = app.dependencies().services;
+        m.setImagePicker(services ? services->filePicker : nullptr);
+    });
+}

@@ -1,0 +1,265 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quivo
+
+// The owner's catalogue. Keyboard: typing searches, Down goes to the cards (arrows move, Enter
+// opens), Ctrl+N adds, Ctrl+F searches, Escape goes back. A barcode scan opens its product.
+Page {
+    id: page
+    objectName: "ProductListScreen"
+    readonly property ProductListScreenModel model: ProductListScreenModel { }
+    property bool started: false
+    property bool programmaticScroll: false
+    property int highlighted: -1
+    background: Rectangle { color: AppTheme.pageBackground }
+
+    function begin() {
+        model.scanner.watch(page.Window.window)
+        search.forceActiveFocus()
+        if (!started) {
+            started = true
+            model.start()
+        }
+    }
+    StackView.onActivated: begin()
+    StackView.onDeactivated: model.scanner.watch(null)
+    Component.onDestruction: model.scanner.watch(null)
+    Keys.onEscapePressed: App.navigator.pop()
+    Shortcut { sequence: "Ctrl+N"; enabled: page.StackView.status === StackView.Active; onActivated: page.model.addProduct() }
+    Shortcut { sequence: "Ctrl+F"; enabled: page.StackView.status === StackView.Active; onActivated: search.forceActiveFocus() }
+
+    Connections {
+        target: page.model
+        // A scanner typed its code into the search field: take it out again.
+        function onScannedCode(code: string) {
+            if (search.text.endsWith(code)) {
+                search.text = search.text.slice(0, search.text.length - code.length)
+                page.model.searchText = search.text
+            }
+        }
+    }
+
+    function scrollToCategory(name: string) {
+        const to = model.offsetOf(name)
+        if (to < 0)
+            return
+        model.selectCategory(name)
+        programmaticScroll = true
+        scroll.from = grid.contentY
+        scroll.to = Math.min(to + grid.originY, Math.max(grid.originY, grid.contentHeight + grid.originY - grid.height))
+        scroll.restart()
+    }
+    function moveHighlight(delta: int) {
+        const n = model.cardCount
+        if (n === 0)
+            return
+        highlighted = Math.max(0, Math.min(n - 1, (highlighted < 0 ? 0 : highlighted + delta)))
+        const row = model.rows.rowOfCard(highlighted)
+        if (row >= 0)
+            grid.positionViewAtIndex(row, ListView.Contain)
+    }
+    NumberAnimation {
+        id: scroll
+        target: grid
+        property: "contentY"
+        duration: 600
+        easing.type: Easing.InOutQuad
+        onStopped: page.programmaticScroll = false
+    }
+
+    header: PageHeader {
+        title: "Products"
+        showBack: true
+        onBackClicked: App.navigator.pop()
+        ToolButton {
+            objectName: "addProductButton"
+            icon.source: "qrc:/assets/icons/add.svg"
+            icon.color: AppTheme.textMain
+            ToolTip.visible: hovered
+            ToolTip.text: "Add a product (Ctrl+N)"
+            onClicked: page.model.addProduct()
+        }
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        running: page.model.loading
+        visible: running
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        visible: !page.model.loading
+        spacing: 0
+        TextField {
+            id: search
+            objectName: "productSearchField"
+            Layout.fillWidth: true
+            Layout.leftMargin: 16; Layout.rightMargin: 16; Layout.topMargin: 12
+            placeholderText: "Search products..."
+            leftPadding: 40
+            rightPadding: clear.visible ? 44 : 12
+            text: page.model.searchText
+            onTextEdited: page.model.searchText = text
+            onAccepted: page.model.openByCode(text)
+            Keys.onDownPressed: { page.moveHighlight(0); grid.forceActiveFocus() }
+            KeyNavigation.tab: grid
+            Image {
+                anchors.left: parent.left; anchors.leftMargin: 12; anchors.verticalCenter: parent.verticalCenter
+                source: "qrc:/assets/icons/search.svg"; width: 20; height: 20; sourceSize: Qt.size(40, 40); opacity: 0.6
+            }
+            ToolButton {
+                id: clear
+                anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter
+                visible: search.text.length > 0
+                icon.source: "qrc:/assets/icons/close.svg"
+                icon.color: AppTheme.textSecondary
+                onClicked: { page.model.searchText = ""; search.forceActiveFocus() }
+            }
+        }
+        ListView {
+            id: strip
+            objectName: "categoryShortcuts"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 120
+            visible: page.model.cardCount > 0
+            orientation: ListView.Horizontal
+            leftMargin: 16; rightMargin: 16
+            spacing: 12
+            clip: true
+            model: page.model.shortcuts
+            delegate: Item {
+                id: shortcut
+                required property string name
+                required property string imageUrl
+                required property bool selected
+                width: 76
+                height: 120
+                // The picture is square; a ring in the page's colour rounds it off.
+                Item {
+                    id: ring
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    y: 12
+                    width: 64; height: 64
+                    Rectangle {
+                        anchors.centerIn: parent
+                        width: 56; height: 56; radius: 28
+                        color: AppTheme.dark ? "#1E2733" : "#E3EAF2"
+                    }
+                    Image {
+                        id: thumb
+                        anchors.centerIn: parent
+                        width: 56; height: 56
+                        source: shortcut.imageUrl
+                        fillMode: Image.PreserveAspectCrop
+                        sourceSize: Qt.size(112, 112)
+                        asynchronous: true
+                        visible: status === Image.Ready
+                    }
+                    Image {
+                        anchors.centerIn: parent
+                        width: 24; height: 24
+                        visible: thumb.status !== Image.Ready
+                        source: "qrc:/assets/icons/category.svg"
+                        sourceSize: Qt.size(48, 48)
+                        opacity: 0.6
+                    }
+                    Rectangle {
+                        anchors.centerIn: parent
+                        width: 80; height: 80; radius: 40
+                        color: "transparent"
+                        border.width: 12
+                        border.color: AppTheme.pageBackground
+                    }
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 32
+                        color: "transparent"
+                        border.width: 3
+                        border.color: shortcut.selected ? AppTheme.primary : "transparent"
+                        Behavior on border.color { ColorAnimation { duration: 300 } }
+                    }
+                }
+                Text {
+                    anchors.top: ring.bottom; anchors.topMargin: 6
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: shortcut.name
+                    elide: Text.ElideRight
+                    color: shortcut.selected ? AppTheme.primary : AppTheme.textMain
+                    font.family: AppTheme.fontFamily; font.pixelSize: 12
+                    font.bold: shortcut.selected
+                }
+                TapHandler { onTapped: page.scrollToCategory(shortcut.name) }
+            }
+        }
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Text {
+                anchors.centerIn: parent
+                visible: page.model.cardCount === 0
+                text: "No products found"
+                color: AppTheme.textSecondary
+                font: AppTheme.bodyLarge
+            }
+            ListView {
+                id: grid
+                objectName: "productGrid"
+                anchors.fill: parent
+                visible: page.model.cardCount > 0
+                clip: true
+                model: page.model.rows
+                cacheBuffer: 600
+                boundsBehavior: Flickable.StopAtBounds
+                activeFocusOnTab: true
+                ScrollBar.vertical: ScrollBar { }
+                Binding { target: page.model; property: "width"; value: grid.width }
+                onContentYChanged: page.model.scrolled(contentY - originY, contentHeight - height, page.programmaticScroll)
+                Keys.onLeftPressed: page.moveHighlight(-1)
+                Keys.onRightPressed: page.moveHighlight(1)
+                Keys.onDownPressed: page.moveHighlight(page.model.rows.columns)
+                Keys.onUpPressed: {
+                    if (page.highlighted < page.model.rows.columns)
+                        search.forceActiveFocus()
+                    else
+                        page.moveHighlight(-page.model.rows.columns)
+                }
+                Keys.onReturnPressed: page.model.openCard(page.highlighted)
+                Keys.onEnterPressed: page.model.openCard(page.highlighted)
+                delegate: Item {
+                    id: row
+                    required property int kind
+                    required property var cards
+                    required property real rowHeight
+                    width: grid.width
+                    height: rowHeight
+                    Row {
+                        visible: row.kind === ProductSectionRows.CardsRow
+                        x: 16
+                        spacing: 10
+                        Repeater {
+                            model: row.kind === ProductSectionRows.CardsRow ? row.cards : []
+                            ProductCard {
+                                required property var modelData
+                                card: modelData
+                                width: page.model.rows.cardWidth
+                                height: page.model.rows.cardHeight
+                                current: grid.activeFocus && modelData.number === page.highlighted
+                                onTapped: page.model.openCard(modelData.number)
+                            }
+                        }
+                    }
+                    BusyIndicator {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        y: 4
+                        height: 40
+                        visible: row.kind === ProductSectionRows.TailRow && page.model.loadingMore
+                        running: visible
+                    }
+                }
+            }
+        }
+    }
+}

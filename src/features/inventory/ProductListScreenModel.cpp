@@ -1,0 +1,431 @@
+#include "ProductListScreenModel.h"
+#include "format/Amounts.h"
+#include "input/ScanDetector.h"
+#include "lists/DisplayRowsModel.h"
+#include "models/ProductRecord.h"
+#include "providers/AuthProvider.h"
+#include "providers/ProductProvider.h"
+#include "services/ApiService.h"
+#include "shell/DialogHost.h"
+#include "shell/MessageBar.h"
+#include "shell/Navigator.h"
+#include <QJsonArray>
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace ProductListLayout {
+
+namespace {
+constexpr double kColumnGap = 10;
+constexpr double kRowGap = 12;
+constexpr double kSidePadding = 32; // 16 on each side
+constexpr double kSectionGap = 24;
+constexpr double kMarker = 1;
+constexpr double kCurrentLead = 50;
+}
+
+int columns(double width)
+{
+    return width < 600 ? 2 : width < 1100 ? 4 : 5;
+}
+
+double aspect(double width)
+{
+    return width < 380 ? 0.65 : width < 600 ? 0.7 : 0.75;
+}
+
+double cardWidth(double width)
+{
+    const int c = columns(width);
+    return std::max(0.0, (width - ((c - 1) * kColumnGap + kSidePadding)) / c);
+}
+
+double cardHeight(double width)
+{
+    return cardWidth(width) / aspect(width);
+}
+
+QList<double> sectionOffsets(double width, const QList<int> &sectionSizes)
+{
+    QList<double> offsets;
+    offsets.reserve(sectionSizes.size());
+    double start = 0;
+    const int c = columns(width);
+    for (int i = 0; i < sectionSizes.size(); ++i) {
+        offsets.append(start);
+        const int rows = (sectionSizes[i] + c - 1) / c;
+        start += kMarker + rows * cardHeight(width) + (rows > 0 ? (rows - 1) * kRowGap : 0) + kSectionGap;
+    }
+    return offsets;
+}
+
+int sectionAt(const QList<double> &offsets, double y)
+{
+    for (int i = 0; i < offsets.size(); ++i) {
+        const bool last = i + 1 == offsets.size();
+        if (y >= offsets[i] - kCurrentLead && (last || y < offsets[i + 1] - kCurrentLead))
+            return i;
+    }
+    return -1;
+}
+
+} // namespace ProductListLayout
+
+namespace ProductListRules {
+
+bool matches(const QJsonObject &product, const QString &lowerQuery)
+{
+    if (lowerQuery.isEmpty())
+        return true;
+    const auto text = [&](const char *key) {
+        const QJsonValue v = product.value(QLatin1String(key));
+        return v.isString() ? v.toString() : QString();
+    };
+    return text("name").toLower().contains(lowerQuery) || text("productCode").toLower().contains(lowerQuery)
+           || text("sku").toLower().contains(lowerQuery);
+}
+
+QList<Section> sections(const QList<QJsonObject> &products, const QString &query)
+{
+    const QString lower = query.toLower();
+    // std::map on QString orders by UTF-16 code units: upper case before lower case.
+    std::map<QString, Section> groups;
+    for (const QJsonObject &p : products) {
+        if (!matches(p, lower))
+            continue;
+        const QString name = ProductRecord::categoryOrUncategorized(p);
+        Section &s = groups[name];
+        if (s.name.isEmpty())
+            s.name = name;
+        if (s.image.isEmpty()) {
+            if (const std::optional<QString> image = ProductRecord::image(p); image && !image->isEmpty())
+                s.image = *image;
+        }
+        s.products.append(p);
+    }
+    QList<Section> out;
+    out.reserve(qsizetype(groups.size()));
+    for (auto &[name, section] : groups)
+        out.append(std::move(section));
+    return out;
+}
+
+} // namespace ProductListRules
+
+namespace {
+// A load nobody waits for; the holder logs its failure.
+QCoro::Task<void> runDetached(QCoro::Task<void> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+    }
+}
+
+QString pictureUrl(const QString &image)
+{
+    if (image.isEmpty())
+        return {};
+    if (image.startsWith(QLatin1String("http://")) || image.startsWith(QLatin1String("https://")))
+        return image;
+    return ProductRecord::pictureAddress(ApiService::serverUrl(), image);
+}
+} // namespace
+
+ProductSectionRows::ProductSectionRows(QObject *parent) : ListModelBase(parent) {}
+
+int ProductSectionRows::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariantMap ProductSectionRows::card(const QJsonObject &p, int number)
+{
+    const QString code = ProductRecord::productCode(p);
+    const qint64 stock = ProductRecord::stock(p);
+    const std::optional<QString> image = ProductRecord::image(p);
+    return {
+        {QStringLiteral("number"), number},
+        {QStringLiteral("id"), ProductRecord::id(p)},
+        {QStringLiteral("name"), ProductRecord::name(p)},
+        {QStringLiteral("codeText"), code.isEmpty() ? QString() : QStringLiteral("#") + code},
+        {QStringLiteral("category"), ProductRecord::category(p).value_or(QString())},
+        {QStringLiteral("priceText"), QStringLiteral("₹") + Amounts::fixedAmountText(ProductRecord::price(p), 2)},
+        {QStringLiteral("stock"), stock},
+        {QStringLiteral("lowStock"), stock < 20},
+        {QStringLiteral("imageUrl"), image ? pictureUrl(*image) : QString()},
+    };
+}
+
+QVariant ProductSectionRows::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Row &row = m_rows[index.row()];
+    switch (role) {
+    case KindRole:
+        return int(row.kind);
+    case CategoryRole:
+        return row.category;
+    case RowHeightRole:
+        return row.height;
+    case CardsRole: {
+        QVariantList cards;
+        for (int i = 0; i < row.products.size(); ++i)
+            cards.append(card(row.products[i], row.firstCard + i));
+        return cards;
+    }
+    }
+    return {};
+}
+
+QHash<int, QByteArray> ProductSectionRows::roleNames() const
+{
+    return {{KindRole, "kind"}, {CategoryRole, "category"}, {CardsRole, "cards"}, {RowHeightRole, "rowHeight"}};
+}
+
+void ProductSectionRows::setSections(const QList<ProductListRules::Section> &sections, double width, bool loadingMore)
+{
+    const bool relaid = !qFuzzyCompare(width + 1, m_width + 1);
+    m_width = width;
+    const int c = columns();
+    const double h = cardHeight();
+    QList<Row> next;
+    int number = 0;
+    for (const ProductListRules::Section &s : sections) {
+        next.append({MarkerRow, QStringLiteral("m:") + s.name, s.name, {}, number, 1});
+        const qsizetype count = s.products.size();
+        for (qsizetype first = 0, r = 0; first < count; first += c, ++r) {
+            const bool last = first + c >= count;
+            next.append({CardsRow, QStringLiteral("c:%1:%2").arg(s.name).arg(r), s.name, s.products.mid(first, c),
+                         number + int(first), h + (last ? 24 : 12)});
+        }
+        number += int(count);
+    }
+    next.append({TailRow, QStringLiteral("tail"), {}, {}, number, 50.0 + (loadingMore ? 48 : 0)});
+    replaceRows(m_rows, std::move(next), [](const Row &r) -> const QString & { return r.key; }, std::equal_to<Row>());
+    if (relaid)
+        emit layoutChanged();
+}
+
+int ProductSectionRows::rowOfCard(int card) const
+{
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const Row &r = m_rows[i];
+        if (r.kind == CardsRow && card >= r.firstCard && card < r.firstCard + r.products.size())
+            return i;
+    }
+    return -1;
+}
+
+ProductListScreenModel::ProductListScreenModel(QObject *parent)
+    : ScreenModel(parent), m_rows(new ProductSectionRows(this)),
+      m_shortcuts(new DisplayRowsModel({QStringLiteral("name"), QStringLiteral("imageUrl"), QStringLiteral("selected")},
+                                       QStringLiteral("name"), this)),
+      m_scanner(new ScanDetector({}, this))
+{
+    connect(m_scanner, &ScanDetector::scanned, this, [this](const QString &code) {
+        emit scannedCode(code);
+        codeFlow(code);
+    });
+}
+
+void ProductListScreenModel::setProducts(ProductProvider *products)
+{
+    if (m_products)
+        disconnect(m_products, nullptr, this, nullptr);
+    m_products = products;
+    if (products)
+        connect(products, &ProductProvider::changed, this, &ProductListScreenModel::rebuild);
+    rebuild();
+}
+
+void ProductListScreenModel::setAuth(AuthProvider *auth) { m_auth = auth; }
+void ProductListScreenModel::setDialogs(DialogHost *dialogs) { m_dialogs = dialogs; }
+void ProductListScreenModel::setMessages(MessageBar *messages) { m_messages = messages; }
+void ProductListScreenModel::setNavigator(Navigator *navigator) { m_navigator = navigator; }
+
+bool ProductListScreenModel::loading() const
+{
+    return m_products && m_products->isLoading() && m_products->productCount() == 0;
+}
+
+bool ProductListScreenModel::loadingMore() const
+{
+    return m_products && m_products->isLoadingMore();
+}
+
+void ProductListScreenModel::setSearchText(const QString &text)
+{
+    if (text == m_searchText)
+        return;
+    m_searchText = text;
+    emit searchTextChanged();
+    // A search looks through the whole catalogue, not only the pages scrolled so far.
+    if (!text.isEmpty())
+        loadWholeCatalogue();
+    rebuild();
+}
+
+void ProductListScreenModel::setWidth(double width)
+{
+    if (qFuzzyCompare(width + 1, m_width + 1))
+        return;
+    m_width = width;
+    emit widthChanged();
+    rebuild();
+}
+
+void ProductListScreenModel::start()
+{
+    if (m_products)
+        runDetached(m_products->fetchProducts(true));
+}
+
+void ProductListScreenModel::loadWholeCatalogue()
+{
+    if (m_wholeRequested || !m_products || !m_products->hasMore())
+        return;
+    m_wholeRequested = true;
+    runDetached(m_products->fetchAllPages(userId()));
+}
+
+std::optional<QString> ProductListScreenModel::userId() const
+{
+    return m_auth ? m_auth->userId() : std::nullopt;
+}
+
+void ProductListScreenModel::rebuild()
+{
+    const QList<ProductListRules::Section> sections =
+        m_products ? ProductListRules::sections(m_products->products(), m_searchText) : QList<ProductListRules::Section>();
+    m_cards.clear();
+    m_order.clear();
+    QList<int> sizes;
+    QList<QVariantMap> shortcuts;
+    for (const ProductListRules::Section &s : sections) {
+        m_order.append(s.name);
+        sizes.append(int(s.products.size()));
+        m_cards.append(s.products);
+    }
+    if (m_selected.isEmpty() && !m_order.isEmpty()) {
+        m_selected = m_order.first();
+        emit selectedCategoryChanged();
+    }
+    for (const ProductListRules::Section &s : sections)
+        shortcuts.append({{QStringLiteral("name"), s.name},
+                          {QStringLiteral("imageUrl"), pictureUrl(s.image)},
+                          {QStringLiteral("selected"), s.name == m_selected}});
+    m_offsets = ProductListLayout::sectionOffsets(m_width, sizes);
+    m_rows->setSections(sections, m_width, loadingMore());
+    m_shortcuts->setRows(std::move(shortcuts));
+    emit stateChanged();
+}
+
+double ProductListScreenModel::offsetOf(const QString &category) const
+{
+    const qsizetype i = m_order.indexOf(category);
+    return i < 0 || m_width <= 0 ? -1 : m_offsets.value(i, -1);
+}
+
+void ProductListScreenModel::selectCategory(const QString &category)
+{
+    if (category == m_selected)
+        return;
+    m_selected = category;
+    emit selectedCategoryChanged();
+    QList<QVariantMap> shortcuts;
+    for (int i = 0; i < m_shortcuts->rowCount(); ++i) {
+        QVariantMap row = m_shortcuts->rowAt(i);
+        row.insert(QStringLiteral("selected"), row.value(QStringLiteral("name")).toString() == category);
+        shortcuts.append(row);
+    }
+    m_shortcuts->setRows(std::move(shortcuts));
+}
+
+void ProductListScreenModel::scrolled(double y, double maxY, bool programmatic)
+{
+    if (programmatic)
+        return;
+    const int section = ProductListLayout::sectionAt(m_offsets, y);
+    if (section >= 0)
+        selectCategory(m_order[section]);
+    if (m_products && maxY - y <= 500 && !m_products->isLoadingMore() && m_products->hasMore()
+        && !m_products->isLoading())
+        runDetached(m_products->fetchProducts());
+}
+
+void ProductListScreenModel::openCard(int card)
+{
+    if (card < 0 || card >= m_cards.size() || !m_navigator)
+        return;
+    m_navigator->push(QStringLiteral("ProductDetailScreen"),
+                      {{QStringLiteral("product"), m_cards[card].toVariantMap()}});
+}
+
+void ProductListScreenModel::addProduct()
+{
+    if (m_navigator)
+        m_navigator->push(QStringLiteral("AddProductScreen"));
+}
+
+std::optional<QJsonObject> ProductListScreenModel::findByCode(const QString &code) const
+{
+    if (!m_products)
+        return std::nullopt;
+    const QList<QJsonObject> &all = m_products->products();
+    // A SKU beats a product code: scanners read the barcode, which the shop stores as SKU.
+    for (const QJsonObject &p : all)
+        if (ProductRecord::sku(p) == code)
+            return p;
+    for (const QJsonObject &p : all)
+        if (ProductRecord::sku(p).compare(code, Qt::CaseInsensitive) == 0)
+            return p;
+    for (const QJsonObject &p : all)
+        if (ProductRecord::productCode(p).compare(code, Qt::CaseInsensitive) == 0)
+            return p;
+    return std::nullopt;
+}
+
+QCoro::Task<void> ProductListScreenModel::codeFlow(QString code)
+{
+    code = code.trimmed();
+    if (code.isEmpty() || m_codeBusy)
+        co_return;
+    m_codeBusy = true;
+    QPointer<ProductListScreenModel> self(this);
+    std::optional<QJsonObject> found = findByCode(code);
+    if (!found && m_products && m_products->hasMore()) {
+        QPointer<ProductProvider> products = m_products;
+        try {
+            const std::optional<QString> uid = userId();
+            co_await products->fetchAllPages(uid);
+        } catch (...) {
+            // What was loaded is searched below; the holder logged the failure.
+        }
+        if (!self)
+            co_return;
+        found = findByCode(code);
+    }
+    if (found) {
+        if (m_navigator)
+            m_navigator->push(QStringLiteral("ProductDetailScreen"), {{QStringLiteral("product"), found->toVariantMap()}});
+        m_codeBusy = false;
+        co_return;
+    }
+    bool create = false;
+    if (m_dialogs) {
+        QPointer<DialogHost> dialogs = m_dialogs;
+        const QString title = QStringLiteral("Unknown Code");
+        const QString message = QStringLiteral("No product has the code \"%1\". Add a new product with this SKU?").arg(code);
+        const QString yes = QStringLiteral("Add Product");
+        const QString no = QStringLiteral("Cancel");
+        create = co_await dialogs->confirm(title, message, yes, no);
+        if (!self)
+            co_return;
+    }
+    if (create && m_navigator)
+        m_navigator->push(QStringLiteral("AddProductScreen"), {{QStringLiteral("sku"), code}});
+    m_codeBusy = false;
+}

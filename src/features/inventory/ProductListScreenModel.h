@@ -1,0 +1,173 @@
+#pragma once
+#include "ScreenModel.h"
+#include "lists/ListModelBase.h"
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QPointer>
+
+class AuthProvider;
+class DialogHost;
+class DisplayRowsModel;
+class MessageBar;
+class Navigator;
+class ProductProvider;
+class ScanDetector;
+Q_MOC_INCLUDE("lists/DisplayRowsModel.h")
+Q_MOC_INCLUDE("input/ScanDetector.h")
+
+// Figures of the catalogue grid: columns and card shape by width, and where each category's
+// section begins (a 1-pixel marker, the rows of cards, a 24-pixel gap).
+namespace ProductListLayout {
+int columns(double width);
+double aspect(double width);
+double cardWidth(double width);
+double cardHeight(double width);
+// Start offset of each section, in order, for sections of the given sizes.
+QList<double> sectionOffsets(double width, const QList<int> &sectionSizes);
+// The section current at scroll offset y (o − 50 ≤ y < next o − 50); -1 above the first.
+int sectionAt(const QList<double> &offsets, double y);
+} // namespace ProductListLayout
+
+// Which products the list shows and how they are grouped.
+namespace ProductListRules {
+// Name, product code or SKU contains the (already lower-cased) query; an empty query matches all.
+bool matches(const QJsonObject &product, const QString &lowerQuery);
+struct Section {
+    QString name;
+    QString image;               // first picture in the section; empty when none has one
+    QList<QJsonObject> products; // in the catalogue's order
+};
+// Matching products grouped by category ("Uncategorized" without one), groups sorted by
+// character code (upper case before lower case).
+QList<Section> sections(const QList<QJsonObject> &products, const QString &query);
+} // namespace ProductListRules
+
+// The grid as rows a list view draws: per section a marker, then its cards a row at a time;
+// the room at the end. Row heights make the rows' offsets equal the layout's section offsets.
+class ProductSectionRows : public ListModelBase {
+    Q_OBJECT
+    Q_PROPERTY(double cardWidth READ cardWidth NOTIFY layoutChanged)
+    Q_PROPERTY(double cardHeight READ cardHeight NOTIFY layoutChanged)
+    Q_PROPERTY(int columns READ columns NOTIFY layoutChanged)
+public:
+    enum Kind { MarkerRow, CardsRow, TailRow };
+    Q_ENUM(Kind)
+    enum Role { KindRole = Qt::UserRole + 1, CategoryRole, CardsRole, RowHeightRole };
+
+    explicit ProductSectionRows(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    void setSections(const QList<ProductListRules::Section> &sections, double width, bool loadingMore);
+    double cardWidth() const { return ProductListLayout::cardWidth(m_width); }
+    double cardHeight() const { return ProductListLayout::cardHeight(m_width); }
+    int columns() const { return ProductListLayout::columns(m_width); }
+    // The row that holds a card, for keyboard moves; -1 when none.
+    Q_INVOKABLE int rowOfCard(int card) const;
+    // A card's map for the delegates (texts, colours' names, the record's id).
+    static QVariantMap card(const QJsonObject &product, int number);
+
+signals:
+    void layoutChanged();
+
+private:
+    struct Row {
+        Kind kind = TailRow;
+        QString key;
+        QString category;
+        QList<QJsonObject> products;
+        int firstCard = 0; // number of the row's first card in the whole grid
+        double height = 0;
+        bool operator==(const Row &other) const
+        {
+            return kind == other.kind && key == other.key && products == other.products
+                   && firstCard == other.firstCard && height == other.height;
+        }
+    };
+    QList<Row> m_rows;
+    double m_width = 0;
+};
+
+// The owner's catalogue: sections by category, search, category shortcuts, endless paging,
+// opening a product, a barcode scan that opens the scanned product or offers to create it.
+class ProductListScreenModel : public ScreenModel {
+    Q_OBJECT
+    Q_PROPERTY(ProductSectionRows *rows READ rows CONSTANT)
+    Q_PROPERTY(DisplayRowsModel *shortcuts READ shortcuts CONSTANT)
+    Q_PROPERTY(ScanDetector *scanner READ scanner CONSTANT)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    Q_PROPERTY(QString selectedCategory READ selectedCategory NOTIFY selectedCategoryChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
+    Q_PROPERTY(bool loadingMore READ loadingMore NOTIFY stateChanged)
+    Q_PROPERTY(int cardCount READ cardCount NOTIFY stateChanged)
+    Q_PROPERTY(double width READ width WRITE setWidth NOTIFY widthChanged)
+public:
+    explicit ProductListScreenModel(QObject *parent = nullptr);
+
+    void setProducts(ProductProvider *products);
+    void setAuth(AuthProvider *auth);
+    void setDialogs(DialogHost *dialogs);
+    void setMessages(MessageBar *messages);
+    void setNavigator(Navigator *navigator);
+
+    ProductSectionRows *rows() const { return m_rows; }
+    DisplayRowsModel *shortcuts() const { return m_shortcuts; }
+    ScanDetector *scanner() const { return m_scanner; }
+    QString searchText() const { return m_searchText; }
+    void setSearchText(const QString &text);
+    QString selectedCategory() const { return m_selected; }
+    bool loading() const;
+    bool loadingMore() const;
+    int cardCount() const { return int(m_cards.size()); }
+    double width() const { return m_width; }
+    void setWidth(double width);
+
+    // First frame: a fresh first page.
+    Q_INVOKABLE void start();
+    // Start offset of a category's section; -1 while it has none (not laid out yet).
+    Q_INVOKABLE double offsetOf(const QString &category) const;
+    Q_INVOKABLE void selectCategory(const QString &category);
+    // The list scrolled to y of at most maxY: follows the current section (not while a
+    // shortcut's scroll runs) and asks for the next page near the end.
+    Q_INVOKABLE void scrolled(double y, double maxY, bool programmatic);
+    Q_INVOKABLE void openCard(int card);
+    Q_INVOKABLE void addProduct();
+    // A scanned or typed code: the product with that SKU (or code) opens; an unknown code
+    // offers a new product with it as its SKU.
+    Q_INVOKABLE void openByCode(const QString &code) { codeFlow(code); }
+
+    QCoro::Task<void> codeFlow(QString code);
+
+signals:
+    void searchTextChanged();
+    void selectedCategoryChanged();
+    void stateChanged();
+    void widthChanged();
+    // A scanner typed its code into the search field: the screen takes it out again.
+    void scannedCode(const QString &code);
+
+private:
+    void rebuild();
+    std::optional<QString> userId() const;
+    std::optional<QJsonObject> findByCode(const QString &code) const;
+    void loadWholeCatalogue();
+
+    QPointer<ProductProvider> m_products;
+    QPointer<AuthProvider> m_auth;
+    QPointer<DialogHost> m_dialogs;
+    QPointer<MessageBar> m_messages;
+    QPointer<Navigator> m_navigator;
+    ProductSectionRows *m_rows;
+    DisplayRowsModel *m_shortcuts;
+    ScanDetector *m_scanner;
+    QString m_searchText;
+    QString m_selected;
+    double m_width = 0;
+    QList<QJsonObject> m_cards; // in grid order
+    QStringList m_order;        // section names
+    QList<double> m_offsets;
+    bool m_wholeRequested = false;
+    bool m_codeBusy = false;
+};
