@@ -15,12 +15,18 @@
 #include "core/services/CredentialStore.h"
 #include "core/services/KeyValueStore.h"
 #include "core/services/NetworkService.h"
+#include "core/platform/DesktopPlatform.h"
+#include "core/services/AppUpdateService.h"
+#include "core/shell/ConnectionStatus.h"
 #include "core/shell/DialogHost.h"
+#include "core/shell/UpdateDialogHost.h"
 #include "core/shell/MessageBar.h"
 #include "core/shell/Navigator.h"
 #include "ScreenModel.h"
 
 #include <QDebug>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QQmlEngine>
 
 namespace {
@@ -35,8 +41,23 @@ AppState::AppState(Dependencies deps, bool storedAuthenticated, bool serverConfi
                    QObject *parent)
     : QObject(parent), m_deps(deps), m_storedAuthenticated(storedAuthenticated), m_serverConfigured(serverConfigured),
       m_initialMode(mode), m_navigator(new Navigator(this)), m_messages(new MessageBar(this)),
-      m_dialogs(new DialogHost(this)), m_features(FeatureRegistry::collect())
+      m_dialogs(new DialogHost(this)), m_features(FeatureRegistry::collect()), m_connection(new ConnectionStatus(this))
 {
+    // The banner follows the machine's connection, every backend exchange and the live channel.
+    m_connection->setNetworkOnline(NetworkService::instance().isOnline());
+    connect(&NetworkService::instance(), &NetworkService::onlineChanges, m_connection, &ConnectionStatus::setNetworkOnline);
+    connect(&ApiService::reachability(), &ApiReachability::outcome, m_connection, &ConnectionStatus::recordRequest);
+    // While the server is not answering, a plain request to its address (no token, so no
+    // session rule applies) tells when it is back: any HTTP answer will do.
+    m_connection->setProbe([status = QPointer<ConnectionStatus>(m_connection)] {
+        QNetworkReply *reply = ApiService::network()->head(QNetworkRequest(QUrl(ApiService::serverUrl())));
+        reply->setParent(status);
+        QObject::connect(reply, &QNetworkReply::finished, reply, [status, reply] {
+            if (status && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() > 0)
+                status->recordRequest(true);
+            reply->deleteLater();
+        });
+    }, 5000);
     if (!m_deps.clock)
         m_deps.clock = &m_systemClock;
     for (const auto &page : m_features.pages())
@@ -136,10 +157,33 @@ NotificationProvider *AppState::notifications()
         m_notifications->bindAuth(session);
         connect(session, &AuthProvider::changed, m_notifications,
                 [this, session] { m_notifications->bindAuth(session); });
+        auto channel = [this, session] { m_connection->setChannel(session->isAuthenticated(), m_notifications->isConnected()); };
+        connect(m_notifications, &NotificationProvider::changed, m_connection, channel);
+        channel();
     }
     return m_notifications;
 }
 
+AppUpdateService *AppState::updates()
+{
+    if (!m_updates) {
+        m_packageInfo = std::make_unique<DesktopPackageInfo>();
+        m_folders = std::make_unique<DesktopFolders>();
+        m_updateDialogs = std::make_unique<UpdateDialogHost>(m_dialogs);
+        // Installers start only through the host's publisher-pinned runner; without one a
+        // downloaded file is left for the user to install.
+        m_updates = new AppUpdateService({m_deps.prefs, m_packageInfo.get(), m_folders.get(),
+                                          m_deps.services ? m_deps.services->installer : nullptr,
+                                          m_updateDialogs.get(), m_messages},
+                                         this);
+        m_updateDialogs->setCancel([service = QPointer<AppUpdateService>(m_updates)] {
+            if (service)
+                service->cancelDownload();
+        });
+        m_created << QStringLiteral("AppUpdateService");
+    }
+    return m_updates;
+}
 
 ThemeProvider *AppState::theme()
 {

@@ -23,6 +23,11 @@ class SuperAdminProvider;
 class SupplierProvider;
 class CredentialStore;
 class DialogHost;
+class AppUpdateService;
+class ConnectionStatus;
+class UpdateDialogHost;
+Q_MOC_INCLUDE("core/services/AppUpdateService.h")
+Q_MOC_INCLUDE("core/shell/ConnectionStatus.h")
 Q_MOC_INCLUDE("core/providers/AuthProvider.h")
 Q_MOC_INCLUDE("core/providers/ProductProvider.h")
 Q_MOC_INCLUDE("core/providers/CustomerProvider.h")
@@ -66,6 +71,8 @@ class AppState : public QObject {
     Q_PROPERTY(CashierProvider *cashiers READ cashiers CONSTANT)
     Q_PROPERTY(SuperAdminProvider *superAdmin READ superAdmin CONSTANT)
     Q_PROPERTY(NotificationProvider *notifications READ notifications CONSTANT)
+    Q_PROPERTY(AppUpdateService *updates READ updates CONSTANT)
+    Q_PROPERTY(ConnectionStatus *connection READ connection CONSTANT)
     Q_PROPERTY(bool storedAuthenticated READ storedAuthenticated CONSTANT)
     Q_PROPERTY(bool serverConfigured READ serverConfigured CONSTANT)
     Q_PROPERTY(QString appTitle READ appTitle CONSTANT)
@@ -96,6 +103,9 @@ public:
     CashierProvider *cashiers();
     SuperAdminProvider *superAdmin();
     NotificationProvider *notifications();
+    // The update service (created on first use) and the state of the link to the backend.
+    AppUpdateService *updates();
+    ConnectionStatus *connection() const { return m_connection; }
     // Names of the holders in the order they were created.
     QStringList creationOrder() const { return m_created; }
     Navigator *navigator() const { return m_navigator; }
@@ -145,6 +155,11 @@ private:
     CashierProvider *m_cashiers = nullptr;
     SuperAdminProvider *m_superAdmin = nullptr;
     NotificationProvider *m_notifications = nullptr;
+    AppUpdateService *m_updates = nullptr;
+    std::unique_ptr<UpdateDialogHost> m_updateDialogs;
+    std::unique_ptr<PackageInfo> m_packageInfo;
+    std::unique_ptr<Folders> m_folders;
+    ConnectionStatus *m_connection;
     QStringList m_created;
 };
 

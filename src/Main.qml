@@ -18,10 +18,13 @@ Item {
         Behavior on color { ColorAnimation { duration: 200 } }
     }
 
+    ConnectionBanner { id: connectionBanner; anchors.top: parent.top; width: parent.width }
+
     StackView {
         id: stack
         objectName: "pageStack"
         anchors.fill: parent
+        anchors.topMargin: connectionBanner.height
         focus: true
     }
 

@@ -222,8 +222,10 @@ QCoro::Task<Answer> exchange(QNetworkReply *raw, bool headOnly)
     if (timedOut || linkFailed || !status.isValid() || status.toInt() == 0) {
         answer.connectionFailed = true;
         answer.failure = reply->errorString();
+        emit ApiService::reachability().outcome(false);
         co_return answer;
     }
+    emit ApiService::reachability().outcome(true);
     answer.status = status.toInt();
     answer.body = reply->readAll();
     answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
@@ -482,6 +484,12 @@ QNetworkAccessManager *ApiService::network()
     if (!g().network)
         g().network = new QNetworkAccessManager();
     return g().network;
+}
+
+ApiReachability &ApiService::reachability()
+{
+    static ApiReachability instance;
+    return instance;
 }
 
 QString ApiService::unreachableMessage()

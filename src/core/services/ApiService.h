@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QJsonValue>
 #include <QLocale>
+#include <QObject>
 #include <QString>
 #include <chrono>
 #include <functional>
@@ -15,6 +16,13 @@ using FormFields = QList<QPair<QString, QString>>;
 struct MultipartFile {
     QString fieldName; // e.g. "image"
     QString path;      // local file; its last segment is sent as the file name
+};
+
+// Whether the backend answered (any HTTP status) or could not be reached, after every request.
+class ApiReachability : public QObject {
+    Q_OBJECT
+signals:
+    void outcome(bool answered);
 };
 
 // The one gateway to the backend. The server address, the session token and the
@@ -71,4 +79,6 @@ public:
 
     // The message for an unreachable server at the current address.
     static QString unreachableMessage();
+    // Reports the outcome of every exchange with the backend (the offline banner follows it).
+    static ApiReachability &reachability();
 };

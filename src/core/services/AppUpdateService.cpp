@@ -187,6 +187,10 @@ QCoro::Task<void> AppUpdateService::checkForAvailableUpdate(QObject *contextObje
         addSuppressedId(id.value_or(QString()));
         showMessage(context, resultMessage(started, build, file),
                     started ? MessageBar::Kind::Success : MessageBar::Kind::Info);
+    } catch (const UpdateDownloadCancelled &) {
+        // Stopping the download declines this build, as "Later" does.
+        addSuppressedId(m_lastOfferedBuildId.value_or(QString()));
+        showMessage(context, QStringLiteral("Update download cancelled."), MessageBar::Kind::Info);
     } catch (const std::exception &e) {
         const QString text = errorText(e);
         qDebug().noquote() << QStringLiteral("App update check failed: ") + text;
@@ -249,7 +253,10 @@ QCoro::Task<QString> AppUpdateService::downloadWithProgress(QJsonObject build)
     // A connection of its own for this one exchange, closed when the download ends.
     auto *network = new QNetworkAccessManager();
     QNetworkReply *reply = nullptr;
+    m_cancelRequested = false;
     const auto closeConnection = qScopeGuard([&] {
+        m_activeReply = nullptr;
+        emit changed();
         if (reply) {
             QObject::disconnect(reply, nullptr, &sink, nullptr);
             if (!reply->isFinished())
@@ -318,11 +325,16 @@ QCoro::Task<QString> AppUpdateService::downloadWithProgress(QJsonObject build)
         if (!token.isEmpty() && sameOrigin(address, QUrl(serverUrl)))
             request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
         reply = network->get(request);
+        m_activeReply = reply;
+        emit changed();
         // Bounded buffering: the body flows to disk in chunks instead of piling up in memory.
         reply->setReadBufferSize(64 * 1024);
         QObject::connect(reply, &QNetworkReply::readyRead, &sink, onData);
         if (!reply->isFinished())
             co_await qCoro(reply).waitForFinished();
+        // The uncommitted file is discarded when this frame unwinds.
+        if (m_cancelRequested)
+            throw UpdateDownloadCancelled();
         if (failure)
             std::rethrow_exception(failure);
 
@@ -356,6 +368,18 @@ QCoro::Task<QString> AppUpdateService::downloadWithProgress(QJsonObject build)
         throw PlainError(QStringLiteral("Cannot write %1: %2")
                              .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
     co_return file.fileName();
+}
+
+void AppUpdateService::cancelDownload()
+{
+    if (!m_activeReply)
+        return;
+    m_cancelRequested = true;
+    // Not from inside the reply's own signals (a progress callback may ask for this).
+    QTimer::singleShot(0, m_activeReply.data(), [reply = m_activeReply] {
+        if (reply && !reply->isFinished())
+            reply->abort();
+    });
 }
 
 bool AppUpdateService::triggerInstall(const QString &path)

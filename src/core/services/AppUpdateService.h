@@ -1,4 +1,5 @@
 #pragma once
+#include "errors/AppException.h"
 #include "platform/Platform.h"
 #include "services/ApiService.h"
 #include "services/UpdateDialogs.h"
@@ -15,6 +16,13 @@
 
 class AuthProvider;
 class KeyValueStore;
+#include <QNetworkReply>
+
+// The user stopped an installer download; nothing of it is left on disk.
+class UpdateDownloadCancelled : public PlainError {
+public:
+    UpdateDownloadCancelled() : PlainError(QStringLiteral("Download cancelled")) {}
+};
 
 // Finds newer Windows builds on the backend, downloads the installer into the downloads folder
 // with progress, starts it once its code signature verifies and closes the application.
@@ -22,6 +30,7 @@ class KeyValueStore;
 class AppUpdateService : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool checkInProgress READ checkInProgress NOTIFY changed)
+    Q_PROPERTY(bool downloading READ downloading NOTIFY changed)
 public:
     struct Services {
         KeyValueStore *prefs = nullptr;      // suppressed build ids
@@ -45,6 +54,10 @@ public:
     QCoro::Task<QString> downloadBuild(QObject *context, QJsonObject build);
 
     bool checkInProgress() const { return m_checkInProgress; }
+    bool downloading() const { return m_activeReply != nullptr; }
+    // Stops the running download: the partial file is removed and the flow ends with
+    // UpdateDownloadCancelled (the automatic check then treats the build as declined).
+    Q_INVOKABLE void cancelDownload();
     std::optional<QString> lastOfferedBuildId() const { return m_lastOfferedBuildId; }
     // Builds never offered again automatically (kept across runs, the 50 most recent).
     QSet<QString> suppressedBuildIds() const;
@@ -74,4 +87,6 @@ private:
     bool m_checkInProgress = false;
     std::optional<QString> m_lastOfferedBuildId;
     std::chrono::milliseconds m_stallTimeout{60000};
+    QPointer<QNetworkReply> m_activeReply;
+    bool m_cancelRequested = false;
 };

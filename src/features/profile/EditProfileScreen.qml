@@ -151,7 +151,6 @@ Page {
                 errorText: page.model.nameError
                 onEdited: (t) => page.model.name = t
                 onAccepted: emailField.forceActiveFocus()
-                input.KeyNavigation.tab: emailField.input
             }
             SpaciousTextField {
                 id: emailField
@@ -163,7 +162,6 @@ Page {
                 errorText: page.model.emailError
                 onEdited: (t) => page.model.email = t
                 onAccepted: phoneField.forceActiveFocus()
-                input.KeyNavigation.tab: phoneField.input
             }
             SpaciousTextField {
                 id: phoneField
@@ -174,7 +172,6 @@ Page {
                 text: page.model.phone
                 onEdited: (t) => page.model.phone = t
                 onAccepted: page.model.submit()
-                input.KeyNavigation.tab: shopType
             }
 
             Label { Layout.topMargin: 10; text: "Business Details"; font: AppTheme.titleLarge; color: AppTheme.textMain }

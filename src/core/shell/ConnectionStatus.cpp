@@ -1,0 +1,85 @@
+#include "shell/ConnectionStatus.h"
+
+ConnectionStatus::State ConnectionStatus::stateFor(bool networkOnline, Request lastRequest, Channel channel)
+{
+    if (!networkOnline)
+        return State::Offline;
+    // An open channel proves the server answers, whatever an older request found.
+    if (lastRequest == Request::Unreachable && channel != Channel::Connected)
+        return State::ServerDown;
+    if (channel == Channel::Lost)
+        return State::LiveLost;
+    return State::Fine;
+}
+
+QString ConnectionStatus::textFor(State state)
+{
+    switch (state) {
+    case State::Offline:
+        return QStringLiteral("You are offline. Sales and changes cannot reach the server until the connection is back.");
+    case State::ServerDown:
+        return QStringLiteral("The server is not answering. Trying again…");
+    case State::LiveLost:
+        return QStringLiteral("Live updates paused. Reconnecting…");
+    case State::Fine:
+        break;
+    }
+    return QString();
+}
+
+ConnectionStatus::ConnectionStatus(QObject *parent) : QObject(parent)
+{
+    connect(&m_probeTimer, &QTimer::timeout, this, [this] {
+        if (m_probe)
+            m_probe();
+    });
+}
+
+void ConnectionStatus::setProbe(Probe probe, int intervalMs)
+{
+    m_probe = std::move(probe);
+    m_probeTimer.setInterval(intervalMs);
+}
+
+void ConnectionStatus::update(const std::function<void()> &change)
+{
+    const State before = state();
+    change();
+    const State after = state();
+    // The backend is asked again only while it is the reason for the banner.
+    if (after == State::ServerDown && m_probe && m_probeTimer.interval() > 0) {
+        if (!m_probeTimer.isActive())
+            m_probeTimer.start();
+    } else {
+        m_probeTimer.stop();
+    }
+    if (before != after)
+        emit changed();
+}
+
+void ConnectionStatus::setNetworkOnline(bool online)
+{
+    update([&] { m_online = online; });
+}
+
+void ConnectionStatus::recordRequest(bool answered)
+{
+    update([&] { m_request = answered ? Request::Answered : Request::Unreachable; });
+}
+
+void ConnectionStatus::setChannel(bool signedIn, bool connected)
+{
+    update([&] {
+        if (!signedIn)
+            m_channel = Channel::NotExpected;
+        else if (connected)
+            m_channel = Channel::Connected;
+        else if (m_channel == Channel::Connected || m_channel == Channel::Lost)
+            m_channel = Channel::Lost;
+        else
+            m_channel = Channel::Opening;
+        // A channel that opens means the server is back.
+        if (connected && m_request == Request::Unreachable)
+            m_request = Request::Answered;
+    });
+}

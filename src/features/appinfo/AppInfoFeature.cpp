@@ -1,0 +1,18 @@
+#include "AppInfoFeature.h"
+#include "AppState.h"
+#include "core/platform/DesktopPlatform.h"
+
+QUIVO_FEATURE(appinfo)
+{
+    features.page(QStringLiteral("AppInfoScreen"), QStringLiteral("appinfo/AppInfoScreen.qml"));
+    features.dialog(QStringLiteral("updateOffer"), QStringLiteral("appinfo/UpdateOfferDialog.qml"));
+    features.dialog(QStringLiteral("updateProgress"), QStringLiteral("appinfo/UpdateProgressDialog.qml"));
+    features.dialog(QStringLiteral("updateFailed"), QStringLiteral("appinfo/UpdateFailedDialog.qml"));
+    features.model<AppInfoScreenModel>([](AppInfoScreenModel &m, AppState &app) {
+        static DesktopPackageInfo package;
+        m.setPackageInfo(&package);
+        m.setDialogs(app.dialogs());
+        m.setMessages(app.messages());
+        m.setUpdates(app.updates());
+    });
+}

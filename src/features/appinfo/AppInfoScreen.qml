@@ -1,0 +1,163 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quivo
+
+// Installed version, the newest published Windows build and its download. Keyboard: F5
+// reloads, Enter on "Download Windows" downloads, Escape goes back.
+Page {
+    id: page
+    objectName: "AppInfoScreen"
+    readonly property AppInfoScreenModel model: AppInfoScreenModel { }
+    property bool started: false
+    background: Rectangle { color: AppTheme.pageBackground }
+
+    component InfoCard: Rectangle {
+        id: infoCard
+        property url icon
+        property color tint: AppTheme.primary
+        property string heading
+        property string body
+        default property alias trailing: slot.data
+        Layout.fillWidth: true
+        implicitHeight: Math.max(72, row.implicitHeight + 32)
+        radius: 16
+        color: AppTheme.surface
+        border.width: 1
+        border.color: AppTheme.divider
+        RowLayout {
+            id: row
+            anchors.fill: parent
+            anchors.margins: 16
+            spacing: 14
+            Rectangle {
+                Layout.preferredWidth: 44; Layout.preferredHeight: 44
+                radius: 12
+                color: Qt.rgba(infoCard.tint.r, infoCard.tint.g, infoCard.tint.b, AppTheme.dark ? 0.22 : 0.12)
+                Image { anchors.centerIn: parent; source: infoCard.icon; width: 24; height: 24; sourceSize: Qt.size(48, 48) }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                Label { Layout.fillWidth: true; text: infoCard.heading; font: AppTheme.bodyMedium; color: AppTheme.textSecondary; wrapMode: Text.WordWrap }
+                Label { Layout.fillWidth: true; text: infoCard.body; font.family: AppTheme.fontFamily; font.pixelSize: 18; font.weight: Font.DemiBold; color: AppTheme.textMain; wrapMode: Text.WordWrap }
+            }
+            RowLayout { id: slot }
+        }
+    }
+
+
+    StackView.onActivated: {
+        if (!started) {
+            started = true
+            model.start()
+        }
+        (downloadButton.visible && downloadButton.enabled ? downloadButton : refreshButton).forceActiveFocus()
+    }
+    Keys.onEscapePressed: App.navigator.pop()
+    Shortcut { sequence: "F5"; onActivated: if (!page.model.loading) page.model.reload() }
+
+    header: PageHeader {
+        title: "App Info"
+        showBack: true
+        onBackClicked: App.navigator.pop()
+        ToolButton {
+            id: refreshButton
+            objectName: "refreshButton"
+            enabled: !page.model.loading
+            icon.source: "qrc:/assets/icons/restart.svg"
+            icon.color: AppTheme.textMain
+            ToolTip.visible: hovered
+            ToolTip.text: "Reload (F5)"
+            onClicked: page.model.reload()
+        }
+    }
+
+    BusyIndicator { anchors.centerIn: parent; running: page.model.loading; visible: running }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        visible: !page.model.loading
+        contentHeight: column.implicitHeight + 32
+        clip: true
+        boundsBehavior: Flickable.DragAndOvershootBounds
+        onDragEnded: if (contentY < -80) page.model.reload()
+
+        ColumnLayout {
+            id: column
+            width: Math.min(parent.width - 32, 680)
+            x: (parent.width - width) / 2
+            y: 16
+            spacing: 12
+
+            InfoCard {
+                objectName: "currentVersionCard"
+                icon: "qrc:/assets/icons/info.svg"
+                heading: "Current App Version"
+                body: page.model.currentVersionText
+            }
+            InfoCard {
+                objectName: "latestVersionCard"
+                icon: page.model.hasUpdate ? "qrc:/assets/icons/trending.svg" : "qrc:/assets/icons/check.svg"
+                tint: page.model.hasUpdate ? AppTheme.tone("orange") : AppTheme.success
+                heading: "Latest Available Version"
+                body: page.model.latestVersionText
+                Button {
+                    id: downloadButton
+                    objectName: "downloadWindowsButton"
+                    visible: page.model.hasLatest
+                    enabled: !page.model.downloading
+                    highlighted: true
+                    text: "Download Windows"
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
+                    onClicked: page.model.download()
+                    BusyIndicator {
+                        anchors.centerIn: parent
+                        width: 24; height: 24
+                        running: page.model.downloading
+                        visible: running
+                    }
+                }
+            }
+            Rectangle {
+                objectName: "statusCard"
+                Layout.fillWidth: true
+                implicitHeight: status.implicitHeight + 32
+                radius: 16
+                color: page.model.hasUpdate ? AppTheme.helpBoxBackground : AppTheme.surface
+                border.width: 1
+                border.color: AppTheme.divider
+                Label {
+                    id: status
+                    anchors.fill: parent
+                    anchors.margins: 16
+                    text: page.model.statusText
+                    font: AppTheme.bodyMedium
+                    color: AppTheme.textMain
+                    wrapMode: Text.WordWrap
+                }
+            }
+            Rectangle {
+                objectName: "errorCard"
+                visible: page.model.errorText.length > 0
+                Layout.fillWidth: true
+                implicitHeight: errorLabel.implicitHeight + 32
+                radius: 16
+                color: AppTheme.errorBoxBackground
+                border.width: 1
+                border.color: AppTheme.error
+                Label {
+                    id: errorLabel
+                    anchors.fill: parent
+                    anchors.margins: 16
+                    text: page.model.errorText
+                    font: AppTheme.bodyMedium
+                    color: AppTheme.error
+                    wrapMode: Text.WordWrap
+                }
+            }
+        }
+    }
+}
