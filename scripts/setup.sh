@@ -11,7 +11,7 @@ apt_packages=(
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtquick-dialogs
-  qml6-module-qtquick-shapes qml6-module-qtcharts qml6-module-qt-labs-platform
+  qml6-module-qtquick-shapes qml6-module-qtcharts qml6-module-qt-labs-platform qml6-module-qt-labs-folderlistmodel
   qml6-module-qtqml-statemachine qml6-module-qttest qml6-module-qt5compat-graphicaleffects
   qt6-qpa-plugins libqt6svg6 fonts-inter
   libcpp-httplib-dev libbenchmark-dev python3

@@ -31,6 +31,7 @@ void captureWarnings(QtMsgType type, const QMessageLogContext &context, const QS
 
 struct RunningApp {
     FakeHttpServer server;
+    MemoryStore addressStore;
     QuietNativeServices services;
     QQuickView view;
     std::unique_ptr<AppRuntime> runtime;
@@ -65,7 +66,12 @@ struct RunningApp {
         if (!QTest::qWaitFor([this] { return state().auth()->sessionRestoreFinished(); }))
             return false;
         state().navigator()->replaceAll("ServerUrlSetupScreen");
-        return QTest::qWaitFor([this] { return state().navigator()->currentPage() == "ServerUrlSetupScreen"; });
+        if (!QTest::qWaitFor([this] { return state().navigator()->currentPage() == "ServerUrlSetupScreen"; }))
+            return false;
+        // The address the requests of the flows under test go to, as the till's UI tests set it.
+        addressStore.setValue("api_server_base_url", server.url());
+        QCoro::waitFor(ApiService::hydrateFromPrefs(&addressStore));
+        return ApiService::serverUrl() == server.url();
     }
     QObject *find(const QString &name) { return view.rootObject()->findChild<QObject *>(name); }
     // The model as its factory wires it on a screen.
@@ -166,9 +172,9 @@ void CatalogueDialogs::chosenFileIsImported()
     model.setDocumentsFolder(dir.path());
     model.chooseImportFile();
     QTRY_VERIFY(app.find("catalogueFilePicker"));
-    QObject *picker = app.find("catalogueFilePicker");
-    picker->setProperty("selectedFile", QUrl::fromLocalFile(csv.fileName()));
-    QMetaObject::invokeMethod(picker, "accept");
+    // What the picker's accepted signal hands on (the platform's own dialog is not driven here).
+    QMetaObject::invokeMethod(app.find("catalogueFilePicker"), "answer",
+                              Q_ARG(QVariant, QVariant(QUrl::fromLocalFile(csv.fileName()))));
     QTRY_VERIFY(!app.server.requestsTo("GET", "/api/products").isEmpty());
     QTRY_VERIFY(!model.busy());
     QTRY_COMPARE(app.state().messages()->text(), QString("Error: Down for upkeep"));
@@ -211,13 +217,14 @@ void CatalogueDialogs::progressStripCancels()
 
     model->exportCatalogue();
     QTRY_VERIFY(bar->isVisible());
+    QTRY_COMPARE(app.server.hungCount(), 1);
     QCOMPARE(bar->findChild<QObject *>("catalogueTransferText")->property("text").toString(), QString("Loading products…"));
     QVERIFY(bar->findChild<QObject *>("catalogueTransferProgress")->property("indeterminate").toBool());
     QObject *cancel = bar->findChild<QObject *>("catalogueTransferCancel");
     QVERIFY(cancel->property("visible").toBool());
     QMetaObject::invokeMethod(cancel, "clicked");
     QCOMPARE(model->progressText(), QString("Cancelling…"));
-    QTRY_VERIFY(app.server.answerHung(FakeHttpServer::Response::json(200, R"([{"_id":"p1","name":"Tea"}])")));
+    QVERIFY(app.server.answerHung(FakeHttpServer::Response::json(200, R"([{"_id":"p1","name":"Tea"}])")));
     QTRY_VERIFY(!bar->isVisible());
     QTRY_COMPARE(app.state().messages()->text(), QString("Export cancelled"));
     QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
