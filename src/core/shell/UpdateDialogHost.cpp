@@ -17,6 +17,8 @@ void UpdateProgress::cancel()
         m_cancel();
 }
 
+UpdateDialogHost::UpdateDialogHost(DialogHost *host) : m_host(host) {}
+
 QCoro::Task<UpdateChoice> UpdateDialogHost::offerUpdate(UpdateOffer offer)
 {
     if (!m_host)

@@ -36,7 +36,7 @@ private:
 // ("updateOffer") and the download progress ("updateProgress", stoppable).
 class UpdateDialogHost : public UpdateDialogs {
 public:
-    explicit UpdateDialogHost(DialogHost *host) : m_host(host) {}
+    explicit UpdateDialogHost(DialogHost *host);
     // What the progress dialog's Cancel button does (stops the running download).
     void setCancel(std::function<void()> cancel) { m_cancel = std::move(cancel); }
 
