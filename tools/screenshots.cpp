@@ -17,6 +17,8 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQmlComponent>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QRegularExpression>
@@ -218,6 +220,50 @@ int main(int argc, char *argv[])
              });
          }},
         // products and catalogue
+        // The catalogue transfer: the page's own strip when it has one, else one laid over it.
+        {"catalogue_import_review", "ProductListScreen", owner, {}, [](QQuickView &v) {
+             const QString path = QDir::temp().filePath(QStringLiteral("stock list.csv"));
+             QFile file(path);
+             if (file.open(QIODevice::WriteOnly))
+                 file.write("name,price,sku,productCode,stock,category,sale_unit,gstRate\n"
+                            "Masala Tea 250g,40,,100,10,Beverages,pc,18\n"
+                            "Cardamom Tea 250g,95,8901063,,24,Beverages,pc,18\n"
+                            "Jeera Rice 1kg,\"1,200\",8901064,,12,Staples,kg,5\n"
+                            ",45,8901065,,6,Snacks,pc,12\n"
+                            "Coconut Oil 500ml,180,8901066,,-3,Staples,pc,5\n"
+                            "Paneer 200g,90,8901063,,8,Dairy,pc,5\n"
+                            "Rusk Toast,35,8901067,,20,Snacks,packet,5\n"
+                            "Ghee 1L,620,8901068,,5,Dairy,pc,12\n");
+             file.close();
+             if (QQuickItem *page = v.rootObject()->findChild<QQuickItem *>(QStringLiteral("ProductListScreen"))) {
+                 QObject *bar = page->findChild<QObject *>(QStringLiteral("catalogueTransferBar"));
+                 QObject *model = bar ? bar->property("model").value<QObject *>() : nullptr;
+                 if (!model) {
+                     auto *component = new QQmlComponent(v.engine(), page);
+                     component->setData("import QtQuick\nimport Quivo\nItem { property alias model: m\n"
+                                        " CatalogueTransferModel { id: m } }", QUrl());
+                     QObject *holder = component->create();
+                     holder->setParent(page);
+                     model = holder->property("model").value<QObject *>();
+                 }
+                 QMetaObject::invokeMethod(model, "importFile", Q_ARG(QString, path));
+             }
+         }},
+        {"catalogue_export_loading", "ProductListScreen", owner, {}, [](QQuickView &v) {
+             if (QQuickItem *page = v.rootObject()->findChild<QQuickItem *>(QStringLiteral("ProductListScreen"))) {
+                 QObject *bar = page->findChild<QObject *>(QStringLiteral("catalogueTransferBar"));
+                 if (!bar) {
+                     auto *component = new QQmlComponent(v.engine(), page);
+                     component->setData("import QtQuick\nimport Quivo\nCatalogueTransferBar {\n"
+                                        " anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 16 }\n"
+                                        " model: CatalogueTransferModel {} }", QUrl());
+                     bar = component->beginCreate(qmlContext(page));
+                     qobject_cast<QQuickItem *>(bar)->setParentItem(page);
+                     component->completeCreate();
+                 }
+                 QMetaObject::invokeMethod(bar->property("model").value<QObject *>(), "exportCatalogue");
+             }
+         }, Shot::Hanging},
         // suppliers and purchase orders
         // cashiers, sales summary and platform console
         // profile, notifications, updates and app information
