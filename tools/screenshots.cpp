@@ -1,6 +1,9 @@
 // Renders every screen, light and dark, wide and narrow, into PNG files:
 //   screenshots <output folder>     (run under Xvfb: xvfb-run -a -s "-screen 0 1600x1000x24")
 #include "AppState.h"
+#include "core/shell/ConnectionStatus.h"
+#include "core/shell/DialogHost.h"
+#include "core/shell/UpdateDialogHost.h"
 #include "core/platform/QuietPlatform.h"
 #include "core/providers/AuthProvider.h"
 #include "core/services/CredentialStore.h"
@@ -22,6 +25,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QRegularExpression>
+#include <QUrlQuery>
 #include <QTimer>
 #include <cstdio>
 
@@ -44,9 +48,99 @@ struct Shot {
     Backend backend = Auto; // Auto: the demo shop when there is something to prepare
 };
 
+// Cashiers, the sales summary's two answers (nothing for a week) and the platform console.
+void serveBackOffice(FakeHttpServer &server, const QJsonArray &orders)
+{
+    server.on("GET", "/api/auth/cashiers", FakeHttpServer::Response::json(200, R"([
+        {"_id":"k1","name":"Kiran Rao","email":"kiran@demo.quivo","phone":"+91 98450 12345","isActive":true},
+        {"_id":"k2","name":"Meena Pillai","email":"meena@demo.quivo","phone":"+91 98860 22331","isActive":true},
+        {"_id":"k3","name":"Farhan Ali","email":"farhan@demo.quivo","isActive":false}])"));
+    QJsonArray daily;
+    for (int day = 0; day < 30; ++day)
+        daily.append(QJsonObject{{"date", QDate(2026, 11, 15).addDays(day).toString(Qt::ISODate)},
+                                 {"sales", 4200 + (day * 2971) % 9000}});
+    const QByteArray summary = QJsonDocument(QJsonObject{
+        {"summary", QJsonObject{{"totalSales", 247365.5}, {"totalOrders", 412}, {"averageOrderValue", 600.4}}},
+        {"dailySales", daily}}).toJson(QJsonDocument::Compact);
+    const QByteArray insights = QJsonDocument(QJsonObject{
+        {"categorySales", QJsonObject{{"Staples", 98450}, {"Beverages", 61230}, {"Snacks", 40210}, {"Personal Care", 27480}, {"Dairy", 19995.5}}},
+        {"paymentMethods", QJsonArray{QJsonObject{{"method", "cash"}, {"count", 268}, {"amount", 151240}},
+                                      QJsonObject{{"method", "online"}, {"count", 131}, {"amount", 88120.5}},
+                                      QJsonObject{{"method", "credit"}, {"count", 13}, {"amount", 8005}}}},
+        {"recentOrders", orders}}).toJson(QJsonDocument::Compact);
+    // The last seven days sold nothing: the empty report.
+    const auto week = [](const FakeHttpServer::Request &r) {
+        const QUrlQuery q(r.query);
+        const QDateTime from = QDateTime::fromString(q.queryItemValue("startDate"), Qt::ISODateWithMs);
+        const QDateTime to = QDateTime::fromString(q.queryItemValue("endDate"), Qt::ISODateWithMs);
+        return from.daysTo(to) <= 7;
+    };
+    server.on("GET", "/api/analytics/sales/summary", [summary, week](const FakeHttpServer::Request &r) {
+        return FakeHttpServer::Response::json(200, week(r) ? QByteArray(R"({"summary":{},"dailySales":[]})") : summary);
+    });
+    server.on("GET", "/api/analytics/sales/insights", [insights, week](const FakeHttpServer::Request &r) {
+        return FakeHttpServer::Response::json(
+            200, week(r) ? QByteArray(R"({"categorySales":[],"paymentMethods":[],"recentOrders":[]})") : insights);
+    });
+    server.on("GET", "/api/super-admin/stats", FakeHttpServer::Response::json(200, R"({"totalShops":1284,"totalCashiers":3417,
+        "registrationStats":[{"month":"Jul","year":2026,"count":96},{"month":"Aug","year":2026,"count":121},
+        {"month":"Sep","year":2026,"count":88},{"month":"Oct","year":2026,"count":143},{"month":"Nov","year":2026,"count":167},
+        {"month":"Dec","year":2026,"count":74}]})"));
+    const QStringList owners = {"Asha Traders", "Sri Balaji Stores", "Green Leaf Pharmacy", "Urban Threads", "Sharma Electronics",
+                                "Annapurna Mess", "City Hardware", "Glow Beauty Studio", "Sporty Corner", "Nair General Store"};
+    const QStringList types = {"Grocery", "General Store", "Pharmacy", "Fashion", "Electronics",
+                               "Restaurant", "Hardware", "Beauty", "Sports", "General Store"};
+    QJsonArray users;
+    for (int i = 0; i < owners.size(); ++i)
+        users.append(QJsonObject{{"_id", QString("a%1").arg(i)}, {"name", owners[i]}, {"shopType", types[i]},
+                                 {"email", QString(owners[i]).toLower().remove(' ') + "@demo.quivo"},
+                                 {"cashiersCount", 1 + i % 4}, {"productsCount", 180 + i * 137}, {"totalSales", 125000.5 + i * 48213},
+                                 {"createdAt", QString("2026-%1-0%2T10:00:00.000Z").arg(7 + i % 5, 2, 10, QChar('0')).arg(1 + i % 9)}});
+    server.on("GET", "/api/super-admin/admins", FakeHttpServer::Response::json(
+        200, QJsonDocument(QJsonObject{{"users", users}, {"page", 1}, {"pages", 1}}).toJson(QJsonDocument::Compact)));
+}
+
+// Suppliers and a few purchase orders in each state.
+void servePurchasing(FakeHttpServer &server)
+{
+    server.on("GET", "/api/supplier", FakeHttpServer::Response::json(200, R"([
+        {"_id":"s1","name":"Sharma Traders","company":"Sharma Traders Pvt Ltd","phone":"+91 98450 11223","address":"12 Market Road, Pune"},
+        {"_id":"s2","name":"Green Valley Foods","company":"Green Valley","phone":"+91 98860 44556","address":"Plot 7, APMC Yard, Nashik"},
+        {"_id":"s3","name":"Kerala Spice Co","phone":"+91 94470 77889"}])"));
+    const QByteArray orders = R"({"page":1,"totalPages":1,"totalCount":3,"purchaseOrders":[
+        {"_id":"po3","order_no":"PO-00003","status":"pending","createdAt":"2026-12-12T09:30:00.000Z",
+         "supplier":{"_id":"s1","name":"Sharma Traders","phone":"+91 98450 11223"},"total_items":2,"total_order_price":8450,
+         "orderItems":[{"product_id":"p0","product_name":"Masala Tea 250g","unit_price":31.5,"ordered_qty":100,"received_qty":0,"total_price":3150},
+                       {"product_id":"p4","product_name":"Basmati Rice 5kg","unit_price":530,"ordered_qty":10,"received_qty":0,"total_price":5300}]},
+        {"_id":"po2","order_no":"PO-00002","status":"partial","createdAt":"2026-12-08T11:00:00.000Z",
+         "supplier":{"_id":"s2","name":"Green Valley Foods"},"total_items":1,"total_order_price":2400,
+         "orderItems":[{"product_id":"p6","product_name":"Sunflower Oil 1L","unit_price":120,"ordered_qty":20,"received_qty":12,"total_price":2400}]},
+        {"_id":"po1","order_no":"PO-00001","status":"completed","createdAt":"2026-11-28T15:45:00.000Z",
+         "supplier":{"_id":"s3","name":"Kerala Spice Co"},"total_items":1,"total_order_price":1800,
+         "orderItems":[{"product_id":"p9","product_name":"Green Tea","unit_price":90,"ordered_qty":20,"received_qty":20,"total_price":1800}]}]})";
+    server.on("GET", "/api/purchaseOrders", FakeHttpServer::Response::json(200, orders));
+    const QJsonArray list = QJsonDocument::fromJson(orders).object().value("purchaseOrders").toArray();
+    for (const QJsonValue &po : list)
+        server.on("GET", "/api/purchaseOrders/" + po.toObject().value("_id").toString(),
+                  FakeHttpServer::Response::json(200, QJsonDocument(po.toObject()).toJson(QJsonDocument::Compact)));
+}
+
 // A small shop for the till: a few categories, one product sold out, two held carts.
 void serveDemoShop(FakeHttpServer &server)
 {
+    // The notification feed and the newest published build.
+    server.on("GET", "/api/notifications", FakeHttpServer::Response::json(200, R"([
+        {"_id":"n1","type":"low_stock","title":"Low stock alert","message":"3 products are at or below their alert level",
+         "isRead":false,"isActive":true,"productCount":3,"updatedAt":"2026-12-14T09:42:00Z","lastTriggeredAt":"2026-12-14T09:42:00Z",
+         "summary":{"products":[{"_id":"p1","name":"Tata Tea Gold 500g","productCode":"P-1042","stock":3,"lowStockAlert":10},
+                                {"_id":"p2","name":"Aashirvaad Atta 5kg","productCode":"P-1007","stock":2,"lowStockAlert":8},
+                                {"_id":"p3","name":"Loose jaggery","stock":4,"lowStockAlert":5}]}},
+        {"_id":"n2","type":"order_returned","title":"Order returned","message":"Order #9F31C2A4 was returned by Meena Shah",
+         "isRead":true,"isActive":true,"updatedAt":"2026-12-13T17:05:00Z"},
+        {"_id":"n3","type":"low_stock_old","title":"Low stock cleared","message":"Amul Butter 500g is back above its alert level",
+         "isRead":true,"isActive":false,"updatedAt":"2026-12-10T11:20:00Z"}])"));
+    server.on("GET", "/api/app-updates/latest", FakeHttpServer::Response::json(200,
+        R"({"build":{"_id":"b42","version":"2.4.0","buildNumber":42,"platform":"windows","fileUrl":"/builds/quivo-2.4.0.exe"}})"));
     const QStringList names = {"Masala Tea 250g", "Filter Coffee", "Glucose Biscuits", "Salted Chips", "Basmati Rice 5kg",
                                "Toor Dal 1kg", "Sunflower Oil 1L", "Bath Soap", "Toothpaste", "Green Tea"};
     const QStringList categories = {"Beverages", "Beverages", "Snacks", "Snacks", "Staples",
@@ -60,7 +154,10 @@ void serveDemoShop(FakeHttpServer &server)
     server.on("GET", "/api/products", [page](const FakeHttpServer::Request &r) {
         return FakeHttpServer::Response::json(200, r.query.contains("page=1") ? page : QByteArray("[]"));
     });
-    server.on("GET", "/api/categories", FakeHttpServer::Response::json(200, "[]"));
+    server.on("GET", "/api/categories", FakeHttpServer::Response::json(200, R"([{"_id":"k1","slug":"beverages","name":"Beverages"},
+        {"_id":"k2","slug":"snacks","name":"Snacks"},{"_id":"k3","slug":"staples","name":"Staples"},
+        {"_id":"k4","slug":"personal-care","name":"Personal Care"}])"));
+    server.on("GET", "/api/products/next-code", FakeHttpServer::Response::json(200, R"({"nextProductCode":"110"})"));
     server.on("GET", "/api/customers", FakeHttpServer::Response::json(200, R"([{"_id":"c1","name":"Ravi Kumar","mobile":"+919876543210","creditBalance":150},{"_id":"c2","name":"Meena Shah","mobile":"+919812345678","creditBalance":-420.5}])"));
     // The register and one customer's book.
     QJsonArray orders;
@@ -107,6 +204,8 @@ void serveDemoShop(FakeHttpServer &server)
         {"name":"Green Tea","productCode":"P-109","stock":31},{"name":"Bath Soap","productCode":"P-107","stock":18},
         {"name":"Toothpaste","productCode":"P-108","stock":12}])"));
     server.on("GET", "/api/orders/held", FakeHttpServer::Response::json(200, R"([{"_id":"h2","customerInfo":{"name":"Table 5"},"orderItems":[{"name":"Tea","qty":2,"price":40}],"totalPrice":94.4},{"_id":"h1","customerInfo":{"name":"Walk-in"},"orderItems":[{"name":"Rice","qty":1,"price":200}],"totalPrice":236}])"));
+    serveBackOffice(server, orders);
+    servePurchasing(server);
 }
 
 PosScreenModel *till(QQuickView &view)
@@ -132,6 +231,11 @@ const QJsonObject kSale{{"_id", "6761a0c2f1e4b2a9d3c5e7f1"}, {"createdAt", "2026
                         {"itemsPrice", 191}, {"taxPrice", 34.38}, {"discountPrice", 0}, {"totalPrice", 225.38},
                         {"payedAmount", 200}, {"creditUsed", 0}};
 }
+
+const QVariantMap kTea{{"_id", "p0"}, {"name", "Masala Tea 250g"}, {"price", 40}, {"costPrice", 31.5}, {"stock", 4},
+                       {"category", "Beverages"}, {"gstRate", 18}, {"productCode", "P-100"}, {"sku", "8901234567001"},
+                       {"sale_unit", "Piece (pc)"}, {"lowStockAlert", 10},
+                       {"description", "Strong Assam tea blended with cardamom, ginger and cloves. 250 g pack."}};
 
 int main(int argc, char *argv[])
 {
@@ -179,6 +283,19 @@ int main(int argc, char *argv[])
             });
         };
     };
+    // The dashboard's second tab, optionally with another period chosen.
+    const auto summaryTab = [](const char *period = nullptr) {
+        return [period](QQuickView &v) {
+            if (QObject *tabs = v.rootObject()->findChild<QObject *>("dashboardTabs"))
+                tabs->setProperty("currentIndex", 1);
+            if (!period)
+                return;
+            settle(300);
+            if (QObject *summary = v.rootObject()->findChild<QObject *>("salesSummary"))
+                QMetaObject::invokeMethod(summary->property("model").value<QObject *>(), "setPeriod",
+                                          Q_ARG(QString, QString::fromLatin1(period)));
+        };
+    };
     const QVariantMap meena{{"customerId", "c2"}, {"customerName", "Meena Shah"}};
     const QList<Shot> shots = {
         {"setup", "ServerUrlSetupScreen", {}, {}},
@@ -220,6 +337,13 @@ int main(int argc, char *argv[])
              });
          }},
         // products and catalogue
+        {"products", "ProductListScreen", owner, {}, none},
+        {"products_loading", "ProductListScreen", owner, {}, none, Shot::Hanging},
+        {"products_empty", "ProductListScreen", owner, {}},
+        {"product_detail", "ProductDetailScreen", owner, {{"product", kTea}}, none},
+        {"product_add", "AddProductScreen", owner, {}, none},
+        {"product_edit", "AddProductScreen", owner, {{"product", kTea}}, none},
+        {"product_add_checked", "AddProductScreen", owner, {}, call("AddProductScreen", "save")},
         // The catalogue transfer: the page's own strip when it has one, else one laid over it.
         {"catalogue_import_review", "ProductListScreen", owner, {}, [](QQuickView &v) {
              const QString path = QDir::temp().filePath(QStringLiteral("stock list.csv"));
@@ -265,8 +389,88 @@ int main(int argc, char *argv[])
              }
          }, Shot::Hanging},
         // suppliers and purchase orders
+        {"suppliers", "SupplierListScreen", owner, {}, none},
+        {"suppliers_loading", "SupplierListScreen", owner, {}, none, Shot::Hanging},
+        {"suppliers_unreachable", "SupplierListScreen", owner, {}},
+        {"supplier_editor", "SupplierListScreen", owner, {}, call("SupplierListScreen", "editSupplier", 0)},
+        {"purchase_orders", "PurchaseOrderListScreen", owner, {}, none},
+        {"purchase_orders_loading", "PurchaseOrderListScreen", owner, {}, none, Shot::Hanging},
+        {"purchase_orders_failed", "PurchaseOrderListScreen", owner, {}},
+        {"purchase_order_new", "CreatePurchaseOrderScreen", owner, {}, none},
+        {"purchase_order_detail", "PurchaseOrderDetailScreen", owner, {{"orderId", "po3"}}, none},
+        {"purchase_order_receive", "PurchaseOrderDetailScreen", owner, {{"orderId", "po2"}}, call("PurchaseOrderDetailScreen", "receiveItems")},
         // cashiers, sales summary and platform console
+        {"cashiers", "CashierManagementScreen", owner, {}, none},
+        {"cashiers_loading", "CashierManagementScreen", owner, {}, none, Shot::Hanging},
+        {"cashiers_unreachable", "CashierManagementScreen", owner, {}},
+        {"cashiers_as_cashier", "CashierManagementScreen", cashier, {}, none},
+        {"cashier_form", "CashierManagementScreen", owner, {}, call("CashierManagementScreen", "addCashier")},
+        {"cashier_edit", "CashierManagementScreen", owner, {}, call("CashierManagementScreen", "editCashier", 0)},
+        {"cashier_password", "CashierManagementScreen", owner, {}, call("CashierManagementScreen", "changePassword", 1)},
+        {"console_full", "AppHomeScreen", operatorUser, {}, none},
+        {"console_loading", "AppHomeScreen", operatorUser, {}, none, Shot::Hanging},
+        {"console_directory", "AppHomeScreen", operatorUser, {}, call("SuperAdminDashboardScreen", "select", 1)},
+        {"console_owner_details", "AppHomeScreen", operatorUser, {}, [onPage](QQuickView &v) {
+             onPage(v, "SuperAdminDashboardScreen", [](QObject *screen) {
+                 QMetaObject::invokeMethod(screen->property("model").value<QObject *>(), "select", Q_ARG(int, 1));
+                 QMetaObject::invokeMethod(screen, "showDetails", Q_ARG(QVariant, 2));
+             });
+         }},
+        {"console_menu", "AppHomeScreen", operatorUser, {}, [](QQuickView &v) {
+             if (auto *button = v.rootObject()->findChild<QObject *>("consoleMenuButton"))
+                 QMetaObject::invokeMethod(button, "clicked");
+         }},
+        {"summary_full", "AppHomeScreen", owner, {}, summaryTab()},
+        {"summary_loading", "AppHomeScreen", owner, {}, summaryTab(), Shot::Hanging},
+        {"summary_failed", "AppHomeScreen", owner, {}, summaryTab(), Shot::Unreachable},
+        {"summary_empty", "AppHomeScreen", owner, {}, summaryTab("7")},
         // profile, notifications, updates and app information
+        {"profile", "ProfileScreen", owner, {}, none},
+        {"profile_cashier", "ProfileScreen", cashier, {}, none},
+        {"profile_theme_sheet", "ProfileScreen", owner, {}, call("ProfileScreen", "chooseTheme")},
+        {"profile_logout", "ProfileScreen", owner, {}, call("ProfileScreen", "logout")},
+        {"profile_edit", "EditProfileScreen", owner, {}, none},
+        {"profile_edit_checked", "EditProfileScreen", owner, {}, [onPage](QQuickView &v) {
+             onPage(v, "EditProfileScreen", [](QObject *screen) {
+                 QObject *model = screen->property("model").value<QObject *>();
+                 model->setProperty("name", QString());
+                 model->setProperty("email", QStringLiteral("asha@demo"));
+                 QMetaObject::invokeMethod(model, "validate");
+             });
+         }},
+        {"notifications", "NotificationScreen", owner, {}, none},
+        {"notifications_loading", "NotificationScreen", owner, {}, none, Shot::Hanging},
+        {"notifications_empty", "NotificationScreen", owner, {}},
+        {"appinfo", "AppInfoScreen", owner, {}, none},
+        {"appinfo_loading", "AppInfoScreen", owner, {}, none, Shot::Hanging},
+        {"appinfo_unreachable", "AppInfoScreen", owner, {}},
+        {"update_offer", "AppInfoScreen", owner, {}, [](QQuickView &v) {
+             if (AppState *state = AppState::forEngine(v.engine()))
+                 state->dialogs()->open("updateOffer", {{"title", "New Version Available"},
+                     {"message", "Version 2.4.0+42 is available."}, {"question", "Do you want to download it now?"},
+                     {"notes", "Faster till search, GST summary on receipts and a quieter low-stock alert."}});
+         }},
+        {"update_progress", "AppInfoScreen", owner, {}, [](QQuickView &v) {
+             if (AppState *state = AppState::forEngine(v.engine())) {
+                 auto *progress = new UpdateProgress(state);
+                 progress->set(DownloadProgress{27 * 1024 * 1024 + 300 * 1024, 64 * 1024 * 1024});
+                 state->dialogs()->open("updateProgress", {{"title", "Downloading Update"},
+                                                           {"progress", QVariant::fromValue<QObject *>(progress)}});
+             }
+         }},
+        {"update_failed", "AppInfoScreen", owner, {}, [](QQuickView &v) {
+             if (AppState *state = AppState::forEngine(v.engine()))
+                 state->dialogs()->open("updateFailed", {{"title", "Update Failed"},
+                     {"message", "Download failed: Exception: Failed to download update: 404"}});
+         }},
+        {"offline_banner", "ProfileScreen", owner, {}, [](QQuickView &v) {
+             if (AppState *state = AppState::forEngine(v.engine()))
+                 state->connection()->setNetworkOnline(false);
+         }},
+        {"offline_server_down", "NotificationScreen", owner, {}, [](QQuickView &v) {
+             if (AppState *state = AppState::forEngine(v.engine()))
+                 state->connection()->recordRequest(false);
+         }},
     };
     const QList<QSize> sizes = {{1280, 800}, {420, 860}};
     int written = 0;

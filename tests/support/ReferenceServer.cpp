@@ -2,8 +2,23 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QProcessEnvironment>
+#include <QUrl>
 
 ReferenceServer::ReferenceServer() = default;
+
+void ReferenceServer::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.kill();
+    m_process.waitForFinished(5000);
+}
+
+bool ReferenceServer::restart(int timeoutMs)
+{
+    stop();
+    return start(QStringLiteral("none"), timeoutMs);
+}
 
 ReferenceServer::~ReferenceServer()
 {
@@ -24,7 +39,7 @@ bool ReferenceServer::start(const QString &seed, int timeoutMs)
     }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOST", "127.0.0.1");
-    env.insert("PORT", "0");
+    env.insert("PORT", m_port);
     env.insert("QUIVO_DATA_DIR", m_data.path());
     env.insert("QUIVO_SEED", seed);
     m_process.setProcessEnvironment(env);
@@ -47,6 +62,7 @@ bool ReferenceServer::start(const QString &seed, int timeoutMs)
         const int at = out.indexOf("QUIVO_SERVER_READY ");
         if (at >= 0 && out.indexOf('\n', at) > at) {
             m_url = QString::fromUtf8(out.mid(at + 19, out.indexOf('\n', at) - at - 19)).trimmed();
+            m_port = QString::number(QUrl(m_url).port());
             return true;
         }
     }

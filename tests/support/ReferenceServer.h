@@ -9,6 +9,9 @@ public:
     ReferenceServer();
     ~ReferenceServer();
     bool start(const QString &seed = QStringLiteral("none"), int timeoutMs = 30000);
+    // Stops the process; restart() brings it back on the same port with the same data.
+    void stop();
+    bool restart(int timeoutMs = 30000);
     QString url() const { return m_url; } // http://127.0.0.1:<port>
     QString error() const { return m_error; }
     QString dataDir() const { return m_data.path(); }
@@ -16,5 +19,6 @@ private:
     QProcess m_process;
     QTemporaryDir m_data;
     QString m_url;
+    QString m_port = QStringLiteral("0");
     QString m_error;
 };

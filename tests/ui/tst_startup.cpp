@@ -107,6 +107,7 @@ private slots:
     void signInByKeyboardAlone();
     void saleAtTheTillByKeyboardAndScanner();
     void customerBookAndRegisterByKeyboard();
+    void catalogueByKeyboardAndScanner();
     void homeLoadsTheDashboardFigures();
     void screenModelsDeclaredInQmlAreWiredAndDieWithTheirPage();
     void confirmDialogAnswersByKeys_data();
@@ -138,8 +139,14 @@ void Startup::everyScreenLoadsWithoutWarnings_data()
     // Every page a feature registers, so a new screen is checked without editing this table;
     // pages behind a session open signed in.
     const QSet<QString> signedIn{"AppHomeScreen", "DashboardScreen", "SuperAdminDashboardScreen", "PosScreen",
-                                 "CustomerListScreen", "CustomerDetailScreen", "OrdersListScreen"};
-    for (const auto &page : FeatureRegistry::collect().pages()) {
+                                 "CustomerListScreen", "CustomerDetailScreen", "OrdersListScreen",
+                                 "ProductListScreen", "ProductDetailScreen", "AddProductScreen",
+                                 "SupplierListScreen", "PurchaseOrderListScreen", "CreatePurchaseOrderScreen",
+                                 "PurchaseOrderDetailScreen", "CashierManagementScreen", "ProfileScreen",
+                                 "EditProfileScreen", "NotificationScreen", "AppInfoScreen"};
+    // Kept in a local: the pages live in the collected registry.
+    const FeatureRegistry registry = FeatureRegistry::collect();
+    for (const auto &page : registry.pages()) {
         const QString role = page.name == "SuperAdminDashboardScreen" ? "super_admin"
                              : signedIn.contains(page.name)           ? "admin"
                                                                       : "";
@@ -519,6 +526,56 @@ void Startup::customerBookAndRegisterByKeyboard()
     QTRY_VERIFY(app.view.rootObject()->findChild<QObject *>("orderDetailSheet"));
     QTest::keyClick(&app.view, Qt::Key_Escape);
     QTRY_VERIFY(!app.state().dialogs()->active());
+    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+}
+
+// The catalogue without the mouse: Down and Enter open a product, E edits it, the category
+// dialog checks its name, Escape walks back; a scanner burst on the list opens its product.
+void Startup::catalogueByKeyboardAndScanner()
+{
+    RunningApp app(signedInPrefs("", "admin"), "tok");
+    app.server.on("GET", "/api/products", FakeHttpServer::Response::json(200, R"([
+        {"_id":"p1","name":"Masala Tea","category":"Tea","price":40,"stock":5,"sku":"8901001"},
+        {"_id":"p2","name":"Glucose Biscuits","category":"Snacks","price":20,"stock":50,"sku":"8901002"}])"));
+    app.server.on("GET", "/api/categories", FakeHttpServer::Response::json(200, R"([{"_id":"k1","slug":"tea","name":"Tea"}])"));
+    MemoryStore prefs;
+    prefs.setValue("api_server_base_url", app.server.url());
+    await(ApiService::hydrateFromPrefs(&prefs));
+    QTRY_VERIFY(app.state().auth()->sessionRestoreFinished());
+    Navigator *nav = app.state().navigator();
+    nav->replaceAll("ProductListScreen");
+    QTRY_COMPARE(focusedName(app.view), QString("productSearchField"));
+    QTRY_COMPARE(findItem(app.view, "ProductListScreen")->property("model").value<QObject *>()->property("cardCount").toInt(), 2);
+
+    // Sections sort "Snacks" before "Tea": the first card is the biscuits.
+    QTest::keyClick(&app.view, Qt::Key_Down);
+    QTRY_COMPARE(focusedName(app.view), QString("productGrid"));
+    QTest::keyClick(&app.view, Qt::Key_Return);
+    QTRY_COMPARE(nav->currentPage(), QString("ProductDetailScreen"));
+    QTRY_COMPARE(findItem(app.view, "productName")->property("text").toString(), QString("Glucose Biscuits"));
+    QTRY_COMPARE(focusedName(app.view), QString("productDetailFlick")); // the page is active
+    QTest::keyClick(&app.view, Qt::Key_E);
+    QTRY_COMPARE(nav->currentPage(), QString("AddProductScreen"));
+    QTRY_COMPARE(focusedName(app.view), QString("nameField"));
+    QTRY_VERIFY(findItem(app.view, "addCategoryButton") && findItem(app.view, "addCategoryButton")->isVisible());
+    QMetaObject::invokeMethod(findItem(app.view, "addCategoryButton"), "clicked");
+    QTRY_COMPARE(focusedName(app.view), QString("categoryNameField"));
+    typeText(app.view, "tea");
+    QTest::keyClick(&app.view, Qt::Key_Return);
+    QVERIFY(app.state().dialogs()->active()); // "Category already exists": still open
+    QTest::keyClick(&app.view, Qt::Key_Escape);
+    QTRY_VERIFY(!app.state().dialogs()->active());
+    QTRY_COMPARE(focusedName(app.view), QString("nameField"));
+    QTest::keyClick(&app.view, Qt::Key_Escape);
+    QTRY_COMPARE(nav->currentPage(), QString("ProductDetailScreen"));
+    QTest::keyClick(&app.view, Qt::Key_Escape);
+    QTRY_COMPARE(nav->currentPage(), QString("ProductListScreen"));
+
+    QTRY_COMPARE(focusedName(app.view), QString("productSearchField"));
+    typeText(app.view, "8901001");
+    QTest::keyClick(&app.view, Qt::Key_Return);
+    QTRY_COMPARE(nav->currentPage(), QString("ProductDetailScreen"));
+    QTRY_COMPARE(findItem(app.view, "productName")->property("text").toString(), QString("Masala Tea"));
     QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
 }
 

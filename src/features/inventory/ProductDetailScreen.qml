@@ -19,7 +19,6 @@ Page {
     Component.onCompleted: headlineDelay.start()
     Timer { id: headlineDelay; interval: 500; onTriggered: page.showHeadline = true }
     Keys.onEscapePressed: App.navigator.pop()
-    Shortcut { sequence: "E"; enabled: page.StackView.status === StackView.Active; onActivated: page.model.edit() }
     Shortcut { sequence: "Ctrl+E"; enabled: page.StackView.status === StackView.Active; onActivated: page.model.edit() }
 
     Flickable {
@@ -30,6 +29,12 @@ Page {
         boundsBehavior: Flickable.StopAtBounds
         focus: true
         ScrollBar.vertical: ScrollBar { }
+        Keys.onPressed: (event) => {
+            if (event.key === Qt.Key_E && event.modifiers === Qt.NoModifier) {
+                page.model.edit()
+                event.accepted = true
+            }
+        }
         Keys.onUpPressed: contentY = Math.max(0, contentY - 60)
         Keys.onDownPressed: contentY = Math.max(0, Math.min(contentHeight - height, contentY + 60))
 

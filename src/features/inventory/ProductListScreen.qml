@@ -9,6 +9,7 @@ Page {
     id: page
     objectName: "ProductListScreen"
     readonly property ProductListScreenModel model: ProductListScreenModel { }
+    readonly property CatalogueTransferModel transfer: CatalogueTransferModel { }
     property bool started: false
     property bool programmaticScroll: false
     property int highlighted: -1
@@ -28,6 +29,8 @@ Page {
     Keys.onEscapePressed: App.navigator.pop()
     Shortcut { sequence: "Ctrl+N"; enabled: page.StackView.status === StackView.Active; onActivated: page.model.addProduct() }
     Shortcut { sequence: "Ctrl+F"; enabled: page.StackView.status === StackView.Active; onActivated: search.forceActiveFocus() }
+    Shortcut { sequence: "Ctrl+E"; enabled: page.StackView.status === StackView.Active && !page.transfer.busy; onActivated: page.transfer.exportCatalogue() }
+    Shortcut { sequence: "Ctrl+I"; enabled: page.StackView.status === StackView.Active && !page.transfer.busy; onActivated: page.transfer.chooseImportFile() }
 
     Connections {
         target: page.model
@@ -73,6 +76,24 @@ Page {
         showBack: true
         onBackClicked: App.navigator.pop()
         ToolButton {
+            objectName: "importCatalogueButton"
+            enabled: !page.transfer.busy
+            icon.source: "qrc:/assets/icons/upload.svg"
+            icon.color: AppTheme.textMain
+            ToolTip.visible: hovered
+            ToolTip.text: "Import products from a CSV file (Ctrl+I)"
+            onClicked: page.transfer.chooseImportFile()
+        }
+        ToolButton {
+            objectName: "exportCatalogueButton"
+            enabled: !page.transfer.busy
+            icon.source: "qrc:/assets/icons/document.svg"
+            icon.color: AppTheme.textMain
+            ToolTip.visible: hovered
+            ToolTip.text: "Export the catalogue as CSV (Ctrl+E)"
+            onClicked: page.transfer.exportCatalogue()
+        }
+        ToolButton {
             objectName: "addProductButton"
             icon.source: "qrc:/assets/icons/add.svg"
             icon.color: AppTheme.textMain
@@ -117,6 +138,11 @@ Page {
                 icon.color: AppTheme.textSecondary
                 onClicked: { page.model.searchText = ""; search.forceActiveFocus() }
             }
+        }
+        CatalogueTransferBar {
+            Layout.fillWidth: true
+            Layout.leftMargin: 16; Layout.rightMargin: 16; Layout.topMargin: 8
+            model: page.transfer
         }
         ListView {
             id: strip
