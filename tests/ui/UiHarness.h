@@ -1,0 +1,106 @@
+#pragma once
+// The application started in an offscreen window, and the few things a keyboard-driven UI test
+// needs from it: items by name, the focused item's name, keys and typing, the QML warnings.
+#include "AppState.h"
+#include "TestSupport.h"
+#include "platform/QuietPlatform.h"
+#include "shell/Navigator.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QtTest>
+#include <memory>
+
+namespace UiHarness {
+
+// Warnings and criticals logged while a test runs (Qt's own QML warnings among them).
+struct WarningLog {
+    inline static QStringList lines;
+    inline static QtMessageHandler previous = nullptr;
+    static void capture(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (type == QtWarningMsg || type == QtCriticalMsg)
+            lines << message;
+        previous(type, context, message);
+    }
+    static void start()
+    {
+        lines.clear();
+        previous = qInstallMessageHandler(capture);
+    }
+    static void stop() { qInstallMessageHandler(previous); }
+    static QString text() { return lines.join(QLatin1Char('\n')); }
+};
+
+// Preferences of a session that was signed in before the application started.
+inline QHash<QString, QVariant> signedInPrefs(const QString &serverUrl, const QString &role,
+                                              const QString &name = QStringLiteral("Asha"))
+{
+    const QJsonObject user{{"_id", "u1"}, {"name", name}, {"email", "asha@shop.in"}, {"role", role}};
+    return {{"api_server_base_url", serverUrl}, {"isAuthenticated", true}, {"userId", "u1"},
+            {"user", QString::fromUtf8(QJsonDocument(user).toJson(QJsonDocument::Compact))}};
+}
+
+struct RunningApp {
+    FakeHttpServer server;
+    QuietNativeServices services;
+    QQuickView view;
+    std::unique_ptr<AppRuntime> runtime;
+
+    explicit RunningApp(QHash<QString, QVariant> prefs, const QString &token = {}, QSize size = {1280, 800})
+    {
+        auto store = std::make_unique<MemoryStore>();
+        store->m_values = prefs;
+        auto credentials = std::make_unique<MemoryCredentialStore>();
+        if (!token.isEmpty())
+            credentials->m_values.insert("token", token);
+        ApiService::resetForTesting();
+        view.resize(size);
+        AppStartOptions options;
+        options.window = &view;
+        options.services = &services.registry;
+        options.prefs = std::move(store);
+        options.credentials = std::move(credentials);
+        runtime = startApplication(std::move(options));
+        view.show();
+    }
+    ~RunningApp()
+    {
+        runtime.reset();
+        ApiService::resetForTesting();
+    }
+    AppState &state() { return *runtime->state; }
+    QQuickItem *item(const QString &name) const
+    {
+        return view.rootObject() ? view.rootObject()->findChild<QQuickItem *>(name) : nullptr;
+    }
+    QObject *object(const QString &name) const
+    {
+        return view.rootObject() ? view.rootObject()->findChild<QObject *>(name) : nullptr;
+    }
+    // The name of the item holding the keyboard focus, or of its nearest named parent.
+    QString focused() const
+    {
+        for (QQuickItem *i = view.activeFocusItem(); i; i = i->parentItem())
+            if (!i->objectName().isEmpty())
+                return i->objectName();
+        return QString();
+    }
+    // The object name of the page on top of the stack.
+    QString currentPage() const
+    {
+        QQuickItem *stack = item(QStringLiteral("pageStack"));
+        auto *page = stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
+        return page ? page->objectName() : QString();
+    }
+    void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(&view, Qt::Key(k), m); }
+    void type(const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(&view, c.toLatin1());
+    }
+};
+
+} // namespace UiHarness
