@@ -39,7 +39,7 @@ struct Driven {
         QObject::connect(&model, &DropdownOptionsModel::cleared, &model, [this] { ++cleared; });
     }
     // f focus, b blur, t:text typed (replaces the field text), d/u arrows, e Enter, x Escape,
-    // c clear button, s:value initial value.
+    // c clear button, s:value initial value, o the options arrive.
     void run(const QString &script)
     {
         for (const QString &step : script.split(' ', Qt::SkipEmptyParts)) {
@@ -52,6 +52,7 @@ struct Driven {
             else if (step == "x") escapes << (model.escape() ? "closed" : "passed");
             else if (step == "c") model.clear();
             else if (step.startsWith("s:")) model.selectValue(step.mid(2));
+            else if (step == "o") model.setOptions(shopOptions());
             else QFAIL(qPrintable("unknown step " + step));
         }
     }
@@ -117,6 +118,11 @@ void DropdownOptionsTest::interaction_data()
 
     QTest::newRow("focus opens the whole list") << false << "f" << true << "" << "" << QStringList{} << 0;
     QTest::newRow("no options: focus shows nothing") << true << "f d" << false << "" << "" << QStringList{} << -1;
+    // Focused while the catalogue is still on its way: it opens when the options come.
+    QTest::newRow("options arriving open the focused list") << true << "f o" << true << "" << "" << QStringList{} << 0;
+    QTest::newRow("options arriving show what was typed") << true << "f t:cof o" << true << "cof" << "" << QStringList{} << 0;
+    QTest::newRow("options arriving after the focus went stay shut") << true << "f b o" << false << "" << "" << QStringList{} << -1;
+    QTest::newRow("options arriving with no match stay shut") << true << "f t:xyz o" << false << "xyz" << "" << QStringList{} << -1;
     QTest::newRow("typing narrows the open list") << false << "f t:tea" << true << "tea" << "" << QStringList{} << 0;
     QTest::newRow("no match closes the list") << false << "f t:teax" << false << "teax" << "" << QStringList{} << -1;
     QTest::newRow("closed by no match stays closed while typing")

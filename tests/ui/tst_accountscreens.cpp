@@ -96,7 +96,6 @@ private slots:
     // update dialogs, driven by keyboard; not one QML warning.
     void screensAndDialogsByKeyboard()
     {
-    QSKIP("Focus order on the app information screen does not match this script yet");
         RunningApp app(signedIn(""), "tok");
         app.server.on("GET", "/api/notifications", FakeHttpServer::Response::json(200, R"([
             {"_id":"n1","type":"low_stock","title":"Low stock alert","message":"Tea is low","isRead":false,
@@ -176,6 +175,7 @@ private slots:
         updateDialogs.updateProgress(DownloadProgress{512, 1024});
         QTRY_VERIFY(app.object("updateProgressDialog"));
         QTRY_COMPARE(app.object("progressText")->property("text").toString(), QString("50% (512 B / 1.0 KB)"));
+        QTRY_COMPARE(app.focused(), QString("cancelDownloadButton"));
         app.key(Qt::Key_Escape);
         QTRY_VERIFY(cancelled);
         updateDialogs.closeProgress();

@@ -131,7 +131,6 @@ private slots:
     // The console: Ctrl+2 the directory, Enter the owner's details, Escape closes them.
     void consoleByKeyboard()
     {
-    QSKIP("The owner directory does not take the focus on Ctrl+2 yet");
         RunningApp app("super_admin");
         QTRY_VERIFY(app.state().auth()->sessionRestoreFinished());
         app.state().navigator()->replaceAll("SuperAdminDashboardScreen");

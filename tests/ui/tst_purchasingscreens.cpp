@@ -100,7 +100,6 @@ private slots:
 
 void PurchasingScreens::suppliersByKeyboard()
 {
-    QSKIP("The supplier editor does not take the focus from Ctrl+N yet");
     RunningApp app;
     app.server.on("GET", "/api/supplier", FakeHttpServer::Response::json(200, R"([
         {"_id":"s1","company":"Sharma Traders","name":"Ramesh","phone":"98765"},{"_id":"s2","company":"Gupta & Sons"}])"));
@@ -130,7 +129,6 @@ void PurchasingScreens::suppliersByKeyboard()
 
 void PurchasingScreens::purchaseOrdersByKeyboard()
 {
-    QSKIP("Enter on the order list does not open the order yet");
     RunningApp app;
     app.server.on("GET", "/api/purchaseOrders",
                   FakeHttpServer::Response::json(200, QByteArray("{\"purchaseOrders\":[") + kOrder + "]}"));
@@ -162,6 +160,7 @@ void PurchasingScreens::purchaseOrdersByKeyboard()
     // Ctrl+N: a new order, the supplier first.
     app.key(Qt::Key_N, Qt::ControlModifier);
     QTRY_COMPARE(nav->currentPage(), QString("CreatePurchaseOrderScreen"));
+    QTRY_VERIFY(app.item("productSearch") && app.item("productSearch")->isVisible()); // loaded
     QTRY_COMPARE(app.focused(), QString("supplierCombo"));
     app.key(Qt::Key_Tab);
     QTRY_COMPARE(app.focused(), QString("productSearchField"));

@@ -42,6 +42,10 @@ FocusScope {
     implicitHeight: column.implicitHeight
     activeFocusOnTab: true
 
+    // Focus given to the control (Tab, or the owner after a choice cleared the field's own
+    // focus) goes on to the field, where the keys work.
+    onActiveFocusChanged: if (activeFocus && !field.activeFocus) field.forceActiveFocus()
+
     Component.onCompleted: if (initialValue !== undefined && initialValue !== null) model.selectValue(initialValue)
 
     Connections {

@@ -76,6 +76,7 @@ void DropdownOptionsModel::setOptions(QList<DropdownOption> options)
         }
         if (m_open && m_current < 0 && !m_visible.isEmpty())
             setCurrent(0);
+        openIfWaiting();
         return;
     }
     m_options = std::move(options);
@@ -85,6 +86,18 @@ void DropdownOptionsModel::setOptions(QList<DropdownOption> options)
         m_folded.push_back({o.label.toCaseFolded(), o.searchText.toCaseFolded()});
     m_filteredFor = QStringLiteral("\x01"); // nothing cached: filter anew
     refilter();
+    openIfWaiting();
+}
+
+void DropdownOptionsModel::openIfWaiting()
+{
+    if (!m_openWhenFilled || m_options.isEmpty())
+        return;
+    m_openWhenFilled = false;
+    if (!m_visible.isEmpty()) {
+        setOpen(true);
+        setCurrent(0);
+    }
 }
 
 void DropdownOptionsModel::setFilterEnabled(bool enabled)
@@ -184,6 +197,7 @@ void DropdownOptionsModel::reset()
 
 void DropdownOptionsModel::focusGained()
 {
+    m_openWhenFilled = m_options.isEmpty();
     refilter();
     setOpen(!m_visible.isEmpty());
     setCurrent(m_open ? 0 : -1);
@@ -191,6 +205,7 @@ void DropdownOptionsModel::focusGained()
 
 void DropdownOptionsModel::focusLost()
 {
+    m_openWhenFilled = false;
     setOpen(false);
     setCurrent(-1);
 }

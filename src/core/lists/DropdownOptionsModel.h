@@ -107,6 +107,7 @@ private:
     };
     bool matchesFolded(qsizetype i, const QString &foldedQuery) const;
     void refilter();
+    void openIfWaiting();
     void setOpen(bool open);
     void setCurrent(int row);
     void setText(const QString &text);
@@ -118,6 +119,8 @@ private:
     QString m_filteredFor; // folded query m_visible was made for
     bool m_filterEnabled = true;
     bool m_open = false;
+    // Focused before any option had arrived: the first ones open the list.
+    bool m_openWhenFilled = false;
     int m_current = -1;
     QVariant m_selected;
     QString m_selectedLabel;

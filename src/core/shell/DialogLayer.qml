@@ -20,10 +20,20 @@ Item {
         function onChanged() { layer.reload() }
     }
 
+    // The item focused when the first of a run of dialogs opened over the page: it gets the
+    // keys back when the last one goes, even if a dialog was replaced before it could close.
+    property Item focusBefore: null
+
     function reload() {
+        if (host.active && !loader.active)
+            focusBefore = layer.Window.activeFocusItem
         loader.active = false
-        if (!host.active)
+        if (!host.active) {
+            if (focusBefore)
+                focusBefore.forceActiveFocus()
+            focusBefore = null
             return
+        }
         const properties = Object.assign({ host: host }, host.arguments)
         loader.setSource(host.source, properties)
         loader.active = true

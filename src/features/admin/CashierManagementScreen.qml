@@ -66,6 +66,8 @@ Page {
         keyNavigationEnabled: true
         highlightFollowsCurrentItem: false
         currentIndex: 0
+        // A reload empties the list and leaves no current row; keys act on the first again.
+        onCountChanged: if (count > 0 && currentIndex < 0) currentIndex = 0
         boundsBehavior: Flickable.DragOverBounds
         ScrollBar.vertical: ScrollBar { }
         onDragEnded: if (contentY < -72) page.model.refresh()

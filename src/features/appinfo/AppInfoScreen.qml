@@ -52,8 +52,15 @@ Page {
             started = true
             model.start()
         }
+        focusFirst()
+    }
+    function focusFirst() {
         (downloadButton.visible && downloadButton.enabled ? downloadButton : refreshButton).forceActiveFocus()
     }
+    // While loading, the content is hidden and reload disabled; once the build is known the
+    // focus goes to its download (after the bindings have settled).
+    readonly property bool ready: !model.loading
+    onReadyChanged: if (ready && StackView.status === StackView.Active) Qt.callLater(page.focusFirst)
     Keys.onEscapePressed: App.navigator.pop()
     Shortcut { sequence: "F5"; onActivated: if (!page.model.loading) page.model.reload() }
 

@@ -90,6 +90,8 @@ Page {
                 keyNavigationEnabled: true
                 highlightFollowsCurrentItem: false
                 currentIndex: 0
+                // A reload empties the list and leaves no current row; keys act on the first again.
+                onCountChanged: if (count > 0 && currentIndex < 0) currentIndex = 0
                 ScrollBar.vertical: ScrollBar { }
                 Keys.onReturnPressed: page.model.openCustomer(currentIndex)
                 Keys.onEnterPressed: page.model.openCustomer(currentIndex)

@@ -17,8 +17,21 @@ Page {
         if (!started) {
             started = true
             model.start()
+            if (ready)
+                formShown = true // nothing to wait for
         }
         supplier.forceActiveFocus()
+    }
+    // The form waits for the first load and then stays: the rest of the catalogue loading
+    // behind it must not hide what the user is typing. The keys start at the supplier.
+    readonly property bool ready: !model.loading
+    property bool formShown: false
+    onReadyChanged: {
+        if (ready && !formShown) {
+            formShown = true
+            if (StackView.status === StackView.Active)
+                Qt.callLater(() => supplier.forceActiveFocus())
+        }
     }
     Keys.onEscapePressed: App.navigator.pop()
     Shortcut { sequences: ["Ctrl+Return", "Ctrl+Enter"]; onActivated: page.model.submit() }
@@ -37,11 +50,11 @@ Page {
         onBackClicked: App.navigator.pop()
     }
 
-    BusyIndicator { anchors.centerIn: parent; running: page.model.loading; visible: running }
+    BusyIndicator { anchors.centerIn: parent; running: !page.formShown; visible: running }
 
     ColumnLayout {
         anchors.fill: parent
-        visible: !page.model.loading
+        visible: page.formShown
         spacing: 0
 
         Rectangle {

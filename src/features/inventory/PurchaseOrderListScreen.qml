@@ -98,6 +98,8 @@ Page {
                 spacing: 12
                 model: page.model.orders
                 currentIndex: 0
+                // A reload empties the list and leaves no current row; keys act on the first again.
+                onCountChanged: if (count > 0 && currentIndex < 0) currentIndex = 0
                 keyNavigationEnabled: true
                 highlightFollowsCurrentItem: false
                 footer: Item { width: 1; height: 96 }

@@ -48,6 +48,8 @@ Page {
             spacing: 8
             model: page.model.suppliers
             currentIndex: 0
+            // A reload empties the list and leaves no current row; keys act on the first again.
+            onCountChanged: if (count > 0 && currentIndex < 0) currentIndex = 0
             keyNavigationEnabled: true
             highlightFollowsCurrentItem: false
             footer: Item { width: 1; height: 88 }

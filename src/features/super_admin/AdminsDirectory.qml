@@ -11,7 +11,22 @@ Item {
     readonly property real columnWidth: Math.min(width - 48, 1100)
     signal detailsRequested(int row)
 
-    function focusList() { list.forceActiveFocus() }
+    // The list may be hidden while the section fades in or the first page loads; it takes
+    // the focus as soon as it shows.
+    property bool focusPending: false
+    function focusList() {
+        if (list.visible)
+            list.forceActiveFocus()
+        else
+            focusPending = true
+    }
+    readonly property bool listShown: list.visible
+    onListShownChanged: {
+        if (listShown && focusPending) {
+            focusPending = false
+            list.forceActiveFocus()
+        }
+    }
 
     BusyIndicator {
         anchors.centerIn: parent
@@ -64,6 +79,8 @@ Item {
                 keyNavigationEnabled: true
                 highlightFollowsCurrentItem: false
                 currentIndex: 0
+                // A reload empties the list and leaves no current row; keys act on the first again.
+                onCountChanged: if (count > 0 && currentIndex < 0) currentIndex = 0
                 ScrollBar.vertical: ScrollBar { }
                 Keys.onReturnPressed: if (currentIndex >= 0) directory.detailsRequested(currentIndex)
                 Keys.onEnterPressed: if (currentIndex >= 0) directory.detailsRequested(currentIndex)

@@ -162,5 +162,6 @@ Page {
         }
     }
 
-    OwnerDetailsSheet { id: details }
+    // Closing the details hands the keys back to the section they were opened from.
+    OwnerDetailsSheet { id: details; onClosed: page.focusContent() }
 }
