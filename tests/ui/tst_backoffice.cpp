@@ -145,7 +145,7 @@ private slots:
         QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
     }
 
-    // Ctrl+Tab shows the sales summary, which loads itself once.
+    // Ctrl+Tab shows the sales summary, which loads itself once and shows its figures.
     void salesSummaryTab()
     {
         RunningApp app("admin");
@@ -156,6 +156,8 @@ private slots:
         QTRY_COMPARE(app.object("dashboardTabs")->property("currentIndex").toInt(), 1);
         QTRY_COMPARE(app.server.requestsTo("GET", "/api/analytics/sales/insights").size(), 1);
         QTRY_VERIFY(!app.object("salesSummaryFailed")->property("visible").toBool());
+        // The headline counts up to the answer's figure, not to the one before it.
+        QTRY_COMPARE(app.object("summaryTotalSales")->property("shown").toDouble(), 1200.0);
         QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
     }
 };

@@ -19,14 +19,19 @@ Rectangle {
     border.width: 1
     border.color: AppTheme.divider
 
-    onValueChanged: countUp.restart()
-    Component.onCompleted: countUp.restart()
+    // The target is set here, not bound: a binding on "to" may update after this handler
+    // and the count would run to the old value.
+    function countUpTo(target: real) {
+        countUp.to = target
+        countUp.restart()
+    }
+    onValueChanged: countUpTo(value)
+    Component.onCompleted: countUpTo(value)
     NumberAnimation {
         id: countUp
         target: card
         property: "shown"
         from: 0
-        to: card.value
         duration: 650
         easing.type: Easing.OutCubic
     }
