@@ -243,6 +243,27 @@ private slots:
         QCOMPARE(axisLabel(12500), QString("₹13k"));
     }
 
+    // Day numbers under the bars only where each has room; none rather than a row of "…".
+    void dayLabelsFit_data()
+    {
+        QTest::addColumn<double>("plotWidth");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<bool>("fit");
+        QTest::newRow("30 days wide") << 1100.0 << 30 << true;
+        QTest::newRow("30 days on a phone") << 330.0 << 30 << false;
+        QTest::newRow("90 days wide") << 1100.0 << 90 << false;
+        QTest::newRow("7 days on a phone") << 330.0 << 7 << true;
+        QTest::newRow("exactly 20 a day") << 600.0 << 30 << true;
+        QTest::newRow("no days") << 600.0 << 0 << false;
+    }
+    void dayLabelsFit()
+    {
+        QFETCH(double, plotWidth);
+        QFETCH(int, days);
+        QFETCH(bool, fit);
+        QCOMPARE(SalesSummaryRules::dayLabelsFit(plotWidth, days), fit);
+    }
+
     // Payment rows and the recent orders' badges.
     void paymentsAndOrders()
     {

@@ -9,7 +9,8 @@ Rectangle {
     objectName: "connectionBanner"
     readonly property ConnectionStatus status: App.connection
     readonly property bool shown: status.visible
-    height: shown ? 32 : 0
+    // One line where it fits; on a narrow window the message wraps rather than losing its end.
+    height: shown ? Math.max(32, row.implicitHeight + 12) : 0
     clip: true
     color: status.state === ConnectionStatus.LiveLost ? (AppTheme.dark ? "#3A3118" : "#FFF4D6")
                                                       : (AppTheme.dark ? "#3A1C22" : "#FDECEE")
@@ -18,6 +19,7 @@ Rectangle {
     Accessible.name: label.text
 
     RowLayout {
+        id: row
         anchors.centerIn: parent
         width: Math.min(parent.width - 24, implicitWidth)
         spacing: 8
@@ -30,7 +32,7 @@ Rectangle {
             objectName: "connectionBannerText"
             Layout.fillWidth: true
             text: banner.status.text
-            elide: Text.ElideRight
+            wrapMode: Text.WordWrap
             font.family: AppTheme.fontFamily
             font.pixelSize: 13
             font.weight: Font.Medium

@@ -72,7 +72,7 @@ Item {
                         spacing: 0
                         Layout.fillWidth: true
                         Label { text: "Date Range"; font.family: AppTheme.fontFamily; font.pixelSize: 15; font.weight: Font.Bold; color: AppTheme.textMain }
-                        Label { text: tab.model.periodText; font: AppTheme.bodyMedium; color: AppTheme.textSecondary; elide: Text.ElideRight; Layout.fillWidth: true }
+                        Label { text: tab.model.periodText; font: AppTheme.bodyMedium; color: AppTheme.textSecondary; wrapMode: Text.WordWrap; Layout.fillWidth: true }
                     }
                     Repeater {
                         id: periodButtons
@@ -160,6 +160,7 @@ Item {
                     BarCategoryAxis {
                         id: days
                         categories: tab.model.dailyLabels
+                        labelsVisible: tab.model.dayLabelsFit(daily.plotArea.width)
                         labelsColor: AppTheme.textSecondary
                         labelsFont.family: AppTheme.fontFamily
                         labelsFont.pixelSize: 10

@@ -59,6 +59,10 @@ public:
     // Texts and figures for the view.
     Q_INVOKABLE QString grouped(double value) const { return SalesSummaryRules::grouped(value); }
     Q_INVOKABLE QString dayTooltip(int index) const;
+    Q_INVOKABLE bool dayLabelsFit(double plotWidth) const
+    {
+        return SalesSummaryRules::dayLabelsFit(plotWidth, int(dailyLabels().size()));
+    }
     // Axis ticks of the daily chart: [{value, label}], five bands from 0 to the top.
     Q_INVOKABLE QVariantList dailyTicks() const;
     // The ring's sections in order: [{name, amount, color, share}].

@@ -92,6 +92,8 @@ QString axisLabel(double value) { return QStringLiteral("₹") + Amounts::fixedA
 
 QString dayLabel(const QString &date) { return date.mid(8); }
 
+bool dayLabelsFit(double plotWidth, int days) { return days > 0 && plotWidth / days >= 20; }
+
 QString dayTooltip(const Day &day)
 {
     return day.date + QStringLiteral("\n₹") + Amounts::fixedAmountText(day.sales, 0);

@@ -38,6 +38,9 @@ double dailyTop(const QList<Day> &days);
 QString axisLabel(double value);
 // The day of the month under a bar: the date from its ninth character on.
 QString dayLabel(const QString &date);
+// Whether every bar's day fits under it (two digits need 20 pixels); if not, none is written,
+// since the chart would elide each one to "…".
+bool dayLabelsFit(double plotWidth, int days);
 QString dayTooltip(const Day &day);
 
 struct CategorySales {

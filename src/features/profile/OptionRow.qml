@@ -35,11 +35,11 @@ ItemDelegate {
             Layout.preferredWidth: 40; Layout.preferredHeight: 40
             radius: 12
             color: Qt.rgba(row.tint.r, row.tint.g, row.tint.b, AppTheme.dark ? 0.22 : 0.12)
-            Image {
+            Glyph {
                 anchors.centerIn: parent
                 source: row.iconSource
-                width: 22; height: 22
-                sourceSize: Qt.size(44, 44)
+                size: 22
+                color: row.danger ? AppTheme.error : row.tint
             }
         }
         ColumnLayout {
@@ -69,13 +69,13 @@ ItemDelegate {
             implicitHeight: childrenRect.height
             Layout.alignment: Qt.AlignVCenter
         }
-        Image {
+        // Drawn in the theme's colour: the icon file's own black vanished on the dark theme.
+        Glyph {
             visible: row.showArrow
-            source: "qrc:/assets/icons/arrow_back.svg"
+            glyph: "arrow_back"
             rotation: 180
-            width: 18; height: 18
-            sourceSize: Qt.size(36, 36)
-            opacity: 0.5
+            size: 18
+            color: AppTheme.textSecondary
         }
     }
 }
