@@ -43,6 +43,13 @@ inline QHash<QString, QVariant> signedInPrefs(const QString &serverUrl, const QS
             {"user", QString::fromUtf8(QJsonDocument(user).toJson(QJsonDocument::Compact))}};
 }
 
+// A session signed in against the application's own fake server, with the token "tok".
+struct Session {
+    QString role = QStringLiteral("admin");
+    QString name = QStringLiteral("Asha");
+    QJsonObject more; // further fields of the user record
+};
+
 struct RunningApp {
     FakeHttpServer server;
     QuietNativeServices services;
@@ -50,6 +57,27 @@ struct RunningApp {
     std::unique_ptr<AppRuntime> runtime;
 
     explicit RunningApp(QHash<QString, QVariant> prefs, const QString &token = {}, QSize size = {1280, 800})
+    {
+        start(std::move(prefs), token, size);
+    }
+    // Preferences written in place ({{"api_server_base_url", url}}, or {} for none).
+    RunningApp(std::initializer_list<std::pair<QString, QVariant>> prefs, const QString &token = {},
+               QSize size = {1280, 800})
+        : RunningApp(QHash<QString, QVariant>(prefs), token, size)
+    {
+    }
+    explicit RunningApp(const Session &session, QSize size = {1280, 800})
+    {
+        QHash<QString, QVariant> prefs = signedInPrefs(server.url(), session.role, session.name);
+        if (!session.more.isEmpty()) {
+            QJsonObject user = QJsonDocument::fromJson(prefs.value("user").toString().toUtf8()).object();
+            for (auto it = session.more.begin(); it != session.more.end(); ++it)
+                user.insert(it.key(), it.value());
+            prefs.insert("user", QString::fromUtf8(QJsonDocument(user).toJson(QJsonDocument::Compact)));
+        }
+        start(std::move(prefs), QStringLiteral("tok"), size);
+    }
+    void start(QHash<QString, QVariant> prefs, const QString &token, QSize size)
     {
         auto store = std::make_unique<MemoryStore>();
         store->m_values = prefs;

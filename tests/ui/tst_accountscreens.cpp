@@ -1,102 +1,33 @@
 // The account and system screens in an offscreen window: each screen and dialog by keyboard
 // without QML warnings; then, against the reference backend, a low-stock push that reaches the
 // open notification screen and the connection banner while the backend is stopped and restarted.
-#include "AppState.h"
+#include "UiHarness.h"
 #include "ReferenceServer.h"
-#include "TestSupport.h"
 #include "core/services/AppUpdateService.h"
 #include "core/shell/ConnectionStatus.h"
 #include "core/shell/UpdateDialogHost.h"
 #include "models/PosModels.h"
 #include "models/SaleOrderRecord.h"
-#include "platform/QuietPlatform.h"
 #include "providers/AuthProvider.h"
 #include "providers/CartProvider.h"
 #include "providers/NotificationProvider.h"
 #include "providers/OrderProvider.h"
 #include "providers/ProductProvider.h"
 #include "shell/DialogHost.h"
-#include "shell/Navigator.h"
 
-#include <QJsonDocument>
-#include <QQuickItem>
-#include <QQuickView>
-#include <QtTest>
-
-namespace {
-QStringList g_warnings;
-QtMessageHandler g_previous = nullptr;
-void captureWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type == QtWarningMsg || type == QtCriticalMsg)
-        g_warnings << message;
-    g_previous(type, context, message);
-}
-
-struct RunningApp {
-    FakeHttpServer server;
-    QuietNativeServices services;
-    QQuickView view;
-    std::unique_ptr<AppRuntime> runtime;
-    explicit RunningApp(QHash<QString, QVariant> prefs, const QString &token = {})
-    {
-        auto store = std::make_unique<MemoryStore>();
-        store->m_values = prefs;
-        auto credentials = std::make_unique<MemoryCredentialStore>();
-        if (!token.isEmpty())
-            credentials->m_values.insert("token", token);
-        ApiService::resetForTesting();
-        view.resize(1280, 800);
-        AppStartOptions options;
-        options.window = &view;
-        options.services = &services.registry;
-        options.prefs = std::move(store);
-        options.credentials = std::move(credentials);
-        runtime = startApplication(std::move(options));
-        view.show();
-    }
-    ~RunningApp()
-    {
-        runtime.reset();
-        ApiService::resetForTesting();
-    }
-    AppState &state() { return *runtime->state; }
-    QQuickItem *item(const QString &name) { return view.rootObject()->findChild<QQuickItem *>(name); }
-    QObject *object(const QString &name) { return view.rootObject()->findChild<QObject *>(name); }
-    QString focused()
-    {
-        for (QQuickItem *i = view.activeFocusItem(); i; i = i->parentItem())
-            if (!i->objectName().isEmpty())
-                return i->objectName();
-        return QString();
-    }
-    void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(&view, Qt::Key(k), m); }
-};
-
-QHash<QString, QVariant> signedIn(const QString &url)
-{
-    const QJsonObject user{{"_id", "u1"}, {"name", "Asha Patel"}, {"email", "asha@shop.in"}, {"role", "admin"},
-                           {"shopType", "Grocery"}};
-    return {{"api_server_base_url", url}, {"isAuthenticated", true}, {"userId", "u1"},
-            {"user", QString::fromUtf8(QJsonDocument(user).toJson(QJsonDocument::Compact))}};
-}
-} // namespace
+using namespace UiHarness;
 
 class AccountScreens : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        g_warnings.clear();
-        g_previous = qInstallMessageHandler(captureWarnings);
-    }
-    void cleanup() { qInstallMessageHandler(g_previous); }
+    void init() { WarningLog::start(); }
+    void cleanup() { WarningLog::stop(); }
 
     // Profile, editor, theme sheet, logout question, notifications, app info and the three
     // update dialogs, driven by keyboard; not one QML warning.
     void screensAndDialogsByKeyboard()
     {
-        RunningApp app(signedIn(""), "tok");
+        RunningApp app(Session{"admin", "Asha Patel", {{"shopType", "Grocery"}}});
         app.server.on("GET", "/api/notifications", FakeHttpServer::Response::json(200, R"([
             {"_id":"n1","type":"low_stock","title":"Low stock alert","message":"Tea is low","isRead":false,
              "summary":{"products":[{"_id":"p1","name":"Tea","productCode":"P-1","stock":3,"lowStockAlert":10}]},
@@ -188,7 +119,7 @@ private slots:
         app.key(Qt::Key_Escape);
         QTRY_COMPARE(nav->currentPage(), QString("ProfileScreen"));
 
-        QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+        QVERIFY2(WarningLog::lines.isEmpty(), qPrintable(WarningLog::text()));
     }
 
     // Against the reference backend: a sale that takes stock below its alert level makes the

@@ -1,90 +1,38 @@
 // The back office in an offscreen window: the cashier screen with its two dialogs, the
 // platform console with the owner details, and the dashboard's sales summary tab, all by
 // keyboard and without one QML warning.
-#include "AppState.h"
-#include "TestSupport.h"
-#include "platform/QuietPlatform.h"
+#include "UiHarness.h"
 #include "providers/AuthProvider.h"
 #include "shell/DialogHost.h"
-#include "shell/Navigator.h"
 
-#include <QJsonDocument>
-#include <QQuickItem>
-#include <QQuickView>
-#include <QtTest>
+using namespace UiHarness;
 
 namespace {
-QStringList g_warnings;
-QtMessageHandler g_previous = nullptr;
-void captureWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type == QtWarningMsg || type == QtCriticalMsg)
-        g_warnings << message;
-    g_previous(type, context, message);
-}
-
-struct RunningApp {
-    FakeHttpServer server;
-    QuietNativeServices services;
-    QQuickView view;
-    std::unique_ptr<AppRuntime> runtime;
-    explicit RunningApp(const QString &role)
+// Signed in as `role`, with the back office's answers served.
+struct BackOfficeApp : RunningApp {
+    explicit BackOfficeApp(const QString &role) : RunningApp(Session{role, "Asha Patel"})
     {
-        const QJsonObject user{{"_id", "u1"}, {"name", "Asha Patel"}, {"email", "asha@shop.in"}, {"role", role}};
-        auto store = std::make_unique<MemoryStore>();
-        store->m_values = {{"api_server_base_url", server.url()}, {"isAuthenticated", true}, {"userId", "u1"},
-                           {"user", QString::fromUtf8(QJsonDocument(user).toJson(QJsonDocument::Compact))}};
-        auto credentials = std::make_unique<MemoryCredentialStore>();
-        credentials->m_values.insert("token", "tok");
         server.on("GET", "/api/auth/cashiers", FakeHttpServer::Response::json(200, R"([
             {"_id":"k1","name":"Kiran","email":"kiran@shop.in","isActive":true},{"_id":"k2","name":"Meena","isActive":false}])"));
         server.on("GET", "/api/super-admin/stats", FakeHttpServer::Response::json(200, R"({"totalShops":3,"registrationStats":[{"month":"Dec","year":2026,"count":3}]})"));
         server.on("GET", "/api/super-admin/admins", FakeHttpServer::Response::json(200, R"({"users":[{"name":"Asha Traders","createdAt":"2026-12-01T10:00:00Z"}],"page":1,"pages":1})"));
         server.on("GET", "/api/analytics/sales/summary", FakeHttpServer::Response::json(200, R"({"summary":{"totalSales":1200},"dailySales":[{"date":"2026-12-01","sales":1200}]})"));
         server.on("GET", "/api/analytics/sales/insights", FakeHttpServer::Response::json(200, R"({"categorySales":{"Tea":1200},"paymentMethods":[{"method":"cash","count":2,"amount":1200}],"recentOrders":[{"totalPrice":1200}]})"));
-        ApiService::resetForTesting();
-        view.resize(1280, 800);
-        AppStartOptions options;
-        options.window = &view;
-        options.services = &services.registry;
-        options.prefs = std::move(store);
-        options.credentials = std::move(credentials);
-        runtime = startApplication(std::move(options));
-        view.show();
     }
-    ~RunningApp()
-    {
-        runtime.reset();
-        ApiService::resetForTesting();
-    }
-    AppState &state() { return *runtime->state; }
-    QObject *object(const QString &name) { return view.rootObject()->findChild<QObject *>(name); }
-    QString focused()
-    {
-        for (QQuickItem *i = view.activeFocusItem(); i; i = i->parentItem())
-            if (!i->objectName().isEmpty())
-                return i->objectName();
-        return QString();
-    }
-    void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(&view, Qt::Key(k), m); }
 };
 } // namespace
 
 class BackOffice : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        g_warnings.clear();
-        g_previous = qInstallMessageHandler(captureWarnings);
-    }
-    void cleanup() { qInstallMessageHandler(g_previous); }
+    void init() { WarningLog::start(); }
+    void cleanup() { WarningLog::stop(); }
 
     // Ctrl+N: the form with the name field focused, Escape closes it; Enter edits the first
     // card, P sets its password; Escape leaves each dialog and then the page.
     void cashiersByKeyboard()
     {
-        RunningApp app("admin");
+        BackOfficeApp app("admin");
         QTRY_VERIFY(app.state().auth()->sessionRestoreFinished());
         Navigator *nav = app.state().navigator();
         DialogHost *dialogs = app.state().dialogs();
@@ -113,25 +61,25 @@ private slots:
         QTRY_VERIFY(!dialogs->active());
         app.key(Qt::Key_Escape);
         QTRY_COMPARE(nav->currentPage(), QString("DashboardScreen"));
-        QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+        QVERIFY2(WarningLog::lines.isEmpty(), qPrintable(WarningLog::text()));
     }
 
     // A cashier who reaches the page sees only the notice, and nothing is fetched.
     void cashierSeesTheNotice()
     {
-        RunningApp app("cashier");
+        BackOfficeApp app("cashier");
         QTRY_VERIFY(app.state().auth()->sessionRestoreFinished());
         app.state().navigator()->replaceAll("CashierManagementScreen");
         QTRY_VERIFY(app.object("cashiersOwnerOnly") && app.object("cashiersOwnerOnly")->property("visible").toBool());
         QTest::qWait(100);
         QCOMPARE(app.server.requestsTo("GET", "/api/auth/cashiers").size(), 0);
-        QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+        QVERIFY2(WarningLog::lines.isEmpty(), qPrintable(WarningLog::text()));
     }
 
     // The console: Ctrl+2 the directory, Enter the owner's details, Escape closes them.
     void consoleByKeyboard()
     {
-        RunningApp app("super_admin");
+        BackOfficeApp app("super_admin");
         QTRY_VERIFY(app.state().auth()->sessionRestoreFinished());
         app.state().navigator()->replaceAll("SuperAdminDashboardScreen");
         QTRY_COMPARE(app.object("consoleSubtitle")->property("text").toString(), QString("Asha Patel • SUPER ADMIN"));
@@ -142,13 +90,13 @@ private slots:
         QTRY_COMPARE(app.object("ownerDetailsName")->property("text").toString(), QString("Asha Traders"));
         app.key(Qt::Key_Escape);
         QTRY_COMPARE(app.focused(), QString("ownerList"));
-        QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+        QVERIFY2(WarningLog::lines.isEmpty(), qPrintable(WarningLog::text()));
     }
 
     // Ctrl+Tab shows the sales summary, which loads itself once and shows its figures.
     void salesSummaryTab()
     {
-        RunningApp app("admin");
+        BackOfficeApp app("admin");
         QTRY_VERIFY(app.state().auth()->sessionRestoreFinished());
         app.state().navigator()->replaceAll("DashboardScreen");
         QTRY_VERIFY(app.object("dashboardTabs"));
@@ -158,7 +106,7 @@ private slots:
         QTRY_VERIFY(!app.object("salesSummaryFailed")->property("visible").toBool());
         // The headline counts up to the answer's figure, not to the one before it.
         QTRY_COMPARE(app.object("summaryTotalSales")->property("shown").toDouble(), 1200.0);
-        QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+        QVERIFY2(WarningLog::lines.isEmpty(), qPrintable(WarningLog::text()));
     }
 };
 

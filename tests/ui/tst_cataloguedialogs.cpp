@@ -1,65 +1,23 @@
 // The catalogue transfer's QML in the running application: the import dialog answered from the
 // keyboard, the file picker's answer reaching the import, and the progress strip's Cancel.
-#include "AppState.h"
-#include "TestSupport.h"
+#include "UiHarness.h"
 #include "inventory/CatalogueCsv.h"
 #include "inventory/CatalogueTransferModel.h"
-#include "platform/QuietPlatform.h"
 #include "providers/AuthProvider.h"
 #include "shell/DialogHost.h"
 #include "shell/MessageBar.h"
-#include "shell/Navigator.h"
 
-#include <QJsonDocument>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickView>
 #include <QTemporaryDir>
-#include <QtTest>
+
+using namespace UiHarness;
 
 namespace {
-QStringList g_warnings;
-QtMessageHandler g_previous = nullptr;
-
-void captureWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type == QtWarningMsg || type == QtCriticalMsg)
-        g_warnings << message;
-    g_previous(type, context, message);
-}
-
-struct RunningApp {
-    FakeHttpServer server;
+// Signed in, with the transfer model wired as a screen wires it.
+struct CatalogueApp : RunningApp {
     MemoryStore addressStore;
-    QuietNativeServices services;
-    QQuickView view;
-    std::unique_ptr<AppRuntime> runtime;
-    RunningApp()
-    {
-        auto store = std::make_unique<MemoryStore>();
-        const QJsonObject user{{"_id", "u1"}, {"name", "Asha"}, {"role", "admin"}};
-        store->m_values = {{"api_server_base_url", server.url()}, {"isAuthenticated", true}, {"userId", "u1"},
-                           {"user", QString::fromUtf8(QJsonDocument(user).toJson(QJsonDocument::Compact))}};
-        auto credentials = std::make_unique<MemoryCredentialStore>();
-        credentials->m_values.insert("token", "tok");
-        ApiService::resetForTesting();
-        view.resize(1280, 800);
-        AppStartOptions options;
-        options.window = &view;
-        options.services = &services.registry;
-        options.prefs = std::move(store);
-        options.credentials = std::move(credentials);
-        runtime = startApplication(std::move(options));
-        view.show();
-        view.requestActivate();
-    }
-    ~RunningApp()
-    {
-        runtime.reset();
-        ApiService::resetForTesting();
-    }
-    AppState &state() { return *runtime->state; }
+    CatalogueApp() : RunningApp(Session{}) { view.requestActivate(); }
     // A page that asks the server nothing and keeps the focus where dialogs put it.
     bool quietPage()
     {
@@ -73,7 +31,6 @@ struct RunningApp {
         QCoro::waitFor(ApiService::hydrateFromPrefs(&addressStore));
         return ApiService::serverUrl() == server.url();
     }
-    QObject *find(const QString &name) { return view.rootObject()->findChild<QObject *>(name); }
     // The model as its factory wires it on a screen.
     void wire(CatalogueTransferModel &model)
     {
@@ -84,14 +41,6 @@ struct RunningApp {
     }
 };
 
-QString focusedName(QQuickView &view)
-{
-    for (QQuickItem *item = view.activeFocusItem(); item; item = item->parentItem())
-        if (!item->objectName().isEmpty())
-            return item->objectName();
-    return QString();
-}
-
 CatalogueCsv::Review reviewOf(const QByteArray &file)
 {
     return CatalogueCsv::review(CatalogueCsv::read(file), {}, {});
@@ -101,12 +50,8 @@ CatalogueCsv::Review reviewOf(const QByteArray &file)
 class CatalogueDialogs : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        g_warnings.clear();
-        g_previous = qInstallMessageHandler(captureWarnings);
-    }
-    void cleanup() { qInstallMessageHandler(g_previous); }
+    void init() { WarningLog::start(); }
+    void cleanup() { WarningLog::stop(); }
 
     void importDialogByKeys_data();
     void importDialogByKeys();
@@ -135,7 +80,7 @@ void CatalogueDialogs::importDialogByKeys()
     QFETCH(int, key);
     QFETCH(QString, focused);
     QFETCH(bool, answer);
-    RunningApp app;
+    CatalogueApp app;
     QVERIFY(app.quietPage());
     CatalogueTransferModel model;
     const CatalogueCsv::Review review = reviewOf(file);
@@ -145,21 +90,21 @@ void CatalogueDialogs::importDialogByKeys()
         QVariantMap arguments{{"model", QVariant::fromValue(model)}};
         *out = co_await host->open("catalogueImport", arguments);
     }(app.state().dialogs(), &model, &result);
-    QTRY_VERIFY(app.find("catalogueImportDialog"));
-    QTRY_COMPARE(focusedName(app.view), focused);
-    QTRY_COMPARE(app.find("refusalList")->property("count").toInt(), int(review.refused.size()));
+    QTRY_VERIFY(app.object("catalogueImportDialog"));
+    QTRY_COMPARE(app.focused(), focused);
+    QTRY_COMPARE(app.object("refusalList")->property("count").toInt(), int(review.refused.size()));
     QTest::keyClick(&app.view, Qt::Key(key));
     QTRY_VERIFY(result.has_value());
     QCOMPARE(result->toBool(), answer);
     QVERIFY(!app.state().dialogs()->active());
-    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+    QVERIFY2(WarningLog::lines.isEmpty(), qPrintable(WarningLog::text()));
 }
 
 // The picker answers a file address; the import reads that file (and, with the server refusing
 // the catalogue, says so).
 void CatalogueDialogs::chosenFileIsImported()
 {
-    RunningApp app;
+    CatalogueApp app;
     QVERIFY(app.quietPage());
     app.server.on("GET", "/api/products", FakeHttpServer::Response::json(503, R"({"message":"Down for upkeep"})"));
     QTemporaryDir dir;
@@ -171,9 +116,9 @@ void CatalogueDialogs::chosenFileIsImported()
     app.wire(model);
     model.setDocumentsFolder(dir.path());
     model.chooseImportFile();
-    QTRY_VERIFY(app.find("catalogueFilePicker"));
+    QTRY_VERIFY(app.object("catalogueFilePicker"));
     // What the picker's accepted signal hands on (the platform's own dialog is not driven here).
-    QMetaObject::invokeMethod(app.find("catalogueFilePicker"), "answer",
+    QMetaObject::invokeMethod(app.object("catalogueFilePicker"), "answer",
                               Q_ARG(QVariant, QVariant(QUrl::fromLocalFile(csv.fileName()))));
     QTRY_VERIFY(!app.server.requestsTo("GET", "/api/products").isEmpty());
     QTRY_VERIFY(!model.busy());
@@ -183,19 +128,19 @@ void CatalogueDialogs::chosenFileIsImported()
     app.server.clear();
     model.chooseImportFile();
     QTRY_VERIFY(app.state().dialogs()->active());
-    QTRY_VERIFY(app.find("catalogueFilePicker"));
-    QMetaObject::invokeMethod(app.find("catalogueFilePicker"), "reject");
+    QTRY_VERIFY(app.object("catalogueFilePicker"));
+    QMetaObject::invokeMethod(app.object("catalogueFilePicker"), "reject");
     QTRY_VERIFY(!app.state().dialogs()->active());
     QCOMPARE(app.server.requests().size(), 0);
     QVERIFY(!model.busy());
-    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+    QVERIFY2(WarningLog::lines.isEmpty(), qPrintable(WarningLog::text()));
 }
 
 // Declared in QML as a screen declares it, the model is wired by its feature; the strip shows
 // while an export loads and its Cancel stops it: no file, "Export cancelled".
 void CatalogueDialogs::progressStripCancels()
 {
-    RunningApp app;
+    CatalogueApp app;
     QVERIFY(app.quietPage());
     app.server.on("GET", "/api/products", [](const FakeHttpServer::Request &) {
         FakeHttpServer::Response r;
@@ -227,7 +172,7 @@ void CatalogueDialogs::progressStripCancels()
     QVERIFY(app.server.answerHung(FakeHttpServer::Response::json(200, R"([{"_id":"p1","name":"Tea"}])")));
     QTRY_VERIFY(!bar->isVisible());
     QTRY_COMPARE(app.state().messages()->text(), QString("Export cancelled"));
-    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+    QVERIFY2(WarningLog::lines.isEmpty(), qPrintable(WarningLog::text()));
 }
 
 QTEST_MAIN(CatalogueDialogs)

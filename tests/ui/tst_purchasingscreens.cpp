@@ -1,75 +1,14 @@
 // Suppliers and purchase orders in an offscreen window, by keyboard: every dialog opened, the
 // product search driven by typing, arrows and Enter, and no QML warnings anywhere.
-#include "AppState.h"
-#include "TestSupport.h"
-#include "platform/QuietPlatform.h"
+#include "UiHarness.h"
 #include "providers/AuthProvider.h"
 #include "shell/DialogHost.h"
-#include "shell/Navigator.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QQuickItem>
-#include <QQuickView>
-#include <QtTest>
+
+using namespace UiHarness;
 
 namespace {
-QStringList g_warnings;
-QtMessageHandler g_previous = nullptr;
-
-void captureWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type == QtWarningMsg || type == QtCriticalMsg)
-        g_warnings << message;
-    g_previous(type, context, message);
-}
-
-struct RunningApp {
-    FakeHttpServer server;
-    QuietNativeServices services;
-    QQuickView view;
-    std::unique_ptr<AppRuntime> runtime;
-    RunningApp()
-    {
-        const QJsonObject user{{"_id", "u1"}, {"name", "Asha"}, {"role", "admin"}};
-        auto store = std::make_unique<MemoryStore>();
-        store->m_values = {{"api_server_base_url", server.url()}, {"isAuthenticated", true}, {"userId", "u1"},
-                           {"user", QString::fromUtf8(QJsonDocument(user).toJson(QJsonDocument::Compact))}};
-        auto credentials = std::make_unique<MemoryCredentialStore>();
-        credentials->m_values.insert("token", "tok");
-        ApiService::resetForTesting();
-        view.resize(1280, 800);
-        AppStartOptions options;
-        options.window = &view;
-        options.services = &services.registry;
-        options.prefs = std::move(store);
-        options.credentials = std::move(credentials);
-        runtime = startApplication(std::move(options));
-        view.show();
-    }
-    ~RunningApp()
-    {
-        runtime.reset();
-        ApiService::resetForTesting();
-    }
-    AppState &state() { return *runtime->state; }
-    QQuickItem *item(const QString &name) { return view.rootObject()->findChild<QQuickItem *>(name); }
-    // The name of the field or button holding the keyboard focus (its own or its control's).
-    QString focused()
-    {
-        for (QQuickItem *i = view.activeFocusItem(); i; i = i->parentItem())
-            if (!i->objectName().isEmpty())
-                return i->objectName();
-        return QString();
-    }
-    void type(const char *text)
-    {
-        for (const char *c = text; *c; ++c)
-            QTest::keyClick(&view, *c);
-    }
-    void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(&view, k, m); }
-};
-
 QByteArray products()
 {
     QJsonArray list;
@@ -88,19 +27,15 @@ const char *kOrder = R"({"_id":"o1","order_no":"PO-00001","status":"pending","to
 class PurchasingScreens : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        g_warnings.clear();
-        g_previous = qInstallMessageHandler(captureWarnings);
-    }
-    void cleanup() { qInstallMessageHandler(g_previous); }
+    void init() { WarningLog::start(); }
+    void cleanup() { WarningLog::stop(); }
     void suppliersByKeyboard();
     void purchaseOrdersByKeyboard();
 };
 
 void PurchasingScreens::suppliersByKeyboard()
 {
-    RunningApp app;
+    RunningApp app(Session{});
     app.server.on("GET", "/api/supplier", FakeHttpServer::Response::json(200, R"([
         {"_id":"s1","company":"Sharma Traders","name":"Ramesh","phone":"98765"},{"_id":"s2","company":"Gupta & Sons"}])"));
     QTRY_VERIFY(app.state().auth()->sessionRestoreFinished());
@@ -124,12 +59,12 @@ void PurchasingScreens::suppliersByKeyboard()
     QTRY_VERIFY(app.view.rootObject()->findChild<QObject *>("confirmDialog"));
     app.key(Qt::Key_Escape);
     QTRY_VERIFY(!app.state().dialogs()->active());
-    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+    QVERIFY2(WarningLog::lines.isEmpty(), qPrintable(WarningLog::text()));
 }
 
 void PurchasingScreens::purchaseOrdersByKeyboard()
 {
-    RunningApp app;
+    RunningApp app(Session{});
     app.server.on("GET", "/api/purchaseOrders",
                   FakeHttpServer::Response::json(200, QByteArray("{\"purchaseOrders\":[") + kOrder + "]}"));
     app.server.on("GET", "/api/purchaseOrders/o1", FakeHttpServer::Response::json(200, kOrder));
@@ -184,7 +119,7 @@ void PurchasingScreens::purchaseOrdersByKeyboard()
     QCOMPARE(nav->currentPage(), QString("CreatePurchaseOrderScreen"));
     app.key(Qt::Key_Escape);
     QTRY_COMPARE(nav->currentPage(), QString("PurchaseOrderListScreen"));
-    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+    QVERIFY2(WarningLog::lines.isEmpty(), qPrintable(WarningLog::text()));
 }
 
 QTEST_MAIN(PurchasingScreens)

@@ -1,7 +1,6 @@
 // The application in an offscreen window: first start, every screen free of QML warnings,
 // session expiry, and the shared controls' rules.
-#include "AppState.h"
-#include "TestSupport.h"
+#include "UiHarness.h"
 #include "errors/AppException.h"
 #include "platform/QuietPlatform.h"
 #include "providers/AuthProvider.h"
@@ -23,77 +22,13 @@
 #include <QQuickView>
 #include <QtTest>
 
-namespace {
-QStringList g_warnings;
-QtMessageHandler g_previous = nullptr;
-
-void captureWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type == QtWarningMsg || type == QtCriticalMsg)
-        g_warnings << message;
-    g_previous(type, context, message);
-}
-
-QQuickItem *findItem(QQuickView &view, const QString &name)
-{
-    return view.rootObject() ? view.rootObject()->findChild<QQuickItem *>(name) : nullptr;
-}
-
-QString currentItemName(QQuickView &view)
-{
-    auto *stack = findItem(view, "pageStack");
-    auto *item = stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
-    return item ? item->objectName() : QString();
-}
-
-// A started application in an offscreen window, with the given preferences and stored token.
-struct RunningApp {
-    FakeHttpServer server;
-    QuietNativeServices services;
-    QQuickView view;
-    std::unique_ptr<AppRuntime> runtime;
-    RunningApp(QHash<QString, QVariant> prefs, const QString &token = {})
-    {
-        auto store = std::make_unique<MemoryStore>();
-        store->m_values = prefs;
-        auto credentials = std::make_unique<MemoryCredentialStore>();
-        if (!token.isEmpty())
-            credentials->m_values.insert("token", token);
-        ApiService::resetForTesting();
-        view.resize(1280, 800);
-        AppStartOptions options;
-        options.window = &view;
-        options.services = &services.registry;
-        options.prefs = std::move(store);
-        options.credentials = std::move(credentials);
-        runtime = startApplication(std::move(options));
-        view.show();
-    }
-    ~RunningApp()
-    {
-        runtime.reset();
-        ApiService::resetForTesting();
-    }
-    AppState &state() { return *runtime->state; }
-};
-
-QHash<QString, QVariant> signedInPrefs(const QString &serverUrl, const QString &role)
-{
-    const QJsonObject user{{"_id", "u1"}, {"name", "Asha"}, {"role", role}};
-    return {{"api_server_base_url", serverUrl}, {"isAuthenticated", true}, {"userId", "u1"},
-            {"user", QString::fromUtf8(QJsonDocument(user).toJson(QJsonDocument::Compact))}};
-}
-}
+using namespace UiHarness;
 
 class Startup : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        g_warnings.clear();
-        g_previous = qInstallMessageHandler(captureWarnings);
-    }
-    void cleanup() { qInstallMessageHandler(g_previous); }
+    void init() { WarningLog::start(); }
+    void cleanup() { WarningLog::stop(); }
 
     void firstStartGoesThroughSetupAndSplashToSignIn();
     void everyScreenLoadsWithoutWarnings_data();
@@ -118,17 +53,17 @@ void Startup::firstStartGoesThroughSetupAndSplashToSignIn()
 {
     RunningApp app({});
     QVERIFY(app.runtime);
-    QTRY_COMPARE(currentItemName(app.view), QString("ServerUrlSetupScreen"));
-    auto *field = findItem(app.view, "serverUrlField");
+    QTRY_COMPARE(app.currentPage(), QString("ServerUrlSetupScreen"));
+    auto *field = app.item("serverUrlField");
     QVERIFY(field);
     QCOMPARE(field->property("text").toString(), ApiService::defaultServerUrl());
     field->setProperty("text", app.server.url() + "/");
-    QMetaObject::invokeMethod(findItem(app.view, "continueButton"), "clicked");
-    QTRY_COMPARE(currentItemName(app.view), QString("SplashScreen"));
+    QMetaObject::invokeMethod(app.item("continueButton"), "clicked");
+    QTRY_COMPARE(app.currentPage(), QString("SplashScreen"));
     QCOMPARE(app.runtime->prefs->string("api_server_base_url"), app.server.url());
-    QTRY_COMPARE_WITH_TIMEOUT(currentItemName(app.view), QString("LoginScreen"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(app.currentPage(), QString("LoginScreen"), 5000);
     QCOMPARE(app.state().navigator()->depth(), 1);
-    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+    QVERIFY2(WarningLog::lines.isEmpty(), qPrintable(WarningLog::text()));
 }
 
 void Startup::everyScreenLoadsWithoutWarnings_data()
@@ -168,10 +103,10 @@ void Startup::everyScreenLoadsWithoutWarnings()
     QVERIFY(app.runtime);
     QTRY_VERIFY(app.state().auth()->sessionRestoreFinished());
     app.state().navigator()->replaceAll(page);
-    QTRY_COMPARE(currentItemName(app.view), page);
+    QTRY_COMPARE(app.currentPage(), page);
     QTRY_VERIFY(app.view.rootObject()->findChild<QQuickItem *>(shown));
     QTest::qWait(50);
-    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+    QVERIFY2(WarningLog::lines.isEmpty(), qPrintable(WarningLog::text()));
 }
 
 void Startup::expiredSessionSignsOutOnce()
@@ -194,7 +129,7 @@ void Startup::expiredSessionSignsOutOnce()
     const Failure f2 = failureOf([&] { await(std::move(second)); });
     QCOMPARE(f1.type + ": " + f1.text, QString("UnauthorizedException: Session expired. Please log in again."));
     QCOMPARE(f2.text, QString("Session expired. Please log in again."));
-    QTRY_COMPARE(currentItemName(app.view), QString("LoginScreen"));
+    QTRY_COMPARE(app.currentPage(), QString("LoginScreen"));
     QCOMPARE(app.state().navigator()->depth(), 1);
     QVERIFY(!app.state().auth()->isAuthenticated());
     QCOMPARE(app.state().messages()->text(), QString("Session expired. Please log in again."));
@@ -304,24 +239,6 @@ void Startup::sharedControls()
     QCOMPARE(root->property("calls").value<QObject *>()->property("count").toInt(), actionsRun);
 }
 
-namespace {
-QQuickItem *focusedItem(QQuickView &view) { return view.activeFocusItem(); }
-
-void typeText(QQuickView &view, const char *text)
-{
-    for (const char *c = text; *c; ++c)
-        QTest::keyClick(&view, *c);
-}
-
-// The name of the field or button holding the keyboard focus (its own or its control's).
-QString focusedName(QQuickView &view)
-{
-    for (QQuickItem *item = focusedItem(view); item; item = item->parentItem())
-        if (!item->objectName().isEmpty())
-            return item->objectName();
-    return QString();
-}
-}
 
 void Startup::signInByKeyboardAlone()
 {
@@ -334,26 +251,26 @@ void Startup::signInByKeyboardAlone()
     app.state().navigator()->replaceAll("LoginScreen");
     app.view.requestActivate();
     // The form opens with the cursor in its first field.
-    QTRY_COMPARE(focusedName(app.view), QString("emailField"));
-    typeText(app.view, "asha@shop.in");
+    QTRY_COMPARE(app.focused(), QString("emailField"));
+    app.type("asha@shop.in");
     QTest::keyClick(&app.view, Qt::Key_Tab);
-    QTRY_COMPARE(focusedName(app.view), QString("passwordField"));
-    typeText(app.view, "secret1");
+    QTRY_COMPARE(app.focused(), QString("passwordField"));
+    app.type("secret1");
     // Shift+Tab goes back without losing what was typed.
     QTest::keyClick(&app.view, Qt::Key_Backtab);
-    QTRY_COMPARE(focusedName(app.view), QString("emailField"));
-    QCOMPARE(findItem(app.view, "emailField")->property("text").toString(), QString("asha@shop.in"));
+    QTRY_COMPARE(app.focused(), QString("emailField"));
+    QCOMPARE(app.item("emailField")->property("text").toString(), QString("asha@shop.in"));
     QTest::keyClick(&app.view, Qt::Key_Tab);
     QTest::keyClick(&app.view, Qt::Key_Tab);
-    QTRY_COMPARE(focusedName(app.view), QString("signInButton"));
+    QTRY_COMPARE(app.focused(), QString("signInButton"));
     QTest::keyClick(&app.view, Qt::Key_Return);
     QTRY_VERIFY(app.state().auth()->isAuthenticated());
     const auto logins = app.server.requestsTo("POST", "/api/auth/login");
     QCOMPARE(logins.size(), 1);
     QCOMPARE(logins.first().json()["email"].toString(), QString("asha@shop.in"));
     QCOMPARE(logins.first().json()["password"].toString(), QString("secret1"));
-    QTRY_COMPARE(currentItemName(app.view), QString("AppHomeScreen"));
-    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+    QTRY_COMPARE(app.currentPage(), QString("AppHomeScreen"));
+    QVERIFY2(WarningLog::lines.isEmpty(), qPrintable(WarningLog::text()));
 }
 
 void Startup::screenModelsDeclaredInQmlAreWiredAndDieWithTheirPage()
@@ -380,7 +297,7 @@ void Startup::screenModelsDeclaredInQmlAreWiredAndDieWithTheirPage()
     page.reset();
     QVERIFY(!cart);
     QVERIFY(!controller);
-    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+    QVERIFY2(WarningLog::lines.isEmpty(), qPrintable(WarningLog::text()));
 }
 
 void Startup::confirmDialogAnswersByKeys_data()
@@ -402,12 +319,12 @@ void Startup::confirmDialogAnswersByKeys()
         *out = co_await host->confirm("Exit POS", "Leave the till?", "Exit", "Stay");
     }(app.state().dialogs(), &result);
     QTRY_VERIFY(app.view.rootObject()->findChild<QObject *>("confirmDialog"));
-    QTRY_COMPARE(focusedName(app.view), QString("confirmButton"));
+    QTRY_COMPARE(app.focused(), QString("confirmButton"));
     QTest::keyClick(&app.view, Qt::Key(key));
     QTRY_VERIFY(result.has_value());
     QCOMPARE(*result, answer);
     QVERIFY(!app.state().dialogs()->active());
-    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+    QVERIFY2(WarningLog::lines.isEmpty(), qPrintable(WarningLog::text()));
 }
 
 QTEST_MAIN(Startup)
@@ -432,28 +349,28 @@ void Startup::saleAtTheTillByKeyboardAndScanner()
     await(ApiService::hydrateFromPrefs(&prefs));
     QTRY_VERIFY(app.state().auth()->sessionRestoreFinished());
     app.state().navigator()->replaceAll("PosScreen");
-    QTRY_COMPARE(focusedName(app.view), QString("posSearch"));
+    QTRY_COMPARE(app.focused(), QString("posSearch"));
     QTRY_COMPARE(app.state().products()->productCount(), 2);
     auto *till = app.view.rootObject()->findChild<QQuickItem *>("PosScreen");
     auto *model = till->property("model").value<PosScreenModel *>();
     QVERIFY(model);
 
-    typeText(app.view, "tea");
+    app.type("tea");
     QTest::keyClick(&app.view, Qt::Key_Return);
     QTRY_COMPARE(model->cart()->lineCount(), 1);
 
     // The scanner types its code fast and ends with Enter: one more unit, the code leaves the field.
-    typeText(app.view, "8901");
+    app.type("8901");
     QTest::keyClick(&app.view, Qt::Key_Return);
     QTRY_COMPARE(model->cart()->items().first().qty, qint64(2));
-    QCOMPARE(findItem(app.view, "posSearch")->property("text").toString(), QString("tea"));
+    QCOMPARE(app.item("posSearch")->property("text").toString(), QString("tea"));
 
     QTest::keyClick(&app.view, Qt::Key_F4);
-    QTRY_COMPARE(focusedName(app.view), QString("amountReceived"));
+    QTRY_COMPARE(app.focused(), QString("amountReceived"));
     QTest::keyClick(&app.view, Qt::Key_Return);
     QTest::keyClick(&app.view, Qt::Key_Return); // pressed twice: still one sale
     QTRY_VERIFY(app.view.rootObject()->findChild<QObject *>("posReceiptDialog"));
-    QTRY_COMPARE(focusedName(app.view), QString("receiptCloseButton"));
+    QTRY_COMPARE(app.focused(), QString("receiptCloseButton"));
     QTest::keyClick(&app.view, Qt::Key_Escape);
     QTRY_VERIFY(!app.state().dialogs()->active());
 
@@ -465,7 +382,7 @@ void Startup::saleAtTheTillByKeyboardAndScanner()
     QCOMPARE(body.value("orderItems").toArray().first().toObject().value("qty").toInt(), 2);
     QVERIFY(!sales.first().header("Idempotency-Key").isEmpty());
     QCOMPARE(model->cart()->lineCount(), 0);
-    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+    QVERIFY2(WarningLog::lines.isEmpty(), qPrintable(WarningLog::text()));
 }
 
 // The customer book and the register from the keyboard alone, every dialog of theirs opened
@@ -489,28 +406,28 @@ void Startup::customerBookAndRegisterByKeyboard()
     QTRY_VERIFY(app.state().auth()->sessionRestoreFinished());
     Navigator *nav = app.state().navigator();
     nav->replaceAll("CustomerListScreen");
-    QTRY_COMPARE(focusedName(app.view), QString("customerSearchField"));
-    typeText(app.view, "ash");
+    QTRY_COMPARE(app.focused(), QString("customerSearchField"));
+    app.type("ash");
     QTRY_VERIFY(app.server.last().query.contains("keyword=ash"));
 
     // Ctrl+N: the editor, its first field focused; Escape closes it.
     QTest::keyClick(&app.view, Qt::Key_N, Qt::ControlModifier);
-    QTRY_COMPARE(focusedName(app.view), QString("editorNameField"));
+    QTRY_COMPARE(app.focused(), QString("editorNameField"));
     QTest::keyClick(&app.view, Qt::Key_Escape);
     QTRY_VERIFY(!app.state().dialogs()->active());
 
-    QTRY_COMPARE(findItem(app.view, "customerGrid")->property("count").toInt(), 2);
-    findItem(app.view, "customerSearchField")->forceActiveFocus();
+    QTRY_COMPARE(app.item("customerGrid")->property("count").toInt(), 2);
+    app.item("customerSearchField")->forceActiveFocus();
     QTest::keyClick(&app.view, Qt::Key_Down);
-    QTRY_COMPARE(focusedName(app.view), QString("customerGrid"));
+    QTRY_COMPARE(app.focused(), QString("customerGrid"));
     QTest::keyClick(&app.view, Qt::Key_Return);
     QTRY_COMPARE(nav->currentPage(), QString("CustomerDetailScreen"));
-    QTRY_COMPARE(findItem(app.view, "profileName")->property("text").toString(), QString("Asha"));
+    QTRY_COMPARE(app.item("profileName")->property("text").toString(), QString("Asha"));
     // Ctrl+2: the transactions; Down into the list, Enter shows one, Escape closes it.
     QTest::keyClick(&app.view, Qt::Key_2, Qt::ControlModifier);
-    QTRY_COMPARE(findItem(app.view, "transactionList")->property("count").toInt(), 1);
+    QTRY_COMPARE(app.item("transactionList")->property("count").toInt(), 1);
     QTest::keyClick(&app.view, Qt::Key_Down);
-    QTRY_COMPARE(focusedName(app.view), QString("transactionList"));
+    QTRY_COMPARE(app.focused(), QString("transactionList"));
     QTest::keyClick(&app.view, Qt::Key_Return);
     QTRY_VERIFY(app.view.rootObject()->findChild<QObject *>("transactionDetailsDialog"));
     QTest::keyClick(&app.view, Qt::Key_Escape);
@@ -519,14 +436,14 @@ void Startup::customerBookAndRegisterByKeyboard()
     QTRY_COMPARE(nav->currentPage(), QString("CustomerListScreen"));
 
     nav->replaceAll("OrdersListScreen");
-    QTRY_COMPARE(focusedName(app.view), QString("orderSearchField"));
-    QTRY_COMPARE(findItem(app.view, "orderList")->property("count").toInt(), 1);
+    QTRY_COMPARE(app.focused(), QString("orderSearchField"));
+    QTRY_COMPARE(app.item("orderList")->property("count").toInt(), 1);
     QTest::keyClick(&app.view, Qt::Key_Down);
     QTest::keyClick(&app.view, Qt::Key_Return);
     QTRY_VERIFY(app.view.rootObject()->findChild<QObject *>("orderDetailSheet"));
     QTest::keyClick(&app.view, Qt::Key_Escape);
     QTRY_VERIFY(!app.state().dialogs()->active());
-    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+    QVERIFY2(WarningLog::lines.isEmpty(), qPrintable(WarningLog::text()));
 }
 
 // The catalogue without the mouse: Down and Enter open a product, E edits it, the category
@@ -544,39 +461,39 @@ void Startup::catalogueByKeyboardAndScanner()
     QTRY_VERIFY(app.state().auth()->sessionRestoreFinished());
     Navigator *nav = app.state().navigator();
     nav->replaceAll("ProductListScreen");
-    QTRY_COMPARE(focusedName(app.view), QString("productSearchField"));
-    QTRY_COMPARE(findItem(app.view, "ProductListScreen")->property("model").value<QObject *>()->property("cardCount").toInt(), 2);
+    QTRY_COMPARE(app.focused(), QString("productSearchField"));
+    QTRY_COMPARE(app.item("ProductListScreen")->property("model").value<QObject *>()->property("cardCount").toInt(), 2);
 
     // Sections sort "Snacks" before "Tea": the first card is the biscuits.
     QTest::keyClick(&app.view, Qt::Key_Down);
-    QTRY_COMPARE(focusedName(app.view), QString("productGrid"));
+    QTRY_COMPARE(app.focused(), QString("productGrid"));
     QTest::keyClick(&app.view, Qt::Key_Return);
     QTRY_COMPARE(nav->currentPage(), QString("ProductDetailScreen"));
-    QTRY_COMPARE(findItem(app.view, "productName")->property("text").toString(), QString("Glucose Biscuits"));
-    QTRY_COMPARE(focusedName(app.view), QString("productDetailFlick")); // the page is active
+    QTRY_COMPARE(app.item("productName")->property("text").toString(), QString("Glucose Biscuits"));
+    QTRY_COMPARE(app.focused(), QString("productDetailFlick")); // the page is active
     QTest::keyClick(&app.view, Qt::Key_E);
     QTRY_COMPARE(nav->currentPage(), QString("AddProductScreen"));
-    QTRY_COMPARE(focusedName(app.view), QString("nameField"));
-    QTRY_VERIFY(findItem(app.view, "addCategoryButton") && findItem(app.view, "addCategoryButton")->isVisible());
-    QMetaObject::invokeMethod(findItem(app.view, "addCategoryButton"), "clicked");
-    QTRY_COMPARE(focusedName(app.view), QString("categoryNameField"));
-    typeText(app.view, "tea");
+    QTRY_COMPARE(app.focused(), QString("nameField"));
+    QTRY_VERIFY(app.item("addCategoryButton") && app.item("addCategoryButton")->isVisible());
+    QMetaObject::invokeMethod(app.item("addCategoryButton"), "clicked");
+    QTRY_COMPARE(app.focused(), QString("categoryNameField"));
+    app.type("tea");
     QTest::keyClick(&app.view, Qt::Key_Return);
     QVERIFY(app.state().dialogs()->active()); // "Category already exists": still open
     QTest::keyClick(&app.view, Qt::Key_Escape);
     QTRY_VERIFY(!app.state().dialogs()->active());
-    QTRY_COMPARE(focusedName(app.view), QString("nameField"));
+    QTRY_COMPARE(app.focused(), QString("nameField"));
     QTest::keyClick(&app.view, Qt::Key_Escape);
     QTRY_COMPARE(nav->currentPage(), QString("ProductDetailScreen"));
     QTest::keyClick(&app.view, Qt::Key_Escape);
     QTRY_COMPARE(nav->currentPage(), QString("ProductListScreen"));
 
-    QTRY_COMPARE(focusedName(app.view), QString("productSearchField"));
-    typeText(app.view, "8901001");
+    QTRY_COMPARE(app.focused(), QString("productSearchField"));
+    app.type("8901001");
     QTest::keyClick(&app.view, Qt::Key_Return);
     QTRY_COMPARE(nav->currentPage(), QString("ProductDetailScreen"));
-    QTRY_COMPARE(findItem(app.view, "productName")->property("text").toString(), QString("Masala Tea"));
-    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+    QTRY_COMPARE(app.item("productName")->property("text").toString(), QString("Masala Tea"));
+    QVERIFY2(WarningLog::lines.isEmpty(), qPrintable(WarningLog::text()));
 }
 
 // The home page holds the dashboard outside the page stack; its figures still load.
@@ -591,5 +508,5 @@ void Startup::homeLoadsTheDashboardFigures()
     QTRY_VERIFY(app.state().auth()->sessionRestoreFinished());
     app.state().navigator()->replaceAll("AppHomeScreen");
     QTRY_VERIFY(!app.server.requestsTo("POST", "/api/analytics/profit").isEmpty());
-    QTRY_COMPARE(focusedName(app.view), QString("posEntry"));
+    QTRY_COMPARE(app.focused(), QString("posEntry"));
 }
