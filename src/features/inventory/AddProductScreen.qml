@@ -298,8 +298,9 @@ Page {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 2
-                            Label { text: "Track Stock"; font.family: AppTheme.fontFamily; font.pixelSize: 15; font.weight: Font.DemiBold; color: AppTheme.textMain }
-                            Label { text: "Enable stock management for this product"; color: AppTheme.textSecondary; font.family: AppTheme.fontFamily; font.pixelSize: 12 }
+                            // Filling, so the column widens and the switch sits at the end of the row.
+                            Label { Layout.fillWidth: true; text: "Track Stock"; font.family: AppTheme.fontFamily; font.pixelSize: 15; font.weight: Font.DemiBold; color: AppTheme.textMain }
+                            Label { Layout.fillWidth: true; elide: Text.ElideRight; text: "Enable stock management for this product"; color: AppTheme.textSecondary; font.family: AppTheme.fontFamily; font.pixelSize: 12 }
                         }
                         Switch {
                             objectName: "trackStockSwitch"

@@ -99,11 +99,12 @@ Item {
                         ToolTip.visible: badgeHover.hovered
                         ToolTip.text: card.card.stock + " in stock"
                         HoverHandler { id: badgeHover }
-                        Image {
+                        // White on the badge: the icon file's own grey was lost on red.
+                        Glyph {
                             anchors.centerIn: parent
-                            width: 14; height: 14
-                            sourceSize: Qt.size(28, 28)
-                            source: card.card.lowStock ? "qrc:/assets/icons/error.svg" : "qrc:/assets/icons/check.svg"
+                            glyph: card.card.lowStock ? "error" : "check"
+                            size: 14
+                            color: "white"
                         }
                     }
                 }
