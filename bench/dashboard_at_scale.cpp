@@ -17,8 +17,6 @@
 
 #include <QElapsedTimer>
 #include <QApplication>
-#include <QProcess>
-#include <QRegularExpression>
 #include <algorithm>
 #include <cstdio>
 
@@ -56,23 +54,12 @@ int main(int argc, char *argv[])
     const QString products = arg(1, "20000"), customers = arg(2, "10000"), days = arg(3, "90");
 
     ReferenceServer server;
-    QProcess seed;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QUIVO_DATA_DIR", server.dataDir());
-    seed.setProcessEnvironment(env);
-    seed.setWorkingDirectory(QStringLiteral(QUIVO_SOURCE_DIR "/server"));
-    seed.start("node", {"src/cli/seed.js", "--products", products, "--customers", customers, "--days", days});
-    if (!seed.waitForFinished(1800000) || seed.exitCode() != 0) {
-        std::fprintf(stderr, "seeding failed: %s\n", seed.readAllStandardError().constData());
-        return 1;
-    }
-    const QString out = QString::fromUtf8(seed.readAllStandardOutput());
-    std::printf("%s", qPrintable(out.section('\n', 0, 0) + '\n'));
-    const auto m = QRegularExpression("perf owner: (\\S+) / (\\S+)").match(out);
-    if (!m.hasMatch() || !server.start()) {
+    const auto shop = server.seedShop({"--products", products, "--customers", customers, "--days", days});
+    if (!shop || !server.start()) {
         std::fprintf(stderr, "server: %s\n", qPrintable(server.error()));
         return 1;
     }
+    std::printf("%s\n", qPrintable(shop->summary));
 
     MemoryStore prefs;
     MemoryCredentialStore credentials;
@@ -81,7 +68,7 @@ int main(int argc, char *argv[])
     prefs.setValue("api_server_base_url", server.url());
     await(ApiService::hydrateFromPrefs(&prefs));
     AuthProvider auth(&prefs, nullptr);
-    await(auth.login(m.captured(1), m.captured(2)));
+    await(auth.login(shop->email, shop->password));
     const QString userId = auth.userId().value_or(QString());
 
     ApiService api;

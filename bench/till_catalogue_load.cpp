@@ -11,8 +11,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QRegularExpression>
 #include <cstdio>
 
 int main(int argc, char *argv[])
@@ -21,19 +19,8 @@ int main(int argc, char *argv[])
     const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 20000;
 
     ReferenceServer server;
-    QProcess seed;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QUIVO_DATA_DIR", server.dataDir());
-    seed.setProcessEnvironment(env);
-    seed.setWorkingDirectory(QStringLiteral(QUIVO_SOURCE_DIR "/server"));
-    seed.start("node", {"src/cli/seed.js", "--products", QString::number(count), "--customers", "10", "--days", "1"});
-    if (!seed.waitForFinished(600000) || seed.exitCode() != 0) {
-        std::fprintf(stderr, "seeding failed: %s\n", seed.readAllStandardError().constData());
-        return 1;
-    }
-    const QString out = QString::fromUtf8(seed.readAllStandardOutput());
-    const auto m = QRegularExpression("perf owner: (\\S+) / (\\S+)").match(out);
-    if (!m.hasMatch() || !server.start()) {
+    const auto shop = server.seedShop({"--products", QString::number(count), "--customers", "10", "--days", "1"}, 600000);
+    if (!shop || !server.start()) {
         std::fprintf(stderr, "server: %s\n", qPrintable(server.error()));
         return 1;
     }
@@ -44,7 +31,7 @@ int main(int argc, char *argv[])
     prefs.setValue("api_server_base_url", server.url());
     await(ApiService::hydrateFromPrefs(&prefs));
     AuthProvider auth(&prefs, nullptr);
-    await(auth.login(m.captured(1), m.captured(2)));
+    await(auth.login(shop->email, shop->password));
 
     struct Run { const char *name; int limit; int inFlight; };
     // The first run warms the server (its caches, the JIT) and is not reported.

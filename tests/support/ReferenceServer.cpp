@@ -2,6 +2,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QUrl>
 
 ReferenceServer::ReferenceServer() = default;
@@ -68,4 +69,25 @@ bool ReferenceServer::start(const QString &seed, int timeoutMs)
     }
     m_error = QStringLiteral("no ready line from the server");
     return false;
+}
+
+std::optional<ReferenceServer::SeededShop> ReferenceServer::seedShop(const QStringList &args, int timeoutMs)
+{
+    QProcess seed;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUIVO_DATA_DIR", m_data.path());
+    seed.setProcessEnvironment(env);
+    seed.setWorkingDirectory(QStringLiteral(QUIVO_SOURCE_DIR "/server"));
+    seed.start(QStringLiteral("node"), QStringList{QStringLiteral("src/cli/seed.js")} + args);
+    if (!seed.waitForFinished(timeoutMs) || seed.exitCode() != 0) {
+        m_error = QStringLiteral("seeding failed: ") + QString::fromUtf8(seed.readAllStandardError());
+        return std::nullopt;
+    }
+    const QString out = QString::fromUtf8(seed.readAllStandardOutput());
+    const auto m = QRegularExpression(QStringLiteral("perf owner: (\\S+) / (\\S+)")).match(out);
+    if (!m.hasMatch()) {
+        m_error = QStringLiteral("the seeding tool named no owner: ") + out;
+        return std::nullopt;
+    }
+    return SeededShop{m.captured(1), m.captured(2), out.section(QLatin1Char('\n'), 0, 0)};
 }

@@ -2,6 +2,7 @@
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <optional>
 
 // The reference backend (server/) on a free loopback port with a fresh, empty data folder.
 class ReferenceServer {
@@ -9,6 +10,14 @@ public:
     ReferenceServer();
     ~ReferenceServer();
     bool start(const QString &seed = QStringLiteral("none"), int timeoutMs = 30000);
+    // A generated shop added to the data folder before start(), by the backend's seeding tool
+    // (e.g. {"--products", "20000", "--customers", "10"}); nothing, with error() set, on failure.
+    struct SeededShop {
+        QString email;
+        QString password;
+        QString summary; // the tool's first line: what it made and how long it took
+    };
+    std::optional<SeededShop> seedShop(const QStringList &args, int timeoutMs = 1800000);
     // Stops the process; restart() brings it back on the same port with the same data.
     void stop();
     bool restart(int timeoutMs = 30000);
