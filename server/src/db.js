@@ -111,6 +111,8 @@ CREATE TABLE IF NOT EXISTS order_items (
   cost_price INTEGER NOT NULL DEFAULT 0,
   gst_rate REAL NOT NULL DEFAULT 0,
   category TEXT,
+  -- units the booking took from stock (0 when the product did not track stock); NULL before booking
+  stock_taken INTEGER,
   PRIMARY KEY (order_id, position)
 );
 CREATE INDEX IF NOT EXISTS order_items_product ON order_items(product_id);
@@ -218,6 +220,12 @@ const MONEY_COLUMNS = {
   purchase_order_items: ['unit_price'],
 };
 
+function addColumn(db, table, column, definition) {
+  if (!db.prepare(`PRAGMA table_info(${table})`).all().some((c) => c.name === column)) {
+    db.exec(`ALTER TABLE ${table} ADD COLUMN ${column} ${definition}`);
+  }
+}
+
 // Steps that bring an older data folder to the current schema, in order;
 // PRAGMA user_version counts the steps done. A new database starts at the end.
 const MIGRATIONS = [
@@ -227,6 +235,8 @@ const MIGRATIONS = [
     }
     db.exec('ALTER TABLE users ADD COLUMN token_version INTEGER NOT NULL DEFAULT 0');
   },
+  // Lines booked before this step keep NULL: a return falls back to the product's current setting.
+  (db) => addColumn(db, 'order_items', 'stock_taken', 'INTEGER'),
 ];
 
 function openDatabase(file) {

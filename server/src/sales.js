@@ -38,6 +38,10 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
     deleteItems: db.prepare('DELETE FROM order_items WHERE order_id = ?'),
     insertItem: db.prepare(`INSERT INTO order_items (order_id, position, product_id, name, qty, price, cost_price,
       gst_rate, category) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)`),
+    setTaken: db.prepare('UPDATE order_items SET stock_taken = ? WHERE order_id = ? AND position = ?'),
+    // What the booking took; lines booked before that was recorded follow the product's setting.
+    giveBack: db.prepare(`UPDATE products SET stock = stock + ?, updated_at = ? WHERE id = ? AND shop_id = ?
+      AND (? IS NOT NULL OR track_stock = 1)`),
     insertOrder: db.prepare(`INSERT INTO orders (id, shop_id, created_by, status, created_at, updated_at)
       VALUES (?, ?, ?, 'hold', ?, ?)`),
     booked: db.prepare(`UPDATE orders SET status = 'completed', payment_method = ?, payment_status = ?, payed_amount = ?,
@@ -187,6 +191,8 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
         throw bad(`Not enough stock for ${p.name}: ${left} left, ${qty} requested`);
       }
     }
+    // Remembered per line, so a return gives back exactly this even if trackStock changes meanwhile.
+    f.items.forEach((it, i) => q.setTaken.run(it.product.track_stock ? it.qty : 0, order.id, i));
 
     const mobile = normalizeMobile(f.customerInfo.phone);
     const customer = mobile ? q.customerByMobile.get(shopId, mobile) : undefined;
@@ -286,8 +292,7 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
     const at = nowIso();
     db.transaction(() => {
       for (const it of q.items.all(order.id)) {
-        db.prepare('UPDATE products SET stock = stock + ?, updated_at = ? WHERE id = ? AND shop_id = ? AND track_stock = 1')
-          .run(it.qty, at, it.product_id, shopId);
+        if (it.stock_taken !== 0) q.giveBack.run(it.stock_taken ?? it.qty, at, it.product_id, shopId, it.stock_taken);
       }
       const reversal = { credit_used: 'credit_restored', payment: 'payment_reversed', debt_added: 'debt_reversed' };
       const customer = order.customer_id ? q.customer.get(order.customer_id, shopId) : undefined;

@@ -181,3 +181,19 @@ test('customers: search by name or mobile, unique mobiles, detail analytics', as
   const debtor = await t.customer(s.token, { name: 'Owes', mobile: '9700000000', creditBalance: -50 });
   assert.equal((await t.api('DELETE', `/customers/${debtor._id}`, { token: s.token })).status, 400);
 });
+
+test('a return puts back what its sale took, whatever trackStock says now', async () => {
+  // [tracked when sold, tracked when returned, stock after the sale, stock after the return]
+  const cases = [[true, false, 15, 20], [false, true, 20, 20]];
+  for (const [soldTracked, returnTracked, afterSale, afterReturn] of cases) {
+    const name = `${soldTracked ? 'on' : 'off'} → ${returnTracked ? 'on' : 'off'}`;
+    const s = await t.shop();
+    const p = await t.product(s.token, { stock: 20, trackStock: soldTracked });
+    const o = await t.api('POST', '/orders', { token: s.token, body: sale(p, 5) });
+    assert.equal(o.status, 201, name);
+    assert.equal(await stockOf(s, p), afterSale, name);
+    await t.api('PUT', `/products/${p._id}`, { token: s.token, body: { trackStock: returnTracked } });
+    assert.equal((await t.api('PUT', `/orders/${o.body._id}/return`, { token: s.token, body: {} })).status, 200, name);
+    assert.equal(await stockOf(s, p), afterReturn, name);
+  }
+});
