@@ -5,7 +5,7 @@ const bcrypt = require('bcrypt');
 const jwt = require('jsonwebtoken');
 const { RateLimiterMemory } = require('rate-limiter-flexible');
 const {
-  HttpError, bad, notFound, newId, nowIso, readString, readBool, requireBody,
+  HttpError, bad, notFound, newId, nowIso, readString, readBool, requireBody, clip,
 } = require('./util');
 const { verifyGoogleIdToken } = require('./google');
 
@@ -199,11 +199,12 @@ function createAuth({ db, config, json = express.json() }) {
     const idToken = readString(body, 'idToken', { required: true, max: 8192 });
     const shopType = readString(body, 'shopType', { max: 60 }) || 'General Store';
     const claims = await verifyGoogleIdToken(idToken, config.google);
-    const email = String(claims.email).toLowerCase();
+    // The token's JSON may carry lone surrogates too; stored text stays valid UTF-8.
+    const email = String(claims.email).toWellFormed().toLowerCase();
     let user = q.byEmail.get(email);
     let isNewUser = false;
     if (!user) {
-      user = newUser({ name: claims.name || email.split('@')[0], email, role: 'admin', shopType, googleSub: claims.sub });
+      user = newUser({ name: clip(String(claims.name || email.split('@')[0]).toWellFormed(), 120), email, role: 'admin', shopType, googleSub: claims.sub });
       isNewUser = true;
     } else if (!user.is_active) {
       throw new HttpError(403, 'This account is deactivated. Please contact the shop owner.');

@@ -7,7 +7,7 @@ const multer = require('multer');
 const sharp = require('sharp');
 const {
   HttpError, bad, notFound, newId, nowIso, readString, readNumber, readBool, isObject, pageParams, slugify,
-  readMoney, toRupees,
+  readMoney, toRupees, clip,
 } = require('./util');
 
 const MAX_IMAGE_BYTES = 5 * 1024 * 1024;
@@ -92,7 +92,7 @@ function readProductFields(body, { creating, maxSale }) {
     name: readString(body, 'name', { required: creating, max: 200 }),
     description: readString(body, 'description', { max: 2000 }),
     code: parseCode(body.productCode),
-    sku: body.sku === undefined || body.sku === null ? undefined : String(body.sku).trim().slice(0, 100),
+    sku: body.sku === undefined || body.sku === null ? undefined : clip(String(body.sku).trim(), 100),
     price: readMoney(body, 'price', { ...opt, max: maxSale, required: creating }),
     costPrice: readMoney(body, 'costPrice', { ...opt, max: maxSale }),
     gstRate: readNumber(body, 'gstRate', { ...opt, min: 0, max: 100 })

@@ -2,7 +2,7 @@
 const express = require('express');
 const {
   HttpError, bad, notFound, newId, nowIso, isObject, readString, readNumber, requireBody, normalizeMobile,
-  parseDate, localDayKey, toRupees, rupeeText, readMoney,
+  parseDate, localDayKey, toRupees, rupeeText, readMoney, clip,
 } = require('./util');
 
 const PAYMENT_METHODS = ['Cash', 'Online', 'Card'];
@@ -379,7 +379,7 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
   function readAddress(body) {
     const a = body.address;
     if (a === undefined || a === null) return undefined;
-    if (typeof a === 'string') return a.trim().slice(0, 500);
+    if (typeof a === 'string') return clip(a.trim(), 500);
     if (isObject(a)) {
       return JSON.stringify({
         addressLine: readString(a, 'addressLine', { max: 300 }) ?? '', city: readString(a, 'city', { max: 100 }) ?? '',

@@ -39,6 +39,12 @@ function readString(body, key, { required = false, max = 500, trim = true } = {}
   return s;
 }
 
+// At most `max` UTF-16 units, never ending in half of a surrogate pair.
+function clip(s, max) {
+  const out = s.slice(0, max);
+  return /[\ud800-\udbff]$/.test(out) ? out.slice(0, -1) : out;
+}
+
 function readNumber(body, key, { required = false, min = -Infinity, max = Infinity, integer = false, loose = false } = {}) {
   let v = body[key];
   if (v === undefined || v === null || (loose && v === '')) {
@@ -131,7 +137,7 @@ function localDayKey(d) {
 }
 
 module.exports = {
-  HttpError, bad, notFound, newId, nowIso, isObject, readString, readNumber, readBool,
+  HttpError, bad, notFound, newId, nowIso, isObject, readString, clip, readNumber, readBool,
   requireBody, normalizeMobile, pageParams, parseDate, round2, slugify, localDayKey,
   toPaise, toRupees, rupeeText, readMoney,
 };

@@ -106,3 +106,63 @@ test('clients that trickle their headers or body are cut off', async () => {
     assert.match(answer, /^HTTP\/1\.1 408/, `${name}: ${answer}`);
   }
 });
+
+test('JSON only in UTF-8: nesting hidden by another charset never reaches the sale routes', async () => {
+  const s = await t.shop();
+  const p = await t.product(s.token, { stock: 5 });
+  const held = (await t.api('POST', '/orders', { token: s.token, body: { ...sale(p, 1), status: 'hold' } })).body;
+  const n = 100000;
+  // In UTF-7 every bracket is "+AFs-"; in UTF-16LE "∀" is the bytes 00 22, a quote to a byte scan.
+  const bodies = {
+    'utf-7': Buffer.from(`{"a":${'+AFs-'.repeat(n)}${'+AF0-'.repeat(n)}}`, 'latin1'),
+    'utf-16le': Buffer.from(`{"x":"∀","a":${'['.repeat(n)}${']'.repeat(n)}}`, 'utf16le'),
+    'UTF-16': Buffer.from(`\ufeff{"a":1}`, 'utf16le'),
+    latin1: Buffer.from('{"a":"é"}', 'latin1'),
+  };
+  for (const [charset, raw] of Object.entries(bodies)) {
+    for (const [method, path] of [['POST', '/orders'], ['PUT', `/orders/${held._id}`]]) {
+      const res = await t.api(method, path, {
+        token: s.token, raw, headers: { 'content-type': `application/json; charset=${charset}`, 'idempotency-key': `k-${charset}-${method}` },
+      });
+      assert.equal(res.status, 415, `${charset} ${method}: ${res.text}`);
+      assert.match(res.body.message, /UTF-8/, charset);
+    }
+  }
+  for (const charset of ['utf-8', 'UTF-8', '"utf-8"']) {
+    const res = await t.api('POST', '/orders', { token: s.token, raw: JSON.stringify(sale(p, 1)), headers: { 'content-type': `application/json; charset=${charset}` } });
+    assert.equal(res.status, 201, `${charset}: ${res.text}`);
+  }
+});
+
+test('text with a lone surrogate is refused, so what is stored is valid UTF-8', async () => {
+  const s = await t.shop();
+  const p = await t.product(s.token, { stock: 5 });
+  const lone = ['\ud800', 'a\udc00b', 'x\udbff'];
+  const routes = [
+    ['POST', '/customers', (v) => ({ name: v, mobile: '9800000009' }), 'name'],
+    ['POST', '/products', (v) => ({ name: 'Soap', price: 1, sku: v }), 'sku'],
+    ['POST', '/orders', (v) => sale(p, 1, { customerInfo: { name: v, phone: '' } }), 'customerInfo.name'],
+    ['POST', '/supplier', (v) => ({ company: 'Acme', address: { v } }), 'address.v'],
+    ['POST', '/categories', (v) => ({ [`k${v}`]: 1, name: 'C' }), 'k'],
+  ];
+  for (const [method, path, body, field] of routes) {
+    for (const v of lone) {
+      const res = await t.api(method, path, { token: s.token, body: body(v) });
+      assert.equal(res.status, 400, `${path} ${JSON.stringify(v)}: ${res.text}`);
+      assert.match(res.body.message, /surrogate/, path);
+      assert.ok(res.body.message.includes(field), `${path}: ${res.body.message}`);
+    }
+  }
+  // Pairs are fine, and cutting a long value to its limit never splits one.
+  const emoji = '\u{1F600}';
+  const c = await t.api('POST', '/customers', { token: s.token, body: { name: `Asha ${emoji}`, mobile: '9800000010', address: `${'a'.repeat(499)}${emoji}` } });
+  assert.equal(c.status, 201, c.text);
+  assert.equal(c.body.name, `Asha ${emoji}`);
+  const q = await t.api('POST', '/products', { token: s.token, body: { name: 'Soap', price: 1, sku: `${'1'.repeat(99)}${emoji}` } });
+  assert.equal(q.status, 201, q.text);
+  const stored = [
+    t.srv.db.prepare('SELECT address AS v FROM customers WHERE id = ?').get(c.body._id).v,
+    t.srv.db.prepare('SELECT sku AS v FROM products WHERE id = ?').get(q.body._id).v,
+  ];
+  for (const v of stored) assert.ok(v.isWellFormed() && !v.includes('\ufffd'), JSON.stringify(v.slice(-4)));
+});
