@@ -1,9 +1,10 @@
 'use strict';
 const crypto = require('node:crypto');
-const { HttpError, bad } = require('./util');
+const { bad } = require('./util');
 
 const HEADER = 'idempotency-key';
 const RETENTION_MS = 7 * 24 * 60 * 60 * 1000;
+const REUSED = 'This Idempotency-Key was already used for a different request';
 
 // Same document whatever order its members were written in.
 function canonical(v) {
@@ -44,7 +45,10 @@ function createIdempotency({ db, retentionMs = RETENTION_MS }) {
     const row = q.get.get(req.shopId, key);
     if (!row) return false;
     if (row.request_hash !== hash) {
-      throw new HttpError(422, 'This Idempotency-Key was already used for a different request');
+      // The answer also carries what was booked under the key, so a till that
+      // changed its cart while retrying can show the sale that went through.
+      res.status(422).json({ message: REUSED, order: JSON.parse(row.body) });
+      return true;
     }
     res.set('Idempotent-Replayed', 'true').status(row.status).type('application/json').send(row.body);
     return true;

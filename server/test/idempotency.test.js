@@ -47,7 +47,9 @@ test('a repeated Idempotency-Key answers the first result and books once', async
 
     const other = await t.api(method, path, { token: s.token, body: sale(p, 1), headers });
     assert.equal(other.status, 422, `${r.name}: key reused for another cart`);
-    assert.match(other.body.message, /Idempotency-Key/);
+    assert.equal(other.body.message, 'This Idempotency-Key was already used for a different request');
+    // The till can show what was booked under the key as the sale's result.
+    assert.deepEqual(other.body.order, first.body, `${r.name}: the order booked under the key`);
     assert.equal(await stockOf(s, p), 8, r.name);
   }
 });
