@@ -106,7 +106,10 @@ function createAuth({ db, config, json = express.json() }) {
   }
 
   // Resolves a bearer token to an active user, or throws 401.
-  function userFromToken(token) {
+  const userFromToken = (token) => sessionFromToken(token).user;
+
+  // The user and when the token expires (ms since the epoch; Infinity without an expiry).
+  function sessionFromToken(token) {
     if (!token) throw new HttpError(401, 'No token provided, authorization denied');
     let payload;
     try {
@@ -122,7 +125,7 @@ function createAuth({ db, config, json = express.json() }) {
       const owner = q.byId.get(user.owner_id);
       if (!owner || !owner.is_active) throw new HttpError(401, 'Shop account is deactivated, authorization denied');
     }
-    return user;
+    return { user, expiresAt: typeof payload.exp === 'number' ? payload.exp * 1000 : Infinity };
   }
 
   function authenticate(req, _res, next) {
@@ -305,7 +308,7 @@ function createAuth({ db, config, json = express.json() }) {
   });
 
   return {
-    router, authenticate, userFromToken, requireRole, shopStaff, ownerOnly, newUser, sign, userJson, shopIdOf,
+    router, authenticate, userFromToken, sessionFromToken, requireRole, shopStaff, ownerOnly, newUser, sign, userJson, shopIdOf,
     setSessionEndHandler(fn) { onSessionsEnded = fn; },
   };
 }

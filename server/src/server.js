@@ -36,6 +36,8 @@ function configFromEnv(env = process.env) {
     tokenTtl: parseTtl(env.QUIVO_TOKEN_TTL),
     pingInterval: intOr(env.QUIVO_PING_INTERVAL),
     pingTimeout: intOr(env.QUIVO_PING_TIMEOUT),
+    socketConnectTimeout: intOr(env.QUIVO_SOCKET_CONNECT_TIMEOUT) ?? 10000,
+    socketPendingPerAddress: intOr(env.QUIVO_SOCKET_PENDING_PER_ADDRESS) ?? 20,
     headersTimeout: intOr(env.QUIVO_HEADERS_TIMEOUT) ?? 10000,
     requestTimeout: intOr(env.QUIVO_REQUEST_TIMEOUT) ?? 30000,
     keepAliveTimeout: intOr(env.QUIVO_KEEPALIVE_TIMEOUT) ?? 65000,

@@ -8,8 +8,8 @@ let t;
 before(async () => { t = await boot(); });
 after(() => t.close());
 
-function connect(token) {
-  const socket = io(t.url, { transports: ['websocket'], auth: { token }, reconnection: false, forceNew: true });
+function connect(token, url = t.url) {
+  const socket = io(url, { transports: ['websocket'], auth: { token }, reconnection: false, forceNew: true });
   const events = [];
   const waiters = [];
   for (const name of ['notifications:upsert', 'notifications:clear']) {
@@ -165,4 +165,52 @@ test('update check and latest answer published builds; the installer downloads',
   const dl = await fetch(t.url + latest.fileUrl);
   assert.equal(dl.status, 200);
   assert.equal(Buffer.from(await dl.arrayBuffer()).toString(), 'MZ fake installer');
+});
+
+test('a socket is closed when its token expires', async () => {
+  const short = await boot({ tokenTtl: 2 });
+  try {
+    const s = await short.shop();
+    const p = await short.product(s.token, { stock: 50, lowStockAlert: 100 });
+    const live = connect(s.token, short.url);
+    await live.ready;
+    const gone = new Promise((resolve, reject) => {
+      const timer = setTimeout(() => reject(new Error('socket still open after its token expired')), 4000);
+      live.socket.on('disconnect', (reason) => { clearTimeout(timer); resolve(reason); });
+    });
+    assert.equal(await gone, 'io server disconnect');
+    // The shop goes on trading with a fresh token; the closed socket hears none of it.
+    const fresh = short.srv.ctx.auth.sign(short.srv.db.prepare('SELECT * FROM users WHERE id = ?').get(s.owner._id));
+    const events = live.events.length;
+    assert.equal((await short.api('POST', '/orders', { token: fresh, body: sale(p, 1) })).status, 201);
+    await new Promise((r) => setTimeout(r, 200));
+    assert.equal(live.events.length, events);
+    live.socket.close();
+  } finally {
+    await short.close();
+  }
+});
+
+test('sessions that never join are capped per address and dropped soon', async () => {
+  const b = await boot({ socketPendingPerAddress: 3, socketConnectTimeout: 500 });
+  const handshake = async () => {
+    const r = await fetch(`${b.url}/socket.io/?EIO=4&transport=polling`);
+    return { status: r.status, text: await r.text() };
+  };
+  try {
+    const s = await b.shop();
+    // Signed-in sockets are not waiting any more: they leave the address its full allowance.
+    const joined = [connect(s.token, b.url), connect(s.token, b.url), connect(s.token, b.url)];
+    await Promise.all(joined.map((c) => c.ready));
+    for (let i = 0; i < 3; i += 1) assert.equal((await handshake()).status, 200, `half-open session ${i + 1}`);
+    const refused = await handshake();
+    assert.equal(refused.status, 403, refused.text);
+    assert.match(JSON.parse(refused.text).message, /too many/i);
+    // Without a CONNECT packet in time they are closed, and the address may try again.
+    await new Promise((r) => setTimeout(r, 900));
+    assert.equal((await handshake()).status, 200);
+    joined.forEach((c) => c.socket.close());
+  } finally {
+    await b.close();
+  }
 });
