@@ -1,6 +1,20 @@
 'use strict';
 const Database = require('better-sqlite3');
 
+const customersTable = (name) => `CREATE TABLE IF NOT EXISTS ${name} (
+  id TEXT PRIMARY KEY,
+  shop_id TEXT NOT NULL,
+  created_by TEXT NOT NULL,
+  name TEXT NOT NULL,
+  mobile TEXT NOT NULL,
+  email TEXT NOT NULL DEFAULT '',
+  address TEXT NOT NULL DEFAULT '',
+  credit_balance INTEGER NOT NULL DEFAULT 0,
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL,
+  deleted_at TEXT
+);`;
+
 // Money columns hold whole paise.
 const SCHEMA = `
 CREATE TABLE IF NOT EXISTS users (
@@ -58,19 +72,9 @@ CREATE INDEX IF NOT EXISTS products_shop ON products(shop_id, seq);
 -- Only the products at or below their alert level: the low-stock list reads these alone.
 CREATE INDEX IF NOT EXISTS products_low ON products(shop_id, stock) WHERE track_stock = 1 AND stock <= low_stock_alert;
 
-CREATE TABLE IF NOT EXISTS customers (
-  id TEXT PRIMARY KEY,
-  shop_id TEXT NOT NULL,
-  created_by TEXT NOT NULL,
-  name TEXT NOT NULL,
-  mobile TEXT NOT NULL,
-  email TEXT NOT NULL DEFAULT '',
-  address TEXT NOT NULL DEFAULT '',
-  credit_balance INTEGER NOT NULL DEFAULT 0,
-  created_at TEXT NOT NULL,
-  updated_at TEXT NOT NULL,
-  UNIQUE (shop_id, mobile)
-);
+${customersTable('customers')}
+-- A removed customer keeps their row (ledger and orders point at it) but not their number.
+CREATE UNIQUE INDEX IF NOT EXISTS customers_mobile ON customers(shop_id, mobile) WHERE deleted_at IS NULL;
 CREATE INDEX IF NOT EXISTS customers_name ON customers(shop_id, name COLLATE NOCASE, id);
 
 CREATE TABLE IF NOT EXISTS orders (
@@ -220,10 +224,10 @@ const MONEY_COLUMNS = {
   purchase_order_items: ['unit_price'],
 };
 
+const hasColumn = (db, table, column) => db.prepare(`PRAGMA table_info(${table})`).all().some((c) => c.name === column);
+
 function addColumn(db, table, column, definition) {
-  if (!db.prepare(`PRAGMA table_info(${table})`).all().some((c) => c.name === column)) {
-    db.exec(`ALTER TABLE ${table} ADD COLUMN ${column} ${definition}`);
-  }
+  if (!hasColumn(db, table, column)) db.exec(`ALTER TABLE ${table} ADD COLUMN ${column} ${definition}`);
 }
 
 // Steps that bring an older data folder to the current schema, in order;
@@ -237,14 +241,25 @@ const MIGRATIONS = [
   },
   // Lines booked before this step keep NULL: a return falls back to the product's current setting.
   (db) => addColumn(db, 'order_items', 'stock_taken', 'INTEGER'),
+  // Customers are removed softly; their number's uniqueness moves to an index over the others.
+  (db) => {
+    if (hasColumn(db, 'customers', 'deleted_at')) return;
+    const cols = 'id, shop_id, created_by, name, mobile, email, address, credit_balance, created_at, updated_at';
+    db.exec(`${customersTable('customers_next')}
+      INSERT INTO customers_next (${cols}) SELECT ${cols} FROM customers;
+      DROP TABLE customers;
+      ALTER TABLE customers_next RENAME TO customers;`);
+  },
 ];
 
 function openDatabase(file) {
   const db = new Database(file);
   db.pragma('journal_mode = WAL');
-  db.pragma('foreign_keys = ON');
   db.pragma('busy_timeout = 5000');
   const fresh = !db.prepare("SELECT 1 FROM sqlite_master WHERE type='table' AND name='users'").get();
+  // Off while steps rebuild tables: dropping the old customers table would
+  // otherwise cascade into their transactions. Checked before committing.
+  db.pragma('foreign_keys = OFF');
   db.transaction(() => {
     if (fresh) {
       db.exec(SCHEMA);
@@ -254,8 +269,11 @@ function openDatabase(file) {
     const done = db.pragma('user_version', { simple: true });
     for (let i = done; i < MIGRATIONS.length; i += 1) MIGRATIONS[i](db);
     db.exec(SCHEMA);
+    const broken = done < MIGRATIONS.length ? db.pragma('foreign_key_check') : [];
+    if (broken.length) throw new Error(`Upgrading the database broke ${broken.length} references, first in ${broken[0].table}`);
     db.pragma(`user_version = ${MIGRATIONS.length}`);
   })();
+  db.pragma('foreign_keys = ON');
   return { db, fresh };
 }
 

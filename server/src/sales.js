@@ -17,10 +17,12 @@ function customerJson(c) {
   if (address.startsWith('{')) {
     try { address = JSON.parse(address); } catch { /* keep the text */ }
   }
-  return {
+  const out = {
     _id: c.id, user: c.shop_id, userId: c.created_by, name: c.name, mobile: c.mobile, email: c.email, address,
     creditBalance: toRupees(c.credit_balance), createdAt: c.created_at, updatedAt: c.updated_at,
   };
+  if (c.deleted_at) out.deletedAt = c.deleted_at;
+  return out;
 }
 
 function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_MAX_SALE }) {
@@ -29,7 +31,8 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
     items: db.prepare('SELECT * FROM order_items WHERE order_id = ? ORDER BY position'),
     product: db.prepare('SELECT * FROM products WHERE id = ? AND shop_id = ?'),
     customer: db.prepare('SELECT * FROM customers WHERE id = ? AND shop_id = ?'),
-    customerByMobile: db.prepare('SELECT * FROM customers WHERE shop_id = ? AND mobile = ?'),
+    // Removed customers keep their rows but not their numbers: a sale never finds them by mobile.
+    customerByMobile: db.prepare('SELECT * FROM customers WHERE shop_id = ? AND mobile = ? AND deleted_at IS NULL'),
     txns: db.prepare('SELECT * FROM customer_transactions WHERE order_id = ? ORDER BY date, rowid'),
     takeStock: db.prepare('UPDATE products SET stock = stock - ?, updated_at = ? WHERE id = ? AND stock >= ?'),
     insertTxn: db.prepare(`INSERT INTO customer_transactions (id, shop_id, customer_id, order_id, type, amount, balance_after,
@@ -401,9 +404,10 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
     return m;
   }
 
-  function customerOf(req) {
+  // A removed customer can still be read by id (their ledger and orders), but not changed.
+  function customerOf(req, { removed = true } = {}) {
     const c = q.customer.get(String(req.params.id), req.shopId);
-    if (!c) throw notFound('Customer');
+    if (!c || (c.deleted_at && !removed)) throw notFound('Customer');
     return c;
   }
 
@@ -426,11 +430,13 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
     const kw = String(req.query.keyword ?? '').trim();
     let rows;
     if (!kw) {
-      rows = db.prepare('SELECT * FROM customers WHERE shop_id = ? ORDER BY name COLLATE NOCASE, id LIMIT 200').all(req.shopId);
+      rows = db.prepare(`SELECT * FROM customers WHERE shop_id = ? AND deleted_at IS NULL
+        ORDER BY name COLLATE NOCASE, id LIMIT 200`).all(req.shopId);
     } else {
       const like = `%${kw.replace(/[\\%_]/g, '\\$&')}%`;
       const digits = kw.replace(/\D/g, '');
-      rows = db.prepare(`SELECT * FROM customers WHERE shop_id = ? AND (name LIKE ? ESCAPE '\\' OR mobile LIKE ? ESCAPE '\\'
+      rows = db.prepare(`SELECT * FROM customers WHERE shop_id = ? AND deleted_at IS NULL
+        AND (name LIKE ? ESCAPE '\\' OR mobile LIKE ? ESCAPE '\\'
         OR (? <> '' AND mobile LIKE ?)) ORDER BY name COLLATE NOCASE, id LIMIT 200`)
         .all(req.shopId, like, like, digits, `%${digits}%`);
     }
@@ -444,7 +450,7 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
 
   customers.put('/:id', (req, res) => {
     const body = requireBody(req);
-    const c = customerOf(req);
+    const c = customerOf(req, { removed: false });
     const name = readString(body, 'name', { max: 120 });
     if (name === '') throw bad('name is required');
     const mobile = readMobile(body, false);
@@ -458,24 +464,37 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
     res.json(customerJson(q.customer.get(c.id, req.shopId)));
   });
 
-  customers.delete('/:id', (req, res) => {
-    const c = customerOf(req);
-    if (c.credit_balance < 0) throw bad(`This customer still owes ${rupeeText(-c.credit_balance)} and cannot be deleted`);
+  // A soft delete: the row, its ledger and its orders stay (a later return
+  // still reverses onto them); the customer leaves lists and search and their
+  // number is free for someone new. Only a settled customer may go.
+  customers.delete('/:id', auth.ownerOnly, (req, res) => {
+    const c = customerOf(req, { removed: false });
+    if (c.credit_balance < 0) {
+      throw new HttpError(409, `This customer still owes ${rupeeText(-c.credit_balance)}: settle it before deleting them`);
+    }
+    if (c.credit_balance > 0) {
+      throw new HttpError(409, `This customer has ${rupeeText(c.credit_balance)} of wallet credit: use it up before deleting them`);
+    }
+    const at = nowIso();
     db.transaction(() => {
-      db.prepare('UPDATE orders SET customer_id = NULL WHERE customer_id = ?').run(c.id);
-      db.prepare('DELETE FROM customers WHERE id = ?').run(c.id);
+      // Walk-in sales under their number were theirs; a new holder of the number does not inherit them.
+      db.prepare(`UPDATE orders SET customer_id = ? WHERE shop_id = ? AND customer_id IS NULL AND customer_mobile_norm = ?
+        AND status <> 'hold'`).run(c.id, req.shopId, c.mobile);
+      db.prepare('UPDATE customers SET deleted_at = ?, updated_at = ? WHERE id = ?').run(at, at, c.id);
     })();
     res.json({ message: 'Customer deleted', _id: c.id });
   });
 
+  // Sales booked to the customer, and walk-in sales under their number (none for a removed customer).
   const customerOrdersSql = `SELECT * FROM orders WHERE shop_id = ? AND status <> 'hold'
     AND (customer_id = ? OR (customer_id IS NULL AND customer_mobile_norm = ?)) ORDER BY created_at DESC, id DESC`;
+  const ordersOfCustomer = (shopId, c) => db.prepare(customerOrdersSql).all(shopId, c.id, c.deleted_at ? null : c.mobile);
 
   customers.get('/:id', (req, res) => res.json(customerJson(customerOf(req))));
 
   customers.get('/:id/detail', (req, res) => {
     const c = customerOf(req);
-    const done = db.prepare(customerOrdersSql).all(req.shopId, c.id, c.mobile).filter((o) => o.status === 'completed');
+    const done = ordersOfCustomer(req.shopId, c).filter((o) => o.status === 'completed');
     const totalSpent = done.reduce((s, o) => s + o.total_price, 0);
     const months = [];
     const now = new Date();
@@ -501,7 +520,7 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
 
   customers.get('/:id/orders', (req, res) => {
     const c = customerOf(req);
-    res.json(db.prepare(customerOrdersSql).all(req.shopId, c.id, c.mobile).map(orderJson));
+    res.json(ordersOfCustomer(req.shopId, c).map(orderJson));
   });
 
   customers.get('/:id/transactions', (req, res) => {

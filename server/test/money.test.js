@@ -123,9 +123,15 @@ test('an older data folder is brought to paise on start', () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quivo-migrate-'));
   try {
     const file = path.join(dir, 'quivo.db');
-    // A folder written before money moved to paise: rupees, no token version, user_version 0.
+    // A folder written before money moved to paise: rupees, no token version, user_version 0,
+    // customers unique by number, no record of the stock a sale took.
     const { db: old } = openDatabase(file);
     old.exec(`ALTER TABLE users DROP COLUMN token_version; PRAGMA user_version = 0;
+      ALTER TABLE order_items DROP COLUMN stock_taken;
+      DROP TABLE customers;
+      CREATE TABLE customers (id TEXT PRIMARY KEY, shop_id TEXT NOT NULL, created_by TEXT NOT NULL, name TEXT NOT NULL,
+        mobile TEXT NOT NULL, email TEXT NOT NULL DEFAULT '', address TEXT NOT NULL DEFAULT '',
+        credit_balance INTEGER NOT NULL DEFAULT 0, created_at TEXT NOT NULL, updated_at TEXT NOT NULL, UNIQUE (shop_id, mobile));
       INSERT INTO products (id, shop_id, created_by, name, code_num, price, cost_price, created_at, updated_at)
         VALUES ('p1', 's1', 'u1', 'Soap', 1, 38.55, 20.1, 'x', 'x');
       INSERT INTO customers (id, shop_id, created_by, name, mobile, credit_balance, created_at, updated_at)
@@ -138,7 +144,16 @@ test('an older data folder is brought to paise on start', () => {
     assert.deepEqual({ ...db.prepare('SELECT price, cost_price FROM products').get() }, { price: 3855, cost_price: 2010 });
     assert.deepEqual({ ...db.prepare('SELECT amount, balance_after FROM customer_transactions').get() }, { amount: 6025, balance_after: -6025 });
     assert.equal(db.prepare('SELECT credit_balance FROM customers').get().credit_balance, -6025);
-    assert.ok(db.prepare('PRAGMA table_info(users)').all().some((c) => c.name === 'token_version'));
+    const columns = (table) => db.prepare(`PRAGMA table_info(${table})`).all().map((c) => c.name);
+    assert.ok(columns('users').includes('token_version'));
+    assert.ok(columns('order_items').includes('stock_taken'));
+    // Rebuilding customers kept their ledger (above), and a removed customer's number is free again.
+    const add = db.prepare(`INSERT INTO customers (id, shop_id, created_by, name, mobile, created_at, updated_at)
+      VALUES (?, 's1', 'u1', 'New', '+911', 'x', 'x')`);
+    assert.throws(() => add.run('c2'), /UNIQUE/);
+    db.prepare("UPDATE customers SET deleted_at = 'x' WHERE id = 'c1'").run();
+    add.run('c2');
+    assert.equal(db.pragma('foreign_keys', { simple: true }), 1);
     db.close();
     const { db: again } = openDatabase(file);
     assert.equal(again.prepare('SELECT price FROM products').get().price, 3855, 'converted once');

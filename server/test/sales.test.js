@@ -179,7 +179,7 @@ test('customers: search by name or mobile, unique mobiles, detail analytics', as
   assert.equal((await t.api('GET', `/customers/${a._id}/orders`, { token: s.token })).body.length, 1);
 
   const debtor = await t.customer(s.token, { name: 'Owes', mobile: '9700000000', creditBalance: -50 });
-  assert.equal((await t.api('DELETE', `/customers/${debtor._id}`, { token: s.token })).status, 400);
+  assert.equal((await t.api('DELETE', `/customers/${debtor._id}`, { token: s.token })).status, 409);
 });
 
 test('a return puts back what its sale took, whatever trackStock says now', async () => {
@@ -196,4 +196,59 @@ test('a return puts back what its sale took, whatever trackStock says now', asyn
     assert.equal((await t.api('PUT', `/orders/${o.body._id}/return`, { token: s.token, body: {} })).status, 200, name);
     assert.equal(await stockOf(s, p), afterReturn, name);
   }
+});
+
+test('deleting a customer: the owner only, never with a balance, and their money and orders stay theirs', async () => {
+  const s = await t.shop({ cashier: true });
+  const p = await t.product(s.token, { price: 100, stock: 50 });
+  const mobile = '9811112222';
+  const buy = async (qty, money) => {
+    const res = await t.api('POST', '/orders', { token: s.token, body: sale(p, qty, { customerInfo: { name: 'Asha', phone: mobile }, ...money }) });
+    assert.equal(res.status, 201, res.text);
+    return res.body;
+  };
+  const ordersOf = async (c) => (await t.api('GET', `/customers/${c._id}/orders`, { token: s.token })).body.map((o) => o._id).sort();
+  const listed = async (kw) => (await t.api('GET', `/customers?keyword=${kw}`, { token: s.token })).body.map((c) => c._id);
+  const del = (c, token = s.token) => t.api('DELETE', `/customers/${c._id}`, { token });
+
+  const walkIn = await buy(1, {}); // before she registered: hers by her number
+  const a = await t.customer(s.token, { name: 'Asha', mobile });
+  const change = await buy(1, { payedAmount: 590 }); // ₹490 change kept in her wallet
+  assert.equal(await balanceOf(s, a), 490);
+
+  assert.equal((await del(a, s.cashierToken)).status, 403, 'owners only');
+  const refused = await del(a);
+  assert.equal(refused.status, 409);
+  assert.match(refused.body.message, /₹490/);
+  const spent = await buy(5, { payedAmount: 10, creditUsed: 490 });
+  assert.equal(await balanceOf(s, a), 0);
+
+  assert.equal((await del(a)).status, 200);
+  assert.equal((await del(a)).status, 404, 'once');
+  assert.equal((await t.api('PUT', `/customers/${a._id}`, { token: s.token, body: { name: 'X' } })).status, 404);
+  assert.deepEqual(await listed(''), []);
+  assert.deepEqual(await listed('Asha'), []);
+  assert.deepEqual(await listed('98111'), []);
+
+  // A later return books its reversal on her kept ledger.
+  assert.equal((await t.api('PUT', `/orders/${spent._id}/return`, { token: s.token, body: {} })).status, 200);
+  assert.equal(await balanceOf(s, a), 490);
+  assert.deepEqual((await txnsOf(s, a)).map((x) => x.type), ['credit_restored', 'credit_used', 'payment']);
+  assert.deepEqual(t.srv.ctx.sales.unbalancedCustomers(), []);
+
+  // The number is free again, without her history; new sales are the new customer's.
+  const b = await t.customer(s.token, { name: 'Bela', mobile });
+  assert.deepEqual(await ordersOf(b), []);
+  assert.deepEqual(await txnsOf(s, b), []);
+  assert.equal((await t.api('GET', `/customers/${b._id}/detail`, { token: s.token })).body.analytics.totalOrders, 0);
+  const hers = await buy(1, { payedAmount: 150 });
+  assert.equal(await balanceOf(s, b), 50);
+  assert.deepEqual(await ordersOf(b), [hers._id]);
+  assert.deepEqual(await listed(''), [b._id]);
+
+  // Read by id, the removed customer still shows her money and her orders.
+  const kept = (await t.api('GET', `/customers/${a._id}`, { token: s.token })).body;
+  assert.equal(kept.creditBalance, 490);
+  assert.ok(kept.deletedAt);
+  assert.deepEqual(await ordersOf(a), [walkIn._id, change._id, spent._id].sort());
 });
