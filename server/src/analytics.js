@@ -6,7 +6,7 @@ const DAY_MS = 24 * 60 * 60 * 1000;
 const DEAD_STOCK_DAYS = 90;
 const MAX_RANGE_DAYS = 366; // day-by-day answers build one entry per day
 
-function createAnalytics({ db, orderJson }) {
+function createAnalytics({ db, ordersJson }) {
   // Only completed sales count; held and returned orders are not revenue.
   function range(req, src) {
     const end = parseDate(src.endDate, 'endDate') || new Date();
@@ -122,7 +122,7 @@ function createAnalytics({ db, orderJson }) {
       GROUP BY 1 ORDER BY amount DESC`).all(...args).map((r) => ({ ...r, amount: toRupees(r.amount) }));
     const recent = db.prepare(`SELECT * FROM orders WHERE shop_id = ? AND status = 'completed' AND created_at >= ? AND created_at <= ?
       ORDER BY created_at DESC LIMIT 10`).all(...args);
-    res.json({ categorySales, paymentMethods, recentOrders: recent.map(orderJson) });
+    res.json({ categorySales, paymentMethods, recentOrders: ordersJson(recent) });
   });
 
   return { router };

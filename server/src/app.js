@@ -29,7 +29,7 @@ function createApp({ db, config }) {
   const idempotency = createIdempotency({ db });
   const sales = createSales({ db, auth, notifications, idempotency, maxSale });
   const purchasing = createPurchasing({ db, notifications, maxSale });
-  const analytics = createAnalytics({ db, orderJson: sales.orderJson });
+  const analytics = createAnalytics({ db, ordersJson: sales.ordersJson });
   const superAdmin = createSuperAdmin({ db });
   const updates = createUpdates({ db, config });
 

@@ -102,7 +102,9 @@ CREATE TABLE IF NOT EXISTS orders (
   created_at TEXT NOT NULL,
   updated_at TEXT NOT NULL
 );
-CREATE INDEX IF NOT EXISTS orders_shop ON orders(shop_id, status, created_at);
+-- Both end in id, so lists in (created_at, id) order need no sort: with a status, and without one.
+CREATE INDEX IF NOT EXISTS orders_status ON orders(shop_id, status, created_at, id);
+CREATE INDEX IF NOT EXISTS orders_time ON orders(shop_id, created_at, id);
 CREATE INDEX IF NOT EXISTS orders_customer ON orders(customer_id);
 
 CREATE TABLE IF NOT EXISTS order_items (
@@ -250,6 +252,8 @@ const MIGRATIONS = [
       DROP TABLE customers;
       ALTER TABLE customers_next RENAME TO customers;`);
   },
+  // Replaced by orders_status, which also orders by id.
+  (db) => db.exec('DROP INDEX IF EXISTS orders_shop'),
 ];
 
 function openDatabase(file) {

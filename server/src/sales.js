@@ -54,12 +54,14 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
       customer_name = ?, customer_phone = ?, customer_mobile_norm = ?, updated_at = ? WHERE id = ?`),
   };
 
-  function orderJson(o) {
+  const lineJson = (i) => ({ product: i.product_id, name: i.name, qty: i.qty, price: toRupees(i.price) });
+
+  function orderJson(o, items = q.items.all(o.id)) {
     const out = {
       _id: o.id,
       user: o.shop_id,
       createdBy: o.created_by,
-      orderItems: q.items.all(o.id).map((i) => ({ product: i.product_id, name: i.name, qty: i.qty, price: toRupees(i.price) })),
+      orderItems: items.map(lineJson),
       itemsPrice: toRupees(o.items_price),
       taxPrice: toRupees(o.tax_price),
       discountPrice: toRupees(o.discount_price),
@@ -80,6 +82,16 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
     if (o.payment_method) out.paymentMethod = o.payment_method;
     if (o.returned_at) out.returnedAt = o.returned_at;
     return out;
+  }
+
+  // Many orders with one query for all their lines, not one per order.
+  const linesOf = db.prepare(`SELECT order_id, product_id, name, qty, price FROM order_items
+    WHERE order_id IN (SELECT value FROM json_each(?)) ORDER BY order_id, position`);
+  function ordersJson(rows) {
+    if (!rows.length) return [];
+    const lines = new Map(rows.map((o) => [o.id, []]));
+    for (const i of linesOf.all(JSON.stringify(rows.map((o) => o.id)))) lines.get(i.order_id).push(i);
+    return rows.map((o) => orderJson(o, lines.get(o.id)));
   }
 
   function readItems(body, shopId) {
@@ -330,12 +342,12 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
     }
     const limit = Math.min(Math.max(parseInt(req.query.limit, 10) || 1000, 1), 5000);
     const rows = db.prepare(`SELECT * FROM orders WHERE ${where.join(' AND ')} ORDER BY created_at DESC, id DESC LIMIT ?`).all(...args, limit);
-    res.json(rows.map(orderJson));
+    res.json(ordersJson(rows));
   });
 
   orders.get('/held', (req, res) => {
     const rows = db.prepare("SELECT * FROM orders WHERE shop_id = ? AND status = 'hold' ORDER BY created_at DESC, id DESC").all(req.shopId);
-    res.json(rows.map(orderJson));
+    res.json(ordersJson(rows));
   });
 
   orders.get('/:id', (req, res) => {
@@ -520,7 +532,7 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
 
   customers.get('/:id/orders', (req, res) => {
     const c = customerOf(req);
-    res.json(ordersOfCustomer(req.shopId, c).map(orderJson));
+    res.json(ordersJson(ordersOfCustomer(req.shopId, c)));
   });
 
   customers.get('/:id/transactions', (req, res) => {
@@ -537,7 +549,7 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
   });
 
   return {
-    orders, customers, createOrder, updateOrder, returnOrder, insertCustomer, openingBalance, orderJson,
+    orders, customers, createOrder, updateOrder, returnOrder, insertCustomer, openingBalance, orderJson, ordersJson,
     unbalancedCustomers: () => unbalanced.all(),
   };
 }

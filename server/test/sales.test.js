@@ -252,3 +252,41 @@ test('deleting a customer: the owner only, never with a balance, and their money
   assert.ok(kept.deletedAt);
   assert.deepEqual(await ordersOf(a), [walkIn._id, change._id, spent._id].sort());
 });
+
+test('order lists read the lines of all their orders in one query', async () => {
+  const s = await t.shop();
+  const a = await t.product(s.token, { name: 'A', price: 10, stock: 1000 });
+  const b = await t.product(s.token, { name: 'B', price: 20, stock: 1000 });
+  const c = await t.customer(s.token, { mobile: '9800000123' });
+  const made = new Map();
+  for (let i = 0; i < 12; i += 1) {
+    const lines = [[a, i + 1], [b, 1]];
+    if (i % 2) lines.reverse();
+    const total = lines.reduce((sum, [p, qty]) => sum + p.price * qty, 0);
+    const body = {
+      ...sale(a, 1), itemsPrice: total, totalPrice: total, payedAmount: total,
+      orderItems: lines.map(([p, qty]) => ({ product: p._id, name: p.name, qty, price: p.price })),
+      customerInfo: { name: c.name, phone: i % 3 ? c.mobile : '' }, status: i % 4 ? 'completed' : 'hold',
+    };
+    const res = await t.api('POST', '/orders', { token: s.token, body });
+    made.set(res.body._id, res.body.orderItems);
+  }
+  const Statement = Object.getPrototypeOf(t.srv.db.prepare('SELECT 1'));
+  const all = Statement.all;
+  let reads = 0;
+  Statement.all = function counted(...params) {
+    if (/FROM order_items/.test(this.source)) reads += 1;
+    return all.apply(this, params);
+  };
+  try {
+    for (const path of ['/orders', '/orders/held', `/customers/${c._id}/orders`]) {
+      reads = 0;
+      const list = (await t.api('GET', path, { token: s.token })).body;
+      assert.ok(list.length >= 3, path);
+      assert.ok(reads <= 1, `${path}: ${reads} queries for the lines of ${list.length} orders`);
+      for (const o of list) assert.deepEqual(o.orderItems, made.get(o._id), `${path}: lines of ${o._id}, in their order`);
+    }
+  } finally {
+    Statement.all = all;
+  }
+});
