@@ -2,7 +2,7 @@
 // Bounded load run against a server on loopback, then a check of the books.
 //
 //   node bench/load.js [--clients 50] [--duration 30] [--products 20000] [--customers 2000]
-//                      [--think 0] [--retry 0] [--server-dir DIR] [--seed 1] [--profile DIR]
+//                      [--think 0] [--retry 0] [--low 0] [--server-dir DIR] [--seed 1] [--profile DIR]
 //
 // Seeds a fresh shop with the server's own seed command, starts that server
 // (node src/index.js) on a free loopback port, runs closed-loop clients for
@@ -14,14 +14,17 @@
 // Every sale carries an Idempotency-Key, as the till sends it; --retry sends
 // that fraction of sales a second time with the same key, as a till does
 // after a time-out (a server that books the repeat fails the check).
+// --low N raises the alert level of N products above their stock before the
+// server starts, so that many are low from the first sale on (as after an
+// import of products without stock counts).
 // --server-dir points at another checkout's server/ to measure older code;
 // --profile writes the server's CPU profile (.cpuprofile) into DIR.
-const { spawn, execFileSync } = require('node:child_process');
 const crypto = require('node:crypto');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { parseArgs } = require('../src/cli/args');
+const { seedShop, startServer, call: callWith, cpuSeconds, percentile } = require('./common');
 
 const args = parseArgs(process.argv.slice(2));
 const num = (k, d) => (args[k] === undefined ? d : Number(args[k]));
@@ -31,6 +34,7 @@ const PRODUCTS = num('products', 20000);
 const CUSTOMERS = num('customers', 2000);
 const THINK_MS = num('think', 0);
 const RETRY = num('retry', 0);
+const LOW = num('low', 0);
 const SERVER_DIR = path.resolve(String(args['server-dir'] || path.join(__dirname, '..')));
 const REQUEST_TIMEOUT_MS = 60000;
 const MAX_REQUESTS = 2000000; // a hard stop besides the clock
@@ -48,38 +52,16 @@ const pick = (arr) => arr[Math.floor(rand() * arr.length)];
 const paise = (rupees) => Math.round(rupees * 100);
 const rupees = (p) => p / 100;
 
-function startServer(dataDir) {
-  const profile = args.profile ? ['--cpu-prof', '--cpu-prof-dir', path.resolve(String(args.profile))] : [];
-  const child = spawn(process.execPath, [...profile, path.join(SERVER_DIR, 'src', 'index.js')], {
-    cwd: SERVER_DIR,
-    env: { ...process.env, HOST: '127.0.0.1', PORT: '0', QUIVO_DATA_DIR: dataDir, QUIVO_SEED: 'none' },
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
-  let err = '';
-  child.stderr.on('data', (d) => { err += d; });
-  return new Promise((resolve, reject) => {
-    let out = '';
-    child.stdout.on('data', (d) => {
-      out += d;
-      const m = /QUIVO_SERVER_READY (\S+)/.exec(out);
-      if (m) resolve({ child, url: m[1], stderr: () => err });
-    });
-    child.on('exit', (code) => reject(new Error(`server exited ${code}: ${err}`)));
-  });
-}
+const call = (base, method, p, opts = {}) => callWith(base, method, p, { ...opts, timeoutMs: REQUEST_TIMEOUT_MS });
 
-async function call(base, method, p, { token, body, key } = {}) {
-  const headers = {};
-  if (key) headers['idempotency-key'] = key;
-  if (token) headers.authorization = `Bearer ${token}`;
-  if (body !== undefined) headers['content-type'] = 'application/json';
-  const res = await fetch(base + p, {
-    method, headers, body: body === undefined ? undefined : JSON.stringify(body), signal: AbortSignal.timeout(REQUEST_TIMEOUT_MS),
-  });
-  const text = await res.text();
-  let json;
-  try { json = JSON.parse(text); } catch { json = undefined; }
-  return { status: res.status, body: json };
+// Lifts the alert level of the shop's first `n` products above any stock they have.
+function makeLow(dataDir, n) {
+  if (!n) return;
+  const Database = require(path.join(SERVER_DIR, 'node_modules', 'better-sqlite3'));
+  const db = new Database(path.join(dataDir, 'quivo.db'));
+  db.prepare(`UPDATE products SET low_stock_alert = 1000000000 WHERE seq IN (
+    SELECT seq FROM products ORDER BY seq LIMIT ?)`).run(n);
+  db.close();
 }
 
 // A cart as the till builds it: figures rounded to paise.
@@ -110,30 +92,13 @@ function cart(products, customer) {
   };
 }
 
-// CPU seconds the server process has used (all its threads); Linux only.
-function cpuSeconds(pid) {
-  try {
-    const fields = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
-    return (Number(fields[11]) + Number(fields[12])) / 100; // utime + stime, in clock ticks of 1/100 s
-  } catch {
-    return NaN;
-  }
-}
-
-function percentile(sorted, q) {
-  if (!sorted.length) return 0;
-  return sorted[Math.min(sorted.length - 1, Math.ceil(q * sorted.length) - 1)];
-}
-
 async function main() {
   const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'quivo-load-'));
   process.stderr.write(`seeding ${PRODUCTS} products, ${CUSTOMERS} customers into ${dataDir} …\n`);
-  const seeded = execFileSync(process.execPath, [path.join(SERVER_DIR, 'src', 'cli', 'seed.js'),
-    '--products', String(PRODUCTS), '--customers', String(CUSTOMERS), '--days', '90', '--orders-per-day', '20'],
-  { cwd: SERVER_DIR, env: { ...process.env, QUIVO_DATA_DIR: dataDir }, encoding: 'utf8' });
-  const [, email, password] = /perf owner: (\S+) \/ (\S+)/.exec(seeded);
+  const { email, password } = seedShop(SERVER_DIR, dataDir, { products: PRODUCTS, customers: CUSTOMERS });
+  makeLow(dataDir, LOW);
 
-  const srv = await startServer(dataDir);
+  const srv = await startServer(SERVER_DIR, dataDir, { profileDir: args.profile && String(args.profile) });
   const base = `${srv.url}/api`;
   let failed = false;
   try {
@@ -253,7 +218,8 @@ async function main() {
     const all = samples.map((s) => s[1]);
     const allStatuses = {};
     for (const s of samples) allStatuses[s[2]] = (allStatuses[s[2]] || 0) + 1;
-    console.log(`server: ${SERVER_DIR}  node ${process.version}  ${os.cpus().length} cpus  ${PRODUCTS} products  ${CLIENTS} clients  ${DURATION_S} s  think ${THINK_MS} ms  load average ${os.loadavg().map((x) => x.toFixed(1)).join(' ')}`);
+    const lowNow = products.filter((p) => p.trackStock && p.stock <= p.lowStockAlert).length;
+    console.log(`server: ${SERVER_DIR}  node ${process.version}  ${os.cpus().length} cpus  ${PRODUCTS} products (${lowNow} low)  ${CLIENTS} clients  ${DURATION_S} s  think ${THINK_MS} ms  load average ${os.loadavg().map((x) => x.toFixed(1)).join(' ')}`);
     console.log(`throughput: ${(samples.length / elapsed).toFixed(0)} requests/s, ${([...booked.values()].filter((n) => n > 0).length / elapsed).toFixed(0)} sales/s over ${elapsed.toFixed(1)} s`);
     console.log(`server CPU: ${cpu.toFixed(1)} s in ${elapsed.toFixed(1)} s (${(cpu / elapsed * 100).toFixed(0)} % of one core), ${(cpu * 1000 / samples.length).toFixed(2)} ms per request`);
     console.log(`${'route'.padEnd(28)} ${'count'.padStart(7)} ${'p50 ms'.padStart(8)} ${'p95 ms'.padStart(8)} ${'max ms'.padStart(9)}  statuses`);
@@ -316,8 +282,7 @@ async function main() {
       console.log('invariants held');
     }
   } finally {
-    srv.child.kill('SIGTERM');
-    await new Promise((r) => srv.child.once('exit', r));
+    await srv.stop();
   }
   // Every customer in the data folder, not only those the API lists: balance = sum of transactions.
   try {

@@ -15,6 +15,22 @@ const customersTable = (name) => `CREATE TABLE IF NOT EXISTS ${name} (
   deleted_at TEXT
 );`;
 
+const notificationsTable = (name) => `CREATE TABLE IF NOT EXISTS ${name} (
+  id TEXT PRIMARY KEY,
+  shop_id TEXT NOT NULL,
+  type TEXT NOT NULL,
+  product_id TEXT,
+  title TEXT NOT NULL,
+  message TEXT NOT NULL,
+  summary TEXT,
+  product_count INTEGER NOT NULL DEFAULT 0,
+  is_read INTEGER NOT NULL DEFAULT 0,
+  is_active INTEGER NOT NULL DEFAULT 1,
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL,
+  last_triggered_at TEXT
+);`;
+
 // Money columns hold whole paise.
 const SCHEMA = `
 CREATE TABLE IF NOT EXISTS users (
@@ -175,21 +191,10 @@ CREATE TABLE IF NOT EXISTS purchase_order_items (
   PRIMARY KEY (po_id, position)
 );
 
-CREATE TABLE IF NOT EXISTS notifications (
-  id TEXT PRIMARY KEY,
-  shop_id TEXT NOT NULL,
-  type TEXT NOT NULL,
-  title TEXT NOT NULL,
-  message TEXT NOT NULL,
-  summary TEXT,
-  product_count INTEGER NOT NULL DEFAULT 0,
-  is_read INTEGER NOT NULL DEFAULT 0,
-  is_active INTEGER NOT NULL DEFAULT 1,
-  created_at TEXT NOT NULL,
-  updated_at TEXT NOT NULL,
-  last_triggered_at TEXT,
-  UNIQUE (shop_id, type)
-);
+${notificationsTable('notifications')}
+-- Low stock has one notification per product.
+CREATE UNIQUE INDEX IF NOT EXISTS notifications_subject ON notifications(shop_id, type, product_id);
+CREATE INDEX IF NOT EXISTS notifications_feed ON notifications(shop_id, is_active, updated_at);
 
 CREATE TABLE IF NOT EXISTS idempotency_keys (
   shop_id TEXT NOT NULL,
@@ -254,6 +259,17 @@ const MIGRATIONS = [
   },
   // Replaced by orders_status, which also orders by id.
   (db) => db.exec('DROP INDEX IF EXISTS orders_shop'),
+  // One low-stock notification per product instead of one per shop: the shop-wide
+  // ones go, and the start-up check writes the products' own.
+  (db) => {
+    if (hasColumn(db, 'notifications', 'product_id')) return;
+    const cols = `id, shop_id, type, title, message, summary, product_count, is_read, is_active, created_at, updated_at,
+      last_triggered_at`;
+    db.exec(`${notificationsTable('notifications_next')}
+      INSERT INTO notifications_next (${cols}) SELECT ${cols} FROM notifications WHERE type <> 'low_stock';
+      DROP TABLE notifications;
+      ALTER TABLE notifications_next RENAME TO notifications;`);
+  },
 ];
 
 function openDatabase(file) {

@@ -117,6 +117,7 @@ function createPurchasing({ db, notifications, maxSale }) {
         qty: readNumber(e, 'received_qty', { required: true, integer: true, min: 1, max: 1e7 }),
       };
     });
+    let low = [];
     db.transaction(() => {
       for (const e of parsed) {
         const mine = lines.filter((l) => l.product_id === e.productId);
@@ -138,7 +139,9 @@ function createPurchasing({ db, notifications, maxSale }) {
       const all = lines.every((l) => l.received_qty >= l.ordered_qty);
       const any = lines.some((l) => l.received_qty > 0);
       db.prepare('UPDATE purchase_orders SET status = ?, updated_at = ? WHERE id = ?').run(all ? 'completed' : (any ? 'partial' : 'pending'), at, po.id);
+      low = notifications.lowStock(shopId, parsed.map((e) => e.productId));
     })();
+    notifications.publish(shopId, low);
     return q.po.get(po.id, shopId);
   }
 
@@ -232,9 +235,7 @@ function createPurchasing({ db, notifications, maxSale }) {
   });
   purchaseOrders.put('/:id/receive', (req, res) => {
     const body = requireBody(req);
-    const po = receive(req.shopId, String(req.params.id), body);
-    notifications.refreshLowStock(req.shopId, { products: body.items.map((e) => e.product_id) });
-    res.json(poJson(po));
+    res.json(poJson(receive(req.shopId, String(req.params.id), body)));
   });
   purchaseOrders.put('/:id/cancel', (req, res) => {
     const po = q.po.get(String(req.params.id), req.shopId);

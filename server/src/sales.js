@@ -252,12 +252,14 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
     if (status !== 'completed' && status !== 'hold') throw bad('status must be "completed" or "hold"');
     const f = readOrderBody(body, shopId, status);
     const id = newId();
+    let low = [];
     db.transaction(() => {
       q.insertOrder.run(id, shopId, userId, at, at);
       writeFigures(id, f, at);
-      if (status === 'completed') book(q.order.get(id, shopId), f, at);
+      if (status === 'completed') low = notifications.lowStock(shopId, book(q.order.get(id, shopId), f, at));
       within(q.order.get(id, shopId));
     })();
+    notifications.publish(shopId, low);
     return q.order.get(id, shopId);
   }
 
@@ -270,11 +272,13 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
     if (order.status === 'hold') {
       if (body.status === 'completed') {
         const f = readOrderBody(body, shopId, 'completed');
+        let low = [];
         db.transaction(() => {
           writeFigures(order.id, f, at);
-          book(q.order.get(order.id, shopId), f, at);
+          low = notifications.lowStock(shopId, book(q.order.get(order.id, shopId), f, at));
           within(q.order.get(order.id, shopId));
         })();
+        notifications.publish(shopId, low);
         return { order: q.order.get(order.id, shopId), booked: true };
       }
       const cur = orderJson(order);
@@ -305,10 +309,13 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
     if (order.status === 'returned') throw bad('This order has already been returned');
     if (order.status !== 'completed') throw bad('Only completed orders can be returned');
     const at = nowIso();
+    let low = [];
     db.transaction(() => {
-      for (const it of q.items.all(order.id)) {
+      const lines = q.items.all(order.id);
+      for (const it of lines) {
         if (it.stock_taken !== 0) q.giveBack.run(it.stock_taken ?? it.qty, at, it.product_id, shopId, it.stock_taken);
       }
+      low = notifications.lowStock(shopId, lines.map((it) => it.product_id));
       const reversal = { credit_used: 'credit_restored', payment: 'payment_reversed', debt_added: 'debt_reversed' };
       const customer = order.customer_id ? q.customer.get(order.customer_id, shopId) : undefined;
       if (customer) {
@@ -320,11 +327,11 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
       db.prepare("UPDATE orders SET status = 'returned', payment_status = 'refunded', returned_at = ?, updated_at = ? WHERE id = ?")
         .run(at, at, order.id);
     })();
+    notifications.publish(shopId, low);
     return q.order.get(order.id, shopId);
   }
 
   const orders = express.Router();
-  const productsOf = (json) => json.orderItems.map((i) => i.product);
 
   orders.get('/', (req, res) => {
     const where = ['shop_id = ?'];
@@ -360,24 +367,20 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
     const body = requireBody(req);
     idempotency.run(req, res, (save) => {
       let json;
-      const o = createOrder(req.shopId, req.user.id, body, nowIso(), (row) => save(201, json = orderJson(row)));
-      if (o.status === 'completed') notifications.refreshLowStock(req.shopId, { products: productsOf(json), falling: true });
+      createOrder(req.shopId, req.user.id, body, nowIso(), (row) => save(201, json = orderJson(row)));
       res.status(201).json(json);
     });
   });
 
   orders.put('/:id/return', auth.ownerOnly, (req, res) => {
-    const json = orderJson(returnOrder(req.shopId, String(req.params.id)));
-    notifications.refreshLowStock(req.shopId, { products: productsOf(json) });
-    res.json(json);
+    res.json(orderJson(returnOrder(req.shopId, String(req.params.id))));
   });
 
   orders.put('/:id', (req, res) => {
     const body = requireBody(req);
     idempotency.run(req, res, (save) => {
       let json;
-      const { booked } = updateOrder(req.shopId, String(req.params.id), body, (row) => save(200, json = orderJson(row)));
-      if (booked) notifications.refreshLowStock(req.shopId, { products: productsOf(json), falling: true });
+      updateOrder(req.shopId, String(req.params.id), body, (row) => save(200, json = orderJson(row)));
       res.json(json);
     });
   });

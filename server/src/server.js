@@ -69,6 +69,7 @@ async function startServer(overrides = {}) {
     credentials = seedDemo(ctx, { db, dataDir: config.dataDir, log: config.log !== false });
   }
   ctx.idempotency.prune();
+  ctx.notifications.reconcile();
   const pruner = setInterval(() => ctx.idempotency.prune(), 60 * 60 * 1000).unref();
   // A client that trickles its headers or body is cut off (408) instead of
   // holding a connection for Node's default minutes.

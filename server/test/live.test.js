@@ -122,10 +122,12 @@ test('the low-stock list stays exact when only the changed products are checked'
   for (const [name, step] of steps) {
     await step();
     const products = (await t.api('GET', '/products?page=1&limit=50', { token: s.token })).body;
-    const expected = products.filter((p) => p.stock <= p.lowStockAlert)
-      .sort((x, y) => x.stock - y.stock).map((p) => [p.name, p.stock]);
-    const [n] = (await t.api('GET', '/notifications', { token: s.token })).body;
-    const listed = n && n.isActive ? n.summary.products.map((p) => [p.name, p.stock]) : [];
+    const byLevel = (x, y) => x[1] - y[1] || x[0].localeCompare(y[0]);
+    const expected = products.filter((p) => p.stock <= p.lowStockAlert).map((p) => [p.name, p.stock]).sort(byLevel);
+    // Each low product has its own active notification.
+    const feed = (await t.api('GET', '/notifications', { token: s.token })).body;
+    const listed = feed.filter((n) => n.type === 'low_stock' && n.isActive)
+      .flatMap((n) => n.summary.products.map((p) => [p.name, p.stock])).sort(byLevel);
     assert.deepEqual(listed, expected, name);
   }
 });
@@ -213,4 +215,50 @@ test('sessions that never join are capped per address and dropped soon', async (
   } finally {
     await b.close();
   }
+});
+
+test('low stock is kept per product: a sale pushes only the products it touched', async () => {
+  const s = await t.shop();
+  const low = [];
+  for (let i = 0; i < 30; i += 1) low.push(await t.product(s.token, { name: `Low ${i}`, stock: 5, lowStockAlert: 10 }));
+  const fine = await t.product(s.token, { name: 'Fine', stock: 50, lowStockAlert: 10 });
+  const feed = async () => (await t.api('GET', '/notifications', { token: s.token })).body.filter((n) => n.type === 'low_stock');
+  const quiet = async (live, name) => {
+    await new Promise((r) => setTimeout(r, 150));
+    assert.deepEqual(live.events.map((e) => e[0]), [], name);
+  };
+
+  // One notification per low product, each in the shape the client reads.
+  const first = await feed();
+  assert.equal(first.length, 30);
+  for (const n of first) {
+    assert.equal(n.isActive, true);
+    assert.equal(n.productCount, 1);
+    const [p] = n.summary.products;
+    assert.deepEqual([p.stock, p.lowStockAlert, p.productCode.startsWith('P-')], [5, 10, true]);
+  }
+
+  const live = connect(s.token);
+  await live.ready;
+  await t.api('POST', '/orders', { token: s.token, body: sale(low[3], 2) });
+  const up = await live.next('notifications:upsert');
+  assert.deepEqual(up.notification.summary.products.map((p) => [p._id, p.name, p.stock]), [[low[3]._id, 'Low 3', 3]]);
+  assert.equal(up.notification.isActive, true);
+  await quiet(live, 'nothing else is pushed');
+  const second = await feed();
+  const untouched = (list) => list.filter((n) => n._id !== up.notification._id).map((n) => [n._id, n.updatedAt]).sort();
+  assert.deepEqual(untouched(second), untouched(first), 'the other products are left as they were');
+
+  await t.api('POST', '/orders', { token: s.token, body: sale(fine, 1) });
+  await quiet(live, 'a product far from its alert pushes nothing');
+
+  // A product that recovers turns its own notification off; the clear comes with the last one.
+  await t.api('PUT', `/products/${low[3]._id}`, { token: s.token, body: { stock: 40 } });
+  const off = await live.next('notifications:upsert');
+  assert.deepEqual([off.notification._id, off.notification.isActive], [up.notification._id, false]);
+  await quiet(live, 'no clear while others are low');
+  for (const p of low.filter((_, i) => i !== 3)) await t.api('PUT', `/products/${p._id}`, { token: s.token, body: { lowStockAlert: 1 } });
+  assert.deepEqual(await live.next('notifications:clear'), { type: 'low_stock' });
+  assert.deepEqual((await feed()).filter((n) => n.isActive), []);
+  live.socket.close();
 });

@@ -6,6 +6,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { boot, sale } = require('./helpers');
 const { openDatabase } = require('../src/db');
+const { createNotifications } = require('../src/notifications');
 
 let t;
 before(async () => { t = await boot(); });
@@ -132,6 +133,13 @@ test('an older data folder is brought to paise on start', () => {
       CREATE TABLE customers (id TEXT PRIMARY KEY, shop_id TEXT NOT NULL, created_by TEXT NOT NULL, name TEXT NOT NULL,
         mobile TEXT NOT NULL, email TEXT NOT NULL DEFAULT '', address TEXT NOT NULL DEFAULT '',
         credit_balance INTEGER NOT NULL DEFAULT 0, created_at TEXT NOT NULL, updated_at TEXT NOT NULL, UNIQUE (shop_id, mobile));
+      DROP TABLE notifications;
+      CREATE TABLE notifications (id TEXT PRIMARY KEY, shop_id TEXT NOT NULL, type TEXT NOT NULL, title TEXT NOT NULL,
+        message TEXT NOT NULL, summary TEXT, product_count INTEGER NOT NULL DEFAULT 0, is_read INTEGER NOT NULL DEFAULT 0,
+        is_active INTEGER NOT NULL DEFAULT 1, created_at TEXT NOT NULL, updated_at TEXT NOT NULL, last_triggered_at TEXT,
+        UNIQUE (shop_id, type));
+      INSERT INTO notifications (id, shop_id, type, title, message, summary, created_at, updated_at) VALUES
+        ('shop-wide', 's1', 'low_stock', 'Low', '1 low', '{"products":[]}', 'x', 'x'), ('other', 's1', 'news', 'N', 'n', NULL, 'x', 'x');
       INSERT INTO products (id, shop_id, created_by, name, code_num, price, cost_price, created_at, updated_at)
         VALUES ('p1', 's1', 'u1', 'Soap', 1, 38.55, 20.1, 'x', 'x');
       INSERT INTO customers (id, shop_id, created_by, name, mobile, credit_balance, created_at, updated_at)
@@ -154,6 +162,11 @@ test('an older data folder is brought to paise on start', () => {
     db.prepare("UPDATE customers SET deleted_at = 'x' WHERE id = 'c1'").run();
     add.run('c2');
     assert.equal(db.pragma('foreign_keys', { simple: true }), 1);
+    // The shop-wide low-stock notification gives way to one per low product (Soap: 0 in stock, alert 10).
+    assert.deepEqual(db.prepare('SELECT id FROM notifications').all().map((r) => r.id), ['other']);
+    createNotifications({ db }).reconcile();
+    assert.deepEqual(db.prepare("SELECT product_id FROM notifications WHERE type = 'low_stock' AND is_active = 1").all()
+      .map((r) => r.product_id), ['p1']);
     db.close();
     const { db: again } = openDatabase(file);
     assert.equal(again.prepare('SELECT price FROM products').get().price, 3855, 'converted once');
