@@ -24,6 +24,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <ctime>
 
 using Response = FakeHttpServer::Response;
 using Request = FakeHttpServer::Request;
@@ -244,6 +245,13 @@ PosProduct posProduct(const QString &id, double price, qint64 stock, double gst 
 class TstListModels : public QObject {
     Q_OBJECT
 private slots:
+    // Times on cards are the shop's local time: pinned to India here.
+    void initTestCase()
+    {
+        qputenv("TZ", "Asia/Kolkata");
+        tzset();
+    }
+
     // --- catalogue ---
 
     void productsFollowPagesAndRefresh()
@@ -570,8 +578,12 @@ private slots:
         QTest::newRow("online") << QByteArray(R"({"paymentMethod":"Online"})") << QByteArray("isCash") << QVariant(false);
         QTest::newRow("whole rupees") << QByteArray(R"({"totalPrice":1249.5})") << QByteArray("totalText") << QVariant("₹1250");
         QTest::newRow("item count") << QByteArray(R"({"orderItems":[{"name":"a"},{"name":"b"}]})") << QByteArray("itemsText") << QVariant("2 items");
-        QTest::newRow("time in the zone it carries") << QByteArray(R"({"createdAt":"2025-01-05T14:30:00+05:30"})")
-                                                     << QByteArray("timeText") << QVariant("Jan 05, 2025 • 02:30 PM");
+        QTest::newRow("time with an offset") << QByteArray(R"({"createdAt":"2025-01-05T14:30:00+05:30"})")
+                                             << QByteArray("timeText") << QVariant("Jan 05, 2025 • 02:30 PM");
+        QTest::newRow("UTC time shown locally") << QByteArray(R"({"createdAt":"2025-01-05T04:30:00.000Z"})")
+                                                << QByteArray("timeText") << QVariant("Jan 05, 2025 • 10:00 AM");
+        QTest::newRow("local day after the UTC one") << QByteArray(R"({"createdAt":"2025-01-04T19:30:00Z"})")
+                                                     << QByteArray("timeText") << QVariant("Jan 05, 2025 • 01:00 AM");
         QTest::newRow("no time: the clock's") << QByteArray(R"({})") << QByteArray("timeText") << QVariant("Mar 01, 2025 • 09:05 AM");
     }
     void orderRoles()

@@ -76,7 +76,8 @@ QVariant OrderListModel::data(const QModelIndex &index, int role) const
     case CustomerPhoneRole:
         return SaleOrderRecord::customerPhone(o);
     case TimeTextRole:
-        return Formatters::formatDateTime(SaleOrderRecord::createdAt(o, m_clock->now()), Formatters::kCardDateTime);
+        return Formatters::formatDateTime(SaleOrderRecord::createdAt(o, m_clock->now()).toLocalTime(),
+                                          Formatters::kCardDateTime);
     case TotalTextRole:
         return QStringLiteral("₹") + Amounts::fixedAmountText(SaleOrderRecord::totalPrice(o), 0);
     case ItemsTextRole:
