@@ -189,6 +189,46 @@ private slots:
         QCOMPARE(b.model.customers()->index(1).data(CustomerListModel::NameRole).toString(), QString("Ravi Kumar"));
     }
 
+    // An address kept as an object shows as one line and goes back as it was unless edited.
+    void editorKeepsTheAddress_data()
+    {
+        QTest::addColumn<QByteArray>("stored");   // the record's address, as JSON
+        QTest::addColumn<QString>("prefilled");
+        QTest::addColumn<QVariant>("typed");      // invalid: the field is not touched
+        QTest::addColumn<QByteArray>("sent");
+        const QByteArray object = R"({"addressLine":"12 MG Road","city":"Pune"})";
+        QTest::newRow("object untouched") << object << "12 MG Road, Pune" << QVariant() << object;
+        QTest::newRow("object retyped the same") << object << "12 MG Road, Pune" << QVariant("12 MG Road, Pune") << object;
+        QTest::newRow("object edited") << object << "12 MG Road, Pune" << QVariant("14 MG Road, Pune")
+                                       << QByteArray(R"("14 MG Road, Pune")");
+        QTest::newRow("object cleared") << object << "12 MG Road, Pune" << QVariant("") << QByteArray(R"("")");
+        QTest::newRow("text untouched") << QByteArray(R"("Main Road")") << "Main Road" << QVariant()
+                                        << QByteArray(R"("Main Road")");
+        QTest::newRow("none") << QByteArray("null") << "" << QVariant() << QByteArray(R"("")");
+    }
+    void editorKeepsTheAddress()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, prefilled);
+        QFETCH(QVariant, typed);
+        QFETCH(QByteArray, sent);
+        Book b;
+        b.api.server.on("PUT", "/api/customers/c1", Response::json(200, "{}"));
+        QJsonObject record = json(R"({"_id":"c1","name":"Asha","mobile":"+919876543210"})");
+        const QJsonValue address = QJsonDocument::fromJson("[" + stored + "]").array().first();
+        if (!address.isNull())
+            record.insert("address", address);
+        CustomerEditorModel editor(&b.customers, &b.messages, record, std::nullopt);
+        QCOMPARE(editor.property("address").toString(), prefilled);
+        if (typed.isValid())
+            editor.setProperty("address", typed.toString());
+        await(editor.saveAsync());
+        const auto puts = b.api.server.requestsTo("PUT", "/api/customers/c1");
+        QCOMPARE(puts.size(), 1);
+        QCOMPARE(puts.first().json().toObject().value("address"),
+                 QJsonDocument::fromJson("[" + sent + "]").array().first());
+    }
+
     // Delete asks first; refused by the server, the card stays and the message is the server's.
     void deleteAsksAndKeepsTheCardOnFailure_data()
     {
@@ -329,6 +369,39 @@ private slots:
         QTRY_VERIFY(!shown.isEmpty());
         QCOMPARE(shown.value("lines").toList().size(), 3);
         QCOMPARE(shown.value("description").toString(), QString("Transaction activity for this customer."));
+    }
+
+    // An expanded order's lines: whole quantities without a point, parts of a kilogram as sold.
+    void expandedOrderLines_data()
+    {
+        QTest::addColumn<QByteArray>("qty");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("whole") << QByteArray("2") << "Tea × 2" << "₹500.00";
+        QTest::newRow("whole sent as real") << QByteArray("3.0") << "Tea × 3" << "₹750.00";
+        QTest::newRow("half a kilogram") << QByteArray("0.5") << "Tea × 0.5" << "₹125.00";
+        QTest::newRow("grams") << QByteArray("1.25") << "Tea × 1.25" << "₹312.50";
+        QTest::newRow("as text") << QByteArray("\"4\"") << "Tea × 4" << "₹1000.00";
+    }
+    void expandedOrderLines()
+    {
+        QFETCH(QByteArray, qty);
+        QFETCH(QString, text);
+        QFETCH(QString, amount);
+        Book b;
+        b.api.server.on("GET", "/api/customers/c1/detail", Response::json(200, "{}"));
+        b.api.server.on("GET", "/api/customers/c1/transactions", Response::json(200, "[]"));
+        b.api.server.on("GET", "/api/customers/c1/orders", Response::json(200,
+            R"([{"_id":"o1","createdAt":"2026-12-01T10:00:00Z","orderItems":[{"name":"Tea","qty":)" + qty
+                + R"(,"price":250}]}])"));
+        CustomerDetailModel detail;
+        detail.setCustomers(&b.customers);
+        detail.setCustomerId("c1");
+        detail.start();
+        QTRY_COMPARE(detail.orders()->rowCount(), 1);
+        const QVariantMap line = detail.orders()->rowAt(0).value("items").toList().value(0).toMap();
+        QCOMPARE(line.value("text").toString(), text);
+        QCOMPARE(line.value("amountText").toString(), amount);
     }
 
     void failedDetailSaysSo()

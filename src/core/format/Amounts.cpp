@@ -74,6 +74,13 @@ QString fixedAmountText(double value, int decimals)
     return QString::fromLatin1((negative ? "-" : "") + digits);
 }
 
+QString quantityText(double value)
+{
+    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
+        return QString::number(qint64(value));
+    return plainNumberText(value);
+}
+
 QString plainNumberText(double value)
 {
     if (!std::isfinite(value))

@@ -16,6 +16,10 @@ QString fixedAmountText(double value, int decimals);
 // least one digit after it: 120 → 120.0, 99.5 → 99.5, 0.1 → 0.1.
 QString plainNumberText(double value);
 
+// A quantity as the backend sent it: whole ones without a point (2 → 2), parts of a unit as
+// plainNumberText writes them (1.25 → 1.25).
+QString quantityText(double value);
+
 // "#,##,##0.##": the last three integer digits grouped, the ones before them in twos, at most
 // two decimals (ties away from zero) without trailing zeros: 1234567.5 → 12,34,567.5.
 QString groupedAmountText(double value);

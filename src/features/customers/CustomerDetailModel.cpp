@@ -287,10 +287,13 @@ void CustomerDetailModel::refresh()
         QVariantList items;
         for (const QJsonValue &v : SaleOrderRecord::items(o)) {
             const QJsonObject item = v.toObject();
+            // Loose goods are sold by the kilogram: the line keeps the part of a unit.
+            const double qty = asDouble(item.value(QLatin1String("qty")));
+            const double amount = qty * SaleOrderRecord::itemPrice(item);
             items.append(QVariantMap{
                 {QStringLiteral("text"), QStringLiteral("%1 × %2").arg(SaleOrderRecord::itemName(item, QString()))
-                                             .arg(Amounts::plainNumberText(asDouble(item.value(QLatin1String("qty")))))},
-                {QStringLiteral("amountText"), rupees2(SaleOrderRecord::itemAmount(item))}});
+                                             .arg(Amounts::quantityText(qty))},
+                {QStringLiteral("amountText"), rupees2(std::isfinite(amount) ? amount : 0)}});
         }
         const auto created = Formatters::parseIsoDateTime(o.value(QLatin1String("createdAt")).toString());
         orders.append({

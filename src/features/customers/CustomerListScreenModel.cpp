@@ -164,8 +164,13 @@ CustomerEditorModel::CustomerEditorModel(CustomerProvider *customers, MessageBar
       m_name(CustomerRecord::editableText(record, QStringLiteral("name"))),
       m_mobile(CustomerRecord::editableText(record, QStringLiteral("mobile"))),
       m_email(CustomerRecord::editableText(record, QStringLiteral("email"))),
-      m_address(CustomerRecord::editableText(record, QStringLiteral("address")))
+      m_address(CustomerRecord::editableText(record, QStringLiteral("address"))),
+      m_storedAddress(record.value(QLatin1String("address")))
 {
+    // The object form shows as one line; the field still edits a single text.
+    if (m_storedAddress.isObject())
+        m_address = CustomerRecord::addressText(record);
+    m_prefilledAddress = m_address;
 }
 
 void CustomerEditorModel::setFields(const QString &name, const QString &mobile, const QString &email,
@@ -194,7 +199,9 @@ QCoro::Task<void> CustomerEditorModel::saveAsync()
     payload.add(QStringLiteral("name"), m_name)
         .add(QStringLiteral("mobile"), m_mobile)
         .add(QStringLiteral("email"), m_email)
-        .add(QStringLiteral("address"), m_address);
+        .add(QStringLiteral("address"), m_storedAddress.isObject() && m_address == m_prefilledAddress
+                                            ? m_storedAddress
+                                            : QJsonValue(m_address));
     if (!isEdit() && m_userId)
         payload.add(QStringLiteral("userId"), *m_userId);
     QString error;

@@ -104,5 +104,8 @@ private:
     QString m_id;
     std::optional<QString> m_userId;
     QString m_name, m_mobile, m_email, m_address;
+    // An address kept as an object (addressLine, city) goes back unchanged unless it was edited.
+    QJsonValue m_storedAddress;
+    QString m_prefilledAddress;
     bool m_saving = false;
 };
