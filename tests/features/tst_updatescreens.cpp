@@ -6,6 +6,7 @@
 #include "appinfo/AppInfoScreenModel.h"
 #include "providers/AuthProvider.h"
 #include "services/AppUpdateService.h"
+#include "shell/DialogHost.h"
 #include "shell/MessageBar.h"
 #include "shell/UpdateDialogHost.h"
 #include <QJsonDocument>
@@ -304,6 +305,41 @@ private slots:
         QCOMPARE(progress->text(), text);
         QCOMPARE(progress->indeterminate(), indeterminate);
         dialogs.closeProgress();
+        QVERIFY(!host.active());
+    }
+
+    // A progress dialog that waits behind another dialog goes with its download: it never
+    // opens bound to a download that has ended or been replaced.
+    void queuedProgressGoesWithItsDownload_data()
+    {
+        QTest::addColumn<bool>("restarted"); // a second download began while the first waited
+        QTest::newRow("download ended") << false;
+        QTest::newRow("download replaced") << true;
+    }
+    void queuedProgressGoesWithItsDownload()
+    {
+        QFETCH(bool, restarted);
+        DialogHost host;
+        UpdateDialogHost dialogs(&host);
+        std::optional<bool> answer;
+        auto question = [](DialogHost *h, std::optional<bool> *out) -> QCoro::Task<void> {
+            *out = co_await h->confirm("Exit", "Leave the till?", {}, {});
+        }(&host, &answer);
+        dialogs.openProgress();
+        if (restarted)
+            dialogs.openProgress();
+        else
+            dialogs.closeProgress();
+        QCOMPARE(host.kind(), QStringLiteral("confirm"));
+        host.finish(true);
+        await(std::move(question));
+        QCOMPARE(answer, std::optional<bool>(true));
+        if (restarted) {
+            QCOMPARE(host.kind(), QStringLiteral("updateProgress"));
+            QVERIFY(dialogs.progress());
+            QCOMPARE(host.arguments().value("progress").value<QObject *>(), dialogs.progress());
+            dialogs.closeProgress();
+        }
         QVERIFY(!host.active());
     }
 };

@@ -8,6 +8,15 @@ QCoro::Task<QVariant> DialogHost::open(QString kind, QVariantMap arguments)
 {
     auto pending = std::make_unique<DialogRequest>();
     m_queue.append({pending.get(), kind, arguments});
+    for (const QVariant &value : std::as_const(arguments)) {
+        if (QObject *owner = value.value<QObject *>()) {
+            // Dropped while its owner is still being destroyed; the flow resumes afterwards.
+            connect(owner, &QObject::destroyed, pending.get(), [host = QPointer<DialogHost>(this), owner] {
+                if (host)
+                    host->drop(owner, false);
+            });
+        }
+    }
     if (m_queue.size() == 1)
         emit changed();
     const QVariant result = co_await qCoro(pending.get(), &DialogRequest::done);
@@ -36,4 +45,40 @@ void DialogHost::finish(const QVariant &result)
     emit changed();
     if (pending)
         emit pending->done(result);
+}
+
+bool DialogHost::holds(const Request &request, const QObject *owner)
+{
+    for (const QVariant &value : request.arguments)
+        if (value.value<QObject *>() == owner)
+            return true;
+    return false;
+}
+
+void DialogHost::withdraw(QObject *owner)
+{
+    if (owner)
+        drop(owner, true);
+}
+
+void DialogHost::drop(QObject *owner, bool resumeNow)
+{
+    QList<QPointer<DialogRequest>> dropped;
+    const bool wasShowing = !m_queue.isEmpty() && holds(m_queue.first(), owner);
+    for (qsizetype i = 0; i < m_queue.size();) {
+        if (holds(m_queue.at(i), owner))
+            dropped << m_queue.takeAt(i).pending;
+        else
+            ++i;
+    }
+    if (wasShowing)
+        emit changed();
+    for (const QPointer<DialogRequest> &pending : dropped) {
+        if (!pending)
+            continue;
+        if (resumeNow)
+            emit pending->done(QVariant());
+        else
+            QMetaObject::invokeMethod(pending.data(), [pending] { emit pending->done(QVariant()); }, Qt::QueuedConnection);
+    }
 }

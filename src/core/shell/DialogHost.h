@@ -40,12 +40,18 @@ public:
 
     // Closes the current dialog with its result (null when dismissed).
     Q_INVOKABLE void finish(const QVariant &result = {});
+    // Closes the showing dialog and drops the waiting ones whose arguments hold `owner`; their
+    // flows go on as if dismissed. Runs by itself when such an object is destroyed, so that a
+    // dialog never opens bound to an object that is gone.
+    void withdraw(QObject *owner);
 
 signals:
     void changed();
 
 private:
     struct Request { QPointer<DialogRequest> pending; QString kind; QVariantMap arguments; };
+    static bool holds(const Request &request, const QObject *owner);
+    void drop(QObject *owner, bool resumeNow);
     QList<Request> m_queue;
     QHash<QString, QUrl> m_sources;
 };

@@ -62,8 +62,9 @@ void UpdateDialogHost::updateProgress(const DownloadProgress &progress)
 
 void UpdateDialogHost::closeProgress()
 {
-    if (m_host && m_host->kind() == QLatin1String("updateProgress"))
-        m_host->finish();
+    // Still waiting behind another dialog or showing: either way it goes with its download.
+    if (m_host && m_progress)
+        m_host->withdraw(m_progress);
     if (m_progress)
         m_progress->deleteLater();
     m_progress = nullptr;
