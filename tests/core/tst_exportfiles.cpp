@@ -21,6 +21,18 @@ private slots:
         QTest::newRow("carriage return") << "a\rb" << QByteArray("\"a\rb\"");
         QTest::newRow("rupee sign") << "₹100" << QByteArray("\xE2\x82\xB9" "100");
         QTest::newRow("empty") << "" << QByteArray();
+        // Text a spreadsheet would run as a formula is kept as text; numbers stay numbers.
+        QTest::newRow("formula") << "=HYPERLINK(\"http://x.in\",\"Tea\")"
+                                 << QByteArray("\"'=HYPERLINK(\"\"http://x.in\"\",\"\"Tea\"\")\"");
+        QTest::newRow("plus") << "+cmd|' /C calc'!A0" << QByteArray("'+cmd|' /C calc'!A0");
+        QTest::newRow("minus") << "-2+3" << QByteArray("'-2+3");
+        QTest::newRow("at") << "@SUM(A1:A9)" << QByteArray("'@SUM(A1:A9)");
+        QTest::newRow("tab") << "\t=1" << QByteArray("'\t=1");
+        QTest::newRow("carriage return first") << "\r=1" << QByteArray("\"'\r=1\"");
+        QTest::newRow("leading quote") << "'Asha" << QByteArray("''Asha");
+        QTest::newRow("negative amount") << "-3.50" << QByteArray("-3.50");
+        QTest::newRow("signed whole") << "+12" << QByteArray("+12");
+        QTest::newRow("equals inside") << "a=b" << QByteArray("a=b");
     }
     void csvFields()
     {

@@ -152,6 +152,7 @@ private slots:
     void acceptedLinesAreSentAsTheEditorSendsThem();
     void exportBytes();
     void exportedFileImportsAsAlreadyThere();
+    void formulaLikeTextSurvivesTheRoundTrip();
     void tenThousandLines();
 
     void exportLoadsEveryPageAndNeverOverwrites();
@@ -300,6 +301,37 @@ void TstCatalogueCsv::exportedFileImportsAsAlreadyThere()
     QCOMPARE(acceptedOf(review), QStringList());
     QCOMPARE(refusedOf(review.refused), QStringList());
     QCOMPARE(refusedOf(review.already, false), (QStringList{"2", "3", "4"}));
+}
+
+// Text that a spreadsheet would run is written as text, and reading the file back gives the
+// catalogue as it was (quotes that were there are kept, numbers stay numbers).
+void TstCatalogueCsv::formulaLikeTextSurvivesTheRoundTrip()
+{
+    const QList<QJsonObject> shop = objects(R"x([
+      {"_id":"a","name":"=HYPERLINK(\"http://evil.in\",\"Tea\")","description":"+91 leaf","sku":"-SKU-1","price":10,
+       "stock":4,"category":"@Drinks","sale_unit":"Piece (pc)","gstRate":5,"lowStockAlert":2,"trackStock":true},
+      {"_id":"b","name":"'Quoted' Dal","description":"\t-tab","sku":"-42","price":0.5,"stock":0,"category":"@Drinks",
+       "sale_unit":"Kilogram (kg)","trackStock":false}])x");
+    const QByteArray file = CatalogueCsv::exportBytes(shop);
+    QVERIFY(file.contains("\"'=HYPERLINK("));
+    QVERIFY(file.contains(",'-SKU-1,"));
+    QVERIFY(file.contains(",-42,"));
+    const CatalogueCsv::Review review = CatalogueCsv::review(CatalogueCsv::read(file), {}, {});
+    QCOMPARE(refusedOf(review.refused), QStringList());
+    QCOMPARE(review.accepted.size(), 2);
+    const QJsonObject first = review.accepted[0].fields.toObject();
+    QCOMPARE(first.value("name").toString(), QString("=HYPERLINK(\"http://evil.in\",\"Tea\")"));
+    QCOMPARE(first.value("description").toString(), QString("+91 leaf"));
+    QCOMPARE(first.value("sku").toString(), QString("-SKU-1"));
+    QCOMPARE(first.value("category").toString(), QString("@Drinks"));
+    QCOMPARE(review.newCategories, QStringList{"@Drinks"});
+    const QJsonObject second = review.accepted[1].fields.toObject();
+    QCOMPARE(second.value("name").toString(), QString("'Quoted' Dal"));
+    QCOMPARE(second.value("sku").toString(), QString("-42"));
+    QCOMPARE(second.value("price").toDouble(), 0.5);
+    // The description keeps what the importer keeps of any cell: its text without the blanks
+    // around it.
+    QCOMPARE(second.value("description").toString(), QString("-tab"));
 }
 
 void TstCatalogueCsv::tenThousandLines()

@@ -1,11 +1,39 @@
 #include "format/Csv.h"
 #include "format/Amounts.h"
+#include <QRegularExpression>
 
 namespace Csv {
 
+namespace {
+bool isPlainNumber(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+    return number.match(text).hasMatch();
+}
+
+bool needsGuard(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    switch (text.front().unicode()) {
+    case '\'':
+        return true;
+    case '=': case '+': case '-': case '@': case '\t': case '\r':
+        return !isPlainNumber(text);
+    default:
+        return false;
+    }
+}
+} // namespace
+
+QString unguarded(const QString &cell)
+{
+    return cell.startsWith(QLatin1Char('\'')) ? cell.mid(1) : cell;
+}
+
 QByteArray field(const QString &text)
 {
-    QByteArray bytes = text.toUtf8();
+    QByteArray bytes = needsGuard(text) ? "'" + text.toUtf8() : text.toUtf8();
     if (!bytes.contains(',') && !bytes.contains('"') && !bytes.contains('\n') && !bytes.contains('\r'))
         return bytes;
     bytes.replace('"', "\"\"");

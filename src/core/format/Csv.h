@@ -8,7 +8,12 @@
 // byte-order mark so that "₹" survives the trip.
 namespace Csv {
 
+// A text a spreadsheet program would run as a formula (it starts with =, +, -, @, a tab or a
+// carriage return) gets a leading single quote, and so does one that already starts with a
+// quote, so that reading undoes it exactly. Plain numbers ("-3.50") are values, left as they are.
 QByteArray field(const QString &text);
+// A cell as written before field() guarded it: one leading single quote removed.
+QString unguarded(const QString &cell);
 QByteArray line(const QStringList &fields);
 
 class Writer {

@@ -186,7 +186,8 @@ Review review(const Table &table, const QList<QJsonObject> &catalogue, const QLi
     for (const Table::Line &line : table.lines) {
         const auto cell = [&](const char *column) {
             const int i = table.columnOf.value(QString::fromLatin1(column).toLower(), -1);
-            return i >= 0 && i < line.fields.size() ? line.fields[i].trimmed() : QString();
+            // Without the quote an export puts before formula-like text.
+            return i >= 0 && i < line.fields.size() ? Csv::unguarded(line.fields[i]).trimmed() : QString();
         };
         const QString name = cell("name");
         const QString sku = cell("sku");
