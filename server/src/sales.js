@@ -7,6 +7,7 @@ const {
 
 const PAYMENT_METHODS = ['Cash', 'Online', 'Card'];
 const MAX_ITEMS = 500;
+const SLICE = 500; // orders of a long list sent between two turns of the event loop
 const DEFAULT_MAX_SALE = 1e9; // paise: ₹1 crore
 
 // How each transaction type moves a customer's balance.
@@ -333,7 +334,7 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
 
   const orders = express.Router();
 
-  orders.get('/', (req, res) => {
+  orders.get('/', async (req, res) => {
     const where = ['shop_id = ?'];
     const args = [req.shopId];
     const start = parseDate(req.query.startDate, 'startDate');
@@ -348,8 +349,27 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
       args.push(normalizeMobile(raw), `%${raw.replace(/[\\%_]/g, '\\$&')}%`);
     }
     const limit = Math.min(Math.max(parseInt(req.query.limit, 10) || 1000, 1), 5000);
-    const rows = db.prepare(`SELECT * FROM orders WHERE ${where.join(' AND ')} ORDER BY created_at DESC, id DESC LIMIT ?`).all(...args, limit);
-    res.json(ordersJson(rows));
+    const slice = (after) => db.prepare(`SELECT * FROM orders WHERE ${[...where, ...after].join(' AND ')}
+      ORDER BY created_at DESC, id DESC LIMIT ?`);
+    let rows = slice([]).all(...args, Math.min(limit, SLICE));
+    if (limit <= SLICE || rows.length < SLICE) return res.json(ordersJson(rows));
+    // A long register goes out in slices with the event loop free between
+    // them, so other tills are not held up behind it. Each slice continues
+    // below the last (created_at, id): sales booked meanwhile are newer and
+    // cannot slip in or shift it.
+    const below = slice(['(created_at, id) < (?, ?)']);
+    const json = (list) => ordersJson(list).map((o) => JSON.stringify(o)).join(',');
+    res.type('json');
+    res.write(`[${json(rows)}`);
+    for (let sent = rows.length; sent < limit && rows.length === SLICE;) {
+      await new Promise((r) => { setImmediate(r); });
+      if (res.destroyed) return undefined;
+      const last = rows[rows.length - 1];
+      rows = below.all(...args, last.created_at, last.id, Math.min(SLICE, limit - sent));
+      if (rows.length) res.write(`,${json(rows)}`);
+      sent += rows.length;
+    }
+    return res.end(']');
   });
 
   orders.get('/held', (req, res) => {

@@ -290,3 +290,30 @@ test('order lists read the lines of all their orders in one query', async () => 
     Statement.all = all;
   }
 });
+
+test('a long order list sent in slices holds every order once, in order, ties included', async () => {
+  const s = await t.shop();
+  const p = await t.product(s.token, { price: 1, stock: 100000 });
+  const { sales } = t.srv.ctx;
+  const base = Date.parse('2025-03-01T10:00:00Z');
+  // 1,150 sales on 40 instants: many share a time, so slices often end inside a tie.
+  for (let i = 0; i < 1150; i += 1) {
+    sales.createOrder(s.owner._id, s.owner._id, sale(p, 1), new Date(base + (i % 40) * 60000).toISOString());
+  }
+  const from = new Date(base + 20 * 60000).toISOString();
+  const expected = t.srv.db.prepare('SELECT id, created_at FROM orders WHERE shop_id = ? ORDER BY created_at DESC, id DESC')
+    .all(s.owner._id);
+  const ids = (rows) => rows.map((r) => r.id);
+  const cases = [
+    ['limit=5000', ids(expected)],
+    ['limit=1001', ids(expected.slice(0, 1001))],
+    ['limit=1000', ids(expected.slice(0, 1000))],
+    [`limit=5000&startDate=${encodeURIComponent(from)}`, ids(expected.filter((r) => r.created_at >= from))],
+  ];
+  for (const [query, want] of cases) {
+    const res = await t.api('GET', `/orders?${query}`, { token: s.token });
+    assert.equal(res.status, 200, query);
+    assert.deepEqual(res.body.map((o) => o._id), want, query);
+    assert.deepEqual(res.body[7].orderItems, [{ product: p._id, name: p.name, qty: 1, price: 1 }], query);
+  }
+});
