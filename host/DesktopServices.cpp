@@ -14,7 +14,7 @@ public:
         // Non-modal dialog awaited through its signals: no nested event loop.
         auto *dialog = new QFileDialog(nullptr, QStringLiteral("Select image"),
                                        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
-                                       QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.gif *.bmp)"));
+                                       imageFileFilter());
         dialog->setFileMode(QFileDialog::ExistingFile);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         QString chosen;

@@ -1,6 +1,7 @@
 // Process-wide services of the shell: analytics, connectivity, theme, message bar, navigator,
 // dialog host.
 #include "TestSupport.h"
+#include "platform/DesktopPlatform.h"
 #include "platform/QuietPlatform.h"
 #include "providers/ThemeProvider.h"
 #include "services/AnalyticsService.h"
@@ -78,6 +79,28 @@ class AppServices : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() { AnalyticsService::instance().reset(); }
+
+    // The picture picker offers every image file a shop may have, in any letter case.
+    void imagePickerFilter_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("offered");
+        for (const char *ext : {"png", "jpg", "jpeg", "bmp", "webp", "gif", "tif", "tiff", "apng"})
+            QTest::newRow(ext) << QStringLiteral("shelf.") + QLatin1String(ext) << true;
+        QTest::newRow("upper case") << "SHELF.TIFF" << true;
+        QTest::newRow("text") << "notes.txt" << false;
+        QTest::newRow("svg") << "logo.svg" << false;
+    }
+    void imagePickerFilter()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, offered);
+        const QString filter = imageFileFilter();
+        const qsizetype open = filter.indexOf('('), close = filter.lastIndexOf(')');
+        QVERIFY(open > 0 && close > open);
+        const QStringList patterns = filter.mid(open + 1, close - open - 1).split(' ', Qt::SkipEmptyParts);
+        QCOMPARE(QDir::match(patterns, file), offered);
+    }
 
     void analyticsVocabulary()
     {
@@ -329,6 +352,29 @@ private slots:
         QTRY_COMPARE(bar.text(), QString("Error: offline"));
         QCOMPARE(bar.kind(), QString("error"));
         QTRY_VERIFY(!bar.visible());
+    }
+
+    // The till's brief messages: a newer one takes the place of the one showing (five taps on
+    // a sold-out card are one message), but never of an ordinary message, which runs its course.
+    void replacingMessages()
+    {
+        MessageBar bar;
+        for (int i = 0; i < 5; ++i)
+            bar.show("Out of Stock", MessageBar::Kind::Error, 1000, true);
+        QCOMPARE(bar.pending(), 0);
+        bar.show("Order Placed Successfully!", MessageBar::Kind::Success, 1000, true);
+        QCOMPARE(bar.text(), QString("Order Placed Successfully!"));
+        QCOMPARE(bar.pending(), 0);
+        bar.show("Session expired. Please log in again.", MessageBar::Kind::Error, 600);
+        bar.show("Out of Stock", MessageBar::Kind::Error, 1000, true);
+        bar.show("Scan ignored", MessageBar::Kind::Info, 1000, true);
+        // The brief message showing gave way; behind the session message, one brief one waits.
+        QCOMPARE(bar.text(), QString("Session expired. Please log in again."));
+        QCOMPARE(bar.pending(), 1);
+        QTest::qWait(100);
+        QCOMPARE(bar.text(), QString("Session expired. Please log in again."));
+        QTRY_COMPARE(bar.text(), QString("Scan ignored"));
+        QTRY_VERIFY_WITH_TIMEOUT(!bar.visible(), 3000);
     }
 
     void navigatorStack()

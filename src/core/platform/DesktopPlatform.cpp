@@ -206,6 +206,11 @@ std::unique_ptr<BrowserSignIn> makeDesktopBrowserSignIn(GoogleOAuthEndpoints end
     return std::make_unique<GoogleBrowserSignIn>(std::move(endpoints));
 }
 
+QString imageFileFilter()
+{
+    return QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.webp *.gif *.tif *.tiff *.apng)");
+}
+
 std::unique_ptr<AnalyticsBackend> makeConfiguredAnalyticsBackend()
 {
     const QString id = QStringLiteral(QUIVO_GA_MEASUREMENT_ID);

@@ -11,6 +11,8 @@ struct GoogleOAuthEndpoints {
 };
 // Google sign-in in the system browser: authorization code flow with PKCE and a loopback redirect.
 std::unique_ptr<BrowserSignIn> makeDesktopBrowserSignIn(GoogleOAuthEndpoints endpoints = {});
+// The file-open dialog's filter when a product picture is picked: "Images (*.png …)".
+QString imageFileFilter();
 // The analytics transport when this build carries a measurement id and API secret, else null.
 std::unique_ptr<AnalyticsBackend> makeConfiguredAnalyticsBackend();
 
