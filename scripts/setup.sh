@@ -17,6 +17,7 @@ apt_packages=(
   libcpp-httplib-dev libbenchmark-dev python3
   xvfb xauth poppler-utils
   clang libclang-rt-14-dev
+  libpq-dev postgresql postgresql-contrib redis-server
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 nsis osslsigncode openssl
 )
 # Node and npm: use what the machine has; a bare bookworm gets Debian's (then upgraded below).

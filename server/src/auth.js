@@ -1,4 +1,5 @@
 'use strict';
+const { isUniqueViolation } = require('./db');
 const crypto = require('node:crypto');
 const express = require('express');
 const bcrypt = require('bcrypt');
@@ -158,7 +159,7 @@ function createAuth({ db, config, json = express.json() }) {
     try {
       q.insert.run(row);
     } catch (e) {
-      if (String(e.code).startsWith('SQLITE_CONSTRAINT')) throw new HttpError(409, 'An account with this email already exists');
+      if (isUniqueViolation(e)) throw new HttpError(409, 'An account with this email already exists');
       throw e;
     }
     return q.byId.get(row.id);

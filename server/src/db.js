@@ -1,4 +1,5 @@
 'use strict';
+const path = require('node:path');
 const Database = require('better-sqlite3');
 
 const customersTable = (name) => `CREATE TABLE IF NOT EXISTS ${name} (
@@ -274,6 +275,7 @@ const MIGRATIONS = [
 
 function openDatabase(file) {
   const db = new Database(file);
+  db.engine = 'sqlite';
   db.pragma('journal_mode = WAL');
   db.pragma('busy_timeout = 5000');
   const fresh = !db.prepare("SELECT 1 FROM sqlite_master WHERE type='table' AND name='users'").get();
@@ -297,4 +299,16 @@ function openDatabase(file) {
   return { db, fresh };
 }
 
-module.exports = { openDatabase, MIGRATIONS };
+// PostgreSQL when a DATABASE_URL is given, else SQLite in the data folder.
+function openStore({ databaseUrl, databaseSchema, dataDir }) {
+  if (!databaseUrl) return openDatabase(path.join(dataDir, 'quivo.db'));
+  const { createPgDatabase } = require('./pg');
+  const { migratePg } = require('./pg-schema');
+  const db = createPgDatabase(databaseUrl, { schema: databaseSchema });
+  return { db, ...migratePg(db) };
+}
+
+// A unique or primary key refused a row, on either engine.
+const isUniqueViolation = (e) => /^SQLITE_CONSTRAINT_(UNIQUE|PRIMARYKEY)$/.test(String(e && e.code)) || (e && e.code === '23505');
+
+module.exports = { openDatabase, openStore, isUniqueViolation, MIGRATIONS };

@@ -1,4 +1,5 @@
 'use strict';
+const { isUniqueViolation } = require('./db');
 const crypto = require('node:crypto');
 const { bad } = require('./util');
 
@@ -68,7 +69,7 @@ function createIdempotency({ db, retentionMs = RETENTION_MS }) {
       });
     } catch (e) {
       // Another process booked the same key first: its transaction won, ours rolled back.
-      if (e.code === 'SQLITE_CONSTRAINT_PRIMARYKEY' && replay(req, res, key, hash)) return undefined;
+      if (isUniqueViolation(e) && replay(req, res, key, hash)) return undefined;
       throw e;
     }
   }

@@ -181,11 +181,11 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
 
   // Customers whose balance is not the sum of their transactions (none, if the books are right).
   const signOf = Object.entries(TXN_SIGN).map(([type, sign]) => `WHEN '${type}' THEN ${sign}`).join(' ');
-  const unbalanced = db.prepare(`SELECT c.id, c.credit_balance AS balance,
+  const unbalanced = db.prepare(`SELECT * FROM (SELECT c.id, c.credit_balance AS balance,
       COALESCE(SUM((CASE t.type ${signOf} ELSE NULL END) * t.amount), 0) AS transactions,
-      SUM(t.id IS NOT NULL AND t.type NOT IN (${Object.keys(TXN_SIGN).map((k) => `'${k}'`).join(', ')})) AS unknown
+      SUM(CASE WHEN t.id IS NOT NULL AND t.type NOT IN (${Object.keys(TXN_SIGN).map((k) => `'${k}'`).join(', ')}) THEN 1 ELSE 0 END) AS unknown
     FROM customers c LEFT JOIN customer_transactions t ON t.customer_id = c.id
-    GROUP BY c.id HAVING balance <> transactions OR unknown > 0`);
+    GROUP BY c.id, c.credit_balance) b WHERE balance <> transactions OR unknown > 0`);
 
   // The one place where a sale changes stock and money. Runs inside the
   // caller's transaction, exactly once per order: when it becomes completed.

@@ -3,7 +3,7 @@ const crypto = require('node:crypto');
 const fs = require('node:fs');
 const http = require('node:http');
 const path = require('node:path');
-const { openDatabase } = require('./db');
+const { openStore } = require('./db');
 const { createApp } = require('./app');
 const { attachSocket } = require('./socket');
 const { seedDemo } = require('./seed');
@@ -32,6 +32,8 @@ function configFromEnv(env = process.env) {
     host: env.HOST || '127.0.0.1',
     port: env.PORT === undefined || env.PORT === '' ? 3000 : Number(env.PORT),
     dataDir: path.resolve(env.QUIVO_DATA_DIR || path.join(__dirname, '..', 'data')),
+    databaseUrl: env.DATABASE_URL || '',
+    databaseSchema: env.QUIVO_DATABASE_SCHEMA || '',
     seed: (env.QUIVO_SEED || 'demo').toLowerCase(),
     tokenTtl: parseTtl(env.QUIVO_TOKEN_TTL),
     pingInterval: intOr(env.QUIVO_PING_INTERVAL),
@@ -62,7 +64,7 @@ async function startServer(overrides = {}) {
   if (overrides.google) config.google = { clientIds: [], jwksFile: '', jwksUrl: '', ...overrides.google };
   fs.mkdirSync(config.dataDir, { recursive: true });
   config.secret = loadSecret(config.dataDir);
-  const { db, fresh } = openDatabase(path.join(config.dataDir, 'quivo.db'));
+  const { db, fresh } = openStore(config);
   const ctx = createApp({ db, config });
   let credentials = null;
   if (fresh && config.seed === 'demo') {

@@ -1,13 +1,36 @@
 'use strict';
+const crypto = require('node:crypto');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { startServer } = require('../src/server');
 
-// Starts a server on a free port with an empty, throw-away data folder.
+// With QUIVO_TEST_DATABASE_URL the suite runs on PostgreSQL: each server
+// gets a schema of its own in that database, dropped when it closes.
+const testDatabaseUrl = process.env.QUIVO_TEST_DATABASE_URL || '';
+const engine = testDatabaseUrl ? 'postgres' : 'sqlite';
+
+let schemas = 0;
+function freshStore() {
+  if (!testDatabaseUrl) return { config: {}, env: {}, drop() {} };
+  schemas += 1;
+  const schema = `t${process.pid}_${schemas}_${crypto.randomBytes(3).toString('hex')}`;
+  return {
+    config: { databaseUrl: testDatabaseUrl, databaseSchema: schema },
+    env: { DATABASE_URL: testDatabaseUrl, QUIVO_DATABASE_SCHEMA: schema },
+    drop() {
+      const { connect } = require('../src/pg');
+      const { client, query } = connect(testDatabaseUrl);
+      try { query(`DROP SCHEMA IF EXISTS "${schema}" CASCADE`); } finally { client.end(); }
+    },
+  };
+}
+
+// Starts a server on a free port with an empty, throw-away data folder (and database).
 async function boot(overrides = {}) {
   const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'quivo-test-'));
-  const srv = await startServer({ host: '127.0.0.1', port: 0, dataDir, seed: 'none', log: false, ...overrides });
+  const store = freshStore();
+  const srv = await startServer({ host: '127.0.0.1', port: 0, dataDir, seed: 'none', log: false, ...store.config, ...overrides });
   const base = `${srv.url}/api`;
 
   async function api(method, p, { body, token, raw, headers = {} } = {}) {
@@ -58,6 +81,7 @@ async function boot(overrides = {}) {
 
   const close = async () => {
     await srv.close();
+    store.drop();
     fs.rmSync(dataDir, { recursive: true, force: true });
   };
   return { srv, url: srv.url, dataDir, api, shop, product, customer, close };
@@ -74,4 +98,4 @@ function sale(p, qty, money = {}) {
   };
 }
 
-module.exports = { boot, sale };
+module.exports = { boot, sale, freshStore, engine };

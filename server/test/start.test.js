@@ -5,13 +5,15 @@ const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
+const { freshStore } = require('./helpers');
 
 // The way the client's end-to-end tests start us: free port, fresh folder,
 // wait for the ready line, then sign in with the written demo credentials.
 test('npm start prints the ready line after seeding the demo shop', { timeout: 60000 }, async () => {
   const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'quivo-start-'));
+  const store = freshStore();
   const child = spawn(process.execPath, [path.join(__dirname, '..', 'src', 'index.js')], {
-    env: { ...process.env, PORT: '0', HOST: '127.0.0.1', QUIVO_DATA_DIR: dataDir, QUIVO_SEED: 'demo' },
+    env: { ...process.env, PORT: '0', HOST: '127.0.0.1', QUIVO_DATA_DIR: dataDir, QUIVO_SEED: 'demo', ...store.env },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   try {
@@ -43,7 +45,12 @@ test('npm start prints the ready line after seeding the demo shop', { timeout: 6
     assert.equal(refused.status, 403);
     assert.equal((await fetch(`${url}/privacy-policy`)).status, 200);
   } finally {
-    child.kill('SIGTERM');
+    if (child.exitCode === null) {
+      const exited = new Promise((r) => child.once('exit', r));
+      child.kill('SIGTERM');
+      await exited;
+    }
+    store.drop();
     fs.rmSync(dataDir, { recursive: true, force: true });
   }
 });
