@@ -14,7 +14,7 @@ const { createAnalytics } = require('./analytics');
 const { createSuperAdmin, createUpdates } = require('./platform');
 const pages = require('./pages');
 
-function createApp({ db, config }) {
+function createApp({ db, config, redis = null }) {
   const app = express();
   app.disable('x-powered-by');
   app.set('etag', false);
@@ -22,7 +22,7 @@ function createApp({ db, config }) {
   // JSON is parsed only once the caller is known: after the token check, or
   // on the few public routes that need a body (sign-in and registration).
   const json = jsonBody();
-  const auth = createAuth({ db, config, json });
+  const auth = createAuth({ db, config, json, redis });
   const notifications = createNotifications({ db });
   const maxSale = config.maxSale ?? 1e9; // paise
   const catalogue = createCatalogue({ db, config, auth, notifications, maxSale });

@@ -4,7 +4,7 @@ const crypto = require('node:crypto');
 const express = require('express');
 const bcrypt = require('bcrypt');
 const jwt = require('jsonwebtoken');
-const { RateLimiterMemory } = require('rate-limiter-flexible');
+const { RateLimiterMemory, RateLimiterRedis } = require('rate-limiter-flexible');
 const {
   HttpError, bad, notFound, newId, nowIso, readString, readBool, requireBody, clip,
 } = require('./util');
@@ -54,11 +54,15 @@ function readEmail(body, { required = true } = {}) {
 // Failed sign-ins per client address and per account. Counting starts at the
 // first failure and lasts `windowSeconds`; a key that reaches its limit is
 // refused (before any password check) until that window has passed.
-function createLoginGuard(limits) {
+// With Redis the counts are shared by every server process.
+function createLoginGuard(limits, redis) {
   const set = Object.entries(limits || {}).filter(([, v]) => Number.isInteger(v) && v > 0);
   const { perAddress, perAccount, windowSeconds } = { ...LOGIN_LIMITS, ...Object.fromEntries(set) };
-  const byAddress = new RateLimiterMemory({ keyPrefix: 'login-address', points: perAddress, duration: windowSeconds });
-  const byAccount = new RateLimiterMemory({ keyPrefix: 'login-account', points: perAccount, duration: windowSeconds });
+  const limiter = (keyPrefix, points) => (redis
+    ? new RateLimiterRedis({ storeClient: redis, useRedisPackage: true, keyPrefix: `quivo:${keyPrefix}`, points, duration: windowSeconds })
+    : new RateLimiterMemory({ keyPrefix, points, duration: windowSeconds }));
+  const byAddress = limiter('login-address', perAddress);
+  const byAccount = limiter('login-account', perAccount);
 
   async function refuseIfBlocked(limiter, points, key) {
     const state = await limiter.get(key);
@@ -79,7 +83,7 @@ function createLoginGuard(limits) {
   };
 }
 
-function createAuth({ db, config, json = express.json() }) {
+function createAuth({ db, config, json = express.json(), redis = null }) {
   const q = {
     byId: db.prepare('SELECT * FROM users WHERE id = ?'),
     byEmail: db.prepare('SELECT * FROM users WHERE email = ?'),
@@ -90,7 +94,7 @@ function createAuth({ db, config, json = express.json() }) {
   };
   // Parsed once: jsonwebtoken would otherwise rebuild the key from the text on every request.
   const key = crypto.createSecretKey(Buffer.from(config.secret, 'utf8'));
-  const guard = createLoginGuard(config.loginLimits);
+  const guard = createLoginGuard(config.loginLimits, redis);
   // Unknown e-mails are checked against this, so they take as long as known ones.
   const dummyHash = bcrypt.hash(crypto.randomBytes(16).toString('hex'), BCRYPT_ROUNDS);
   let onSessionsEnded = () => {};

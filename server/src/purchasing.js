@@ -109,7 +109,6 @@ function createPurchasing({ db, notifications, maxSale }) {
     if (po.status === 'completed' || po.status === 'cancelled') throw bad(`This purchase order is ${po.status}`);
     const entries = body.items;
     if (!Array.isArray(entries) || entries.length === 0) throw bad('items must be a non-empty list');
-    const lines = q.lines.all(po.id);
     const parsed = entries.map((e, i) => {
       if (!isObject(e)) throw bad(`items[${i}] must be an object`);
       return {
@@ -119,6 +118,10 @@ function createPurchasing({ db, notifications, maxSale }) {
     });
     let low = [];
     db.transaction(() => {
+      // Read again inside the transaction: another process may have received meanwhile.
+      const now = q.po.get(id, shopId);
+      if (now.status === 'completed' || now.status === 'cancelled') throw bad(`This purchase order is ${now.status}`);
+      const lines = q.lines.all(po.id);
       for (const e of parsed) {
         const mine = lines.filter((l) => l.product_id === e.productId);
         if (!mine.length) throw bad('A received product is not on this purchase order');

@@ -275,6 +275,10 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
         const f = readOrderBody(body, shopId, 'completed');
         let low = [];
         db.transaction(() => {
+          // Checked again inside: another process may have completed or deleted it meanwhile.
+          const now = q.order.get(order.id, shopId);
+          if (!now) throw notFound('Order');
+          if (now.status !== 'hold') throw bad('This order has already been completed');
           writeFigures(order.id, f, at);
           low = notifications.lowStock(shopId, book(q.order.get(order.id, shopId), f, at));
           within(q.order.get(order.id, shopId));
@@ -312,6 +316,8 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
     const at = nowIso();
     let low = [];
     db.transaction(() => {
+      // Checked again inside: a return on another process may have won.
+      if (q.order.get(order.id, shopId).status !== 'completed') throw bad('This order has already been returned');
       const lines = q.items.all(order.id);
       for (const it of lines) {
         if (it.stock_taken !== 0) q.giveBack.run(it.stock_taken ?? it.qty, at, it.product_id, shopId, it.stock_taken);
@@ -409,7 +415,10 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
     const o = q.order.get(String(req.params.id), req.shopId);
     if (!o) throw notFound('Order');
     if (o.status !== 'hold') throw bad('Only held orders can be deleted; return a completed order instead');
-    db.prepare('DELETE FROM orders WHERE id = ?').run(o.id);
+    // Held still when deleted: another process may have completed it meanwhile.
+    if (!db.prepare("DELETE FROM orders WHERE id = ? AND status = 'hold'").run(o.id).changes) {
+      throw bad('Only held orders can be deleted; return a completed order instead');
+    }
     res.json({ message: 'Order deleted', _id: o.id });
   });
 

@@ -8,6 +8,7 @@ const { createApp } = require('./app');
 const { attachSocket } = require('./socket');
 const { seedDemo } = require('./seed');
 const { toPaise } = require('./util');
+const { connectRedis } = require('./redis');
 
 function loadSecret(dataDir) {
   const file = path.join(dataDir, 'token-secret');
@@ -34,6 +35,8 @@ function configFromEnv(env = process.env) {
     dataDir: path.resolve(env.QUIVO_DATA_DIR || path.join(__dirname, '..', 'data')),
     databaseUrl: env.DATABASE_URL || '',
     databaseSchema: env.QUIVO_DATABASE_SCHEMA || '',
+    redisUrl: env.REDIS_URL || '',
+    tokenSecret: env.QUIVO_TOKEN_SECRET || '',
     seed: (env.QUIVO_SEED || 'demo').toLowerCase(),
     tokenTtl: parseTtl(env.QUIVO_TOKEN_TTL),
     pingInterval: intOr(env.QUIVO_PING_INTERVAL),
@@ -63,9 +66,11 @@ async function startServer(overrides = {}) {
   const config = { ...configFromEnv(), ...overrides };
   if (overrides.google) config.google = { clientIds: [], jwksFile: '', jwksUrl: '', ...overrides.google };
   fs.mkdirSync(config.dataDir, { recursive: true });
-  config.secret = loadSecret(config.dataDir);
+  // Processes behind one balancer share the secret: from the environment, or one data folder.
+  config.secret = config.tokenSecret && config.tokenSecret.length >= 32 ? config.tokenSecret : loadSecret(config.dataDir);
   const { db, fresh } = openStore(config);
-  const ctx = createApp({ db, config });
+  const redis = config.redisUrl ? await connectRedis(config.redisUrl) : null;
+  const ctx = createApp({ db, config, redis: redis && redis.client });
   let credentials = null;
   if (fresh && config.seed === 'demo') {
     credentials = seedDemo(ctx, { db, dataDir: config.dataDir, log: config.log !== false });
@@ -84,7 +89,7 @@ async function startServer(overrides = {}) {
     headersTimeout, requestTimeout, connectionsCheckingInterval: Math.min(1000, headersTimeout),
     keepAliveTimeout: config.keepAliveTimeout ?? 65000,
   }, ctx.app);
-  const io = attachSocket(server, { auth: ctx.auth, notifications: ctx.notifications, config });
+  const io = attachSocket(server, { auth: ctx.auth, notifications: ctx.notifications, config, redis });
   await new Promise((resolve, reject) => {
     server.once('error', reject);
     server.listen(config.port, config.host, resolve);
@@ -103,6 +108,7 @@ async function startServer(overrides = {}) {
       clearInterval(pruner);
       io.close();
       await new Promise((r) => server.close(() => r()));
+      if (redis) await redis.close();
       db.close();
     },
   };

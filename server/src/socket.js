@@ -1,5 +1,6 @@
 'use strict';
 const { Server } = require('socket.io');
+const { createAdapter } = require('@socket.io/redis-adapter');
 
 const MAX_TIMER_MS = 2 ** 31 - 1; // setTimeout's longest delay
 
@@ -75,7 +76,7 @@ function pendingLimit({ perAddress, waitMs }) {
 
 // Live notifications: each connection proves itself with the session token
 // and joins its shop's room, so a shop only ever hears about itself.
-function attachSocket(httpServer, { auth, notifications, config }) {
+function attachSocket(httpServer, { auth, notifications, config, redis = null }) {
   const waitMs = config.socketConnectTimeout ?? 10000;
   // Engine.IO 4 only, and no CORS answer: the till is no browser page.
   // A session that sends no CONNECT packet within `waitMs` is closed (by pendingLimit).
@@ -85,6 +86,9 @@ function attachSocket(httpServer, { auth, notifications, config }) {
   const pending = pendingLimit({ perAddress: config.socketPendingPerAddress ?? 20, waitMs });
   opts.allowRequest = pending.allowRequest;
   const io = new Server(httpServer, opts);
+  // Rooms across processes: a push to a shop or a user's disconnect reaches
+  // their sockets on every server process.
+  if (redis) io.adapter(createAdapter(redis.client, redis.sub, { key: 'quivo-socket' }));
   pending.attach(io.engine);
   io.use((socket, next) => {
     const token = (socket.handshake.auth && socket.handshake.auth.token)
