@@ -3,7 +3,7 @@
 //   npm run publish-build -- --file dist/quivo-setup.exe --version 1.4.0 --build 42 [--platform windows] [--channel production] [--notes "..."]
 const fs = require('node:fs');
 const path = require('node:path');
-const { openDatabase } = require('../db');
+const { openStore } = require('../db');
 const { configFromEnv } = require('../server');
 const { publishBuild } = require('../platform');
 const { parseArgs } = require('./args');
@@ -13,9 +13,10 @@ try {
   if (!args.file || !args.version || args.build === undefined) {
     throw new Error('usage: npm run publish-build -- --file PATH --version X.Y.Z --build N [--platform windows] [--channel production] [--notes TEXT]');
   }
-  const { dataDir } = configFromEnv();
+  const config = configFromEnv();
+  const { dataDir } = config;
   fs.mkdirSync(dataDir, { recursive: true });
-  const { db } = openDatabase(path.join(dataDir, 'quivo.db'));
+  const { db } = openStore(config);
   const build = publishBuild(db, dataDir, {
     file: path.resolve(String(args.file)), version: String(args.version), buildNumber: args.build,
     platform: args.platform ? String(args.platform) : 'windows', channel: args.channel ? String(args.channel) : 'production',

@@ -3,7 +3,7 @@
 //   npm run seed -- --products 20000 --customers 10000 [--days 90] [--orders-per-day 20]
 const fs = require('node:fs');
 const path = require('node:path');
-const { openDatabase } = require('../db');
+const { openStore } = require('../db');
 const { createApp } = require('../app');
 const { configFromEnv } = require('../server');
 const { seedShop, seedDemo, password } = require('../seed');
@@ -19,7 +19,7 @@ function main() {
   };
   const config = configFromEnv();
   fs.mkdirSync(config.dataDir, { recursive: true });
-  const { db, fresh } = openDatabase(path.join(config.dataDir, 'quivo.db'));
+  const { db, fresh } = openStore(config);
   config.secret = 'unused-by-seeding';
   const ctx = createApp({ db, config });
   if (fresh && !args.products && !args.customers) {
