@@ -6,11 +6,11 @@ const fs = require('node:fs');
 const path = require('node:path');
 
 // Seeds a shop with `serverDir`'s own seed command; answers its owner's sign-in.
-function seedShop(serverDir, dataDir, { products, customers, days = 90, ordersPerDay = 20 }) {
+function seedShop(serverDir, dataDir, { products, customers, days = 90, ordersPerDay = 20, env = {} }) {
   const out = execFileSync(process.execPath, [path.join(serverDir, 'src', 'cli', 'seed.js'),
     '--products', String(products), '--customers', String(customers), '--days', String(days),
     '--orders-per-day', String(ordersPerDay)],
-  { cwd: serverDir, env: { ...process.env, QUIVO_DATA_DIR: dataDir }, encoding: 'utf8' });
+  { cwd: serverDir, env: { ...process.env, QUIVO_DATA_DIR: dataDir, ...env }, encoding: 'utf8' });
   process.stderr.write(out.split('\n')[0] + '\n');
   return ownerOf(dataDir, out);
 }
@@ -42,7 +42,11 @@ function startServer(serverDir, dataDir, { env = {}, profileDir } = {}) {
           child,
           url: m[1],
           stderr: () => err,
-          stop: () => new Promise((r) => { child.once('exit', r); child.kill('SIGTERM'); }),
+          stop: () => new Promise((r) => {
+            if (child.exitCode !== null || child.signalCode !== null) return r();
+            child.once('exit', r);
+            child.kill('SIGTERM');
+          }),
         });
       }
     });
@@ -72,6 +76,20 @@ function cpuSeconds(pid) {
   } catch {
     return NaN;
   }
+}
+
+// CPU seconds of every process named `name` (e.g. PostgreSQL's backends); Linux only.
+function cpuSecondsOf(name) {
+  let total = 0;
+  for (const pid of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      if (stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')) !== name) continue;
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      total += (Number(fields[11]) + Number(fields[12])) / 100;
+    } catch { /* gone meanwhile */ }
+  }
+  return total;
 }
 
 // Resident memory of a process in MB; Linux only.
@@ -110,4 +128,4 @@ function copyData(from, to) {
   return to;
 }
 
-module.exports = { seedShop, ownerOf, startServer, call, cpuSeconds, rssMb, percentile, poller, copyData };
+module.exports = { seedShop, ownerOf, startServer, call, cpuSeconds, cpuSecondsOf, rssMb, percentile, poller, copyData };

@@ -3,6 +3,7 @@
 //
 //   node bench/load.js [--clients 50] [--duration 30] [--products 20000] [--customers 2000]
 //                      [--think 0] [--retry 0] [--low 0] [--server-dir DIR] [--seed 1] [--profile DIR]
+//                      [--database-url postgres://…] [--processes 1] [--redis-url redis://…] [--kill-at S]
 //
 // Seeds a fresh shop with the server's own seed command, starts that server
 // (node src/index.js) on a free loopback port, runs closed-loop clients for
@@ -19,12 +20,17 @@
 // import of products without stock counts).
 // --server-dir points at another checkout's server/ to measure older code;
 // --profile writes the server's CPU profile (.cpuprofile) into DIR.
+// --database-url runs on PostgreSQL, in a schema of its own dropped afterwards.
+// --processes N starts N servers on the one database (PostgreSQL and
+// --redis-url needed past one); client i talks to server i mod N. --kill-at S
+// kills the last server with SIGKILL S seconds in: its clients move to the
+// next server and resend what got no answer (sales under the same key).
 const crypto = require('node:crypto');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { parseArgs } = require('../src/cli/args');
-const { seedShop, startServer, call: callWith, cpuSeconds, percentile } = require('./common');
+const { seedShop, startServer, call: callWith, cpuSeconds, cpuSecondsOf, percentile } = require('./common');
 
 const args = parseArgs(process.argv.slice(2));
 const num = (k, d) => (args[k] === undefined ? d : Number(args[k]));
@@ -36,6 +42,12 @@ const THINK_MS = num('think', 0);
 const RETRY = num('retry', 0);
 const LOW = num('low', 0);
 const SERVER_DIR = path.resolve(String(args['server-dir'] || path.join(__dirname, '..')));
+const DATABASE_URL = args['database-url'] ? String(args['database-url']) : '';
+const PROCESSES = num('processes', 1);
+const REDIS_URL = args['redis-url'] ? String(args['redis-url']) : '';
+const KILL_AT_S = args['kill-at'] === undefined ? null : Number(args['kill-at']);
+if (PROCESSES > 1 && (!DATABASE_URL || !REDIS_URL)) throw new Error('--processes above 1 needs --database-url and --redis-url');
+if (LOW && DATABASE_URL) throw new Error('--low works on SQLite only');
 const REQUEST_TIMEOUT_MS = 60000;
 const MAX_REQUESTS = 2000000; // a hard stop besides the clock
 
@@ -94,12 +106,23 @@ function cart(products, customer) {
 
 async function main() {
   const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'quivo-load-'));
-  process.stderr.write(`seeding ${PRODUCTS} products, ${CUSTOMERS} customers into ${dataDir} …\n`);
-  const { email, password } = seedShop(SERVER_DIR, dataDir, { products: PRODUCTS, customers: CUSTOMERS });
+  const schema = DATABASE_URL ? `bench_${crypto.randomBytes(4).toString('hex')}` : '';
+  const openPg = () => require(path.join(SERVER_DIR, 'src', 'pg')).createPgDatabase(DATABASE_URL, { schema });
+  const env = DATABASE_URL ? { DATABASE_URL, QUIVO_DATABASE_SCHEMA: schema } : {};
+  if (REDIS_URL) env.REDIS_URL = REDIS_URL;
+  env.QUIVO_TOKEN_SECRET = crypto.randomBytes(32).toString('hex');
+  process.stderr.write(`seeding ${PRODUCTS} products, ${CUSTOMERS} customers into ${schema ? `schema ${schema}` : dataDir} …\n`);
+  const { email, password } = seedShop(SERVER_DIR, dataDir, { products: PRODUCTS, customers: CUSTOMERS, env });
   makeLow(dataDir, LOW);
 
-  const srv = await startServer(SERVER_DIR, dataDir, { profileDir: args.profile && String(args.profile) });
-  const base = `${srv.url}/api`;
+  const servers = [];
+  for (let i = 0; i < PROCESSES; i += 1) {
+    servers.push(await startServer(SERVER_DIR, dataDir, { env, profileDir: args.profile && String(args.profile) }));
+  }
+  const srv = servers[0];
+  const bases = servers.map((x) => `${x.url}/api`);
+  const base = bases[0];
+  const alive = servers.map(() => true);
   let failed = false;
   try {
     const login = await call(base, 'POST', '/auth/login', { body: { email, password } });
@@ -118,10 +141,10 @@ async function main() {
     const balanceBefore = new Map(customers.map((c) => [c._id, c.creditBalance]));
 
     // Every till signs in once, as the client does at start.
-    const tokens = await Promise.all(Array.from({ length: CLIENTS }, async () => {
-      const r = await call(base, 'POST', '/auth/login', { body: { email, password } });
+    const tokens = await Promise.all(Array.from({ length: CLIENTS }, async (_, i) => {
+      const r = await call(bases[i % bases.length], 'POST', '/auth/login', { body: { email, password } });
       if (r.status !== 200) throw new Error(`login failed: ${r.status}`);
-      return r.body.token;
+      return { token: r.body.token, server: i % bases.length };
     }));
 
     const samples = []; // [route, ms, status]
@@ -138,52 +161,64 @@ async function main() {
       }
     };
     let sent = 0;
-    const cpuBefore = cpuSeconds(srv.child.pid);
+    const serverCpu = () => servers.reduce((t, x) => t + (cpuSeconds(x.child.pid) || 0), 0);
+    const cpuBefore = serverCpu();
+    const pgCpuBefore = DATABASE_URL ? cpuSecondsOf('postgres') : 0;
+    const redisCpuBefore = REDIS_URL ? cpuSecondsOf('redis-server') : 0;
+    let killedCpu = 0;
+    let moves = 0;
     const startedAt = new Date();
     const deadline = Date.now() + DURATION_S * 1000;
 
-    async function timed(route, tok, method, p, body, key) {
+    // A request that finds its server gone is sent again to the next one that is up.
+    async function timed(route, cl, method, p, body, key) {
       const t0 = performance.now();
       let r;
-      try {
-        r = await call(base, method, p, { token: tok, body, key });
-      } catch (e) {
-        r = { status: e.name === 'TimeoutError' ? 'timeout' : 'error', body: undefined };
+      for (let tries = 0; tries < servers.length; tries += 1) {
+        try {
+          r = await call(bases[cl.server], method, p, { token: cl.token, body, key });
+          break;
+        } catch (e) {
+          r = { status: e.name === 'TimeoutError' ? 'timeout' : 'error', body: undefined };
+          if (r.status === 'timeout' || alive[cl.server]) break;
+          cl.server = alive.indexOf(true);
+          moves += 1;
+        }
       }
       samples.push([route, performance.now() - t0, r.status, t0]);
       return r;
     }
 
     // A sale, and sometimes its retry under the same key: a replay names the same order.
-    async function sell(tok, cust) {
+    async function sell(cl, cust) {
       const c = cart(sellable, cust);
       const key = crypto.randomUUID();
-      const r = await timed('POST /orders', tok, 'POST', '/orders', c.body, key);
+      const r = await timed('POST /orders', cl, 'POST', '/orders', c.body, key);
       if (r.status === 201) book(r.body, c.lines, cust);
       if (rand() >= RETRY) return;
-      const again = await timed('POST /orders (retry)', tok, 'POST', '/orders', c.body, key);
+      const again = await timed('POST /orders (retry)', cl, 'POST', '/orders', c.body, key);
       if (again.status === 201 && !(r.status === 201 && again.body._id === r.body._id)) {
         book(again.body, c.lines, cust);
         if (r.status === 201) rebooked.push(again.body._id);
       }
     }
     const actions = [
-      [55, 'sale', (tok) => sell(tok, null)],
-      [15, 'sale with customer', (tok) => sell(tok, pick(customers))],
-      [5, 'hold and complete', async (tok) => {
+      [55, 'sale', (cl) => sell(cl, null)],
+      [15, 'sale with customer', (cl) => sell(cl, pick(customers))],
+      [5, 'hold and complete', async (cl) => {
         const c = cart(sellable, null);
-        const held = await timed('POST /orders (hold)', tok, 'POST', '/orders', { ...c.body, status: 'hold' }, crypto.randomUUID());
+        const held = await timed('POST /orders (hold)', cl, 'POST', '/orders', { ...c.body, status: 'hold' }, crypto.randomUUID());
         if (held.status !== 201) return;
-        const r = await timed('PUT /orders/:id', tok, 'PUT', `/orders/${held.body._id}`, c.body, crypto.randomUUID());
+        const r = await timed('PUT /orders/:id', cl, 'PUT', `/orders/${held.body._id}`, c.body, crypto.randomUUID());
         if (r.status === 200) book(r.body, c.lines, null);
         else booked.set(held.body._id, 0); // stays held
       }],
-      [10, 'browse', (tok) => timed('GET /products', tok, 'GET', `/products?page=${int(1, Math.ceil(products.length / 50))}&limit=50`)],
-      [6, 'find customer', (tok) => timed('GET /customers', tok, 'GET', `/customers?keyword=${encodeURIComponent(pick(customers).name.slice(0, 3))}`)],
-      [4, 'held list', (tok) => timed('GET /orders/held', tok, 'GET', '/orders/held')],
-      [3, 'notifications', (tok) => timed('GET /notifications', tok, 'GET', '/notifications')],
-      [1.5, 'dashboard', (tok) => timed('GET /analytics/sales', tok, 'GET', `/analytics/sales?startDate=${new Date(Date.now() - 30 * 864e5).toISOString()}&endDate=${new Date().toISOString()}`)],
-      [0.5, 'dead stock', (tok) => timed('POST /analytics/dead-stock', tok, 'POST', '/analytics/dead-stock', {})],
+      [10, 'browse', (cl) => timed('GET /products', cl, 'GET', `/products?page=${int(1, Math.ceil(products.length / 50))}&limit=50`)],
+      [6, 'find customer', (cl) => timed('GET /customers', cl, 'GET', `/customers?keyword=${encodeURIComponent(pick(customers).name.slice(0, 3))}`)],
+      [4, 'held list', (cl) => timed('GET /orders/held', cl, 'GET', '/orders/held')],
+      [3, 'notifications', (cl) => timed('GET /notifications', cl, 'GET', '/notifications')],
+      [1.5, 'dashboard', (cl) => timed('GET /analytics/sales', cl, 'GET', `/analytics/sales?startDate=${new Date(Date.now() - 30 * 864e5).toISOString()}&endDate=${new Date().toISOString()}`)],
+      [0.5, 'dead stock', (cl) => timed('POST /analytics/dead-stock', cl, 'POST', '/analytics/dead-stock', {})],
     ];
     const totalWeight = actions.reduce((s, a) => s + a[0], 0);
     const choose = () => {
@@ -193,15 +228,28 @@ async function main() {
     };
 
     process.stderr.write(`${CLIENTS} clients for ${DURATION_S} s against ${srv.url} …\n`);
-    await Promise.all(tokens.map(async (tok) => {
+    let killer;
+    if (KILL_AT_S !== null && servers.length > 1) {
+      killer = setTimeout(() => {
+        const victim = servers.length - 1;
+        killedCpu = cpuSeconds(servers[victim].child.pid) || 0;
+        alive[victim] = false;
+        servers[victim].child.kill('SIGKILL');
+        process.stderr.write(`killed server ${victim} (pid ${servers[victim].child.pid}) with SIGKILL at ${KILL_AT_S} s\n`);
+      }, KILL_AT_S * 1000);
+    }
+    await Promise.all(tokens.map(async (cl) => {
       while (Date.now() < deadline && sent < MAX_REQUESTS) {
         sent += 1;
-        await choose()[2](tok);
+        await choose()[2](cl);
         if (THINK_MS) await new Promise((r) => setTimeout(r, THINK_MS));
       }
     }));
     const elapsed = (Date.now() - startedAt.getTime()) / 1000;
-    const cpu = cpuSeconds(srv.child.pid) - cpuBefore;
+    clearTimeout(killer);
+    const cpu = serverCpu() + killedCpu - cpuBefore;
+    const pgCpu = DATABASE_URL ? cpuSecondsOf('postgres') - pgCpuBefore : 0;
+    const redisCpu = REDIS_URL ? cpuSecondsOf('redis-server') - redisCpuBefore : 0;
 
     // ---- figures ----
     const byRoute = new Map();
@@ -221,7 +269,9 @@ async function main() {
     const lowNow = products.filter((p) => p.trackStock && p.stock <= p.lowStockAlert).length;
     console.log(`server: ${SERVER_DIR}  node ${process.version}  ${os.cpus().length} cpus  ${PRODUCTS} products (${lowNow} low)  ${CLIENTS} clients  ${DURATION_S} s  think ${THINK_MS} ms  load average ${os.loadavg().map((x) => x.toFixed(1)).join(' ')}`);
     console.log(`throughput: ${(samples.length / elapsed).toFixed(0)} requests/s, ${([...booked.values()].filter((n) => n > 0).length / elapsed).toFixed(0)} sales/s over ${elapsed.toFixed(1)} s`);
+    console.log(`engine: ${DATABASE_URL ? 'PostgreSQL' : 'SQLite'}, ${servers.length} server process(es)${REDIS_URL ? ' + Redis' : ''}${KILL_AT_S !== null && servers.length > 1 ? `, one killed at ${KILL_AT_S} s (${moves} requests moved to another server)` : ''}`);
     console.log(`server CPU: ${cpu.toFixed(1)} s in ${elapsed.toFixed(1)} s (${(cpu / elapsed * 100).toFixed(0)} % of one core), ${(cpu * 1000 / samples.length).toFixed(2)} ms per request`);
+    if (DATABASE_URL) console.log(`PostgreSQL CPU: ${pgCpu.toFixed(1)} s, ${(pgCpu * 1000 / samples.length).toFixed(2)} ms per request${REDIS_URL ? `; Redis CPU: ${redisCpu.toFixed(1)} s` : ''}`);
     console.log(`${'route'.padEnd(28)} ${'count'.padStart(7)} ${'p50 ms'.padStart(8)} ${'p95 ms'.padStart(8)} ${'max ms'.padStart(9)}  statuses`);
     for (const [route, e] of [...byRoute].sort((a, b) => b[1].ms.length - a[1].ms.length)) console.log(row(route, e.ms, e.statuses));
     console.log(row('all', all, allStatuses));
@@ -230,12 +280,13 @@ async function main() {
     const slowest = [...samples].sort((a, b) => b[1] - a[1]).slice(0, 5);
     console.log(`slowest: ${slowest.map(([route, ms, , at]) => `${route} ${ms.toFixed(0)} ms sent at +${((at - t0) / 1000).toFixed(1)} s`).join('; ')}`);
 
-    // ---- the books ----
+    // ---- the books ---- (asked of a server still up)
+    const booksBase = bases[alive.indexOf(true)];
     const problems = rebooked.map((id) => `a retry booked the sale again as order ${id}`);
     const listed = new Map();
     let endCursor = new Date(Date.now() + 1000).toISOString();
     for (;;) {
-      const r = await call(base, 'GET', `/orders?startDate=${encodeURIComponent(startedAt.toISOString())}&endDate=${encodeURIComponent(endCursor)}&limit=5000`, { token });
+      const r = await call(booksBase, 'GET', `/orders?startDate=${encodeURIComponent(startedAt.toISOString())}&endDate=${encodeURIComponent(endCursor)}&limit=5000`, { token });
       let fresh = 0;
       for (const o of r.body) if (!listed.has(o._id)) { listed.set(o._id, o); fresh += 1; }
       if (r.body.length < 5000 || fresh === 0) break;
@@ -251,7 +302,7 @@ async function main() {
 
     const stockAfter = new Map();
     for (let page = 1; ; page += 1) {
-      const r = await call(base, 'GET', `/products?page=${page}&limit=200`, { token });
+      const r = await call(booksBase, 'GET', `/products?page=${page}&limit=200`, { token });
       for (const p of r.body) stockAfter.set(p._id, p.stock);
       if (r.body.length < 200) break;
     }
@@ -265,8 +316,8 @@ async function main() {
     const signs = { payment: 1, credit_used: -1, debt_added: -1, credit_restored: 1, payment_reversed: -1, debt_reversed: 1 };
     let balancesOk = 0;
     for (const c of customers) {
-      const now = (await call(base, 'GET', `/customers/${c._id}`, { token })).body;
-      const txns = (await call(base, 'GET', `/customers/${c._id}/transactions`, { token })).body;
+      const now = (await call(booksBase, 'GET', `/customers/${c._id}`, { token })).body;
+      const txns = (await call(booksBase, 'GET', `/customers/${c._id}/transactions`, { token })).body;
       const sum = txns.reduce((s, x) => s + (signs[x.type] ?? NaN) * paise(x.amount), 0);
       const expected = paise(balanceBefore.get(c._id)) + (moved.get(c._id) || 0);
       if (paise(now.creditBalance) !== sum) problems.push(`customer ${c._id}: balance ${now.creditBalance} ≠ sum of transactions ${rupees(sum)}`);
@@ -282,12 +333,12 @@ async function main() {
       console.log('invariants held');
     }
   } finally {
-    await srv.stop();
+    await Promise.all(servers.map((x) => x.stop()));
   }
   // Every customer in the data folder, not only those the API lists: balance = sum of transactions.
   try {
-    const Database = require(path.join(SERVER_DIR, 'node_modules', 'better-sqlite3'));
-    const db = new Database(path.join(dataDir, 'quivo.db'), { readonly: true });
+    const db = DATABASE_URL ? openPg()
+      : new (require(path.join(SERVER_DIR, 'node_modules', 'better-sqlite3')))(path.join(dataDir, 'quivo.db'), { readonly: true });
     const { n } = db.prepare('SELECT COUNT(*) AS n FROM customers').get();
     const off = db.prepare(`SELECT c.id FROM customers c LEFT JOIN customer_transactions t ON t.customer_id = c.id
       GROUP BY c.id HAVING ABS(c.credit_balance - COALESCE(SUM(CASE WHEN t.type IN ('payment', 'credit_restored', 'debt_reversed')
@@ -296,6 +347,12 @@ async function main() {
     console.log(`all ${n} customers in the database: ${off.length} whose balance is not the sum of their transactions`);
     if (off.length) failed = true;
   } finally {
+    if (DATABASE_URL) {
+      const { connect } = require(path.join(SERVER_DIR, 'src', 'pg'));
+      const { client, query } = connect(DATABASE_URL);
+      query(`DROP SCHEMA IF EXISTS "${schema}" CASCADE`);
+      client.end();
+    }
     fs.rmSync(dataDir, { recursive: true, force: true });
   }
   if (failed) process.exitCode = 1;
