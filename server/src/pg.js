@@ -77,19 +77,34 @@ function connect(url, schema) {
   const client = new Client({ types: TYPES });
   client.connectSync(url);
   const pq = client.pq;
-  const query = (text, values) => {
-    const ok = values ? pq.execParams(text, values) : pq.exec(text);
+  const check = (ok) => {
     const err = pq.resultErrorMessage() || (ok === false ? pq.errorMessage() : '');
     if (err) throw new PgError(pq, err.trim());
-    const rows = client._consumeQueryResults(pq).rows;
-    return { rows, changes: parseInt(pq.cmdTuples(), 10) || 0 };
+  };
+  const result = () => ({ rows: client._consumeQueryResults(pq).rows, changes: parseInt(pq.cmdTuples(), 10) || 0 });
+  const query = (text, values) => {
+    check(values ? pq.execParams(text, values) : pq.exec(text));
+    return result();
+  };
+  // Statements run often are parsed and planned once per connection.
+  let prepared = 0;
+  const named = new Map();
+  const run = (text, values) => {
+    let name = named.get(text);
+    if (!name) {
+      name = `q${prepared += 1}`;
+      check(pq.prepare(name, text, values.length));
+      named.set(text, name);
+    }
+    check(pq.execPrepared(name, values));
+    return result();
   };
   query('SET client_min_messages TO warning');
   if (schema) {
     query(`CREATE SCHEMA IF NOT EXISTS ${client.escapeIdentifier(schema)}`);
     query(`SET search_path TO ${client.escapeIdentifier(schema)}, public`);
   }
-  return { client, query };
+  return { client, query, run };
 }
 
 const toParam = (v) => {
@@ -102,7 +117,7 @@ const toParam = (v) => {
 
 // One connection per process, used by one synchronous caller at a time.
 function createPgDatabase(url, { schema } = {}) {
-  const { client, query } = connect(url, schema);
+  const { client, query, run } = connect(url, schema);
   let depth = 0; // transaction nesting: the outer one is BEGIN…COMMIT, inner ones savepoints
   const cache = new Map();
   const compiled = (sql) => {
@@ -120,11 +135,11 @@ function createPgDatabase(url, { schema } = {}) {
       return args.flat().map(toParam);
     }
 
-    all(...args) { return query(this.compiled.text, this.params(args)).rows; }
+    all(...args) { return run(this.compiled.text, this.params(args)).rows; }
 
     get(...args) { return this.all(...args)[0]; }
 
-    run(...args) { return { changes: query(this.compiled.text, this.params(args)).changes }; }
+    run(...args) { return { changes: run(this.compiled.text, this.params(args)).changes }; }
   }
 
   const db = {
