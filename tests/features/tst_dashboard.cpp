@@ -397,20 +397,47 @@ private slots:
         QVERIFY(!messages.visible());
     }
 
-    // A failed figure shows its text in red; what was on screen stays.
+    // A failed figure shows its text in red; what was on screen stays. A refused session shows
+    // nothing here: signing out and saying so is the session-expiry handler's.
+    void failedLoadKeepsFigures_data()
+    {
+        QTest::addColumn<bool>("firstLoad");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("refresh, server down") << false << 500 << QByteArray(R"({"message":"Database is down"})")
+                                              << "Database is down";
+        QTest::newRow("refresh, session refused") << false << 401 << QByteArray(R"({"message":"jwt expired"})") << "";
+        QTest::newRow("first load, session refused") << true << 401 << QByteArray(R"({"message":"jwt expired"})") << "";
+    }
     void failedLoadKeepsFigures()
     {
+        QFETCH(bool, firstLoad);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
         Home home;
         home.serveFigures();
         home.signIn();
-        home.model.start();
-        QTRY_COMPARE(home.model.totalSalesText(), QString("₹12,34,567"));
-        home.api.server.on("POST", "/api/analytics/dead-stock", Response::json(500, R"({"message":"Database is down"})"));
-        await(home.model.refreshAsync());
-        QCOMPARE(home.messages.text(), QString("Database is down"));
-        QCOMPARE(home.messages.type(), MessageBar::Kind::Error);
-        QCOMPARE(home.model.totalSalesText(), QString("₹12,34,567"));
-        QVERIFY(!home.model.refreshing());
+        if (firstLoad) {
+            home.api.server.on("POST", "/api/analytics/dead-stock", Response::json(status, body));
+            home.api.server.on("GET", "/api/products", Response::json(status, body));
+            home.model.start();
+            QTRY_COMPARE(home.requestsTo("/api/products"), 1);
+            QTRY_COMPARE(home.requestsTo("/api/analytics/dead-stock"), 1);
+            QTRY_VERIFY(!home.analytics.isLoading() && !home.products.isLoading());
+        } else {
+            home.model.start();
+            QTRY_COMPARE(home.model.totalSalesText(), QString("₹12,34,567"));
+            home.api.server.on("POST", "/api/analytics/dead-stock", Response::json(status, body));
+            await(home.model.refreshAsync());
+            QCOMPARE(home.model.totalSalesText(), QString("₹12,34,567"));
+            QVERIFY(!home.model.refreshing());
+        }
+        QCOMPARE(home.messages.text(), message);
+        QCOMPARE(home.messages.visible(), !message.isEmpty());
+        if (!message.isEmpty())
+            QCOMPARE(home.messages.type(), MessageBar::Kind::Error);
     }
 
     // Pull-to-refresh runs figures, catalogue and the forced update check one after another;

@@ -29,3 +29,20 @@ QString errorTextWithoutPrefix(std::exception_ptr e)
         text.remove(0, prefix.size());
     return text;
 }
+
+bool isSessionRejection(const std::exception &e)
+{
+    return dynamic_cast<const UnauthorizedException *>(&e) != nullptr;
+}
+
+bool isSessionRejection(std::exception_ptr e)
+{
+    try {
+        if (e)
+            std::rethrow_exception(e);
+    } catch (const UnauthorizedException &) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}

@@ -38,3 +38,7 @@ QString errorText(const std::exception &e);
 QString errorText(std::exception_ptr e);
 // The text form with a leading "Exception: " removed (several screens strip it).
 QString errorTextWithoutPrefix(std::exception_ptr e);
+// The backend refused the session. The session-expiry handler signs out and says so; a screen
+// shows no message of its own for such a failure.
+bool isSessionRejection(const std::exception &e);
+bool isSessionRejection(std::exception_ptr e);

@@ -194,7 +194,9 @@ QCoro::Task<void> AppUpdateService::checkForAvailableUpdate(QObject *contextObje
     } catch (const std::exception &e) {
         const QString text = errorText(e);
         qDebug().noquote() << QStringLiteral("App update check failed: ") + text;
-        showMessage(context, QStringLiteral("App update failed: ") + text, MessageBar::Kind::Error);
+        // A refused session is the expiry handler's to tell.
+        if (!isSessionRejection(e))
+            showMessage(context, QStringLiteral("App update failed: ") + text, MessageBar::Kind::Error);
     }
 }
 

@@ -151,7 +151,7 @@ QCoro::Task<void> CashierManagementScreenModel::reloadAsync()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (self && failure)
+    if (self && failure && !isSessionRejection(failure)) // the expiry handler tells of that
         fail(failureText(failure));
 }
 
@@ -204,9 +204,10 @@ QCoro::Task<void> CashierManagementScreenModel::statusFlow(QJsonObject cashier, 
     rebuild();
     if (!m_messages)
         co_return;
-    if (failure)
-        fail(failureText(failure));
-    else
+    if (failure) {
+        if (!isSessionRejection(failure)) // the expiry handler tells of a refused session
+            fail(failureText(failure));
+    } else
         m_messages->show(active ? QStringLiteral("Cashier activated") : QStringLiteral("Cashier deactivated"),
                          MessageBar::Kind::Success);
 }
@@ -310,7 +311,7 @@ QCoro::Task<void> CashierFormModel::saveAsync()
     m_saving = false;
     emit changed();
     if (failure) {
-        if (m_messages)
+        if (m_messages && !isSessionRejection(failure)) // the expiry handler tells of that
             m_messages->show(failureText(failure), MessageBar::Kind::Error);
         co_return;
     }
@@ -363,7 +364,7 @@ QCoro::Task<void> CashierPasswordModel::saveAsync()
     m_saving = false;
     emit changed();
     if (failure) {
-        if (m_messages)
+        if (m_messages && !isSessionRejection(failure)) // the expiry handler tells of that
             m_messages->show(failureText(failure), MessageBar::Kind::Error);
         co_return;
     }

@@ -98,7 +98,9 @@ QCoro::Task<void> AppInfoScreenModel::downloadAsync()
     } catch (const UpdateDownloadCancelled &) {
         cancelled = true;
     } catch (const std::exception &e) {
-        failure = ::errorText(e);
+        // A refused session is the expiry handler's to tell.
+        if (!isSessionRejection(e))
+            failure = ::errorText(e);
     }
     if (!self)
         co_return;

@@ -142,12 +142,14 @@ QCoro::Task<void> CustomerListScreenModel::deleteFlow(QJsonObject record)
     if (!self || !confirmed || !m_holder)
         co_return;
     QString error;
+    bool rejected = false;
     try {
         co_await m_holder->deleteCustomer(CustomerRecord::id(record));
     } catch (const std::exception &e) {
         error = errorText(e);
+        rejected = isSessionRejection(e);
     }
-    if (!self || !m_messages)
+    if (!self || !m_messages || rejected) // the expiry handler tells of a refused session
         co_return;
     if (error.isEmpty())
         m_messages->show(QStringLiteral("Customer Deleted"), MessageBar::Kind::Success);
@@ -205,6 +207,7 @@ QCoro::Task<void> CustomerEditorModel::saveAsync()
     if (!isEdit() && m_userId)
         payload.add(QStringLiteral("userId"), *m_userId);
     QString error;
+    bool rejected = false;
     try {
         if (isEdit())
             co_await m_customers->updateCustomer(m_id, payload);
@@ -212,13 +215,14 @@ QCoro::Task<void> CustomerEditorModel::saveAsync()
             co_await m_customers->createCustomer(payload);
     } catch (const std::exception &e) {
         error = errorText(e);
+        rejected = isSessionRejection(e);
     }
     if (!self)
         co_return;
     m_saving = false;
     emit changed();
     if (!error.isEmpty()) {
-        if (m_messages)
+        if (m_messages && !rejected) // the expiry handler tells of a refused session
             m_messages->show(QStringLiteral("Error: ") + error, MessageBar::Kind::Error);
         co_return;
     }

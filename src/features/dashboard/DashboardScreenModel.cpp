@@ -206,7 +206,9 @@ QCoro::Task<void> DashboardScreenModel::reportFailure(QCoro::Task<void> load)
     try {
         co_await std::move(load);
     } catch (const std::exception &e) {
-        failure = errorText(e);
+        // A refused session is the expiry handler's to tell.
+        if (!isSessionRejection(e))
+            failure = errorText(e);
     }
     if (self && !failure.isEmpty() && m_messages)
         m_messages->show(failure, MessageBar::Kind::Error);
@@ -238,7 +240,8 @@ QCoro::Task<void> DashboardScreenModel::refreshAsync()
             co_await std::move(check);
         }
     } catch (const std::exception &e) {
-        failure = errorText(e);
+        if (!isSessionRejection(e))
+            failure = errorText(e);
     }
     if (!self)
         co_return;

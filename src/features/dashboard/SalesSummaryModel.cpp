@@ -146,7 +146,9 @@ QCoro::Task<void> SalesSummaryModel::load()
         if (generation == m_generation)
             apply(merge(m_dataOrEmpty, insights));
     } catch (const std::exception &e) {
-        failure = errorText(e);
+        // A refused session is the expiry handler's to tell.
+        if (!isSessionRejection(e))
+            failure = errorText(e);
     }
     if (!self)
         co_return;

@@ -226,6 +226,7 @@ QCoro::Task<void> OrdersScreenModel::reloadAsync()
         setLoading(false);
     };
     QString error;
+    bool rejected = false;
     bool anyPage = false;
     try {
         const OrderPager::Progress progress = [&anyPage, show](const QJsonArray &soFar, double) {
@@ -235,6 +236,7 @@ QCoro::Task<void> OrdersScreenModel::reloadAsync()
         co_await OrderPager::fetchAll(m_holder, q, m_start, m_end, progress);
     } catch (const std::exception &e) {
         error = errorText(e);
+        rejected = isSessionRejection(e);
     }
     if (!self || generation != m_generation)
         co_return;
@@ -242,7 +244,7 @@ QCoro::Task<void> OrdersScreenModel::reloadAsync()
         qDebug().noquote() << QStringLiteral("Fetch Orders Error: ") + error;
         if (!anyPage)
             show({});
-        else if (m_messages)
+        else if (m_messages && !rejected) // the expiry handler tells of a refused session
             m_messages->show(QStringLiteral("Some orders could not be loaded: ") + error, MessageBar::Kind::Error);
     }
     setLoading(false);
@@ -334,17 +336,19 @@ QCoro::Task<bool> OrdersScreenModel::returnFlow(QJsonObject order)
     m_returning = true;
     emit returningChanged();
     QString error;
+    bool rejected = false;
     try {
         co_await m_holder->returnOrder(id);
     } catch (const std::exception &e) {
         error = errorText(e);
+        rejected = isSessionRejection(e);
     }
     if (!self)
         co_return false;
     m_returning = false;
     emit returningChanged();
     if (!error.isEmpty()) {
-        if (m_messages)
+        if (m_messages && !rejected) // the expiry handler tells of a refused session
             m_messages->show(QStringLiteral("Error: ") + error, MessageBar::Kind::Error);
         co_return false;
     }
@@ -390,6 +394,7 @@ QCoro::Task<void> OrdersScreenModel::exportAsync()
     m_exportProgress = 0;
     emit exportChanged();
     QString error;
+    bool rejected = false;
     QJsonArray kept;
     try {
         const OrderPager::Progress progress = [this, self](const QJsonArray &, double done) {
@@ -406,6 +411,7 @@ QCoro::Task<void> OrdersScreenModel::exportAsync()
                     kept.append(v);
     } catch (const std::exception &e) {
         error = errorText(e);
+        rejected = isSessionRejection(e);
     }
     if (!self)
         co_return;
@@ -417,7 +423,7 @@ QCoro::Task<void> OrdersScreenModel::exportAsync()
     }
     m_exporting = false;
     emit exportChanged();
-    if (!m_messages)
+    if (!m_messages || rejected) // the expiry handler tells of a refused session
         co_return;
     if (path)
         m_messages->show(QStringLiteral("Saved %1 orders to %2").arg(kept.size()).arg(QDir::toNativeSeparators(*path)),

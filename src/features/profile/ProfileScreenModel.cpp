@@ -135,7 +135,9 @@ QCoro::Task<void> ProfileScreenModel::setAutoUpdateAsync(bool enabled)
     try {
         co_await m_auth->updateAutoUpdatePreference(enabled);
     } catch (const std::exception &e) {
-        failure = errorText(e);
+        // A refused session is the expiry handler's to tell.
+        if (!isSessionRejection(e))
+            failure = errorText(e);
     }
     if (!self)
         co_return;
@@ -298,16 +300,18 @@ QCoro::Task<void> EditProfileScreenModel::submitAsync()
         co_return;
     QPointer<EditProfileScreenModel> self(this);
     QString failure;
+    bool rejected = false;
     try {
         co_await m_auth->updateProfile(m_name.trimmed(), m_email.trimmed(), m_phone.trimmed(), m_shopType);
     } catch (const std::exception &e) {
         failure = shownError(e);
+        rejected = isSessionRejection(e);
     }
     if (!self)
         co_return;
     if (!failure.isEmpty()) {
-        // The form keeps what was typed.
-        if (m_messages)
+        // The form keeps what was typed; a refused session is the expiry handler's to tell.
+        if (m_messages && !rejected)
             m_messages->show(failure, MessageBar::Kind::Error);
         emit changed();
         co_return;

@@ -304,7 +304,9 @@ QCoro::Task<void> SuperAdminConsoleModel::loadAll(bool showRefresh)
             auto feed = m_notifications->fetchNotifications();
             co_await std::move(feed);
         } catch (const std::exception &e) {
-            failure = errorText(e);
+            // A refused session is the expiry handler's to tell.
+            if (!isSessionRejection(e))
+                failure = errorText(e);
         }
     }
     co_await std::move(stats);
