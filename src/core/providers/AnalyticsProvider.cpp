@@ -37,6 +37,16 @@ QString AnalyticsProvider::salesPath(const QDateTime &now)
         .arg(Formatters::isoLocalNoZone(start), Formatters::isoLocalNoZone(local));
 }
 
+void AnalyticsProvider::clear()
+{
+    ++m_generation;
+    m_profitData = QJsonObject();
+    m_topSelling = QJsonArray();
+    m_deadStock = QJsonArray();
+    m_dailySales = QJsonArray();
+    emit changed();
+}
+
 QCoro::Task<void> AnalyticsProvider::fetchDashboardData(QString userId)
 {
     ++m_inFlight;
@@ -44,6 +54,7 @@ QCoro::Task<void> AnalyticsProvider::fetchDashboardData(QString userId)
     emit changed();
     // The holder may be gone when the answers come (the application closed meanwhile).
     const QPointer<AnalyticsProvider> self(this);
+    const quint64 generation = m_generation;
     try {
         OrderedJson body;
         body.add(QStringLiteral("userId"), userId);
@@ -62,6 +73,12 @@ QCoro::Task<void> AnalyticsProvider::fetchDashboardData(QString userId)
         for (const Outcome &o : outcomes)
             if (o.error)
                 std::rethrow_exception(o.error);
+        // Figures of an account that has signed out since are not kept.
+        if (generation != m_generation) {
+            m_isLoading = --m_inFlight > 0;
+            emit changed();
+            co_return;
+        }
 
         m_profitData = ReplyShape::object(outcomes[0].value);
         m_topSelling = ReplyShape::list(outcomes[1].value);

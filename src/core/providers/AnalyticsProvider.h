@@ -28,6 +28,9 @@ public:
     // (in request order) after logging it.
     QCoro::Task<void> fetchDashboardData(QString userId);
 
+    // Forgets the account's figures (at sign-out); a load still on its way is dropped.
+    void clear();
+
     // GET path of the month's daily sales: start of the month to now, local, no zone.
     static QString salesPath(const QDateTime &now);
 
@@ -39,6 +42,7 @@ private:
     SystemClock m_systemClock;
     const Clock *m_clock = &m_systemClock;
     int m_inFlight = 0;
+    quint64 m_generation = 0;
     bool m_isLoading = false;
     QJsonObject m_profitData;
     QJsonArray m_topSelling;

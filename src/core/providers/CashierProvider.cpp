@@ -23,14 +23,26 @@ int CashierProvider::activeCount() const
 QCoro::Task<void> CashierProvider::fetchCashiers()
 {
     BusyGuard busy(m_isLoading, [this] { emit changed(); });
-    m_cashiers = ReplyShape::list(co_await m_api.get(QStringLiteral("/auth/cashiers")));
+    const quint64 generation = m_generation;
+    const QJsonArray cashiers = ReplyShape::list(co_await m_api.get(QStringLiteral("/auth/cashiers")));
+    if (generation == m_generation)
+        m_cashiers = cashiers;
+}
+
+void CashierProvider::clear()
+{
+    ++m_generation;
+    m_cashiers = QJsonArray();
+    emit changed();
 }
 
 QCoro::Task<QJsonObject> CashierProvider::createCashier(OrderedJson body)
 {
     BusyGuard busy(m_isLoading, [this] { emit changed(); });
+    const quint64 generation = m_generation;
     const QJsonObject created = ReplyShape::object(co_await m_api.post(QStringLiteral("/auth/cashiers"), body));
-    m_cashiers.prepend(created);
+    if (generation == m_generation)
+        m_cashiers.prepend(created);
     co_return created;
 }
 

@@ -26,6 +26,8 @@ public:
     // Body: the changed members. The answer replaces the cashier with that "_id", if listed.
     QCoro::Task<QJsonObject> updateCashier(QString id, OrderedJson body);
     QCoro::Task<void> updateCashierPassword(QString id, QString password);
+    // Forgets the account's cashiers (at sign-out); answers still on their way are dropped.
+    void clear();
 
 signals:
     void changed();
@@ -34,4 +36,5 @@ private:
     ApiService m_api;
     QJsonArray m_cashiers;
     bool m_isLoading = false;
+    quint64 m_generation = 0;
 };

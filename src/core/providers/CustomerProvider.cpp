@@ -24,6 +24,22 @@ struct Loading {
 
 CustomerProvider::CustomerProvider(QObject *parent) : QObject(parent) {}
 
+void CustomerProvider::clear()
+{
+    ++m_searchGeneration;
+    ++m_detailGeneration;
+    ++m_ordersGeneration;
+    ++m_transactionsGeneration;
+    m_customers = QJsonArray();
+    m_customerDetail.reset();
+    m_customerOrders = QJsonArray();
+    m_customerTransactions = QJsonArray();
+    m_detailId.clear();
+    m_ordersId.clear();
+    m_transactionsId.clear();
+    emit changed();
+}
+
 void CustomerProvider::setLoading(bool loading)
 {
     m_isLoading = loading;

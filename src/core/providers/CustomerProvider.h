@@ -40,6 +40,9 @@ public:
     QCoro::Task<void> getCustomerOrders(QString id);
     QCoro::Task<void> getCustomerTransactions(QString id);
 
+    // Forgets the account's customers (at sign-out); answers still on their way are dropped.
+    void clear();
+
     static QString searchPath(const QString &keyword, const std::optional<QString> &userId);
 
 signals:

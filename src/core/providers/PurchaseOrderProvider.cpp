@@ -81,6 +81,17 @@ QList<PurchaseOrder> PurchaseOrderProvider::ordersOfListing(const QJsonValue &va
     return orders;
 }
 
+void PurchaseOrderProvider::clear()
+{
+    ++m_accountGeneration;
+    ++m_listGeneration;
+    ++m_loadGeneration;
+    m_purchaseOrders.clear();
+    m_selectedOrder.reset();
+    m_errorMessage.reset();
+    emit changed();
+}
+
 QCoro::Task<void> PurchaseOrderProvider::fetchPurchaseOrders(std::optional<QString> status)
 {
     beginRequest();
@@ -131,10 +142,12 @@ QCoro::Task<PurchaseOrder> PurchaseOrderProvider::createPurchaseOrder(QString su
         lines << item.toJson();
     OrderedJson body;
     body.add(QStringLiteral("supplierId"), supplierId).add(QStringLiteral("orderItems"), lines);
+    const quint64 account = m_accountGeneration;
     try {
         const QJsonObject record = ReplyShape::object(co_await m_api.post(QStringLiteral("/purchaseOrders"), body));
         const PurchaseOrder created = PurchaseOrder::fromJson(record, m_clock->now());
-        m_purchaseOrders.prepend(created);
+        if (account == m_accountGeneration)
+            m_purchaseOrders.prepend(created);
         co_return created;
     } catch (const std::exception &e) {
         const QString error = errorText(e);

@@ -37,6 +37,9 @@ public:
     // The PDF's bytes as Base64 text.
     QCoro::Task<QString> downloadPurchaseOrderPDF(QString id);
 
+    // Forgets the account's orders (at sign-out); answers still on their way are dropped.
+    void clear();
+
     // The request path of a listing.
     static QString listPath(const std::optional<QString> &status);
     // The orders of a listing's answer: an object whose `purchaseOrders` lists order records,
@@ -66,4 +69,5 @@ private:
     int m_inFlight = 0;
     quint64 m_listGeneration = 0;
     quint64 m_loadGeneration = 0;
+    quint64 m_accountGeneration = 0; // raised by clear
 };

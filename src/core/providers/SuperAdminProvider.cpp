@@ -8,11 +8,25 @@ SuperAdminProvider::SuperAdminProvider(QObject *parent) : QObject(parent) {}
 QCoro::Task<void> SuperAdminProvider::fetchDashboardStats()
 {
     BusyGuard busy(m_isStatsLoading, [this] { emit changed(); });
+    const quint64 generation = m_statsGeneration;
     try {
-        m_stats = co_await m_service.getDashboardStats();
+        const QJsonObject stats = co_await m_service.getDashboardStats();
+        if (generation == m_statsGeneration)
+            m_stats = stats;
     } catch (const std::exception &) {
         // The console keeps showing the previous figures.
     }
+}
+
+void SuperAdminProvider::clear()
+{
+    ++m_generation;
+    ++m_statsGeneration;
+    m_stats = QJsonObject();
+    m_users = QJsonArray();
+    m_page = 1;
+    m_pages = 1;
+    emit changed();
 }
 
 QCoro::Task<void> SuperAdminProvider::fetchAdminsList(bool refresh)

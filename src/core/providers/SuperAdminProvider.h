@@ -31,6 +31,8 @@ public:
     // With refresh: page 1 replaces the list (a page still loading is superseded). Otherwise
     // the next page is appended, unless a page is loading or the last page is already there.
     QCoro::Task<void> fetchAdminsList(bool refresh = false);
+    // Forgets the platform data (at sign-out); answers still on their way are dropped.
+    void clear();
 
 signals:
     void changed();
@@ -43,6 +45,7 @@ private:
     QJsonArray m_users;
     int m_page = 1;
     int m_pages = 1;
-    quint64 m_generation = 0;
+    quint64 m_generation = 0;      // raised by a refresh and by clear
+    quint64 m_statsGeneration = 0; // raised by clear
     int m_adminsInFlight = 0;
 };

@@ -15,12 +15,22 @@ QCoro::Task<void> SupplierProvider::fetchSuppliers(std::optional<QString> userId
 {
     BusyGuard busy(m_isLoading, [this] { emit changed(); });
     const QString path = userId ? QStringLiteral("/supplier?userId=") + encoded(*userId) : QStringLiteral("/supplier");
+    const quint64 generation = m_generation;
+    QJsonArray suppliers;
     try {
-        m_suppliers = ReplyShape::list(co_await m_api.get(path));
+        suppliers = ReplyShape::list(co_await m_api.get(path));
     } catch (const std::exception &) {
         // The screen shows its empty state instead of an error.
-        m_suppliers = QJsonArray();
     }
+    if (generation == m_generation)
+        m_suppliers = suppliers;
+}
+
+void SupplierProvider::clear()
+{
+    ++m_generation;
+    m_suppliers = QJsonArray();
+    emit changed();
 }
 
 QCoro::Task<QJsonValue> SupplierProvider::createSupplier(OrderedJson fields)

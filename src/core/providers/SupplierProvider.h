@@ -25,6 +25,9 @@ public:
     // Removes every listed supplier with that "_id" once the backend has deleted it.
     QCoro::Task<void> deleteSupplier(QString id);
 
+    // Forgets the account's suppliers (at sign-out); a listing still on its way is dropped.
+    void clear();
+
     // The bodies the supplier dialogs send.
     static OrderedJson createFields(const QString &userId, const QString &company, const QString &name,
                                     const QString &phone, const QString &email);
@@ -38,4 +41,5 @@ private:
     ApiService m_api;
     QJsonArray m_suppliers;
     bool m_isLoading = false;
+    quint64 m_generation = 0;
 };
