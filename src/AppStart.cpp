@@ -4,6 +4,7 @@
 #include "core/services/AnalyticsService.h"
 #include "core/services/ApiService.h"
 #include "core/services/NetworkService.h"
+#include "input/InputRouter.h"
 
 #include <QDebug>
 #include <QDirIterator>
@@ -80,6 +81,7 @@ std::unique_ptr<AppRuntime> startApplication(AppStartOptions options)
         runtime->window = options.window;
         QQmlEngine *engine = options.window->engine();
         runtime->state->attachTo(engine);
+        runtime->state->input()->watch(options.window);
         engine->addImportPath(QStringLiteral("qrc:/"));
         options.window->setResizeMode(QQuickView::SizeRootObjectToView);
         options.window->setSource(QUrl(QStringLiteral("qrc:/Quivo/Main.qml")));

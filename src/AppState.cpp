@@ -23,6 +23,7 @@
 #include "core/shell/MessageBar.h"
 #include "core/shell/Navigator.h"
 #include "ScreenModel.h"
+#include "input/InputRouter.h"
 
 #include <QDebug>
 #include <QNetworkAccessManager>
@@ -41,7 +42,7 @@ AppState::AppState(Dependencies deps, bool storedAuthenticated, bool serverConfi
                    QObject *parent)
     : QObject(parent), m_deps(deps), m_storedAuthenticated(storedAuthenticated), m_serverConfigured(serverConfigured),
       m_initialMode(mode), m_navigator(new Navigator(this)), m_messages(new MessageBar(this)),
-      m_dialogs(new DialogHost(this)), m_features(FeatureRegistry::collect()), m_connection(new ConnectionStatus(this))
+      m_dialogs(new DialogHost(this)), m_input(new InputRouter(this)), m_features(FeatureRegistry::collect()), m_connection(new ConnectionStatus(this))
 {
     // The banner follows the machine's connection, every backend exchange and the live channel.
     m_connection->setNetworkOnline(NetworkService::instance().isOnline());
@@ -60,6 +61,10 @@ AppState::AppState(Dependencies deps, bool storedAuthenticated, bool serverConfi
     }, 5000);
     if (!m_deps.clock)
         m_deps.clock = &m_systemClock;
+    m_input->setDialogs(m_dialogs);
+    m_input->setMessages(m_messages);
+    if (m_deps.prefs)
+        m_input->setSettings(ScanSettings::fromPreferences(*m_deps.prefs));
     for (const auto &page : m_features.pages())
         m_navigator->registerPage(page.name, QUrl(page.url));
     m_dialogs->registerDialog(QStringLiteral("confirm"), QUrl(QStringLiteral("qrc:/Quivo/core/shell/ConfirmDialog.qml")));
@@ -122,9 +127,38 @@ AuthProvider *AppState::auth()
     if (!m_auth) {
         m_auth = new AuthProvider(m_deps.prefs, m_deps.services ? m_deps.services->browserSignIn : nullptr, this);
         m_created << QStringLiteral("AuthProvider");
+        // Nothing of one account stays on screen for the next: at sign-out (session expiry
+        // included) every account's holder is emptied.
+        connect(m_auth, &AuthProvider::changed, this, [this] {
+            const std::optional<QString> account = m_auth->isAuthenticated() ? m_auth->userId() : std::nullopt;
+            if (account == m_account)
+                return;
+            m_account = account;
+            forgetAccountData();
+        });
         m_auth->checkAuth(); // runs while the splash shows; not awaited
     }
     return m_auth;
+}
+
+void AppState::forgetAccountData()
+{
+    // Only holders that exist: none is created for this.
+    if (m_products)
+        m_products->clear();
+    if (m_customers)
+        m_customers->clear();
+    if (m_suppliers)
+        m_suppliers->clear();
+    if (m_purchaseOrders)
+        m_purchaseOrders->clear();
+    if (m_analytics)
+        m_analytics->clear();
+    if (m_cashiers)
+        m_cashiers->clear();
+    if (m_superAdmin)
+        m_superAdmin->clear();
+    // The notification feed follows the session itself (bindAuth); OrderProvider keeps no orders.
 }
 
 ProductProvider *AppState::products() { return holder(m_products, "ProductProvider"); }

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <optional>
 #include <memory>
 
 class AnalyticsProvider;
@@ -41,6 +42,8 @@ Q_MOC_INCLUDE("core/providers/NotificationProvider.h")
 Q_MOC_INCLUDE("core/shell/DialogHost.h")
 Q_MOC_INCLUDE("core/shell/MessageBar.h")
 Q_MOC_INCLUDE("core/shell/Navigator.h")
+Q_MOC_INCLUDE("input/InputRouter.h")
+class InputRouter;
 class KeyValueStore;
 class MessageBar;
 class Navigator;
@@ -62,6 +65,7 @@ class AppState : public QObject {
     Q_PROPERTY(Navigator *navigator READ navigator CONSTANT)
     Q_PROPERTY(MessageBar *messages READ messages CONSTANT)
     Q_PROPERTY(DialogHost *dialogs READ dialogs CONSTANT)
+    Q_PROPERTY(InputRouter *input READ input CONSTANT)
     Q_PROPERTY(ProductProvider *products READ products CONSTANT)
     Q_PROPERTY(CustomerProvider *customers READ customers CONSTANT)
     Q_PROPERTY(SupplierProvider *suppliers READ suppliers CONSTANT)
@@ -111,6 +115,8 @@ public:
     Navigator *navigator() const { return m_navigator; }
     MessageBar *messages() const { return m_messages; }
     DialogHost *dialogs() const { return m_dialogs; }
+    // Where keys and scans go: the page or dialog on top.
+    InputRouter *input() const { return m_input; }
     const Dependencies &dependencies() const { return m_deps; }
     const FeatureRegistry &features() const { return m_features; }
     Clock *clock() const { return m_deps.clock; }
@@ -134,6 +140,8 @@ public:
 
 private:
     template<typename T> T *holder(T *&slot, const char *name);
+    // Empties every holder of the account that signed out (or was replaced by another).
+    void forgetAccountData();
 
     Dependencies m_deps;
     SystemClock m_systemClock;
@@ -143,6 +151,7 @@ private:
     Navigator *m_navigator;
     MessageBar *m_messages;
     DialogHost *m_dialogs;
+    InputRouter *m_input;
     FeatureRegistry m_features;
     AuthProvider *m_auth = nullptr;
     ThemeProvider *m_theme = nullptr;
@@ -161,6 +170,7 @@ private:
     std::unique_ptr<Folders> m_folders;
     ConnectionStatus *m_connection;
     QStringList m_created;
+    std::optional<QString> m_account; // the signed-in user whose data the holders keep
 };
 
 // Everything the entry builds, in start-up order. Used by the entry, the UI tests and tools.

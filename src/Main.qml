@@ -27,6 +27,8 @@ Item {
         anchors.topMargin: connectionBanner.height
         focus: true
     }
+    // Keys and scans go to the page on top (or a dialog over it), nowhere else.
+    Binding { target: App.input; property: "page"; value: stack.currentItem }
 
     Connections {
         target: App.navigator

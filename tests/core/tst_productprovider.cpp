@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QUrlQuery>
 
 using Response = FakeHttpServer::Response;
 
@@ -293,6 +294,74 @@ private slots:
         for (int i = 1; i < 25; ++i)
             expected << QString("p%1").arg(i);
         QCOMPARE(ids(products), expected);
+    }
+
+    // A search keystroke and a scan both ask for the whole catalogue while it loads: one load
+    // runs, the second caller waits for it, and every product is listed once, also when a next
+    // page loaded meanwhile brought some of them.
+    void overlappingWholeLoadsListEachProductOnce()
+    {
+        LoadedCatalogue c; // p0..p19
+        c.f.server.on("GET", "/api/products", [&](const FakeHttpServer::Request &r) {
+            const QUrlQuery q(r.query);
+            const int n = q.queryItemValue("page").toInt();
+            const int limit = q.queryItemValue("limit").toInt();
+            // 45 products in all, in pages of `limit`.
+            Response answer = Response::json(200, page(qMax(0, qMin(limit, 45 - (n - 1) * limit)), "p", (n - 1) * limit));
+            answer.hang = limit == 10 && n == 1;
+            return answer;
+        });
+        c.f.server.clear();
+        auto first = c.products.fetchAllPages(std::nullopt, false, 10, 1);
+        QTRY_COMPARE(c.f.server.hungCount(), 1);
+        auto second = c.products.fetchAllPages(std::nullopt, false, 10, 1);
+        await(c.products.fetchProducts()); // the list's own next page, p20..p39
+        QTest::qWait(50);
+        QCOMPARE(c.f.server.requests().size(), 2); // the second load sent nothing
+        QVERIFY(c.f.server.answerHung(Response::json(200, page(10, "p", 0))));
+        await(std::move(second));
+        QVERIFY(!c.products.isLoadingAll());
+        await(std::move(first));
+        QStringList expected;
+        for (int i = 0; i < 45; ++i)
+            expected << QString("p%1").arg(i);
+        QStringList got = ids(c.products);
+        QCOMPARE(got.size(), 45);
+        got.sort();
+        expected.sort();
+        QCOMPARE(got, expected);
+    }
+
+    // Sold products lose their stock at once (not those that keep none); another account's
+    // sign-in empties the catalogue, and an answer for the old one does not refill it.
+    void soldStockAndClearing()
+    {
+        ApiFixture f;
+        f.server.on("GET", "/api/products", Response::json(200, R"([
+            {"_id":"a","name":"Tea","stock":10},{"_id":"b","name":"Service","stock":0,"trackStock":false},{"_id":"c","name":"Dal","stock":3}])"));
+        ProductProvider products;
+        await(products.fetchProducts(true));
+        products.recordSold({{"a", 2}, {"b", 1}});
+        QCOMPARE(products.products()[0].value("stock").toDouble(), 8.0);
+        QCOMPARE(products.products()[1].value("stock").toDouble(), 0.0);
+        QCOMPARE(products.products()[2].value("stock").toDouble(), 3.0);
+
+        Response hung = Response::json(200, R"([{"_id":"a","name":"Tea"}])");
+        hung.hang = true;
+        f.server.on("GET", "/api/products", hung);
+        f.server.on("GET", "/api/categories", hung);
+        auto page = products.fetchProducts(true);
+        auto categories = products.fetchCategories("u1");
+        QTRY_COMPARE(f.server.hungCount(), 2);
+        products.clear();
+        QCOMPARE(products.productCount(), 0);
+        QVERIFY(!products.isLoading());
+        while (f.server.answerHung(Response::json(200, R"([{"_id":"a","name":"Tea"}])"))) {
+        }
+        await(std::move(page));
+        await(std::move(categories));
+        QCOMPARE(products.productCount(), 0);
+        QVERIFY(products.categories().isEmpty());
     }
 
     void allPagesFailureKeepsTheListAndRaises()

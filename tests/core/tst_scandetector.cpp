@@ -2,30 +2,6 @@
 #include "input/ScanDetector.h"
 #include "services/KeyValueStore.h"
 
-#include <QWindow>
-
-namespace {
-// Records the key presses that reach it, after any filter.
-class KeyWindow : public QWindow {
-public:
-    QList<int> pressed;
-    QString typed;
-protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        pressed << event->key();
-        typed += event->text();
-    }
-};
-
-// QTest has no keyClicks for a QWindow.
-void typeInto(QWindow *window, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::keyClick(window, c.toLatin1());
-}
-} // namespace
-
 class TstScanDetector : public QObject {
     Q_OBJECT
 private slots:
@@ -116,51 +92,6 @@ private slots:
         const ScanSettings s = ScanSettings::fromPreferences(prefs);
         QCOMPARE(s.minLength, expectedMinLength);
         QCOMPARE(s.maxGapMs, expectedMaxGapMs);
-    }
-
-    // Through the event filter. A wide gap keeps the outcome independent of machine load:
-    // the timing rule itself is covered above.
-    void windowFilter()
-    {
-        KeyWindow window;
-        window.resize(100, 100);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        ScanDetector detector({4, 60000});
-        detector.watch(&window);
-        QSignalSpy spy(&detector, &ScanDetector::scanned);
-
-        typeInto(&window, QStringLiteral("8901"));
-        QTest::keyClick(&window, Qt::Key_Return);
-        QCOMPARE(spy.size(), 1);
-        QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("8901"));
-        QCOMPARE(window.typed, QStringLiteral("8901")); // characters pass, the Enter does not
-        QVERIFY(!window.pressed.contains(Qt::Key_Return));
-
-        // Too short: the Enter is the field's.
-        typeInto(&window, QStringLiteral("ab"));
-        QTest::keyClick(&window, Qt::Key_Enter);
-        QCOMPARE(spy.size(), 1);
-        QCOMPARE(window.pressed.last(), int(Qt::Key_Enter));
-
-        // A non-text key in the middle breaks the burst.
-        typeInto(&window, QStringLiteral("12"));
-        QTest::keyClick(&window, Qt::Key_Left);
-        typeInto(&window, QStringLiteral("34"));
-        QTest::keyClick(&window, Qt::Key_Return);
-        QCOMPARE(spy.size(), 1);
-
-        detector.setEnabled(false);
-        typeInto(&window, QStringLiteral("5678"));
-        QTest::keyClick(&window, Qt::Key_Return);
-        QCOMPARE(spy.size(), 1);
-        QCOMPARE(window.pressed.last(), int(Qt::Key_Return));
-
-        detector.setEnabled(true);
-        detector.watch(nullptr);
-        typeInto(&window, QStringLiteral("5678"));
-        QTest::keyClick(&window, Qt::Key_Return);
-        QCOMPARE(spy.size(), 1);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "providers/CartProvider.h"
 #include "providers/CustomerProvider.h"
 #include "providers/OrderProvider.h"
+#include "providers/ProductProvider.h"
 #include "shell/DialogHost.h"
 #include "shell/MessageBar.h"
 #include <QJsonArray>
@@ -145,6 +146,154 @@ private slots:
         QCOMPARE(t.api.server.requestsTo("POST", "/api/customers").size(), 1);
         QCOMPARE(t.launcher.launched.size(), 1);
         QVERIFY(t.launcher.launched.first().toString(QUrl::FullyEncoded).startsWith("https://wa.me/919876543210?text=Hello%20Customer"));
+    }
+
+    // The answer of a sale is lost; the cashier then pays by another method and names the
+    // customer before trying again. It is the same sale: sent under the same reference, and
+    // the backend's refusal of the changed body, carrying the order it booked the first time,
+    // is the sale's result rather than an error.
+    void retryAfterALostAnswerIsTheSameSale()
+    {
+        Till t;
+        QByteArray bookedKey;
+        QJsonObject booked;
+        t.api.server.on("POST", "/api/orders", [&](const FakeHttpServer::Request &r) {
+            if (bookedKey.isEmpty()) {
+                bookedKey = r.header("Idempotency-Key");
+                booked = r.json().toObject();
+                booked.insert("_id", "o-9");
+                return Response::json(502, R"({"message":"Bad gateway"})"); // booked, answer lost
+            }
+            if (r.header("Idempotency-Key") != bookedKey)
+                return Response::json(201, stored(r)); // a second booking of one sale
+            const QJsonObject refusal{{"message", "This Idempotency-Key was already used for a different request"},
+                                      {"order", booked}};
+            return Response::json(422, QJsonDocument(refusal).toJson(QJsonDocument::Compact));
+        });
+        QString receiptOf;
+        t.dialogs.script = {reply("complete"),
+                            [](const QVariantMap &args) {
+                                ScriptedDialogs::modelOf<PosCheckoutModel>(args)->setPaymentMethod("Online");
+                                return QVariant("customer");
+                            },
+                            reply(QVariantMap{{"select", QVariantMap{{"_id", "c1"}, {"name", "Ravi"}, {"mobile", "9876543210"}}}}),
+                            reply("complete"),
+                            [&](const QVariantMap &args) {
+                                receiptOf = ScriptedDialogs::modelOf<PosReceiptModel>(args)->receipt().orderId;
+                                return QVariant();
+                            }};
+        await(t.model.checkoutFlow());
+
+        QCOMPARE(t.dialogs.opened, (QStringList{"posCheckout", "posCheckout", "posCustomerSearch", "posCheckout", "posReceipt"}));
+        const auto sales = t.api.server.requestsTo("POST", "/api/orders");
+        QCOMPARE(sales.size(), 2);
+        QCOMPARE(sales[1].header("Idempotency-Key"), bookedKey);
+        QCOMPARE(sales[1].json().toObject().value("paymentMethod").toString(), QString("Online"));
+        QCOMPARE(t.model.cart()->lineCount(), 0);
+        QCOMPARE(t.messages.text(), QString("Order Placed Successfully!"));
+        QVERIFY2(receiptOf.contains("o-9"), qPrintable(receiptOf));
+    }
+
+    // After a sale the sold products' stock is right at once, and the till is free for the
+    // next flow while the whole catalogue reloads behind it.
+    void nextSaleNeedNotWaitForTheCatalogue()
+    {
+        Till t;
+        ProductProvider products;
+        t.api.server.on("GET", "/api/products", Response::json(200, R"([{"_id":"p1","name":"Masala Tea","price":100,"stock":5,"gstRate":18}])"));
+        await(products.fetchProducts(true));
+        t.model.setProducts(&products);
+        Response hung = Response::json(200, "[]");
+        hung.hang = true;
+        t.api.server.on("GET", "/api/products", hung);
+        t.api.server.on("POST", "/api/orders", [](const FakeHttpServer::Request &r) { return Response::json(201, stored(r)); });
+        t.api.server.on("GET", "/api/orders/held", Response::json(200, "[]"));
+        t.dialogs.script = {reply("complete"), reply(QVariant())};
+        await(t.model.checkoutFlow());
+        QCOMPARE(products.products().first().value("stock").toDouble(), 3.0);
+        QVERIFY(products.isLoadingAll());
+
+        t.dialogs.script = {reply(QVariant())};
+        await(t.model.heldOrdersFlow());
+        QCOMPARE(t.dialogs.opened.last(), QString("posHeldOrders"));
+    }
+
+    // A held order resumed while the catalogue is still coming in waits for it: its lines get
+    // the products' own rate and stock, not placeholders.
+    void resumeWaitsForProductsStillLoading()
+    {
+        Till t;
+        ProductProvider products;
+        t.api.server.on("GET", "/api/products", Response::json(200, R"([{"_id":"p1","name":"Masala Tea","price":100,"stock":5,"gstRate":18}])"));
+        await(products.fetchProducts(true));
+        t.model.setProducts(&products);
+        Response hung = Response::json(200, "[]");
+        hung.hang = true;
+        t.api.server.on("GET", "/api/products", hung);
+        auto all = products.fetchAllPages(std::nullopt, false, 200, 1);
+        QTRY_COMPARE(t.api.server.hungCount(), 1);
+
+        t.dialogs.script = {reply(true)}; // "Replace Cart?"
+        const QJsonObject held{{"_id", "h1"},
+                               {"orderItems", QJsonArray{QJsonObject{{"product", "p2"}, {"name", "Toor Dal"}, {"qty", 2}, {"price", 120}}}}};
+        auto resume = t.model.resumeFlow(held);
+        QTRY_VERIFY(t.model.busy());
+        QVERIFY(t.api.server.answerHung(Response::json(200, R"([{"_id":"p1","name":"Masala Tea","price":100,"stock":5,"gstRate":18},
+            {"_id":"p2","name":"Toor Dal","price":120,"stock":7,"gstRate":5}])")));
+        await(std::move(resume));
+        await(std::move(all));
+        QVERIFY(!t.model.busy());
+        QCOMPARE(t.model.cart()->lineCount(), 1);
+        const PosCartItem line = t.model.cart()->items().first();
+        QCOMPARE(line.productId, QString("p2"));
+        QCOMPARE(line.gstRate, 5.0);
+        QCOMPARE(line.stock, qint64(7));
+        QCOMPARE(line.qty, qint64(2));
+    }
+
+    // The customer search by keys: a search with matches starts on the first one (Enter picks
+    // the one customer found by mobile), every match can be reached, and "Add New" above them.
+    void customerSearchByKeys()
+    {
+        ApiFixture api;
+        api.signIn();
+        api.server.on("GET", "/api/customers", Response::json(200, R"([
+            {"_id":"c1","name":"Ravi Kumar","mobile":"9876543210"},{"_id":"c2","name":"Ravi Shah","mobile":"9876500000"}])"));
+        CustomerProvider customers;
+        PosCustomerSearchModel search(&customers, QString("u1"));
+        search.setText("Ravi");
+        QTRY_COMPARE(search.count(), 2);
+        QVERIFY(search.addNewShown());
+        QCOMPARE(search.current(), 0);
+        QCOMPARE(search.currentChoice().value("select").toMap().value("_id").toString(), QString("c1"));
+        search.moveCurrent(1);
+        QCOMPARE(search.currentChoice().value("select").toMap().value("_id").toString(), QString("c2"));
+        search.moveCurrent(1); // the last stays the last
+        QCOMPARE(search.current(), 1);
+        search.moveCurrent(-5);
+        QCOMPARE(search.current(), -1);
+        QCOMPARE(search.currentChoice().value("addNew").toString(), QString("Ravi"));
+
+        api.server.on("GET", "/api/customers", Response::json(200, "[]"));
+        search.setText("Ravindra");
+        QTRY_COMPARE(search.count(), 0);
+        QCOMPARE(search.current(), -1); // nothing found: Enter adds
+        QCOMPARE(search.currentChoice().value("addNew").toString(), QString("Ravindra"));
+    }
+
+    // Checkout by keys: the method steps through all three and stops at the ends.
+    void paymentMethodByKeys()
+    {
+        Till t;
+        PosCheckoutModel checkout(t.model.cart());
+        QCOMPARE(checkout.paymentMethod(), QString("Cash"));
+        checkout.stepPaymentMethod(1);
+        QCOMPARE(checkout.paymentMethod(), QString("Online"));
+        checkout.stepPaymentMethod(1);
+        checkout.stepPaymentMethod(1);
+        QCOMPARE(checkout.paymentMethod(), QString("Card"));
+        checkout.stepPaymentMethod(-1);
+        QCOMPARE(checkout.paymentMethod(), QString("Online"));
     }
 
     void scanAddsByCodeOrSaysNothingMatched()

@@ -3,6 +3,7 @@
 // needs from it: items by name, the focused item's name, keys and typing, the QML warnings.
 #include "AppState.h"
 #include "TestSupport.h"
+#include "input/ScanDetector.h"
 #include "platform/QuietPlatform.h"
 #include "shell/Navigator.h"
 
@@ -124,10 +125,20 @@ struct RunningApp {
         return page ? page->objectName() : QString();
     }
     void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(&view, Qt::Key(k), m); }
+    // A person typing: the keys, then a pause longer than a scanner's gap, so that the next key
+    // (an Enter) is not taken for the end of a scan.
     void type(const QString &text)
     {
         for (const QChar c : text)
             QTest::keyClick(&view, c.toLatin1());
+        QTest::qWait(ScanSettings{}.maxGapMs + 30);
+    }
+    // A barcode scanner: the code as one fast burst, then Enter.
+    void scan(const QString &code)
+    {
+        for (const QChar c : code)
+            QTest::keyClick(&view, c.toLatin1());
+        QTest::keyClick(&view, Qt::Key_Return);
     }
 };
 

@@ -7,7 +7,13 @@
 #include "services/AnalyticsService.h"
 #include "auth/AuthScreenModel.h"
 #include "pos/PosScreenModel.h"
+#include "providers/AnalyticsProvider.h"
+#include "providers/CashierProvider.h"
+#include "providers/CustomerProvider.h"
 #include "providers/ProductProvider.h"
+#include "providers/PurchaseOrderProvider.h"
+#include "providers/SuperAdminProvider.h"
+#include "providers/SupplierProvider.h"
 #include "shell/DialogHost.h"
 #include "core/providers/CartProvider.h"
 #include "providers/PosController.h"
@@ -35,6 +41,8 @@ private slots:
     void everyScreenLoadsWithoutWarnings();
     void expiredSessionSignsOutOnce();
     void rejectionWhileSignedOutChangesNothing();
+    void signOutForgetsTheAccount_data();
+    void signOutForgetsTheAccount();
     void holdersAreCreatedOnceOnFirstRead();
     void pageChangesAreReportedAsScreenViews();
     void sharedControls_data();
@@ -135,6 +143,103 @@ void Startup::expiredSessionSignsOutOnce()
     QCOMPARE(app.state().messages()->text(), QString("Session expired. Please log in again."));
     QCOMPARE(app.state().messages()->pending(), 0); // shown once
     QCOMPARE(app.runtime->prefs->boolean("isAuthenticated", true), false);
+}
+
+void Startup::signOutForgetsTheAccount_data()
+{
+    QTest::addColumn<bool>("expired"); // signed out by the server's refusal, not by the user
+    QTest::newRow("sign-out") << false;
+    QTest::newRow("session expiry") << true;
+}
+
+// Another owner signing in on the same PC sees nothing of the first one's shop: at sign-out
+// every holder of the account empties, and loads of that account still on their way when it
+// ended leave nothing behind when they answer.
+void Startup::signOutForgetsTheAccount()
+{
+    QFETCH(bool, expired);
+    // What the account's shop answers; while `hold` is set these answers wait.
+    const QHash<QString, QByteArray> answers{
+        {"/api/customers", R"([{"_id":"c1","name":"Ravi"}])"},
+        {"/api/supplier", R"([{"_id":"s1","name":"Agro"}])"},
+        {"/api/purchaseOrders", R"({"purchaseOrders":[{"_id":"po1","order_no":"PO-1","status":"pending",)"
+                                R"("createdAt":"2025-01-05T10:00:00Z"}]})"},
+        {"/api/analytics/profit", R"({"totalProfit":900})"},
+        {"/api/analytics/top-selling", R"([{"name":"Tea"}])"},
+        {"/api/analytics/dead-stock", R"([{"name":"Soap"}])"},
+        {"/api/analytics/sales", R"({"dailySales":[{"date":"2025-01-05","sales":900}]})"},
+        {"/api/auth/cashiers", R"([{"_id":"k1","name":"Kiran"}])"},
+        {"/api/super-admin/stats", R"({"totalShops":3})"},
+        {"/api/super-admin/admins", R"({"users":[{"name":"Asha Traders"}],"page":1,"pages":2})"},
+        {"/api/products", R"([{"_id":"p1","name":"Tea","price":10,"costPrice":6}])"}};
+    bool hold = false;
+    QList<QByteArray> held; // the answers of the waiting requests, oldest first
+    RunningApp app(Session{"admin", "Asha"});
+    AppState &s = app.state();
+    QTRY_VERIFY(s.auth()->isAuthenticated());
+    s.navigator()->replaceAll("LoginScreen"); // no screen loads anything of its own
+    app.server.setFallback([&](const FakeHttpServer::Request &r) {
+        if (!answers.contains(r.path))
+            return FakeHttpServer::Response::json(404, "{}");
+        if (!hold)
+            return FakeHttpServer::Response::json(200, answers.value(r.path));
+        held << answers.value(r.path);
+        FakeHttpServer::Response wait;
+        wait.hang = true;
+        return wait;
+    });
+    const auto loadAll = [&s] {
+        std::vector<QCoro::Task<void>> loads;
+        loads.push_back(s.customers()->searchCustomers("", QString("u1")));
+        loads.push_back(s.suppliers()->fetchSuppliers(QString("u1")));
+        loads.push_back(s.purchaseOrders()->fetchPurchaseOrders());
+        loads.push_back(s.analytics()->fetchDashboardData("u1"));
+        loads.push_back(s.cashiers()->fetchCashiers());
+        loads.push_back(s.superAdmin()->fetchDashboardStats());
+        loads.push_back(s.superAdmin()->fetchAdminsList(true));
+        loads.push_back(s.products()->fetchProducts(true));
+        return loads;
+    };
+    // How much each holder keeps: customers, suppliers, purchase orders, dashboard figures,
+    // cashiers, platform data, catalogue.
+    const auto kept = [&s] {
+        const AnalyticsProvider *a = s.analytics();
+        return QList<qsizetype>{s.customers()->customers().size(), s.suppliers()->suppliers().size(),
+                                s.purchaseOrders()->purchaseOrders().size(),
+                                a->profitData().size() + a->topSelling().size() + a->deadStock().size()
+                                    + a->dailySales().size(),
+                                s.cashiers()->cashiers().size(),
+                                s.superAdmin()->stats().size() + s.superAdmin()->users().size(),
+                                qsizetype(s.products()->productCount())};
+    };
+    for (auto &load : loadAll())
+        await(std::move(load));
+    QCOMPARE(kept(), (QList<qsizetype>{1, 1, 1, 4, 1, 2, 1}));
+
+    // The same loads again, still unanswered when the account signs out.
+    hold = true;
+    std::vector<QCoro::Task<void>> late = loadAll();
+    QTRY_VERIFY(app.server.hungCount() > 0);
+    if (expired)
+        await(s.onSessionExpired());
+    else
+        s.signOut();
+    QTRY_VERIFY(!s.auth()->isAuthenticated());
+    const QList<qsizetype> nothing{0, 0, 0, 0, 0, 0, 0};
+    QCOMPARE(kept(), nothing);
+    // One by one: the client keeps a few requests open at once, the others follow them.
+    for (int answered = 0; answered < 11; ++answered) {
+        QTRY_VERIFY(held.size() > answered && app.server.hungCount() > 0);
+        QVERIFY(app.server.answerHung(FakeHttpServer::Response::json(200, held.at(answered))));
+    }
+    for (auto &load : late) {
+        try {
+            await(std::move(load));
+        } catch (const std::exception &) {
+            // A load may report that its account is gone; nothing of it may stay.
+        }
+    }
+    QCOMPARE(kept(), nothing);
 }
 
 void Startup::rejectionWhileSignedOutChangesNothing()
@@ -360,8 +465,7 @@ void Startup::saleAtTheTillByKeyboardAndScanner()
     QTRY_COMPARE(model->cart()->lineCount(), 1);
 
     // The scanner types its code fast and ends with Enter: one more unit, the code leaves the field.
-    app.type("8901");
-    QTest::keyClick(&app.view, Qt::Key_Return);
+    app.scan("8901");
     QTRY_COMPARE(model->cart()->items().first().qty, qint64(2));
     QCOMPARE(app.item("posSearch")->property("text").toString(), QString("tea"));
 
@@ -489,8 +593,7 @@ void Startup::catalogueByKeyboardAndScanner()
     QTRY_COMPARE(nav->currentPage(), QString("ProductListScreen"));
 
     QTRY_COMPARE(app.focused(), QString("productSearchField"));
-    app.type("8901001");
-    QTest::keyClick(&app.view, Qt::Key_Return);
+    app.scan("8901001");
     QTRY_COMPARE(nav->currentPage(), QString("ProductDetailScreen"));
     QTRY_COMPARE(app.item("productName")->property("text").toString(), QString("Masala Tea"));
     QVERIFY2(WarningLog::lines.isEmpty(), qPrintable(WarningLog::text()));

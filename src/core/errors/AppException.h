@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QByteArray>
+#include <QJsonValue>
 #include <exception>
 #include <stdexcept>
 
@@ -16,7 +17,18 @@ private:
 };
 
 // 1xx/3xx/4xx answers, empty success bodies, invalid addresses, unexpected failures.
-class ApiException : public AppException { using AppException::AppException; };
+class ApiException : public AppException {
+public:
+    using AppException::AppException;
+    // An HTTP answer: its status and decoded body travel along for callers that read more.
+    ApiException(QString message, int status, QJsonValue body)
+        : AppException(std::move(message)), m_status(status), m_body(std::move(body)) {}
+    int status() const noexcept { return m_status; }
+    const QJsonValue &body() const noexcept { return m_body; }
+private:
+    int m_status = 0;
+    QJsonValue m_body;
+};
 // The server could not be reached (connection failure, time-out, HTTP client failure).
 class NetworkException : public AppException { using AppException::AppException; };
 // 5xx answers.

@@ -80,6 +80,9 @@ public:
     // every attempt at the same cart, so that a retry after a lost answer is not booked again;
     // a new one after any change of the cart (clearCart after a completed sale included).
     QString saleReference();
+    // The checkout keeps its sale's reference across a change it makes itself (the customer
+    // chosen on a retry): it is still the same sale.
+    void keepSaleReference(const QString &reference) { m_saleReference = reference; }
 
 signals:
     void changed();

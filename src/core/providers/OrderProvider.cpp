@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QUrl>
+#include <optional>
 
 namespace {
 QJsonObject requireObject(const QJsonValue &answer)
@@ -25,6 +26,22 @@ ApiService::Headers referenceHeader(const QString &clientReference)
     if (clientReference.isEmpty())
         return {};
     return {{QByteArrayLiteral("Idempotency-Key"), clientReference.toUtf8()}};
+}
+
+// A sale sent again under its reference with other entries (another payment, a customer chosen
+// on the retry) was booked the first time, its answer lost: the backend refuses the new body
+// and hands back the order it booked then, which is this sale's result.
+std::optional<QJsonObject> bookedBefore(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiException &e) {
+        const QJsonValue order = e.body().toObject().value(QLatin1String("order"));
+        if (e.status() == 422 && order.isObject() && order.toObject().value(QLatin1String("_id")).isString())
+            return order.toObject();
+    } catch (...) {
+    }
+    return std::nullopt;
 }
 
 QString ordersPath(const QString &orderId)
@@ -70,6 +87,12 @@ QCoro::Task<QJsonObject> OrderProvider::createOrder(QList<QJsonObject> orderItem
                                                   referenceHeader(clientReference)));
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (failure && !clientReference.isEmpty()) {
+        if (const auto booked = bookedBefore(failure)) {
+            order = *booked;
+            failure = nullptr;
+        }
     }
     if (failure) {
         emit changed();
@@ -121,6 +144,12 @@ QCoro::Task<QJsonObject> OrderProvider::updateOrder(QString orderId, OrderedJson
         order = requireObject(co_await m_api.put(ordersPath(orderId), body, referenceHeader(clientReference)));
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (failure && !clientReference.isEmpty()) {
+        if (const auto booked = bookedBefore(failure)) {
+            order = *booked;
+            failure = nullptr;
+        }
     }
     if (failure) {
         emit changed();

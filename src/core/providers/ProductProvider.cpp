@@ -1,5 +1,6 @@
 #include "providers/ProductProvider.h"
 #include <QPointer>
+#include <QCoro/QCoroSignal>
 #include "providers/BusyGuard.h"
 #include "errors/AppException.h"
 #include "models/PosModels.h"
@@ -117,21 +118,54 @@ QCoro::Task<void> ProductProvider::fetchProducts(bool refresh, std::optional<QSt
     }
 }
 
+QCoro::Task<void> ProductProvider::joinAllPages()
+{
+    const QPointer<ProductProvider> self(this);
+    while (self && m_allRun) {
+        const std::shared_ptr<AllPagesRun> run = m_allRun;
+        while (self && !run->done)
+            co_await qCoro(this, &ProductProvider::allPagesSettled);
+        if (!self)
+            co_return;
+        // A newer load took over from the one joined: its outcome is the one that counts.
+        if (m_allRun && m_allRun != run)
+            continue;
+        if (run->failure)
+            std::rethrow_exception(run->failure);
+        co_return;
+    }
+}
+
 QCoro::Task<void> ProductProvider::fetchAllPages(std::optional<QString> userId, bool replace, int limit, int inFlight)
 {
+    // Two loads appending into one list would add every product twice.
+    if (!replace && m_allRun && m_allRun->generation == m_generation) {
+        co_await joinAllPages();
+        co_return;
+    }
     limit = qMax(1, limit);
     inFlight = qMax(1, inFlight);
     const QPointer<ProductProvider> self(this);
     if (replace) // the new list supersedes whatever paging ran before
         ++m_generation;
     const quint64 generation = m_generation;
+    const auto run = std::make_shared<AllPagesRun>();
+    run->generation = generation;
+    m_allRun = run;
     ++m_loadingAll;
     emit changed();
 
     QSet<QString> known;
-    if (!replace)
+    qsizetype knownSize = -1; // the list's size when `known` was last made from it
+    const auto refreshKnown = [&] {
+        // A next page loaded beside this one may have grown the list meanwhile.
+        if (replace || knownSize == m_products.size())
+            return;
+        known.clear();
         for (const QJsonObject &p : std::as_const(m_products))
             known.insert(ProductRecord::id(p));
+        knownSize = m_products.size();
+    };
     QList<QJsonObject> collected;
     QHash<int, QList<QJsonObject>> arrived; // pages that came before an earlier one
     int nextToJoin = 1;
@@ -141,6 +175,7 @@ QCoro::Task<void> ProductProvider::fetchAllPages(std::optional<QString> userId, 
     const auto stale = [&] { return !self || generation != m_generation; };
     const auto joinInOrder = [&] {
         bool grew = false;
+        refreshKnown();
         while (arrived.contains(nextToJoin)) {
             for (const QJsonObject &p : arrived.take(nextToJoin)) {
                 const QString id = ProductRecord::id(p);
@@ -152,6 +187,8 @@ QCoro::Task<void> ProductProvider::fetchAllPages(std::optional<QString> userId, 
             }
             ++nextToJoin;
         }
+        if (!replace)
+            knownSize = m_products.size();
         if (grew && !replace)
             emit changed();
     };
@@ -184,6 +221,8 @@ QCoro::Task<void> ProductProvider::fetchAllPages(std::optional<QString> userId, 
         workers.push_back(worker());
     for (auto &w : workers)
         co_await w;
+    run->failure = failure;
+    run->done = true;
     if (!self)
         co_return;
     if (!stale() && !failure) {
@@ -191,19 +230,57 @@ QCoro::Task<void> ProductProvider::fetchAllPages(std::optional<QString> userId, 
             m_products = collected;
         m_hasMore = false;
     }
+    if (m_allRun == run)
+        m_allRun.reset();
     --m_loadingAll;
     emit changed();
+    emit allPagesSettled();
     if (failure) {
         qDebug().noquote() << QString::fromLatin1("Fetch All Products Error: ") + errorText(failure);
         std::rethrow_exception(failure);
     }
 }
 
+void ProductProvider::recordSold(const QHash<QString, qint64> &soldById)
+{
+    if (soldById.isEmpty())
+        return;
+    bool changedAny = false;
+    for (QJsonObject &p : m_products) {
+        const auto sold = soldById.constFind(ProductRecord::id(p));
+        if (sold == soldById.cend() || !ProductRecord::trackStock(p))
+            continue;
+        p.insert(QStringLiteral("stock"), double(ProductRecord::stock(p) - *sold));
+        changedAny = true;
+    }
+    if (changedAny)
+        emit changed();
+}
+
+void ProductProvider::clear()
+{
+    // Loads still running belong to the old generation: their answers are dropped.
+    ++m_generation;
+    ++m_account;
+    m_products.clear();
+    m_categories.clear();
+    m_currentPage = 1;
+    m_hasMore = true;
+    m_isLoading = false;
+    m_isRefreshing = false;
+    m_isLoadingMore = false;
+    emit changed();
+}
+
 QCoro::Task<void> ProductProvider::fetchCategories(QString userId)
 {
     std::exception_ptr failure;
+    const QPointer<ProductProvider> self(this);
+    const quint64 account = m_account;
     try {
         const QJsonArray list = requireList(co_await m_api.get(QString::fromLatin1("/categories?userId=") + encoded(userId)));
+        if (!self || account != m_account)
+            co_return; // signed out (or the account changed) meanwhile
         m_categories = objectsOf(list);
     } catch (...) {
         failure = std::current_exception();

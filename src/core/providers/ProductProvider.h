@@ -2,9 +2,11 @@
 #include "services/ApiService.h"
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QVariantList>
+#include <memory>
 #include <optional>
 
 // The shop's catalogue: products loaded page by page (as the records the server sent),
@@ -42,11 +44,18 @@ public:
     // product already loaded is not added twice), so the first page stays usable meanwhile.
     // Replacing: the list is swapped once, when the last page is in, so that stock figures
     // refresh without the list shrinking first. A refresh started meanwhile supersedes it.
+    // One load at a time: asked again while one runs (not replacing), the caller waits for it
+    // and shares its outcome instead of starting a second one.
     QCoro::Task<void> fetchAllPages(std::optional<QString> userId = std::nullopt, bool replace = false,
                                     int limit = 200, int inFlight = 2);
     // Pages still being fetched by fetchAllPages.
     bool isLoadingAll() const { return m_loadingAll > 0; }
     QCoro::Task<void> fetchCategories(QString userId);
+    // A sale was booked: the sold products' stock drops at once, before the catalogue is
+    // loaded again (products that keep no stock are left alone).
+    void recordSold(const QHash<QString, qint64> &soldById);
+    // Another account signs in: nothing of this one may stay, nor arrive later.
+    Q_INVOKABLE void clear();
     // Fields keep their order in the JSON body; with a picture they go as multipart text fields.
     QCoro::Task<void> addProduct(OrderedJson fields, std::optional<QString> imagePath = std::nullopt);
     QCoro::Task<void> updateProduct(QString id, OrderedJson fields, std::optional<QString> imagePath = std::nullopt);
@@ -56,10 +65,19 @@ public:
 
 signals:
     void changed();
+    // A whole-catalogue load ended (completed, failed or superseded).
+    void allPagesSettled();
 
 private:
     QCoro::Task<QJsonValue> send(QString method, QString path, OrderedJson fields, std::optional<QString> imagePath);
     static QCoro::Task<void> loadNextPageDetached(ProductProvider *self);
+    struct AllPagesRun {
+        quint64 generation = 0;
+        std::exception_ptr failure;
+        bool done = false;
+    };
+    // Waits for the whole-catalogue load in flight (and any that supersedes it).
+    QCoro::Task<void> joinAllPages();
     QVariantList categoryMaps() const;
 
     ApiService m_api;
@@ -71,5 +89,7 @@ private:
     int m_currentPage = 1;
     bool m_isRefreshing = false; // a first page is loading (isLoading also covers saves)
     quint64 m_generation = 0;    // raised by every refresh
+    quint64 m_account = 0;       // raised by clear(): answers for the previous account are dropped
     int m_loadingAll = 0;        // fetchAllPages runs
+    std::shared_ptr<AllPagesRun> m_allRun; // the whole-catalogue load in flight
 };

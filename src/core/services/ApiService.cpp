@@ -151,9 +151,10 @@ void triggerUnauthorizedFlow()
     }
     if (a.status < 500) {
         if (!errorText.isEmpty())
-            throw ApiException(errorText);
+            throw ApiException(errorText, a.status, decoded);
         throw ApiException(download ? QStringLiteral("Download error (%1).").arg(a.status)
-                                    : QStringLiteral("Request failed (%1).").arg(a.status));
+                                    : QStringLiteral("Request failed (%1).").arg(a.status),
+                           a.status, decoded);
     }
     throw ServerException(errorText.isEmpty()
                               ? QStringLiteral("Server is currently unavailable. Please try again later.")

@@ -15,6 +15,8 @@ Item {
         onLoaded: item.open() // every dialog file is a Popup
     }
 
+    Binding { target: App.input; property: "dialog"; value: loader.item }
+
     Connections {
         target: layer.host
         function onChanged() { layer.reload() }

@@ -6,9 +6,20 @@ MessageBar::MessageBar(QObject *parent) : QObject(parent)
     connect(&m_timer, &QTimer::timeout, this, &MessageBar::dismiss);
 }
 
-void MessageBar::show(const QString &text, Kind kind, int durationMs)
+void MessageBar::show(const QString &text, Kind kind, int durationMs, bool replace)
 {
-    m_queue.append({text, kind, durationMs});
+    if (replace) {
+        // Brief till messages: the newest one counts, five taps are not five bars in a row.
+        m_queue.removeIf([](const Message &m) { return m.replaceable; });
+        m_queue.append({text, kind, durationMs, true});
+        if (m_current && m_current->replaceable) {
+            m_timer.stop();
+            next();
+            return;
+        }
+    } else {
+        m_queue.append({text, kind, durationMs, false});
+    }
     if (!m_current)
         next();
 }

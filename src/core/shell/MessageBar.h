@@ -5,7 +5,7 @@
 #include <QTimer>
 
 // Transient messages at the bottom of the window. A message still showing is not cut short;
-// the next one follows when it has gone.
+// the next one follows when it has gone (unless both are brief replaceable ones).
 class MessageBar : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool visible READ visible NOTIFY changed)
@@ -16,8 +16,9 @@ public:
     Q_ENUM(Kind)
     explicit MessageBar(QObject *parent = nullptr);
 
-    // Queues a message; kind decides its colour (red failures, green successes).
-    void show(const QString &text, Kind kind = Kind::Info, int durationMs = 4000);
+    // Queues a message; kind decides its colour (red failures, green successes). A message
+    // shown with `replace` takes the place of a showing or waiting one that was also shown so.
+    void show(const QString &text, Kind kind = Kind::Info, int durationMs = 4000, bool replace = false);
     Q_INVOKABLE void showInfo(const QString &text) { show(text, Kind::Info); }
     Q_INVOKABLE void showError(const QString &text) { show(text, Kind::Error); }
     Q_INVOKABLE void showSuccess(const QString &text) { show(text, Kind::Success); }
@@ -34,7 +35,7 @@ signals:
     void changed();
 
 private:
-    struct Message { QString text; Kind kind; int durationMs; };
+    struct Message { QString text; Kind kind; int durationMs; bool replaceable = false; };
     void next();
     std::optional<Message> m_current;
     QList<Message> m_queue;

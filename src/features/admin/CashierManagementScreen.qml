@@ -23,8 +23,8 @@ Page {
         list.forceActiveFocus()
     }
     Keys.onEscapePressed: App.navigator.pop()
-    Shortcut { sequence: "Ctrl+N"; enabled: page.model.allowed; onActivated: page.model.addCashier() }
-    Shortcut { sequence: "F5"; enabled: page.model.allowed; onActivated: page.model.refresh() }
+    Shortcut { sequence: "Ctrl+N"; enabled: InputScope.active && page.model.allowed; onActivated: page.model.addCashier() }
+    Shortcut { sequence: "F5"; enabled: InputScope.active && page.model.allowed; onActivated: page.model.refresh() }
 
     header: PageHeader {
         title: "Cashiers"

@@ -4,11 +4,16 @@ import QtQuick.Layouts
 import Quivo
 
 // Installed version, the newest published Windows build and its download. Keyboard: F5
-// reloads, Enter on "Download Windows" downloads, Escape goes back.
+// reloads, Enter on "Download Windows" downloads, Escape goes back. Also shown as a section
+// of another screen (embedded): no back arrow, its keys only while `shown`, Escape asks to go
+// back.
 Page {
     id: page
     objectName: "AppInfoScreen"
     readonly property AppInfoScreenModel model: AppInfoScreenModel { }
+    property bool embedded: false
+    property bool shown: true
+    signal backRequested()
     property bool started: false
     background: Rectangle { color: AppTheme.pageBackground }
 
@@ -47,27 +52,32 @@ Page {
     }
 
 
-    StackView.onActivated: {
+    StackView.onActivated: activate()
+    Component.onCompleted: if (embedded) Qt.callLater(activate)
+    onShownChanged: if (embedded && shown) activate()
+    function activate() {
         if (!started) {
             started = true
             model.start()
         }
         focusFirst()
     }
+    readonly property bool showing: embedded ? shown : StackView.status === StackView.Active
+    function back() { if (embedded) backRequested(); else App.navigator.pop() }
     function focusFirst() {
         (downloadButton.visible && downloadButton.enabled ? downloadButton : refreshButton).forceActiveFocus()
     }
     // While loading, the content is hidden and reload disabled; once the build is known the
     // focus goes to its download (after the bindings have settled).
     readonly property bool ready: !model.loading
-    onReadyChanged: if (ready && StackView.status === StackView.Active) Qt.callLater(page.focusFirst)
-    Keys.onEscapePressed: App.navigator.pop()
-    Shortcut { sequence: "F5"; onActivated: if (!page.model.loading) page.model.reload() }
+    onReadyChanged: if (ready && showing) Qt.callLater(page.focusFirst)
+    Keys.onEscapePressed: page.back()
+    Shortcut { sequence: "F5"; enabled: InputScope.active && page.shown; onActivated: if (!page.model.loading) page.model.reload() }
 
     header: PageHeader {
         title: "App Info"
-        showBack: true
-        onBackClicked: App.navigator.pop()
+        showBack: !page.embedded
+        onBackClicked: page.back()
         ToolButton {
             id: refreshButton
             objectName: "refreshButton"

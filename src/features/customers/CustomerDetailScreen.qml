@@ -26,11 +26,11 @@ Page {
         }
     }
     Keys.onEscapePressed: App.navigator.pop()
-    Shortcut { sequence: "Ctrl+1"; onActivated: tabs.currentIndex = 0 }
-    Shortcut { sequence: "Ctrl+2"; onActivated: tabs.currentIndex = 1 }
-    Shortcut { sequence: "Ctrl+3"; onActivated: tabs.currentIndex = 2 }
-    Shortcut { sequence: "Ctrl+Tab"; onActivated: tabs.currentIndex = (tabs.currentIndex + 1) % 3 }
-    Shortcut { sequence: "Ctrl+E"; onActivated: page.model.exportLedger() }
+    Shortcut { sequence: "Ctrl+1"; enabled: InputScope.active; onActivated: tabs.currentIndex = 0 }
+    Shortcut { sequence: "Ctrl+2"; enabled: InputScope.active; onActivated: tabs.currentIndex = 1 }
+    Shortcut { sequence: "Ctrl+3"; enabled: InputScope.active; onActivated: tabs.currentIndex = 2 }
+    Shortcut { sequence: "Ctrl+Tab"; enabled: InputScope.active; onActivated: tabs.currentIndex = (tabs.currentIndex + 1) % 3 }
+    Shortcut { sequence: "Ctrl+E"; enabled: InputScope.active; onActivated: page.model.exportLedger() }
 
     header: ColumnLayout {
         spacing: 0

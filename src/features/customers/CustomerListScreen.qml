@@ -28,8 +28,8 @@ Page {
             view.currentIndex = 0
         view.forceActiveFocus()
     }
-    Shortcut { sequence: "Ctrl+N"; onActivated: page.model.addCustomer() }
-    Shortcut { sequence: "Ctrl+F"; onActivated: search.forceActiveFocus() }
+    Shortcut { sequence: "Ctrl+N"; enabled: InputScope.active; onActivated: page.model.addCustomer() }
+    Shortcut { sequence: "Ctrl+F"; enabled: InputScope.active; onActivated: search.forceActiveFocus() }
 
     header: PageHeader {
         title: "Customers"

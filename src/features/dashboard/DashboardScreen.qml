@@ -35,8 +35,8 @@ Page {
     }
     Keys.onEscapePressed: model.requestExit()
     Keys.onBackPressed: model.requestExit()
-    Shortcut { sequence: "F5"; onActivated: page.model.refresh() }
-    Shortcut { sequence: "Ctrl+M"; onActivated: drawer.open() }
+    Shortcut { sequence: "F5"; enabled: InputScope.active; onActivated: page.model.refresh() }
+    Shortcut { sequence: "Ctrl+M"; enabled: InputScope.active; onActivated: drawer.open() }
 
     header: Column {
         ToolBar {
@@ -137,7 +137,7 @@ Page {
             TabButton { objectName: "salesSummaryTab"; text: "Sales Summary"; focusPolicy: Qt.NoFocus }
         }
     }
-    Shortcut { sequence: "Ctrl+Tab"; onActivated: tabs.currentIndex = 1 - tabs.currentIndex }
+    Shortcut { sequence: "Ctrl+Tab"; enabled: InputScope.active; onActivated: tabs.currentIndex = 1 - tabs.currentIndex }
 
     DashboardDrawer {
         id: drawer

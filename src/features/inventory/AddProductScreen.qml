@@ -18,25 +18,14 @@ Page {
     background: Rectangle { color: AppTheme.pageBackground }
 
     function begin() {
-        model.scanner.watch(page.Window.window)
         nameField.input.forceActiveFocus()
         model.start()
     }
     StackView.onActivated: begin()
-    StackView.onDeactivated: model.scanner.watch(null)
-    Component.onDestruction: model.scanner.watch(null)
+    InputScope.acceptsScans: true
+    InputScope.onScanned: code => page.model.onScanned(code)
     Keys.onEscapePressed: App.navigator.pop()
-    Shortcut { sequence: "Ctrl+S"; enabled: page.StackView.status === StackView.Active; onActivated: page.model.save() }
-
-    Connections {
-        target: page.model
-        // A scanner typed its code into whichever field had the focus: take it out there.
-        function onScannedCode(code: string) {
-            const focused = page.Window.window ? page.Window.window.activeFocusItem : null
-            if (focused && focused !== skuField.input && focused.text !== undefined && focused.text.endsWith(code))
-                focused.text = focused.text.slice(0, focused.text.length - code.length)
-        }
-    }
+    Shortcut { sequence: "Ctrl+S"; enabled: InputScope.active; onActivated: page.model.save() }
 
     header: PageHeader {
         title: page.model.title

@@ -1,6 +1,5 @@
 #include "AddProductScreenModel.h"
 #include "errors/AppException.h"
-#include "input/ScanDetector.h"
 #include "lists/DropdownOptionsModel.h"
 #include "models/ProductRecord.h"
 #include "platform/Platform.h"
@@ -58,15 +57,16 @@ QString numberText(double v)
 } // namespace
 
 AddProductScreenModel::AddProductScreenModel(QObject *parent)
-    : ScreenModel(parent), m_scanner(new ScanDetector({}, this)), m_categoryOptions(new DropdownOptionsModel(this))
+    : ScreenModel(parent), m_categoryOptions(new DropdownOptionsModel(this))
 {
     connect(m_categoryOptions, &DropdownOptionsModel::chosen, this,
             [this](const QVariant &value) { chooseCategory(value.toString()); });
     m_texts.insert(QStringLiteral("alert"), QStringLiteral("10"));
-    connect(m_scanner, &ScanDetector::scanned, this, [this](const QString &code) {
-        emit scannedCode(code);
-        setText(QStringLiteral("sku"), code);
-    });
+}
+
+void AddProductScreenModel::onScanned(const QString &code)
+{
+    setText(QStringLiteral("sku"), code);
 }
 
 void AddProductScreenModel::setProducts(ProductProvider *products)

@@ -15,8 +15,6 @@ class ImagePicker;
 class MessageBar;
 class Navigator;
 class ProductProvider;
-class ScanDetector;
-Q_MOC_INCLUDE("input/ScanDetector.h")
 Q_MOC_INCLUDE("lists/DropdownOptionsModel.h")
 
 // Numbers as the shop types them: plain decimal text, no grouping, nothing after the number.
@@ -50,7 +48,6 @@ class AddProductScreenModel : public ScreenModel {
     Q_PROPERTY(QStringList units READ units CONSTANT)
     Q_PROPERTY(bool trackStock READ trackStock WRITE setTrackStock NOTIFY changed)
     Q_PROPERTY(QString imageSource READ imageSource NOTIFY changed)
-    Q_PROPERTY(ScanDetector *scanner READ scanner CONSTANT)
 public:
     explicit AddProductScreenModel(QObject *parent = nullptr);
 
@@ -91,7 +88,8 @@ public:
     bool trackStock() const { return m_trackStock; }
     void setTrackStock(bool on);
     QString imageSource() const;
-    ScanDetector *scanner() const { return m_scanner; }
+    // A barcode scan fills "SKU / Barcode", whichever field has the focus.
+    Q_INVOKABLE void onScanned(const QString &code);
 
     // The check of one input ("name", "code", "price", "costPrice", "taxRate", "sku", "stock",
     // "alert"); empty when it passes.
@@ -121,7 +119,6 @@ public:
 
 signals:
     void saved();
-    void scannedCode(const QString &code);
 
 private:
     QCoro::Task<void> loadCategories();
@@ -135,7 +132,6 @@ private:
     QPointer<MessageBar> m_messages;
     QPointer<Navigator> m_navigator;
     ImagePicker *m_picker = nullptr;
-    ScanDetector *m_scanner;
     DropdownOptionsModel *m_categoryOptions;
     std::optional<QJsonObject> m_product;
     QHash<QString, QString> m_texts;

@@ -34,7 +34,7 @@ Page {
         }
     }
     Keys.onEscapePressed: App.navigator.pop()
-    Shortcut { sequences: ["Ctrl+Return", "Ctrl+Enter"]; onActivated: page.model.submit() }
+    Shortcut { sequences: ["Ctrl+Return", "Ctrl+Enter"]; enabled: InputScope.active; onActivated: page.model.submit() }
     Connections {
         target: page.model
         function onProductPicked() { price.forceActiveFocus(); price.selectAll() }

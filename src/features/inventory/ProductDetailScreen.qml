@@ -19,7 +19,7 @@ Page {
     Component.onCompleted: headlineDelay.start()
     Timer { id: headlineDelay; interval: 500; onTriggered: page.showHeadline = true }
     Keys.onEscapePressed: App.navigator.pop()
-    Shortcut { sequence: "Ctrl+E"; enabled: page.StackView.status === StackView.Active; onActivated: page.model.edit() }
+    Shortcut { sequence: "Ctrl+E"; enabled: InputScope.active; onActivated: page.model.edit() }
 
     Flickable {
         id: flick

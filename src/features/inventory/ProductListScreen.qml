@@ -16,7 +16,6 @@ Page {
     background: Rectangle { color: AppTheme.pageBackground }
 
     function begin() {
-        model.scanner.watch(page.Window.window)
         search.forceActiveFocus()
         if (!started) {
             started = true
@@ -24,24 +23,13 @@ Page {
         }
     }
     StackView.onActivated: begin()
-    StackView.onDeactivated: model.scanner.watch(null)
-    Component.onDestruction: model.scanner.watch(null)
+    InputScope.acceptsScans: true
+    InputScope.onScanned: code => page.model.openByCode(code)
     Keys.onEscapePressed: App.navigator.pop()
-    Shortcut { sequence: "Ctrl+N"; enabled: page.StackView.status === StackView.Active; onActivated: page.model.addProduct() }
-    Shortcut { sequence: "Ctrl+F"; enabled: page.StackView.status === StackView.Active; onActivated: search.forceActiveFocus() }
-    Shortcut { sequence: "Ctrl+E"; enabled: page.StackView.status === StackView.Active && !page.transfer.busy; onActivated: page.transfer.exportCatalogue() }
-    Shortcut { sequence: "Ctrl+I"; enabled: page.StackView.status === StackView.Active && !page.transfer.busy; onActivated: page.transfer.chooseImportFile() }
-
-    Connections {
-        target: page.model
-        // A scanner typed its code into the search field: take it out again.
-        function onScannedCode(code: string) {
-            if (search.text.endsWith(code)) {
-                search.text = search.text.slice(0, search.text.length - code.length)
-                page.model.searchText = search.text
-            }
-        }
-    }
+    Shortcut { sequence: "Ctrl+N"; enabled: InputScope.active; onActivated: page.model.addProduct() }
+    Shortcut { sequence: "Ctrl+F"; enabled: InputScope.active; onActivated: search.forceActiveFocus() }
+    Shortcut { sequence: "Ctrl+E"; enabled: InputScope.active && !page.transfer.busy; onActivated: page.transfer.exportCatalogue() }
+    Shortcut { sequence: "Ctrl+I"; enabled: InputScope.active && !page.transfer.busy; onActivated: page.transfer.chooseImportFile() }
 
     function scrollToCategory(name: string) {
         const to = model.offsetOf(name)

@@ -1,6 +1,5 @@
 #include "ProductListScreenModel.h"
 #include "format/Amounts.h"
-#include "input/ScanDetector.h"
 #include "lists/DisplayRowsModel.h"
 #include "models/ProductRecord.h"
 #include "providers/AuthProvider.h"
@@ -222,13 +221,8 @@ int ProductSectionRows::rowOfCard(int card) const
 ProductListScreenModel::ProductListScreenModel(QObject *parent)
     : ScreenModel(parent), m_rows(new ProductSectionRows(this)),
       m_shortcuts(new DisplayRowsModel({QStringLiteral("name"), QStringLiteral("imageUrl"), QStringLiteral("selected")},
-                                       QStringLiteral("name"), this)),
-      m_scanner(new ScanDetector({}, this))
+                                       QStringLiteral("name"), this))
 {
-    connect(m_scanner, &ScanDetector::scanned, this, [this](const QString &code) {
-        emit scannedCode(code);
-        codeFlow(code);
-    });
 }
 
 void ProductListScreenModel::setProducts(ProductProvider *products)

@@ -11,9 +11,7 @@ class DisplayRowsModel;
 class MessageBar;
 class Navigator;
 class ProductProvider;
-class ScanDetector;
 Q_MOC_INCLUDE("lists/DisplayRowsModel.h")
-Q_MOC_INCLUDE("input/ScanDetector.h")
 
 // Figures of the catalogue grid: columns and card shape by width, and where each category's
 // section begins (a 1-pixel marker, the rows of cards, a 24-pixel gap).
@@ -96,7 +94,6 @@ class ProductListScreenModel : public ScreenModel {
     Q_OBJECT
     Q_PROPERTY(ProductSectionRows *rows READ rows CONSTANT)
     Q_PROPERTY(DisplayRowsModel *shortcuts READ shortcuts CONSTANT)
-    Q_PROPERTY(ScanDetector *scanner READ scanner CONSTANT)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     Q_PROPERTY(QString selectedCategory READ selectedCategory NOTIFY selectedCategoryChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
@@ -114,7 +111,6 @@ public:
 
     ProductSectionRows *rows() const { return m_rows; }
     DisplayRowsModel *shortcuts() const { return m_shortcuts; }
-    ScanDetector *scanner() const { return m_scanner; }
     QString searchText() const { return m_searchText; }
     void setSearchText(const QString &text);
     QString selectedCategory() const { return m_selected; }
@@ -145,8 +141,6 @@ signals:
     void selectedCategoryChanged();
     void stateChanged();
     void widthChanged();
-    // A scanner typed its code into the search field: the screen takes it out again.
-    void scannedCode(const QString &code);
 
 private:
     void rebuild();
@@ -161,7 +155,6 @@ private:
     QPointer<Navigator> m_navigator;
     ProductSectionRows *m_rows;
     DisplayRowsModel *m_shortcuts;
-    ScanDetector *m_scanner;
     QString m_searchText;
     QString m_selected;
     double m_width = 0;

@@ -22,8 +22,8 @@ Page {
         }
     }
     Keys.onEscapePressed: App.navigator.pop()
-    Shortcut { sequence: "Ctrl+P"; onActivated: page.model.printPdf() }
-    Shortcut { sequence: "Ctrl+R"; enabled: page.model.canReceive; onActivated: page.model.receiveItems() }
+    Shortcut { sequence: "Ctrl+P"; enabled: InputScope.active; onActivated: page.model.printPdf() }
+    Shortcut { sequence: "Ctrl+R"; enabled: InputScope.active && page.model.canReceive; onActivated: page.model.receiveItems() }
 
     header: PageHeader {
         title: "Order Details"

@@ -29,8 +29,8 @@ Page {
             event.accepted = true
         }
     }
-    Shortcut { sequence: "Ctrl+N"; onActivated: page.model.newOrder() }
-    Shortcut { sequence: "F5"; onActivated: page.model.reload() }
+    Shortcut { sequence: "Ctrl+N"; enabled: InputScope.active; onActivated: page.model.newOrder() }
+    Shortcut { sequence: "F5"; enabled: InputScope.active; onActivated: page.model.reload() }
 
     header: PageHeader {
         title: "Purchase Orders"

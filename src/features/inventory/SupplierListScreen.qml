@@ -20,7 +20,7 @@ Page {
         }
     }
     Keys.onEscapePressed: App.navigator.pop()
-    Shortcut { sequence: "Ctrl+N"; onActivated: page.model.addSupplier() }
+    Shortcut { sequence: "Ctrl+N"; enabled: InputScope.active; onActivated: page.model.addSupplier() }
 
     header: PageHeader {
         title: "Suppliers"

@@ -4,27 +4,35 @@ import QtQuick.Layouts
 import Quivo
 
 // The notification feed as cards. Keyboard: Up/Down move, Enter marks read, Ctrl+Shift+R
-// marks all read, F5 reloads, Escape goes back.
+// marks all read, F5 reloads, Escape goes back. Also shown as a section of another screen
+// (embedded): no back arrow, its keys only while `shown`, Escape asks to go back.
 Page {
     id: page
     objectName: "NotificationScreen"
     readonly property NotificationScreenModel model: NotificationScreenModel { }
+    property bool embedded: false
+    property bool shown: true
+    signal backRequested()
     background: Rectangle { color: AppTheme.pageBackground }
 
-    StackView.onActivated: {
+    StackView.onActivated: activate()
+    Component.onCompleted: if (embedded) Qt.callLater(activate)
+    onShownChanged: if (embedded && shown) activate()
+    function activate() {
         if (list.count > 0 && list.currentIndex < 0)
             list.currentIndex = 0
         list.forceActiveFocus()
     }
-    Keys.onEscapePressed: App.navigator.pop()
-    Shortcut { sequence: "F5"; onActivated: page.model.reload() }
-    Shortcut { sequence: "Ctrl+R"; onActivated: page.model.reload() }
-    Shortcut { sequence: "Ctrl+Shift+R"; onActivated: page.model.markAllRead() }
+    function back() { if (embedded) backRequested(); else App.navigator.pop() }
+    Keys.onEscapePressed: page.back()
+    Shortcut { sequence: "F5"; enabled: InputScope.active && page.shown; onActivated: page.model.reload() }
+    Shortcut { sequence: "Ctrl+R"; enabled: InputScope.active && page.shown; onActivated: page.model.reload() }
+    Shortcut { sequence: "Ctrl+Shift+R"; enabled: InputScope.active && page.shown; onActivated: page.model.markAllRead() }
 
     header: PageHeader {
         title: "Notifications"
-        showBack: true
-        onBackClicked: App.navigator.pop()
+        showBack: !page.embedded
+        onBackClicked: page.back()
         Button {
             objectName: "markAllReadButton"
             visible: page.model.showMarkAll

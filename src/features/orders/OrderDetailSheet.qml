@@ -40,7 +40,7 @@ AppDialog {
     header: null
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onOpened: closeButton.forceActiveFocus()
-    Shortcut { sequence: "R"; enabled: sheet.canReturn && !sheet.returning; onActivated: sheet.answer("return") }
+    Shortcut { sequence: "R"; enabled: InputScope.active && sheet.canReturn && !sheet.returning; onActivated: sheet.answer("return") }
 
     component Pill: Rectangle {
         property alias text: label.text

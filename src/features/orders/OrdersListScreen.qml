@@ -22,10 +22,10 @@ Page {
         }
     }
     Keys.onEscapePressed: App.navigator.pop()
-    Shortcut { sequence: "F5"; onActivated: page.model.reload() }
-    Shortcut { sequence: "Ctrl+L"; onActivated: filters.open() }
-    Shortcut { sequence: "Ctrl+E"; onActivated: page.model.exportCsv() }
-    Shortcut { sequence: "Ctrl+F"; onActivated: search.forceActiveFocus() }
+    Shortcut { sequence: "F5"; enabled: InputScope.active; onActivated: page.model.reload() }
+    Shortcut { sequence: "Ctrl+L"; enabled: InputScope.active; onActivated: filters.open() }
+    Shortcut { sequence: "Ctrl+E"; enabled: InputScope.active; onActivated: page.model.exportCsv() }
+    Shortcut { sequence: "Ctrl+F"; enabled: InputScope.active; onActivated: search.forceActiveFocus() }
 
     header: ColumnLayout {
         spacing: 0

@@ -47,7 +47,7 @@ Rectangle {
             icon.width: 18; icon.height: 18
             focusPolicy: Qt.NoFocus
             ToolTip.visible: hovered
-            ToolTip.text: "Remove Item (Delete)"
+            ToolTip.text: "Remove Item\nDelete"
             onClicked: line.till.cart.removeItem(line.index)
         }
     }

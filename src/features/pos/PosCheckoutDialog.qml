@@ -76,12 +76,20 @@ AppDialog {
                     onClicked: dialog.answer("customer")
                 }
             }
-            Switch {
-                objectName: "useWalletSwitch"
+            RowLayout {
                 visible: dialog.model.walletOffered
-                text: "Use Wallet Balance  ·  " + dialog.model.availableText
-                checked: dialog.model.useWallet
-                onToggled: dialog.model.useWallet = checked
+                Layout.fillWidth: true
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 0
+                    Text { text: "Use Wallet Balance"; font.family: AppTheme.fontFamily; color: AppTheme.textMain }
+                    Text { objectName: "walletAvailable"; text: dialog.model.availableText; font.family: AppTheme.fontFamily; font.pixelSize: 12; color: AppTheme.success }
+                }
+                Switch {
+                    objectName: "useWalletSwitch"
+                    checked: dialog.model.useWallet
+                    onToggled: dialog.model.useWallet = checked
+                }
             }
             Text { text: "Payment Method"; font.bold: true; font.family: AppTheme.fontFamily; color: AppTheme.textMain }
             RowLayout {
@@ -93,21 +101,28 @@ AppDialog {
                         id: method
                         required property string modelData
                         readonly property bool chosen: dialog.model.paymentMethod === modelData
+                        objectName: "paymentMethod" + modelData
+                        // Tab reaches the cards; arrows move the choice, Space picks the focused one.
+                        activeFocusOnTab: true
+                        Keys.onLeftPressed: dialog.model.stepPaymentMethod(-1)
+                        Keys.onRightPressed: dialog.model.stepPaymentMethod(1)
+                        Keys.onSpacePressed: dialog.model.paymentMethod = modelData
                         Layout.fillWidth: true
                         height: 64
                         radius: 10
                         color: chosen ? AppTheme.helpBoxBackground : "transparent"
-                        border.width: chosen ? 2 : 1
-                        border.color: chosen ? AppTheme.primary : AppTheme.divider
+                        border.width: chosen || activeFocus ? 2 : 1
+                        border.color: chosen ? AppTheme.primary : activeFocus ? AppTheme.textSecondary : AppTheme.divider
                         Column {
-                                                    spacing: 4
+                            anchors.centerIn: parent
+                            spacing: 4
                             Image {
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 width: 22; height: 22; sourceSize.width: 44
                                 source: method.modelData === "Cash" ? "qrc:/assets/icons/cash.svg"
                                       : method.modelData === "Online" ? "qrc:/assets/icons/online.svg" : "qrc:/assets/icons/payment.svg"
                             }
-                            Text { text: method.modelData; font.bold: method.chosen; font.family: AppTheme.fontFamily; color: AppTheme.textMain }
+                            Text { anchors.horizontalCenter: parent.horizontalCenter; text: method.modelData; font.bold: method.chosen; font.family: AppTheme.fontFamily; color: AppTheme.textMain }
                         }
                         MouseArea { anchors.fill: parent; onClicked: dialog.model.paymentMethod = method.modelData }
                     }
@@ -125,10 +140,17 @@ AppDialog {
                 selectByMouse: true
                 onTextEdited: dialog.model.receivedText = text
                 onAccepted: dialog.complete()
-                Keys.onUpPressed: dialog.model.paymentMethod = "Cash"
+                // The method without leaving the amount: Page Up / Page Down step through them.
+                Keys.onPressed: event => {
+                    if (event.key === Qt.Key_PageUp || event.key === Qt.Key_PageDown) {
+                        dialog.model.stepPaymentMethod(event.key === Qt.Key_PageUp ? -1 : 1)
+                        event.accepted = true
+                    }
+                }
                 Text { anchors.left: parent.left; anchors.leftMargin: 10; anchors.verticalCenter: parent.verticalCenter; text: "₹ "; font.pixelSize: 20; color: AppTheme.textSecondary }
             }
-            Text { text: "Enter completes the order · Escape cancels"; color: AppTheme.textSecondary; font.pixelSize: 11; font.family: AppTheme.fontFamily }
+            Text { text: "Enter completes the order · Page Up/Down changes the method · Escape cancels"; wrapMode: Text.Wrap; Layout.fillWidth: true
+                color: AppTheme.textSecondary; font.pixelSize: 11; font.family: AppTheme.fontFamily }
             Rectangle {
                 Layout.fillWidth: true
                 implicitHeight: summary.implicitHeight + 20

@@ -12,13 +12,18 @@ AppDialog {
     width: Math.min(parent.width - 32, 540)
     height: Math.min(parent.height - 32, 560)
 
-    // Enter takes the highlighted entry: the add-new card first when it is shown.
+    // Enter takes the highlighted entry (the first match, or the add-new card above them).
     function takeCurrent() {
-        const offset = model.addNewShown ? 1 : 0
-        if (list.currentIndex < offset && model.addNewShown)
-            answer({ addNew: model.text.trim() })
-        else if (list.currentIndex - offset >= 0 && list.currentIndex - offset < model.count)
-            answer({ select: model.recordAt(list.currentIndex - offset) })
+        const choice = model.currentChoice()
+        if (Object.keys(choice).length > 0)
+            answer(choice)
+    }
+    function move(delta: int) {
+        model.moveCurrent(delta)
+        if (model.current >= 0)
+            list.positionViewAtIndex(model.current, ListView.Contain)
+        else
+            list.positionViewAtBeginning()
     }
     onOpened: { field.forceActiveFocus(); model.start() }
 
@@ -30,10 +35,10 @@ AppDialog {
             Layout.fillWidth: true
             placeholderText: "Enter Name or Mobile..."
             leftPadding: 36
-            onTextEdited: { dialog.model.text = text; list.currentIndex = 0 }
+            onTextEdited: dialog.model.text = text
             onAccepted: dialog.takeCurrent()
-            Keys.onDownPressed: list.incrementCurrentIndex()
-            Keys.onUpPressed: list.decrementCurrentIndex()
+            Keys.onDownPressed: dialog.move(1)
+            Keys.onUpPressed: dialog.move(-1)
             Image { source: "qrc:/assets/icons/search.svg"; width: 18; height: 18; anchors.left: parent.left; anchors.leftMargin: 10; anchors.verticalCenter: parent.verticalCenter; opacity: 0.6 }
         }
         Item {
@@ -54,7 +59,7 @@ AppDialog {
                     visible: dialog.model.addNewShown
                     radius: 8
                     color: AppTheme.helpBoxBackground
-                    border.width: list.currentIndex === 0 ? 2 : 0
+                    border.width: dialog.model.current < 0 ? 2 : 0
                     border.color: AppTheme.primary
                     RowLayout {
                         anchors.fill: parent
@@ -78,7 +83,7 @@ AppDialog {
                     required property int creditSign
                     width: list.width
                     height: 56
-                    color: list.currentIndex === index + (dialog.model.addNewShown ? 1 : 0) ? AppTheme.helpBoxBackground : "transparent"
+                    color: dialog.model.current === index ? AppTheme.helpBoxBackground : "transparent"
                     RowLayout {
                         anchors.fill: parent
                         anchors.margins: 8

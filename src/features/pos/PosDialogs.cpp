@@ -95,6 +95,13 @@ QString PosCheckoutModel::customerHint() const
                             : QStringLiteral("Walk-in customer will be used for a fully paid order.");
 }
 
+void PosCheckoutModel::stepPaymentMethod(int delta)
+{
+    const QStringList methods = paymentMethods();
+    const qsizetype at = methods.indexOf(m_method);
+    setPaymentMethod(methods.at(qBound<qsizetype>(0, at + delta, methods.size() - 1)));
+}
+
 QString PosCheckoutModel::availableText() const { return QStringLiteral("Available: ") + rupees(figures().available); }
 QString PosCheckoutModel::walletUsedText() const { return QStringLiteral("- ") + rupees(figures().walletUsed); }
 QString PosCheckoutModel::paidText() const { return QStringLiteral("- ") + rupees(figures().paid); }
@@ -164,7 +171,33 @@ void PosCustomerSearchModel::follow()
     beginResetModel();
     m_rows = m_customers ? m_customers->customers() : QJsonArray();
     endResetModel();
+    resetCurrent();
     emit changed();
+}
+
+void PosCustomerSearchModel::resetCurrent()
+{
+    m_current = !m_rows.isEmpty() ? 0 : addNewShown() ? -1 : 0;
+}
+
+void PosCustomerSearchModel::moveCurrent(int delta)
+{
+    const int first = addNewShown() ? -1 : 0;
+    const int last = qMax(first, count() - 1);
+    const int to = qBound(first, m_current + delta, last);
+    if (to == m_current)
+        return;
+    m_current = to;
+    emit changed();
+}
+
+QVariantMap PosCustomerSearchModel::currentChoice() const
+{
+    if (m_current < 0 && addNewShown())
+        return {{QStringLiteral("addNew"), m_text.trimmed()}};
+    if (m_current >= 0 && m_current < count())
+        return {{QStringLiteral("select"), recordAt(m_current)}};
+    return {};
 }
 
 void PosCustomerSearchModel::start()
@@ -177,6 +210,7 @@ void PosCustomerSearchModel::setText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
+    resetCurrent();
     emit textChanged();
     emit changed();
     if (text.isEmpty())

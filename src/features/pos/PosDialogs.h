@@ -55,6 +55,8 @@ public:
     QString receivedText() const { return m_received; }
     void setReceivedText(const QString &text);
     QStringList paymentMethods() const { return {QStringLiteral("Cash"), QStringLiteral("Online"), QStringLiteral("Card")}; }
+    // The method before (-1) or after (+1) the chosen one, stopping at the ends.
+    Q_INVOKABLE void stepPaymentMethod(int delta);
 
     Amounts::Checkout figures() const;
     int lineCount() const;
@@ -95,6 +97,7 @@ class PosCustomerSearchModel : public QAbstractListModel {
     Q_PROPERTY(QString addNewTitle READ addNewTitle NOTIFY changed)
     Q_PROPERTY(bool emptyShown READ emptyShown NOTIFY changed)
     Q_PROPERTY(int count READ count NOTIFY changed)
+    Q_PROPERTY(int current READ current NOTIFY changed)
 public:
     enum Role { NameRole = Qt::UserRole + 1, LetterRole, MobileRole, CreditTextRole, CreditSignRole, RecordRole };
     Q_ENUM(Role)
@@ -115,6 +118,13 @@ public:
     bool emptyShown() const;
     int count() const { return int(m_rows.size()); }
     Q_INVOKABLE QVariantMap recordAt(int row) const;
+    // The entry Enter takes: a row, or -1 for the "Add New" card above the rows. A search
+    // with matches starts on the first match (Enter picks the one customer found by mobile);
+    // without any, on "Add New".
+    int current() const { return m_current; }
+    Q_INVOKABLE void moveCurrent(int delta);
+    // {select: record}, {addNew: text} or nothing, for the current entry.
+    Q_INVOKABLE QVariantMap currentChoice() const;
 
     // "₹120.50" and its sign (1 credit, -1 debt, 0 none) for a credit balance.
     static QPair<QString, int> creditText(double credit);
@@ -128,8 +138,10 @@ private:
     void follow();
     QPointer<CustomerProvider> m_customers;
     std::optional<QString> m_userId;
+    void resetCurrent();
     QString m_text;
     QJsonArray m_rows;
+    int m_current = 0;
 };
 
 // Creating a customer from the till. The dialog stays open on failure with its entries.

@@ -28,11 +28,12 @@ AppDialog {
                 }
             }
         }
+        Text { text: "Custom Discount (Value or %)"; color: AppTheme.textSecondary; font.family: AppTheme.fontFamily }
         TextField {
             id: field
             objectName: "customDiscountField"
             Layout.fillWidth: true
-            placeholderText: "Custom Discount (Value or %) — e.g. 15% or 500"
+            placeholderText: "e.g. 15 or 500"
             onAccepted: dialog.answer(text)
         }
         Button {

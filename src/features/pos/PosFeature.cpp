@@ -24,7 +24,6 @@ QUIVO_FEATURE(pos)
         m.setClock(app.clock());
         if (KeyValueStore *prefs = app.dependencies().prefs) {
             m.setPrinting(ReceiptPrinter::Settings::fromPreferences(*prefs));
-            m.scanner()->setSettings(ScanSettings::fromPreferences(*prefs));
         }
     });
 }

@@ -60,12 +60,6 @@ struct TillRowsModelForeign {
     QML_NAMED_ELEMENT(TillRowsModel)
     QML_UNCREATABLE("Made by the till")
 };
-struct ScanDetectorForeign {
-    Q_GADGET
-    QML_FOREIGN(ScanDetector)
-    QML_NAMED_ELEMENT(ScanDetector)
-    QML_UNCREATABLE("Made by the till")
-};
 struct ReceiptForeign {
     Q_GADGET
     QML_FOREIGN(SaleReceipt::Receipt)

@@ -25,11 +25,12 @@ AppDialog {
             color: AppTheme.textMain
             font.family: AppTheme.fontFamily
         }
+        Text { text: "Reference Name (Optional)"; color: AppTheme.textSecondary; font.family: AppTheme.fontFamily }
         TextField {
             id: reference
             objectName: "holdReferenceField"
             Layout.fillWidth: true
-            placeholderText: "Reference Name (Optional) — e.g. Table 5 or John Doe"
+            placeholderText: "e.g. Table 5 or John Doe"
             text: dialog.model.reference
             enabled: !dialog.model.saving
             onTextEdited: dialog.model.reference = text

@@ -28,6 +28,7 @@ AppDialog {
             color: AppTheme.textMain
             font.family: AppTheme.fontFamily
         }
+        Text { text: "Mobile Number"; color: AppTheme.textSecondary; font.family: AppTheme.fontFamily }
         TextField {
             id: field
             objectName: "phoneField"

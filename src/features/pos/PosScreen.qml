@@ -19,31 +19,22 @@ Page {
 
     StackView.onActivated: {
         search.forceActiveFocus()
-        model.scanner.watch(page.Window.window)
         if (!started) {
             started = true
             model.start()
         }
     }
-    StackView.onDeactivated: model.scanner.watch(null)
-    Component.onDestruction: model.scanner.watch(null)
+    InputScope.acceptsScans: true
+    InputScope.onScanned: code => page.model.onScanned(code)
+    // While a sale is sent, keys and scans wait: nothing may change the cart being booked.
+    InputScope.busy: model.busy
 
-    Shortcut { sequence: "F2"; onActivated: search.forceActiveFocus() }
-    Shortcut { sequence: "F4"; onActivated: page.model.checkout() }
-    Shortcut { sequence: "F8"; onActivated: page.model.heldOrders() }
+    Shortcut { sequence: "F2"; enabled: InputScope.active; onActivated: search.forceActiveFocus() }
+    Shortcut { sequence: "F4"; enabled: InputScope.active; onActivated: page.model.checkout() }
+    Shortcut { sequence: "F8"; enabled: InputScope.active; onActivated: page.model.heldOrders() }
     Keys.onEscapePressed: model.requestExit()
     Keys.onBackPressed: model.requestExit()
 
-    Connections {
-        target: page.model
-        // A scanner typed its code into the focused field: take it out again.
-        function onScannedCode(code: string) {
-            for (const field of [search, codeField]) {
-                if (field.text.endsWith(code))
-                    field.text = field.text.slice(0, field.text.length - code.length)
-            }
-        }
-    }
     Connections {
         target: page.model.grid
         function onCountChanged() { page.highlighted = Math.min(page.highlighted, Math.max(0, page.model.grid.count - 1)) }
@@ -105,7 +96,7 @@ Page {
             icon.source: "qrc:/assets/icons/pause.svg"
             icon.color: AppTheme.textMain
             ToolTip.visible: hovered
-            ToolTip.text: "Hold Orders (F8)"
+            ToolTip.text: "Hold Orders\nF8"
             onClicked: page.model.heldOrders()
         }
     }
@@ -186,7 +177,7 @@ Page {
                     icon.source: "qrc:/assets/icons/pause.svg"
                     icon.color: AppTheme.textMain
                     ToolTip.visible: hovered
-                    ToolTip.text: "Hold Orders (F8)"
+                    ToolTip.text: "Hold Orders\nF8"
                     onClicked: page.model.heldOrders()
                 }
                 ToolButton {

@@ -8,6 +8,7 @@
 #include "lists/TillLayout.h"
 #include "lists/TillRowsModel.h"
 #include "models/JsonRead.h"
+#include "models/ProductRecord.h"
 #include "models/SaleOrderRecord.h"
 #include "models/SaleReceipt.h"
 #include "platform/Platform.h"
@@ -22,6 +23,7 @@
 #include "shell/DialogHost.h"
 #include "shell/MessageBar.h"
 #include "shell/Navigator.h"
+#include <QSet>
 #include <cmath>
 
 namespace {
@@ -33,6 +35,20 @@ QVariantMap withModel(QObject *model)
 QString asText(const QJsonValue &value)
 {
     return value.isUndefined() || value.isNull() ? QString() : JsonRead::textForm(value);
+}
+
+// Whether every product of a held order's lines is in the loaded catalogue.
+bool catalogueHolds(const QList<QJsonObject> &products, const QJsonObject &order)
+{
+    QSet<QString> wanted;
+    for (const QJsonValue &entry : order.value(QLatin1String("orderItems")).toArray())
+        wanted.insert(asText(entry.toObject().value(QLatin1String("product"))));
+    for (const QJsonObject &p : products) {
+        wanted.remove(ProductRecord::id(p));
+        if (wanted.isEmpty())
+            return true;
+    }
+    return wanted.isEmpty();
 }
 
 // A dialog model lives until its flow has read the result.
@@ -56,9 +72,8 @@ private:
 
 PosScreenModel::PosScreenModel(QObject *parent)
     : ScreenModel(parent), m_cart(new CartProvider(this)), m_controller(new PosController(this)),
-      m_cartLines(new CartLinesModel(m_cart, this)), m_scanner(new ScanDetector({}, this))
+      m_cartLines(new CartLinesModel(m_cart, this))
 {
-    connect(m_scanner, &ScanDetector::scanned, this, &PosScreenModel::onScanned);
     connect(m_cart, &CartProvider::changed, this, [this] {
         if (m_selectedLine >= m_cart->lineCount())
             setSelectedLine(m_cart->lineCount() - 1);
@@ -132,10 +147,17 @@ QDateTime PosScreenModel::now() const
     return m_clock ? m_clock->now() : QDateTime::currentDateTime();
 }
 
+void PosScreenModel::showSnackbar(const QString &text, MessageBar::Kind kind)
+{
+    // One second each, the newest replacing the one before: five "Out of Stock" taps are
+    // one message, not twenty seconds of them.
+    if (m_messages)
+        m_messages->show(text, kind, 1000, true);
+}
+
 void PosScreenModel::showError(const QString &text)
 {
-    if (m_messages)
-        m_messages->show(text, MessageBar::Kind::Error);
+    showSnackbar(text, MessageBar::Kind::Error);
 }
 
 void PosScreenModel::setBusy(bool busy)
@@ -229,12 +251,6 @@ bool PosScreenModel::addByCode(const QString &typed)
     return false;
 }
 
-void PosScreenModel::onScanned(const QString &code)
-{
-    emit scannedCode(code);
-    addByCode(code);
-}
-
 void PosScreenModel::changeSelectedQuantity(int delta)
 {
     if (m_selectedLine >= 0 && m_selectedLine < m_cart->lineCount())
@@ -294,14 +310,12 @@ void PosScreenModel::close()
 
 // --- checkout ---
 
-QCoro::Task<QJsonObject> PosScreenModel::processSale(QString method, double paid, double walletUsed)
+QCoro::Task<QJsonObject> PosScreenModel::processSale(QString method, double paid, double walletUsed, QString reference)
 {
     const QList<QJsonObject> items = SaleOrderRecord::orderItemsFromCart(m_cart->items());
     SaleOrderRecord::CustomerInfo info{QStringLiteral("Customer"), QString()};
     if (m_cart->customer())
         info = {m_cart->customer()->name, m_cart->customer()->mobile};
-    // The same reference for every attempt at this cart: a retry is never booked twice.
-    const QString reference = m_cart->saleReference();
     if (!m_cart->heldOrderId())
         co_return co_await m_orders->createOrder(items, info, method, walletUsed, m_cart->discountAmount(),
                                                  m_cart->subtotal(), paid, m_cart->tax(), m_cart->total(), reference);
@@ -319,14 +333,19 @@ QCoro::Task<void> PosScreenModel::checkoutFlow()
     FlowGuard guard(this);
     const QPointer<PosScreenModel> self(this);
     Owned<PosCheckoutModel> model(new PosCheckoutModel(m_cart, this));
+    // One sale, one reference, for every attempt of this checkout whatever changes in the
+    // dialog (payment, amount, a customer chosen after a lost answer): never booked twice.
+    const QString reference = m_cart->saleReference();
     for (;;) {
         const QString choice = (co_await m_dialogs->open(QStringLiteral("posCheckout"), withModel(model.get()))).toString();
         if (!self || !model.get())
             co_return;
         if (choice == QLatin1String("customer")) {
             const std::optional<QJsonObject> record = co_await selectCustomer(QString());
-            if (self && record)
+            if (self && record) {
                 m_cart->setCustomer(PosCustomer::fromMap(*record));
+                m_cart->keepSaleReference(reference); // the same sale, now with its customer
+            }
             if (!self)
                 co_return;
             continue;
@@ -340,7 +359,7 @@ QCoro::Task<void> PosScreenModel::checkoutFlow()
         QJsonObject order;
         QString error;
         try {
-            order = co_await processSale(model->paymentMethod(), figures.paid, figures.walletUsed);
+            order = co_await processSale(model->paymentMethod(), figures.paid, figures.walletUsed, reference);
         } catch (const std::exception &e) {
             error = errorText(e);
         }
@@ -352,23 +371,34 @@ QCoro::Task<void> PosScreenModel::checkoutFlow()
             showError(QStringLiteral("Error: ") + error);
             continue;
         }
+        QHash<QString, qint64> sold;
+        for (const PosCartItem &item : m_cart->items())
+            sold[item.productId] += item.qty;
         m_cart->clearCart();
-        if (m_messages)
-            m_messages->show(QStringLiteral("Order Placed Successfully!"), MessageBar::Kind::Success);
-        co_await receiptFlow(order);
-        if (!self)
-            co_return;
-        // Fresh stock figures for the whole catalogue, swapped in at once.
+        // The sold products' stock is right at once; the rest follows behind the till, so the
+        // next sale need not wait for the whole catalogue.
         if (m_products) {
-            try {
-                co_await m_products->fetchAllPages(userId(), true);
-            } catch (const std::exception &e) {
-                if (self)
-                    showError(errorText(e));
-            }
+            m_products->recordSold(sold);
+            refreshCatalogue();
         }
+        showSnackbar(QStringLiteral("Order Placed Successfully!"), MessageBar::Kind::Success);
+        co_await receiptFlow(order);
         co_return;
     }
+}
+
+void PosScreenModel::refreshCatalogue()
+{
+    [](QPointer<PosScreenModel> self, QPointer<ProductProvider> products, std::optional<QString> user) -> QCoro::Task<void> {
+        if (!products)
+            co_return;
+        try {
+            co_await products->fetchAllPages(user, true);
+        } catch (const std::exception &e) {
+            if (self)
+                self->showError(errorText(e));
+        }
+    }(this, m_products, userId());
 }
 
 QCoro::Task<void> PosScreenModel::receiptFlow(QJsonObject order)
@@ -475,7 +505,7 @@ QCoro::Task<void> PosScreenModel::holdFlow()
     if (!self || result != QLatin1String("held"))
         co_return;
     if (m_messages)
-        m_messages->show(QStringLiteral("Order Held"), MessageBar::Kind::Success);
+        showSnackbar(QStringLiteral("Order Held"), MessageBar::Kind::Success);
     m_cart->clearCart();
 }
 
@@ -535,14 +565,31 @@ QCoro::Task<void> PosScreenModel::resumeFlow(QJsonObject order)
         if (!self || !replace)
             co_return;
     }
+    // A line whose product is not loaded yet would come back as a placeholder (another rate,
+    // no stock figure): while the catalogue is still coming in, it is awaited first.
+    if (m_products && (m_products->isLoadingAll() || m_products->hasMore()) && !catalogueHolds(m_products->products(), order)) {
+        setBusy(true);
+        std::exception_ptr failure;
+        try {
+            co_await m_products->fetchAllPages(userId());
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self)
+            co_return;
+        setBusy(false);
+        if (failure) {
+            showError(errorText(failure));
+            co_return;
+        }
+    }
     try {
         m_cart->restoreHeldOrder(order, m_products ? m_controller->convertProducts(m_products->products()) : QList<PosProduct>());
     } catch (const std::exception &e) {
         showError(errorText(e));
         co_return;
     }
-    if (m_messages)
-        m_messages->show(QStringLiteral("Order Resumed"), MessageBar::Kind::Success);
+    showSnackbar(QStringLiteral("Order Resumed"), MessageBar::Kind::Success);
 }
 
 QCoro::Task<void> PosScreenModel::exitFlow()

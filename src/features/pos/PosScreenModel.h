@@ -1,7 +1,7 @@
 #pragma once
 #include "ScreenModel.h"
 #include "pos/ReceiptPrinter.h"
-#include "input/ScanDetector.h"
+#include "shell/MessageBar.h"
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QPointer>
@@ -43,7 +43,6 @@ class PosScreenModel : public ScreenModel {
     Q_PROPERTY(CategoryStripModel *categories READ categories NOTIFY changed)
     Q_PROPERTY(CartLinesModel *cartLines READ cartLines CONSTANT)
     Q_PROPERTY(ProductProvider *products READ products NOTIFY changed)
-    Q_PROPERTY(ScanDetector *scanner READ scanner CONSTANT)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(int selectedLine READ selectedLine WRITE setSelectedLine NOTIFY selectedLineChanged)
     Q_PROPERTY(QString cartSummary READ cartSummary NOTIFY cartSummaryChanged)
@@ -72,7 +71,6 @@ public:
     CategoryStripModel *categories() const { return m_categories; }
     CartLinesModel *cartLines() const { return m_cartLines; }
     ProductProvider *products() const;
-    ScanDetector *scanner() const { return m_scanner; }
     bool busy() const { return m_busy; }
     int selectedLine() const { return m_selectedLine; }
     void setSelectedLine(int line);
@@ -89,6 +87,8 @@ public:
     Q_INVOKABLE bool addToCart(int gridRow);
     // A scanned or typed code: an exact SKU or product code adds one unit.
     Q_INVOKABLE bool addByCode(const QString &code);
+    // A barcode scan (the window's input router hands it over only while the till is on top).
+    Q_INVOKABLE void onScanned(const QString &code) { addByCode(code); }
     // Keyboard work on the selected cart line.
     Q_INVOKABLE void changeSelectedQuantity(int delta);
     Q_INVOKABLE void removeSelectedLine();
@@ -126,8 +126,6 @@ signals:
     void busyChanged();
     void selectedLineChanged();
     void cartSummaryChanged();
-    // A product went into the cart from a scan or a code (the screen clears the code it typed).
-    void scannedCode(const QString &code);
 
 private:
     // Runs one flow at a time: a second press while a dialog is open does nothing.
@@ -135,14 +133,16 @@ private:
     QCoro::Task<std::optional<QJsonObject>> selectCustomer(QString fallbackName);
     QCoro::Task<std::optional<QJsonObject>> addCustomer(QString initialName);
     QCoro::Task<QString> promptPhone();
-    QCoro::Task<QJsonObject> processSale(QString method, double paid, double walletUsed);
+    QCoro::Task<QJsonObject> processSale(QString method, double paid, double walletUsed, QString reference);
+    // The whole catalogue again, behind the till (fresh stock figures after a sale).
+    void refreshCatalogue();
     QCoro::Task<bool> holdCart(QString reference);
     QCoro::Task<void> ensureCustomerRecord(QString phone, QString name);
     std::optional<QString> userId() const;
     QDateTime now() const;
+    void showSnackbar(const QString &text, MessageBar::Kind kind);
     void showError(const QString &text);
     void setBusy(bool busy);
-    void onScanned(const QString &code);
 
     CartProvider *m_cart;
     PosController *m_controller;
@@ -150,7 +150,6 @@ private:
     TillGridModel *m_grid = nullptr;
     TillRowsModel *m_rows = nullptr;
     CategoryStripModel *m_categories = nullptr;
-    ScanDetector *m_scanner;
     QPointer<ProductProvider> m_products;
     QPointer<CustomerProvider> m_customers;
     QPointer<OrderProvider> m_orders;
