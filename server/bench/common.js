@@ -78,18 +78,34 @@ function cpuSeconds(pid) {
   }
 }
 
-// CPU seconds of every process named `name` (e.g. PostgreSQL's backends); Linux only.
+// CPU seconds of every process named `name` (e.g. PostgreSQL's backends), by pid; Linux only.
 function cpuSecondsOf(name) {
-  let total = 0;
+  const byPid = new Map();
   for (const pid of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
     try {
       const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
       if (stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')) !== name) continue;
       const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      total += (Number(fields[11]) + Number(fields[12])) / 100;
+      byPid.set(pid, (Number(fields[11]) + Number(fields[12])) / 100);
     } catch { /* gone meanwhile */ }
   }
-  return total;
+  return byPid;
+}
+
+// CPU used by processes named `name` from now on, sampled each second so
+// that processes ending meanwhile (a killed server's backend) still count.
+function cpuMeter(name) {
+  const first = cpuSecondsOf(name);
+  const last = new Map(first);
+  const sample = () => { for (const [pid, s] of cpuSecondsOf(name)) last.set(pid, s); };
+  const timer = setInterval(sample, 1000);
+  return () => {
+    clearInterval(timer);
+    sample();
+    let total = 0;
+    for (const [pid, s] of last) total += s - (first.get(pid) || 0);
+    return total;
+  };
 }
 
 // Resident memory of a process in MB; Linux only.
@@ -128,4 +144,4 @@ function copyData(from, to) {
   return to;
 }
 
-module.exports = { seedShop, ownerOf, startServer, call, cpuSeconds, cpuSecondsOf, rssMb, percentile, poller, copyData };
+module.exports = { seedShop, ownerOf, startServer, call, cpuSeconds, cpuMeter, rssMb, percentile, poller, copyData };

@@ -30,7 +30,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { parseArgs } = require('../src/cli/args');
-const { seedShop, startServer, call: callWith, cpuSeconds, cpuSecondsOf, percentile } = require('./common');
+const { seedShop, startServer, call: callWith, cpuSeconds, cpuMeter, percentile } = require('./common');
 
 const args = parseArgs(process.argv.slice(2));
 const num = (k, d) => (args[k] === undefined ? d : Number(args[k]));
@@ -163,8 +163,8 @@ async function main() {
     let sent = 0;
     const serverCpu = () => servers.reduce((t, x) => t + (cpuSeconds(x.child.pid) || 0), 0);
     const cpuBefore = serverCpu();
-    const pgCpuBefore = DATABASE_URL ? cpuSecondsOf('postgres') : 0;
-    const redisCpuBefore = REDIS_URL ? cpuSecondsOf('redis-server') : 0;
+    const pgMeter = cpuMeter('postgres');
+    const redisMeter = cpuMeter('redis-server');
     let killedCpu = 0;
     let moves = 0;
     const startedAt = new Date();
@@ -248,8 +248,8 @@ async function main() {
     const elapsed = (Date.now() - startedAt.getTime()) / 1000;
     clearTimeout(killer);
     const cpu = serverCpu() + killedCpu - cpuBefore;
-    const pgCpu = DATABASE_URL ? cpuSecondsOf('postgres') - pgCpuBefore : 0;
-    const redisCpu = REDIS_URL ? cpuSecondsOf('redis-server') - redisCpuBefore : 0;
+    const pgCpu = pgMeter();
+    const redisCpu = redisMeter();
 
     // ---- figures ----
     const byRoute = new Map();
