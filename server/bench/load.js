@@ -349,9 +349,9 @@ async function main() {
   } finally {
     if (DATABASE_URL) {
       const { connect } = require(path.join(SERVER_DIR, 'src', 'pg'));
-      const { client, query } = connect(DATABASE_URL);
+      const { query, end } = connect(DATABASE_URL);
       query(`DROP SCHEMA IF EXISTS "${schema}" CASCADE`);
-      client.end();
+      end();
     }
     fs.rmSync(dataDir, { recursive: true, force: true });
   }

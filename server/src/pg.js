@@ -73,23 +73,47 @@ class PgError extends Error {
   }
 }
 
+// A connection that opens itself again after it was lost (PostgreSQL
+// restarted, the backend was ended): the query that found it lost fails,
+// the next one runs on a new connection.
 function connect(url, schema) {
-  const client = new Client({ types: TYPES });
-  client.connectSync(url);
-  const pq = client.pq;
+  let client;
+  let pq;
+  let named; // statements prepared on this connection
+  let prepared = 0;
+  let lost = false;
   const check = (ok) => {
     const err = pq.resultErrorMessage() || (ok === false ? pq.errorMessage() : '');
-    if (err) throw new PgError(pq, err.trim());
+    if (!err) return;
+    if (pq.transactionStatus() === 4) lost = true; // PQTRANS_UNKNOWN: the connection is gone
+    throw new PgError(pq, err.trim());
+  };
+  const open = () => {
+    client = new Client({ types: TYPES });
+    client.connectSync(url);
+    pq = client.pq;
+    named = new Map();
+    lost = false;
+    check(pq.exec('SET client_min_messages TO warning'));
+    if (schema) {
+      check(pq.exec(`CREATE SCHEMA IF NOT EXISTS ${client.escapeIdentifier(schema)}`));
+      check(pq.exec(`SET search_path TO ${client.escapeIdentifier(schema)}, public`));
+    }
+  };
+  const ready = () => {
+    if (!lost) return;
+    try { client.end(); } catch { /* already closed */ }
+    open();
   };
   const result = () => ({ rows: client._consumeQueryResults(pq).rows, changes: parseInt(pq.cmdTuples(), 10) || 0 });
   const query = (text, values) => {
+    ready();
     check(values ? pq.execParams(text, values) : pq.exec(text));
     return result();
   };
   // Statements run often are parsed and planned once per connection.
-  let prepared = 0;
-  const named = new Map();
   const run = (text, values) => {
+    ready();
     let name = named.get(text);
     if (!name) {
       name = `q${prepared += 1}`;
@@ -99,12 +123,14 @@ function connect(url, schema) {
     check(pq.execPrepared(name, values));
     return result();
   };
-  query('SET client_min_messages TO warning');
-  if (schema) {
-    query(`CREATE SCHEMA IF NOT EXISTS ${client.escapeIdentifier(schema)}`);
-    query(`SET search_path TO ${client.escapeIdentifier(schema)}, public`);
-  }
-  return { client, query, run };
+  open();
+  return {
+    query,
+    run,
+    inTransaction: () => !lost && pq.transactionStatus() !== 0,
+    escapeIdentifier: (v) => client.escapeIdentifier(v),
+    end: () => client.end(),
+  };
 }
 
 const toParam = (v) => {
@@ -117,7 +143,8 @@ const toParam = (v) => {
 
 // One connection per process, used by one synchronous caller at a time.
 function createPgDatabase(url, { schema } = {}) {
-  const { client, query, run } = connect(url, schema);
+  const conn = connect(url, schema);
+  const { query, run } = conn;
   let depth = 0; // transaction nesting: the outer one is BEGIN…COMMIT, inner ones savepoints
   const cache = new Map();
   const compiled = (sql) => {
@@ -174,7 +201,7 @@ function createPgDatabase(url, { schema } = {}) {
             query('COMMIT');
             return r;
           } catch (e) {
-            if (client.getTransactionStatus() !== 'I') query('ROLLBACK');
+            if (conn.inTransaction()) query('ROLLBACK');
             if (!RETRYABLE.has(e.code) || attempt >= 30) throw e;
             sleepMs(Math.floor(Math.random() * Math.min(50, 2 * attempt)) + 1);
           } finally {
@@ -184,7 +211,7 @@ function createPgDatabase(url, { schema } = {}) {
       };
     },
     query,
-    close() { client.end(); },
+    close() { conn.end(); },
   };
   return db;
 }

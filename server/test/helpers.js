@@ -20,8 +20,8 @@ function freshStore() {
     env: { DATABASE_URL: testDatabaseUrl, QUIVO_DATABASE_SCHEMA: schema },
     drop() {
       const { connect } = require('../src/pg');
-      const { client, query } = connect(testDatabaseUrl);
-      try { query(`DROP SCHEMA IF EXISTS "${schema}" CASCADE`); } finally { client.end(); }
+      const { query, end } = connect(testDatabaseUrl);
+      try { query(`DROP SCHEMA IF EXISTS "${schema}" CASCADE`); } finally { end(); }
     },
   };
 }
