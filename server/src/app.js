@@ -1,4 +1,5 @@
 'use strict';
+const { isUniqueViolation } = require('./db');
 const path = require('node:path');
 const express = require('express');
 const helmet = require('helmet');
@@ -78,6 +79,9 @@ function createApp({ db, config, redis = null }) {
       status = err.code === 'LIMIT_FILE_SIZE' ? 413 : 400;
       message = err.code === 'LIMIT_FILE_SIZE' ? 'Image is too large (at most 5 MB)'
         : err.code === 'LIMIT_UNEXPECTED_FILE' ? 'Only one file part named "image" is accepted' : err.message;
+    } else if (isUniqueViolation(err)) {
+      // Another request (on this or another process) saved the same key between our check and our write.
+      status = 409; message = 'This record already exists';
     } else if (typeof err.status === 'number' && err.status >= 400 && err.status < 500) {
       status = err.status; message = err.expose && err.message ? err.message : 'Bad request';
     } else {

@@ -512,15 +512,19 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
   // still reverses onto them); the customer leaves lists and search and their
   // number is free for someone new. Only a settled customer may go.
   customers.delete('/:id', auth.ownerOnly, (req, res) => {
-    const c = customerOf(req, { removed: false });
-    if (c.credit_balance < 0) {
-      throw new HttpError(409, `This customer still owes ${rupeeText(-c.credit_balance)}: settle it before deleting them`);
-    }
-    if (c.credit_balance > 0) {
-      throw new HttpError(409, `This customer has ${rupeeText(c.credit_balance)} of wallet credit: use it up before deleting them`);
-    }
+    const { id } = customerOf(req, { removed: false });
     const at = nowIso();
+    let c;
     db.transaction(() => {
+      // The balance as of this transaction: a sale on another process may have just moved it.
+      c = q.customer.get(id, req.shopId);
+      if (!c || c.deleted_at) throw notFound('Customer');
+      if (c.credit_balance < 0) {
+        throw new HttpError(409, `This customer still owes ${rupeeText(-c.credit_balance)}: settle it before deleting them`);
+      }
+      if (c.credit_balance > 0) {
+        throw new HttpError(409, `This customer has ${rupeeText(c.credit_balance)} of wallet credit: use it up before deleting them`);
+      }
       // Walk-in sales under their number were theirs; a new holder of the number does not inherit them.
       db.prepare(`UPDATE orders SET customer_id = ? WHERE shop_id = ? AND customer_id IS NULL AND customer_mobile_norm = ?
         AND status <> 'hold'`).run(c.id, req.shopId, c.mobile);

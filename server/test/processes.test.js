@@ -139,7 +139,7 @@ test('failed sign-ins are counted across processes', { skip }, async () => {
 
 // Requests split over both processes at once: what SQLite's single writer
 // guaranteed must hold on PostgreSQL with two writers.
-test('racing requests on both processes keep stock, wallets, keys, returns and receiving right', {
+test('racing requests on both processes keep stock, wallets, keys, returns, customer numbers and receiving right', {
   skip: skip || (engine !== 'postgres' && 'two writing processes need PostgreSQL; SQLite is one process'),
 }, async () => {
   const s = await shop(A);
@@ -186,6 +186,21 @@ test('racing requests on both processes keep stock, wallets, keys, returns and r
   // Those after the first find it completed and change nothing (or lose the race inside and answer 400).
   assert.ok(done.every((r) => r.status === 200 || r.status === 400), done.map((r) => r.text).join('\n'));
   assert.equal(await stockOf(p), before + 3);
+
+  // One number registered on both processes at once: one customer, the rest 409.
+  const same = await race(6, (base) => call(base, 'POST', '/customers', { token: s.token, body: { name: 'Asha', mobile: '9876500002' } }));
+  assert.deepEqual(same.map((x) => x.status).sort(), [201, 409, 409, 409, 409, 409]);
+
+  // Deleting customers while a sale puts debt on them: never deleted owing.
+  const debtors = await Promise.all([3, 4, 5, 6, 7].map(async (n) => (await call(A, 'POST', '/customers', { token: s.token, body: { name: 'D', mobile: `987650001${n}` } })).body));
+  await Promise.all(debtors.flatMap((d) => [
+    call(A, 'POST', '/orders', { token: s.token, body: sale(p, 1, { payedAmount: 0, customerInfo: { name: d.name, phone: d.mobile } }) }),
+    call(B, 'DELETE', `/customers/${d._id}`, { token: s.token }),
+  ]));
+  for (const d of debtors) {
+    const now = (await call(A, 'GET', `/customers/${d._id}`, { token: s.token })).body;
+    assert.ok(!(now.deletedAt && now.creditBalance !== 0), `${d.mobile} deleted with a balance of ${now.creditBalance}`);
+  }
 
   // Receiving 4 of an order for 10, six times at once: 8 arrive, never 12.
   const r = await product({ stock: 0 });
