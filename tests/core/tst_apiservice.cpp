@@ -93,6 +93,8 @@ private slots:
     void sessionRejection_data();
     void sessionRejection();
     void concurrentRejectionsRunHandlerOnce();
+    void refusalOfAnEndedSession_data();
+    void refusalOfAnEndedSession();
 
     void downloadFile_data();
     void downloadFile();
@@ -754,6 +756,44 @@ void TstApiService::concurrentRejectionsRunHandlerOnce()
     QCOMPARE(runs, 2);
     emit gate.opened();
     QTRY_COMPARE(finished, 2);
+}
+
+// A refusal that answers a request of a session that has ended since (signed out, or another
+// user signed in meanwhile) fails that request but does not end the session of now.
+void TstApiService::refusalOfAnEndedSession_data()
+{
+    QTest::addColumn<QString>("tokenNow"); // empty: signed out meanwhile
+    QTest::addColumn<int>("handlerRuns");
+    QTest::newRow("same session") << "tok-old" << 1;
+    QTest::newRow("signed out meanwhile") << "" << 0;
+    QTest::newRow("another user signed in meanwhile") << "tok-new" << 0;
+}
+
+void TstApiService::refusalOfAnEndedSession()
+{
+    QFETCH(QString, tokenNow);
+    QFETCH(int, handlerRuns);
+    ApiFixture f;
+    f.signIn("tok-old");
+    Response hang;
+    hang.hang = true;
+    f.server.on("GET", "/api/products", hang);
+    int runs = 0;
+    ApiService::setOnUnauthorized([&runs]() -> QCoro::Task<void> {
+        ++runs;
+        co_return;
+    });
+    ApiService api;
+    auto load = api.get("/products");
+    QTRY_COMPARE(f.server.hungCount(), 1);
+    if (tokenNow.isEmpty())
+        QCoro::waitFor(SessionToken::clear());
+    else
+        f.signIn(tokenNow);
+    QVERIFY(f.server.answerHung(Response::json(401, R"({"message":"jwt expired"})")));
+    const Failure failure = failureOf([&] { await(std::move(load)); });
+    QCOMPARE(failure.type, QStringLiteral("UnauthorizedException"));
+    QCOMPARE(runs, handlerRuns);
 }
 
 // ---------------------------------------------------------------- downloads

@@ -122,10 +122,14 @@ QString extractErrorMessage(const QJsonValue &value)
     return text;
 }
 
-void triggerUnauthorizedFlow()
+void triggerUnauthorizedFlow(const QString &sentToken)
 {
     auto &globals = g();
     if (!globals.onUnauthorized || globals.unauthorizedRunning)
+        return;
+    // The refusal of a session that has ended since (signed out, or another user signed in
+    // meanwhile) is not the expiry of the current one.
+    if (sentToken != SessionToken::current())
         return;
     globals.unauthorizedRunning = true;
     auto run = [](ApiService::UnauthorizedHandler handler) -> QCoro::Task<void> {
@@ -140,13 +144,14 @@ void triggerUnauthorizedFlow()
     run(globals.onUnauthorized); // started, not awaited
 }
 
-// Non-success answers: session rejection, then 4xx/5xx mapping.
-[[noreturn]] void raiseForStatus(const Answer &a, bool tokenSent, bool download)
+// Non-success answers: session rejection, then 4xx/5xx mapping. `sentToken`: the session
+// token the request carried, none when it carried none.
+[[noreturn]] void raiseForStatus(const Answer &a, const std::optional<QString> &sentToken, bool download)
 {
     const QJsonValue decoded = parseJson(decodeBody(a.body, a.contentType), nullptr);
     const QString errorText = extractErrorMessage(decoded);
-    if (tokenSent && ApiService::isUnauthorizedResponse(a.status, errorText)) {
-        triggerUnauthorizedFlow();
+    if (sentToken && ApiService::isUnauthorizedResponse(a.status, errorText)) {
+        triggerUnauthorizedFlow(*sentToken);
         throw UnauthorizedException(QStringLiteral("Session expired. Please log in again."));
     }
     if (a.status < 500) {
@@ -161,7 +166,7 @@ void triggerUnauthorizedFlow()
                               : errorText);
 }
 
-QJsonValue handleResponse(const Answer &a, bool tokenSent)
+QJsonValue handleResponse(const Answer &a, const std::optional<QString> &sentToken)
 {
     if (a.status >= 200 && a.status <= 299) {
         const QString text = decodeBody(a.body, a.contentType);
@@ -173,7 +178,7 @@ QJsonValue handleResponse(const Answer &a, bool tokenSent)
             throw std::runtime_error(error.toStdString());
         return value;
     }
-    raiseForStatus(a, tokenSent, false);
+    raiseForStatus(a, sentToken, false);
 }
 
 QNetworkRequest makeRequest(const QString &path, Kind kind, const ApiService::Headers &extra = {})
@@ -194,6 +199,15 @@ QNetworkRequest makeRequest(const QString &path, Kind kind, const ApiService::He
     for (const auto &[name, value] : extra)
         request.setRawHeader(name, value);
     return request;
+}
+
+// The session token a request carries, none when it carries none.
+std::optional<QString> tokenOf(const QNetworkRequest &request)
+{
+    const QByteArray header = request.rawHeader("Authorization");
+    if (!header.startsWith("Bearer "))
+        return std::nullopt;
+    return QString::fromUtf8(header.mid(7));
 }
 
 // Waits for the exchange under the time-out. With headOnly, the time-out stops once the
@@ -283,7 +297,7 @@ QCoro::Task<QJsonValue> jsonRequest(QByteArray verb, QString path, std::optional
                                     ApiService::Headers extra)
 {
     const QNetworkRequest request = makeRequest(path, Kind::Json, extra);
-    const bool tokenSent = request.hasRawHeader("Authorization");
+    const std::optional<QString> sentToken = tokenOf(request);
     const QString url = request.url().toString();
     const bool logged = verb != "GET";
     const QString logVerb = QString::fromLatin1(verb);
@@ -300,7 +314,7 @@ QCoro::Task<QJsonValue> jsonRequest(QByteArray verb, QString path, std::optional
         const Answer answer = co_await exchange(reply, false);
         if (answer.connectionFailed)
             raiseConnection();
-        co_return handleResponse(answer, tokenSent);
+        co_return handleResponse(answer, sentToken);
     } catch (...) {
         if (!logged) {
             try {
@@ -318,7 +332,7 @@ QCoro::Task<QJsonValue> jsonRequest(QByteArray verb, QString path, std::optional
 QCoro::Task<QJsonValue> multipartRequest(QByteArray verb, QString path, FormFields fields, MultipartFile file)
 {
     const QNetworkRequest request = makeRequest(path, Kind::TokenOnly);
-    const bool tokenSent = !SessionToken::current().isEmpty();
+    const std::optional<QString> sentToken = tokenOf(request);
     const QString method = QString::fromLatin1(verb);
     qDebug().noquote() << QStringLiteral("Multipart %1 Request to: %2").arg(method, request.url().toString());
     try {
@@ -329,7 +343,7 @@ QCoro::Task<QJsonValue> multipartRequest(QByteArray verb, QString path, FormFiel
         const Answer answer = co_await exchange(reply, true);
         if (answer.connectionFailed)
             raiseConnection();
-        co_return handleResponse(answer, tokenSent);
+        co_return handleResponse(answer, sentToken);
     } catch (...) {
         rethrowLogged(QStringLiteral("Multipart %1 Request Error: ").arg(method));
     }
@@ -396,7 +410,7 @@ QJsonValue ApiService::readAnswer(int status, const QByteArray &body, const QStr
     answer.status = status;
     answer.body = body;
     answer.contentType = contentType;
-    return handleResponse(answer, tokenSent);
+    return handleResponse(answer, tokenSent ? std::optional<QString>(SessionToken::current()) : std::nullopt);
 }
 
 bool ApiService::isUnauthorizedResponse(int status, const QString &errorText)
@@ -536,7 +550,7 @@ QCoro::Task<QJsonValue> ApiService::putMultipart(QString path, FormFields fields
 QCoro::Task<QString> ApiService::downloadFile(QString path)
 {
     const QNetworkRequest request = makeRequest(path, Kind::TokenOnly);
-    const bool tokenSent = !SessionToken::current().isEmpty();
+    const std::optional<QString> sentToken = tokenOf(request);
     qDebug().noquote() << "Download File Request to: " + request.url().toString();
     try {
         const Answer answer = co_await exchange(network()->get(request), false);
@@ -545,7 +559,7 @@ QCoro::Task<QString> ApiService::downloadFile(QString path)
         qDebug().noquote() << QStringLiteral("Download Response Status: %1").arg(answer.status);
         if (answer.status >= 200 && answer.status <= 299)
             co_return QString::fromLatin1(answer.body.toBase64());
-        raiseForStatus(answer, tokenSent, true);
+        raiseForStatus(answer, sentToken, true);
     } catch (...) {
         rethrowLogged(QStringLiteral("Download File Error: "));
     }
