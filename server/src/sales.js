@@ -240,6 +240,12 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
     return [...need.keys()];
   }
 
+  // The lines' products as of the booking's own transaction: read before it,
+  // a price or stock setting changed on another process would be missed.
+  function freshProducts(f, shopId) {
+    for (const it of f.items) it.product = q.product.get(it.productId, shopId);
+  }
+
   function writeFigures(orderId, f, at) {
     q.figures.run(f.itemsPrice, f.taxPrice, f.discountPrice, f.totalPrice, f.customerInfo.name, f.customerInfo.phone,
       normalizeMobile(f.customerInfo.phone), at, orderId);
@@ -255,6 +261,7 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
     const id = newId();
     let low = [];
     db.transaction(() => {
+      if (status === 'completed') freshProducts(f, shopId);
       q.insertOrder.run(id, shopId, userId, at, at);
       writeFigures(id, f, at);
       if (status === 'completed') low = notifications.lowStock(shopId, book(q.order.get(id, shopId), f, at));
@@ -279,6 +286,7 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
           const now = q.order.get(order.id, shopId);
           if (!now) throw notFound('Order');
           if (now.status !== 'hold') throw bad('This order has already been completed');
+          freshProducts(f, shopId);
           writeFigures(order.id, f, at);
           low = notifications.lowStock(shopId, book(q.order.get(order.id, shopId), f, at));
           within(q.order.get(order.id, shopId));
