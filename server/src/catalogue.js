@@ -183,7 +183,7 @@ function createCatalogue({ db, config, auth, notifications, maxSale }) {
     const image = await storeImage(req.file);
     let p;
     try {
-      p = db.transaction(() => insertProduct(req.shopId, req.user.id, f, image))();
+      p = db.shopTransaction(req.shopId, () => insertProduct(req.shopId, req.user.id, f, image))();
     } catch (e) {
       removeImage(image);
       throw e;
@@ -255,7 +255,7 @@ function createCatalogue({ db, config, auth, notifications, maxSale }) {
   router.post('/categories', auth.ownerOnly, (req, res) => {
     if (!isObject(req.body)) throw bad('Request body must be a JSON object');
     const name = readString(req.body, 'name', { required: true, max: 100 });
-    res.status(201).json(categoryJson(db.transaction(() => insertCategory(req.shopId, name))()));
+    res.status(201).json(categoryJson(db.shopTransaction(req.shopId, () => insertCategory(req.shopId, name))()));
   });
 
   router.delete('/categories/:id', auth.ownerOnly, (req, res) => {

@@ -296,6 +296,8 @@ function openDatabase(file) {
     db.pragma(`user_version = ${MIGRATIONS.length}`);
   })();
   db.pragma('foreign_keys = ON');
+  // One writer already: the shop needs no lock of its own.
+  db.shopTransaction = (_shopId, fn) => db.transaction(fn);
   return { db, fresh };
 }
 

@@ -115,7 +115,7 @@ function createNotifications({ db }) {
 
   // Its own transaction, then the pushes: for changes made outside a sale's.
   function refreshLowStock(shopId, { products } = {}) {
-    publish(shopId, db.transaction(() => lowStock(shopId, products))());
+    publish(shopId, db.shopTransaction(shopId, () => lowStock(shopId, products))());
   }
 
   // Every shop, e.g. on start: a crash between a stock change and its

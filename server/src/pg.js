@@ -128,6 +128,7 @@ function connect(url, schema) {
     query,
     run,
     inTransaction: () => !lost && pq.transactionStatus() !== 0,
+    lost: () => lost,
     escapeIdentifier: (v) => client.escapeIdentifier(v),
     end: () => client.end(),
   };
@@ -207,6 +208,22 @@ function createPgDatabase(url, { schema } = {}) {
           } finally {
             depth = 0;
           }
+        }
+      };
+    },
+    // A transaction of one shop's books. Such transactions take the shop's
+    // lock before they begin, so their snapshots follow each other: without
+    // it, concurrent sales of one shop fail serializable checking often
+    // (they write the same index pages) and rerun.
+    shopTransaction(shopId, fn) {
+      const tx = db.transaction(fn);
+      return (...args) => {
+        if (depth > 0) return tx(...args);
+        query('SELECT pg_advisory_lock(hashtextextended($1, 2028))', [String(shopId)]);
+        try {
+          return tx(...args);
+        } finally {
+          if (!conn.lost()) query('SELECT pg_advisory_unlock(hashtextextended($1, 2028))', [String(shopId)]);
         }
       };
     },

@@ -89,7 +89,7 @@ function createPurchasing({ db, notifications, maxSale }) {
       return line;
     });
     const id = newId();
-    db.transaction(() => {
+    db.shopTransaction(shopId, () => {
       const n = db.prepare('SELECT COUNT(*) AS n FROM purchase_orders WHERE shop_id = ?').get(shopId).n + 1;
       db.prepare(`INSERT INTO purchase_orders (id, shop_id, order_no, supplier_id, supplier_name, supplier_phone,
         supplier_address, status, created_by, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, 'pending', ?, ?, ?)`)
@@ -117,7 +117,7 @@ function createPurchasing({ db, notifications, maxSale }) {
       };
     });
     let low = [];
-    db.transaction(() => {
+    db.shopTransaction(shopId, () => {
       // Read again inside the transaction: another process may have received meanwhile.
       const now = q.po.get(id, shopId);
       if (now.status === 'completed' || now.status === 'cancelled') throw bad(`This purchase order is ${now.status}`);

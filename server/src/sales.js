@@ -171,7 +171,7 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
   // An amount the customer already owes or keeps with the shop when the shop starts using Quivo.
   function openingBalance(shopId, customerId, amount, at = nowIso()) {
     if (!amount) return;
-    db.transaction(() => {
+    db.shopTransaction(shopId, () => {
       const c = q.customer.get(customerId, shopId);
       if (!c) throw notFound('Customer');
       addTxn(shopId, c, null, amount > 0 ? 'payment' : 'debt_added', Math.abs(amount), at, 'Opening balance');
@@ -260,7 +260,7 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
     const f = readOrderBody(body, shopId, status);
     const id = newId();
     let low = [];
-    db.transaction(() => {
+    db.shopTransaction(shopId, () => {
       if (status === 'completed') freshProducts(f, shopId);
       q.insertOrder.run(id, shopId, userId, at, at);
       writeFigures(id, f, at);
@@ -281,7 +281,7 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
       if (body.status === 'completed') {
         const f = readOrderBody(body, shopId, 'completed');
         let low = [];
-        db.transaction(() => {
+        db.shopTransaction(shopId, () => {
           // Checked again inside: another process may have completed or deleted it meanwhile.
           const now = q.order.get(order.id, shopId);
           if (!now) throw notFound('Order');
@@ -297,7 +297,7 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
       const cur = orderJson(order);
       const merged = { ...cur, ...body, status: 'hold' };
       const f = readOrderBody(merged, shopId, 'hold');
-      db.transaction(() => {
+      db.shopTransaction(shopId, () => {
         writeFigures(order.id, f, at);
         within(q.order.get(order.id, shopId));
       })();
@@ -306,7 +306,7 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
     // A completed sale is booked already: only who bought it may change.
     if (body.status === 'hold') throw bad('A completed order cannot be put on hold');
     const ci = readCustomerInfo(body);
-    db.transaction(() => {
+    db.shopTransaction(shopId, () => {
       if (ci) {
         db.prepare('UPDATE orders SET customer_name = ?, customer_phone = ?, customer_mobile_norm = ?, updated_at = ? WHERE id = ?')
           .run(ci.name, ci.phone, normalizeMobile(ci.phone), at, order.id);
@@ -323,7 +323,7 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
     if (order.status !== 'completed') throw bad('Only completed orders can be returned');
     const at = nowIso();
     let low = [];
-    db.transaction(() => {
+    db.shopTransaction(shopId, () => {
       // Checked again inside: a return on another process may have won.
       if (q.order.get(order.id, shopId).status !== 'completed') throw bad('This order has already been returned');
       const lines = q.items.all(order.id);
@@ -523,7 +523,7 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
     const { id } = customerOf(req, { removed: false });
     const at = nowIso();
     let c;
-    db.transaction(() => {
+    db.shopTransaction(req.shopId, () => {
       // The balance as of this transaction: a sale on another process may have just moved it.
       c = q.customer.get(id, req.shopId);
       if (!c || c.deleted_at) throw notFound('Customer');
