@@ -1,6 +1,6 @@
 // The platform operator's console against a recording fake server: the header and figures,
 // the registrations chart's ceiling, the directory's pages (no owner twice, no request loop on
-// a refusing server), the details sheet and the sections that open other screens.
+// a refusing server), the details sheet and the sections that show other screens in place.
 #include "TestSupport.h"
 #include "lists/DisplayRowsModel.h"
 #include "providers/AuthProvider.h"
@@ -177,28 +177,44 @@ private slots:
                                       "All-Time Sales Processed", "Joined Platform On"}));
     }
 
-    // Sections: the overview and directory switch in place; the others open their screens, and
-    // only those that exist are listed. The bell counts to 99+.
+    // Sections: every one switches in place (the other screens show inside the console, none
+    // is pushed over it), only those whose screen exists are listed, and the bell picks the
+    // notifications. The bell counts to 99+.
     void sections_data()
     {
         QTest::addColumn<QStringList>("pages");
         QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QList<int>>("visited"); // after Directory, Profile, the bell, App Info
         QTest::newRow("every screen") << QStringList{"NotificationScreen", "ProfileScreen", "AppInfoScreen"}
-                                      << QStringList{"Overview", "Admins Directory", "Notifications", "Profile", "App Info"};
-        QTest::newRow("none built yet") << QStringList{} << QStringList{"Overview", "Admins Directory"};
+                                      << QStringList{"Overview", "Admins Directory", "Notifications", "Profile", "App Info"}
+                                      << QList<int>{SuperAdminConsoleModel::Directory, SuperAdminConsoleModel::Profile,
+                                                    SuperAdminConsoleModel::Notifications, SuperAdminConsoleModel::AppInfo};
+        QTest::newRow("none built yet") << QStringList{} << QStringList{"Overview", "Admins Directory"}
+                                        << QList<int>{SuperAdminConsoleModel::Directory, SuperAdminConsoleModel::Directory,
+                                                      SuperAdminConsoleModel::Directory, SuperAdminConsoleModel::Directory};
     }
     void sections()
     {
         QFETCH(QStringList, pages);
         QFETCH(QStringList, listed);
+        QFETCH(QList<int>, visited);
         Console c(pages);
         QCOMPARE(column(c.model.sections(), "label"), listed);
+        QList<int> seen;
         c.model.select(SuperAdminConsoleModel::Directory);
-        QCOMPARE(c.model.section(), int(SuperAdminConsoleModel::Directory));
+        seen << c.model.section();
         c.model.select(SuperAdminConsoleModel::Profile);
+        seen << c.model.section();
         c.model.openNotifications();
-        QCOMPARE(c.navigator.pages(), pages.isEmpty() ? QStringList{} : (QStringList{"ProfileScreen", "NotificationScreen"}));
-        QCOMPARE(c.model.section(), int(SuperAdminConsoleModel::Directory));
+        seen << c.model.section();
+        c.model.select(SuperAdminConsoleModel::AppInfo);
+        seen << c.model.section();
+        QCOMPARE(seen, visited);
+        QCOMPARE(c.navigator.pages(), QStringList{});
+        QCOMPARE(c.model.sectionEmbedded(), !pages.isEmpty());
+        QCOMPARE(c.model.sectionSource(SuperAdminConsoleModel::AppInfo),
+                 pages.isEmpty() ? QUrl() : QUrl("qrc:/AppInfoScreen.qml"));
+        QCOMPARE(c.model.sectionSource(SuperAdminConsoleModel::Overview), QUrl());
         QCOMPARE(c.model.hasNotificationScreen(), !pages.isEmpty());
     }
 

@@ -3,7 +3,9 @@
 // keyboard and without one QML warning.
 #include "UiHarness.h"
 #include "providers/AuthProvider.h"
+#include "providers/NotificationProvider.h"
 #include "shell/DialogHost.h"
+#include "super_admin/SuperAdminConsoleModel.h"
 
 using namespace UiHarness;
 
@@ -90,6 +92,85 @@ private slots:
         QTRY_COMPARE(app.object("ownerDetailsName")->property("text").toString(), QString("Asha Traders"));
         app.key(Qt::Key_Escape);
         QTRY_COMPARE(app.focused(), QString("ownerList"));
+        QVERIFY2(WarningLog::lines.isEmpty(), qPrintable(WarningLog::text()));
+    }
+
+    // The console's last three sections show their screens in place, beside the sidebar:
+    // Ctrl+3 to Ctrl+5 (and the bell) pick them, their keys work only while they show, and
+    // Escape goes back to the overview.
+    void consoleSectionsInPlace()
+    {
+        BackOfficeApp app("super_admin");
+        app.server.on("GET", "/api/notifications", FakeHttpServer::Response::json(200, "[]"));
+        QTRY_VERIFY(app.state().auth()->sessionRestoreFinished());
+        Navigator *nav = app.state().navigator();
+        nav->replaceAll("SuperAdminDashboardScreen");
+        QObject *console = nullptr;
+        QTRY_VERIFY((console = app.object("SuperAdminDashboardScreen")));
+        QObject *model = console->property("model").value<QObject *>();
+        QTRY_COMPARE(app.object("ownerList")->property("count").toInt(), 1);
+        const auto settled = [&] {
+            return !model->property("statsLoading").toBool() && !app.state().notifications()->isLoading();
+        };
+        QTRY_VERIFY(settled());
+        const auto section = [console] { return console->property("section").toInt(); };
+        // The screen a section shows, once built.
+        const auto screen = [console](int section) -> QQuickItem * {
+            // Through the item tree: the sections are a repeater's items, which have no QObject parent.
+            const QString name = QStringLiteral("consoleSection%1").arg(section);
+            QList<QQuickItem *> items{qobject_cast<QQuickItem *>(console)};
+            while (!items.isEmpty()) {
+                QQuickItem *i = items.takeFirst();
+                if (i->objectName() == name)
+                    return i->property("item").value<QQuickItem *>();
+                items << i->childItems();
+            }
+            return nullptr;
+        };
+        const auto count = [&app](const char *path) { return app.server.requestsTo("GET", path).size(); };
+        const qsizetype stats = count("/api/super-admin/stats");
+        const qsizetype feeds = count("/api/notifications");
+
+        app.key(Qt::Key_3, Qt::ControlModifier);
+        QTRY_COMPARE(section(), int(SuperAdminConsoleModel::Notifications));
+        QTRY_COMPARE(app.focused(), QString("notificationList"));
+        QCOMPARE(nav->pages(), QStringList{"SuperAdminDashboardScreen"});
+        QVERIFY(screen(SuperAdminConsoleModel::Notifications));
+        QCOMPARE(screen(SuperAdminConsoleModel::Notifications)->objectName(), QString("NotificationScreen"));
+        QVERIFY(!screen(SuperAdminConsoleModel::Notifications)->findChild<QQuickItem *>("backButton")->isVisible());
+        app.key(Qt::Key_F5); // the notifications' own reload, not the console's
+        QTRY_COMPARE(count("/api/notifications"), feeds + 1);
+        QTRY_VERIFY(settled());
+        QCOMPARE(count("/api/super-admin/stats"), stats);
+        app.key(Qt::Key_Escape);
+        QTRY_COMPARE(section(), int(SuperAdminConsoleModel::Overview));
+        QTRY_COMPARE(app.focused(), QString("section_Overview")); // the sidebar, on the overview
+
+        app.key(Qt::Key_4, Qt::ControlModifier);
+        QTRY_COMPARE(section(), int(SuperAdminConsoleModel::Profile));
+        QTRY_COMPARE(app.focused(), QString("editProfileRow"));
+        QCOMPARE(screen(SuperAdminConsoleModel::Profile)->findChild<QObject *>("profileName")->property("text").toString(),
+                 QString("Asha Patel"));
+        app.key(Qt::Key_5, Qt::ControlModifier);
+        QTRY_COMPARE(section(), int(SuperAdminConsoleModel::AppInfo));
+        QTRY_VERIFY(screen(SuperAdminConsoleModel::AppInfo) && screen(SuperAdminConsoleModel::AppInfo)->isVisible());
+        QTRY_VERIFY(!screen(SuperAdminConsoleModel::Profile)->isVisible()); // faded out
+        QTRY_COMPARE(count("/api/app-updates/latest"), 1);
+        QCOMPARE(nav->pages(), QStringList{"SuperAdminDashboardScreen"});
+
+        // Back on the overview, F5 is the console's again and the hidden screens' keys rest.
+        app.key(Qt::Key_1, Qt::ControlModifier);
+        QTRY_COMPARE(section(), int(SuperAdminConsoleModel::Overview));
+        QTRY_VERIFY(settled());
+        app.key(Qt::Key_F5);
+        QTRY_COMPARE(count("/api/super-admin/stats"), stats + 1);
+        QTRY_VERIFY(settled());
+        QCOMPARE(count("/api/app-updates/latest"), 1);
+
+        // The bell picks the notifications.
+        QMetaObject::invokeMethod(app.object("consoleBellButton"), "clicked");
+        QTRY_COMPARE(section(), int(SuperAdminConsoleModel::Notifications));
+        QCOMPARE(nav->pages(), QStringList{"SuperAdminDashboardScreen"});
         QVERIFY2(WarningLog::lines.isEmpty(), qPrintable(WarningLog::text()));
     }
 

@@ -3,20 +3,27 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Quivo
 
-// Who is signed in, the theme, update alerts and sign-out. Escape goes back.
+// Who is signed in, the theme, update alerts and sign-out. Escape goes back. Also shown as a
+// section of another screen (embedded): no back arrow, Escape asks to go back.
 Page {
     id: page
     objectName: "ProfileScreen"
     readonly property ProfileScreenModel model: ProfileScreenModel { }
+    property bool embedded: false
+    property bool shown: true
+    signal backRequested()
     background: Rectangle { color: AppTheme.pageBackground }
 
     StackView.onActivated: editRow.forceActiveFocus()
-    Keys.onEscapePressed: App.navigator.pop()
+    Component.onCompleted: if (embedded) Qt.callLater(() => editRow.forceActiveFocus())
+    onShownChanged: if (embedded && shown) editRow.forceActiveFocus()
+    function back() { if (embedded) backRequested(); else App.navigator.pop() }
+    Keys.onEscapePressed: page.back()
 
     header: PageHeader {
         title: "Profile"
-        showBack: true
-        onBackClicked: App.navigator.pop()
+        showBack: !page.embedded
+        onBackClicked: page.back()
     }
 
     Flickable {

@@ -29,7 +29,7 @@ QString letter(const QString &name, const QString &fallback)
 struct SectionEntry {
     const char *label;
     const char *glyph;
-    const char *page; // empty: shown inside the console
+    const char *page; // the screen shown in the section; empty: the console's own content
 };
 const SectionEntry kSections[] = {{"Overview", "dashboard", ""},
                                   {"Admins Directory", "store", ""},
@@ -321,16 +321,20 @@ QCoro::Task<void> SuperAdminConsoleModel::loadAll(bool showRefresh)
     }
 }
 
-void SuperAdminConsoleModel::select(int section)
+QUrl SuperAdminConsoleModel::sectionSource(int section) const
 {
     const QString page = pageOf(section);
+    return page.isEmpty() || !m_navigator ? QUrl() : m_navigator->urlOf(page);
+}
+
+void SuperAdminConsoleModel::select(int section)
+{
     if (section < 0 || section >= int(std::size(kSections)))
         return;
-    if (!page.isEmpty()) {
-        if (m_navigator && m_navigator->hasPage(page))
-            m_navigator->push(page);
+    // The other screens show in place, beside the sidebar, rather than over the console.
+    const QString page = pageOf(section);
+    if (!page.isEmpty() && !(m_navigator && m_navigator->hasPage(page)))
         return;
-    }
     if (m_section != section) {
         m_section = section;
         emit changed();

@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
+#include <QUrl>
 #include <QVariantList>
 #include <functional>
 
@@ -17,7 +18,7 @@ Q_MOC_INCLUDE("lists/DisplayRowsModel.h")
 
 // The platform operator's console: who is signed in, the platform figures and the monthly
 // registrations chart, the paged directory of shop owners with their details, and the
-// sections that open the notification, profile and app information screens.
+// sections that show the notification, profile and app information screens inside the console.
 class SuperAdminConsoleModel : public ScreenModel {
     Q_OBJECT
     Q_PROPERTY(QString name READ name NOTIFY changed)
@@ -27,6 +28,7 @@ class SuperAdminConsoleModel : public ScreenModel {
     Q_PROPERTY(QString unreadBadge READ unreadBadge NOTIFY changed)
     Q_PROPERTY(bool hasNotificationScreen READ hasNotificationScreen NOTIFY changed)
     Q_PROPERTY(int section READ section NOTIFY changed)
+    Q_PROPERTY(bool sectionEmbedded READ sectionEmbedded NOTIFY changed)
     Q_PROPERTY(DisplayRowsModel *sections READ sections CONSTANT)
     Q_PROPERTY(bool statsLoading READ statsLoading NOTIFY changed)
     Q_PROPERTY(QString totalShops READ totalShops NOTIFY changed)
@@ -61,6 +63,10 @@ public:
     QString unreadBadge() const;
     bool hasNotificationScreen() const;
     int section() const { return m_section; }
+    // The selected section shows another feature's screen (its own keys then apply).
+    bool sectionEmbedded() const { return !pageOf(m_section).isEmpty(); }
+    // The file of the screen a section shows inside the console; empty for the console's own.
+    Q_INVOKABLE QUrl sectionSource(int section) const;
     DisplayRowsModel *sections() const { return m_sections; }
 
     bool statsLoading() const;
@@ -91,7 +97,7 @@ public:
     // First frame: the three loads together, the update check once.
     Q_INVOKABLE void start();
     Q_INVOKABLE void refresh() { loadAll(true); }
-    // A section of the sidebar; the last three open their screens.
+    // A section of the sidebar; one whose screen is not built is not listed and not selected.
     Q_INVOKABLE void select(int section);
     Q_INVOKABLE void openNotifications() { select(Notifications); }
     // The directory's trailing row came into view: the next page. After a failure it waits

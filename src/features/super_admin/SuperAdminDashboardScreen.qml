@@ -4,8 +4,10 @@ import QtQuick.Layouts
 import Quivo
 
 // The platform operator's console: sidebar of sections (pinned from 960 pixels, a slide-in
-// menu below), the platform figures and the shop-owner directory. Keyboard: Ctrl+1 and Ctrl+2
-// pick the overview and the directory, Ctrl+M opens the menu, F5 reloads.
+// menu below), the platform figures, the shop-owner directory, and the notification, profile
+// and app information screens shown in place. Keyboard: Ctrl+1 to Ctrl+5 pick the sections,
+// Escape in one of the last three goes back to the overview, Ctrl+M opens the menu, F5
+// reloads (the section's own F5 where it has one).
 Page {
     id: page
     objectName: "SuperAdminDashboardScreen"
@@ -24,7 +26,12 @@ Page {
         }
         focusContent()
     }
+    // A section picked by any means takes the keys (an embedded screen takes them itself).
+    readonly property int section: model.section
+    onSectionChanged: focusContent()
     function focusContent() {
+        if (model.sectionEmbedded)
+            return // the section's screen takes the keys when it shows
         if (model.section === SuperAdminConsoleModel.Directory)
             directory.focusList()
         else if (pinned)
@@ -36,10 +43,13 @@ Page {
         details.details = page.model.details(row)
         details.open()
     }
-    Shortcut { sequence: "Ctrl+1"; onActivated: page.model.select(SuperAdminConsoleModel.Overview) }
-    Shortcut { sequence: "Ctrl+2"; onActivated: { page.model.select(SuperAdminConsoleModel.Directory); directory.focusList() } }
-    Shortcut { sequence: "Ctrl+M"; enabled: !page.pinned; onActivated: menu.open() }
-    Shortcut { sequence: "F5"; onActivated: page.model.refresh() }
+    Shortcut { sequence: "Ctrl+1"; enabled: InputScope.active; onActivated: page.model.select(SuperAdminConsoleModel.Overview) }
+    Shortcut { sequence: "Ctrl+2"; enabled: InputScope.active; onActivated: { page.model.select(SuperAdminConsoleModel.Directory); directory.focusList() } }
+    Shortcut { sequence: "Ctrl+M"; enabled: InputScope.active && !page.pinned; onActivated: menu.open() }
+    Shortcut { sequence: "Ctrl+3"; enabled: InputScope.active; onActivated: page.model.select(SuperAdminConsoleModel.Notifications) }
+    Shortcut { sequence: "Ctrl+4"; enabled: InputScope.active; onActivated: page.model.select(SuperAdminConsoleModel.Profile) }
+    Shortcut { sequence: "Ctrl+5"; enabled: InputScope.active; onActivated: page.model.select(SuperAdminConsoleModel.AppInfo) }
+    Shortcut { sequence: "F5"; enabled: InputScope.active && !page.model.sectionEmbedded; onActivated: page.model.refresh() }
 
     header: ToolBar {
         implicitHeight: 72
@@ -158,6 +168,28 @@ Page {
                 visible: opacity > 0
                 Behavior on opacity { NumberAnimation { duration: 220 } }
                 onDetailsRequested: (row) => page.showDetails(row)
+            }
+            // Notifications, Profile and App Info: their screens, built when first chosen and
+            // kept, told whether they show (their keys work only then).
+            Repeater {
+                model: [SuperAdminConsoleModel.Notifications, SuperAdminConsoleModel.Profile, SuperAdminConsoleModel.AppInfo]
+                delegate: Loader {
+                    id: section
+                    required property int modelData
+                    readonly property bool selected: page.model.section === modelData
+                    objectName: "consoleSection" + modelData
+                    anchors.fill: parent
+                    opacity: selected ? 1 : 0
+                    visible: opacity > 0
+                    Behavior on opacity { NumberAnimation { duration: 220 } }
+                    onSelectedChanged: if (selected && !item) setSource(page.model.sectionSource(modelData), { embedded: true })
+                    Binding { target: section.item; property: "shown"; value: section.selected; when: section.item !== null }
+                    Connections {
+                        target: section.item
+                        ignoreUnknownSignals: true
+                        function onBackRequested() { page.model.select(SuperAdminConsoleModel.Overview) }
+                    }
+                }
             }
         }
     }
