@@ -1,9 +1,13 @@
 #pragma once
+#include <QObject>
+#include <QPointer>
 #include <utility>
 
 // Raises a busy flag and notifies listeners now; lowers it and notifies again on every way
 // out of the scope (success, failure, or a coroutine destroyed while suspended).
 //   BusyGuard busy(m_isLoading, [this] { emit changed(); });
+// With an owner, nothing is touched at the end when the owner is gone by then (the
+// application closed while a request was out).
 template<typename Notify>
 class BusyGuard {
 public:
@@ -12,8 +16,15 @@ public:
         m_flag = true;
         m_notify();
     }
+    BusyGuard(QObject *owner, bool &flag, Notify notify) : BusyGuard(flag, std::move(notify))
+    {
+        m_owner = owner;
+        m_owned = true;
+    }
     ~BusyGuard()
     {
+        if (m_owned && !m_owner)
+            return;
         m_flag = false;
         m_notify();
     }
@@ -23,4 +34,6 @@ public:
 private:
     bool &m_flag;
     Notify m_notify;
+    QPointer<QObject> m_owner;
+    bool m_owned = false;
 };

@@ -3,6 +3,7 @@
 #include "providers/BusyGuard.h"
 #include "errors/AppException.h"
 
+#include <QPointer>
 #include <QUrl>
 
 namespace {
@@ -22,10 +23,11 @@ int CashierProvider::activeCount() const
 
 QCoro::Task<void> CashierProvider::fetchCashiers()
 {
-    BusyGuard busy(m_isLoading, [this] { emit changed(); });
+    const QPointer<CashierProvider> self(this);
+    BusyGuard busy(this, m_isLoading, [this] { emit changed(); });
     const quint64 generation = m_generation;
     const QJsonArray cashiers = ReplyShape::list(co_await m_api.get(QStringLiteral("/auth/cashiers")));
-    if (generation == m_generation)
+    if (self && generation == m_generation)
         m_cashiers = cashiers;
 }
 
@@ -38,7 +40,7 @@ void CashierProvider::clear()
 
 QCoro::Task<QJsonObject> CashierProvider::createCashier(OrderedJson body)
 {
-    BusyGuard busy(m_isLoading, [this] { emit changed(); });
+    BusyGuard busy(this, m_isLoading, [this] { emit changed(); });
     const quint64 generation = m_generation;
     const QJsonObject created = ReplyShape::object(co_await m_api.post(QStringLiteral("/auth/cashiers"), body));
     if (generation == m_generation)
@@ -48,7 +50,7 @@ QCoro::Task<QJsonObject> CashierProvider::createCashier(OrderedJson body)
 
 QCoro::Task<QJsonObject> CashierProvider::updateCashier(QString id, OrderedJson body)
 {
-    BusyGuard busy(m_isLoading, [this] { emit changed(); });
+    BusyGuard busy(this, m_isLoading, [this] { emit changed(); });
     const QJsonObject updated = ReplyShape::object(co_await m_api.put(QStringLiteral("/auth/cashiers/") + segment(id), body));
     for (qsizetype i = 0; i < m_cashiers.size(); ++i) {
         if (m_cashiers.at(i).toObject().value(QLatin1String("_id")) == QJsonValue(id)) {
@@ -61,7 +63,7 @@ QCoro::Task<QJsonObject> CashierProvider::updateCashier(QString id, OrderedJson 
 
 QCoro::Task<void> CashierProvider::updateCashierPassword(QString id, QString password)
 {
-    BusyGuard busy(m_isLoading, [this] { emit changed(); });
+    BusyGuard busy(this, m_isLoading, [this] { emit changed(); });
     OrderedJson body;
     body.add(QStringLiteral("password"), password);
     co_await m_api.put(QStringLiteral("/auth/cashiers/") + segment(id) + QStringLiteral("/password"), body);

@@ -2,16 +2,18 @@
 #include "providers/BusyGuard.h"
 
 #include <QDebug>
+#include <QPointer>
 
 SuperAdminProvider::SuperAdminProvider(QObject *parent) : QObject(parent) {}
 
 QCoro::Task<void> SuperAdminProvider::fetchDashboardStats()
 {
-    BusyGuard busy(m_isStatsLoading, [this] { emit changed(); });
+    const QPointer<SuperAdminProvider> self(this);
+    BusyGuard busy(this, m_isStatsLoading, [this] { emit changed(); });
     const quint64 generation = m_statsGeneration;
     try {
         const QJsonObject stats = co_await m_service.getDashboardStats();
-        if (generation == m_statsGeneration)
+        if (self && generation == m_statsGeneration)
             m_stats = stats;
     } catch (const std::exception &) {
         // The console keeps showing the previous figures.
@@ -39,12 +41,15 @@ QCoro::Task<void> SuperAdminProvider::fetchAdminsList(bool refresh)
     } else if (m_isAdminsLoading || m_page >= m_pages) {
         co_return;
     }
+    const QPointer<SuperAdminProvider> self(this);
     const quint64 generation = m_generation;
     ++m_adminsInFlight;
     m_isAdminsLoading = true;
     emit changed();
     try {
         const AdminsPage answer = co_await m_service.getAdminsList(refresh ? 1 : m_page + 1);
+        if (!self)
+            co_return; // the application closed meanwhile
         if (generation == m_generation) {
             if (refresh) {
                 m_users = answer.users;
@@ -58,6 +63,8 @@ QCoro::Task<void> SuperAdminProvider::fetchAdminsList(bool refresh)
     } catch (const std::exception &) {
         // A failed page changes nothing; the loading row asks again when it is rebuilt.
     }
+    if (!self)
+        co_return;
     m_isAdminsLoading = --m_adminsInFlight > 0;
     emit changed();
 }

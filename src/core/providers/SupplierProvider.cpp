@@ -3,6 +3,7 @@
 #include "providers/BusyGuard.h"
 #include "errors/AppException.h"
 
+#include <QPointer>
 #include <QUrl>
 
 namespace {
@@ -13,8 +14,9 @@ SupplierProvider::SupplierProvider(QObject *parent) : QObject(parent) {}
 
 QCoro::Task<void> SupplierProvider::fetchSuppliers(std::optional<QString> userId)
 {
-    BusyGuard busy(m_isLoading, [this] { emit changed(); });
+    BusyGuard busy(this, m_isLoading, [this] { emit changed(); });
     const QString path = userId ? QStringLiteral("/supplier?userId=") + encoded(*userId) : QStringLiteral("/supplier");
+    const QPointer<SupplierProvider> self(this);
     const quint64 generation = m_generation;
     QJsonArray suppliers;
     try {
@@ -22,7 +24,7 @@ QCoro::Task<void> SupplierProvider::fetchSuppliers(std::optional<QString> userId
     } catch (const std::exception &) {
         // The screen shows its empty state instead of an error.
     }
-    if (generation == m_generation)
+    if (self && generation == m_generation)
         m_suppliers = suppliers;
 }
 
@@ -35,19 +37,19 @@ void SupplierProvider::clear()
 
 QCoro::Task<QJsonValue> SupplierProvider::createSupplier(OrderedJson fields)
 {
-    BusyGuard busy(m_isLoading, [this] { emit changed(); });
+    BusyGuard busy(this, m_isLoading, [this] { emit changed(); });
     co_return co_await m_api.post(QStringLiteral("/supplier"), fields);
 }
 
 QCoro::Task<void> SupplierProvider::updateSupplier(QString id, OrderedJson fields)
 {
-    BusyGuard busy(m_isLoading, [this] { emit changed(); });
+    BusyGuard busy(this, m_isLoading, [this] { emit changed(); });
     co_await m_api.put(QStringLiteral("/supplier/") + encoded(id), fields);
 }
 
 QCoro::Task<void> SupplierProvider::deleteSupplier(QString id)
 {
-    BusyGuard busy(m_isLoading, [this] { emit changed(); });
+    BusyGuard busy(this, m_isLoading, [this] { emit changed(); });
     co_await m_api.del(QStringLiteral("/supplier/") + encoded(id));
     QJsonArray kept;
     for (const QJsonValue &s : m_suppliers)
