@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <utility>
 
 namespace {
 QHash<const QQuickWindow *, InputRouter *> &routers()
@@ -305,13 +306,16 @@ bool InputRouter::handleKey(QKeyEvent *event)
         flush();
         return false;
     }
-    const qint64 now = m_clock.elapsed();
+    // When the keys were typed, not when a busy till got round to them: a stall must not split
+    // a scanner's burst (the window system stamps its events; ours have none).
+    const qint64 now = event->timestamp() ? qint64(event->timestamp()) : m_clock.elapsed();
     if (isModifierOnly(key))
         return busy; // scanners press Shift for capitals
     if (isEnter(key)) {
         const std::optional<QString> code = m_burst.enter(now);
         if (code) {
             drop();
+            takeBackSpill(*code);
             m_swallowRelease = key;
             if (busy)
                 notice(kScanWhileBusy);
@@ -325,13 +329,17 @@ bool InputRouter::handleKey(QKeyEvent *event)
             return true;
         }
         flush();
+        m_spill = {};
         return false;
     }
     if (isCodeKey(event)) {
+        if (m_burst.pending().isEmpty() || now - m_lastKeyMs > m_burst.settings().maxGapMs)
+            m_spill = {}; // a new burst: what reached a field before was typing
         // Held keys that waited longer than a scanner would are typing: out they go first.
         if (!m_held.empty() && now - m_lastHeldMs > m_burst.settings().maxGapMs)
             flush();
         m_burst.key(event->text(), now);
+        m_lastKeyMs = now;
         if (busy)
             return true;
         hold(event);
@@ -341,6 +349,7 @@ bool InputRouter::handleKey(QKeyEvent *event)
     }
     // Arrows, Tab, Backspace, shortcuts: never part of a code.
     m_burst.reset();
+    m_spill = {};
     if (busy) {
         drop();
         return true;
@@ -364,11 +373,35 @@ void InputRouter::flush()
     if (!m_window)
         return;
     const QPointer<QQuickWindow> window = m_window;
+    // A burst that may still turn out a scan (the machine stalled in the middle of it): note
+    // what the field held before, to take the code's characters back out if it does.
+    QQuickItem *field = window->activeFocusItem();
+    if (!m_burst.pending().isEmpty() && !m_spill.field && field && field->property("text").isValid())
+        m_spill = {field, int(field->property("text").toString().size())};
     m_replaying = true;
     for (const auto &e : held) {
         if (!window)
             break;
         QCoreApplication::sendEvent(window, e.get());
+    }
+    m_replaying = false;
+}
+
+void InputRouter::takeBackSpill(const QString &code)
+{
+    const Spill spill = std::exchange(m_spill, {});
+    if (!spill.field || !m_window || m_window->activeFocusItem() != spill.field)
+        return;
+    const int typed = int(spill.field->property("text").toString().size()) - spill.before;
+    if (typed <= 0 || typed > code.size())
+        return;
+    // As keys, so the field reports the edit to its screen as any typing would.
+    m_replaying = true;
+    for (int i = 0; i < typed && m_window; ++i) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_window, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Backspace, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_window, &release);
     }
     m_replaying = false;
 }

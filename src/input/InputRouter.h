@@ -112,6 +112,7 @@ private:
     void hold(QKeyEvent *event);
     void flush();
     void drop();
+    void takeBackSpill(const QString &code);
     void deliverScan(const QString &code);
     InputScope *pageScope() const;
     InputScope *dialogScope() const;
@@ -122,6 +123,13 @@ private:
     QElapsedTimer m_clock;
     QTimer m_flushTimer;
     qint64 m_lastHeldMs = 0;
+    qint64 m_lastKeyMs = 0;
+    // Characters of a burst that reached a field before the burst was known to be a scan.
+    struct Spill {
+        QPointer<QQuickItem> field;
+        int before = 0; // the field's text length before them
+    };
+    Spill m_spill;
     std::vector<std::unique_ptr<QKeyEvent>> m_held;
     int m_swallowRelease = 0; // the key whose press completed a scan or was refused
     bool m_replaying = false;

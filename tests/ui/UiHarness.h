@@ -11,6 +11,8 @@
 #include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QElapsedTimer>
+#include <QKeySequence>
 #include <QtTest>
 #include <memory>
 
@@ -93,6 +95,7 @@ struct RunningApp {
         options.prefs = std::move(store);
         options.credentials = std::move(credentials);
         runtime = startApplication(std::move(options));
+        view.installEventFilter(&stamps);
         view.show();
     }
     ~RunningApp()
@@ -133,13 +136,44 @@ struct RunningApp {
             QTest::keyClick(&view, c.toLatin1());
         QTest::qWait(ScanSettings{}.maxGapMs + 30);
     }
-    // A barcode scanner: the code as one fast burst, then Enter.
+    // A barcode scanner: the code as one burst 5 ms a key, then Enter. Stamped like the window
+    // system stamps a real scanner's keys, so a busy test machine drawing a frame between two
+    // keys does not pull the burst apart.
     void scan(const QString &code)
     {
+        ulong at = stamps.next();
+        const auto send = [this, &at](int key, const QString &text) {
+            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent event(type, key, Qt::NoModifier, text);
+                event.setTimestamp(at++);
+                QCoreApplication::sendEvent(&view, &event);
+            }
+            at += 4;
+        };
         for (const QChar c : code)
-            QTest::keyClick(&view, c.toLatin1());
-        QTest::keyClick(&view, Qt::Key_Return);
+            send(QKeySequence(QString(c)).count() ? QKeySequence(QString(c))[0].key() : 0, QString(c));
+        send(Qt::Key_Return, QStringLiteral("\r"));
+        stamps.seen(at);
     }
+    // The time of the keys QTest sends (the window system's event clock), carried on past the
+    // last one seen, so that stamped keys and QTest's fall on one time line.
+    struct Stamps : QObject {
+        ulong last = 0;
+        QElapsedTimer since;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if ((e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)
+                && static_cast<QKeyEvent *>(e)->timestamp())
+                seen(static_cast<QKeyEvent *>(e)->timestamp());
+            return false;
+        }
+        void seen(ulong t)
+        {
+            last = t;
+            since.start();
+        }
+        ulong next() const { return last + (since.isValid() ? ulong(since.elapsed()) : 0) + 1; }
+    } stamps;
 };
 
 } // namespace UiHarness

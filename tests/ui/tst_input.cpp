@@ -174,6 +174,37 @@ private slots:
         QCOMPARE(app.item("posSearch")->property("text").toString(), typed);
     }
 
+    // The machine stalls in the middle of a scanner's burst: the keys are stamped a few
+    // milliseconds apart, but the first ones are handled (and typed) before the rest arrive.
+    // The whole burst is still the scan, and what reached the field is taken back out.
+    void stalledBurstIsStillAScan()
+    {
+        ShopApp app;
+        app.open("PosScreen");
+        auto *model = app.model<PosScreenModel>();
+        QTRY_COMPARE(app.focused(), QString("posSearch"));
+        app.type("te");
+        const auto send = [&app](int key, const QString &text, ulong at) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+            press.setTimestamp(at);
+            QCoreApplication::sendEvent(&app.view, &press);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+            release.setTimestamp(at + 1);
+            QCoreApplication::sendEvent(&app.view, &release);
+        };
+        const QString code = "8901002";
+        ulong at = 5000000;
+        for (int i = 0; i < 4; ++i, at += 5)
+            send(Qt::Key_0 + code[i].digitValue(), code.mid(i, 1), at);
+        QTest::qWait(ScanSettings{}.maxGapMs * 3); // the stall: those keys went to the field
+        QCOMPARE(app.item("posSearch")->property("text").toString(), QString("te8901"));
+        for (int i = 4; i < code.size(); ++i, at += 5)
+            send(Qt::Key_0 + code[i].digitValue(), code.mid(i, 1), at);
+        send(Qt::Key_Return, "\r", at);
+        QTRY_COMPARE(model->cart()->lineCount(), 1);
+        QTRY_COMPARE(app.item("posSearch")->property("text").toString(), QString("te"));
+    }
+
     // The checkout dialog has no scan handler: a scan changes neither its amount nor the cart
     // behind it, says why, and the sale then books what the dialog showed.
     void scanDuringCheckoutIsIgnored()
