@@ -46,11 +46,13 @@ bool isEnter(int key)
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-// A key a scanner could type as part of a code.
+// A key a scanner could type as part of a code. Auto-repeat is no sign against it: a scanner
+// sends a code's repeated digits ("8900000…") so fast that the window system reports them as
+// a held-down key.
 bool isCodeKey(const QKeyEvent *event)
 {
     const auto shortcutMods = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-    return !event->isAutoRepeat() && !(event->modifiers() & shortcutMods) && isPrintable(event->text());
+    return !(event->modifiers() & shortcutMods) && isPrintable(event->text());
 }
 
 // The popup a visual item belongs to: popups keep their content under an item whose QObject
