@@ -205,6 +205,37 @@ private slots:
         QTRY_COMPARE(app.item("posSearch")->property("text").toString(), QString("te"));
     }
 
+    // A scanner repeats a digit faster than a held-down key could: the window system marks
+    // the repeats as auto-repeat, and they are still the code's digits.
+    void repeatedDigitsAreOneScan()
+    {
+        ShopApp app;
+        app.server.on("GET", "/api/products", FakeHttpServer::Response::json(200, R"([
+            {"_id":"p9","name":"Rice 5kg","category":"Grocery","price":400,"stock":10,"gstRate":5,"sku":"890000100000"}])"));
+        QTRY_VERIFY(app.state().auth()->sessionRestoreFinished());
+        app.state().navigator()->replaceAll("PosScreen");
+        QTRY_COMPARE(app.state().products()->productCount(), 1);
+        auto *model = app.model<PosScreenModel>();
+        QTRY_COMPARE(app.focused(), QString("posSearch"));
+        ulong at = app.stamps.next();
+        QChar previous;
+        for (const QChar c : QString("890000100000")) {
+            const bool repeat = c == previous;
+            previous = c;
+            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent key(type, Qt::Key_0 + c.digitValue(), Qt::NoModifier, QString(c), repeat);
+                key.setTimestamp(at++);
+                QCoreApplication::sendEvent(&app.view, &key);
+            }
+        }
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+        enter.setTimestamp(at);
+        QCoreApplication::sendEvent(&app.view, &enter);
+        QTRY_COMPARE(model->cart()->lineCount(), 1);
+        QTest::qWait(ScanSettings{}.maxGapMs * 2);
+        QCOMPARE(app.item("posSearch")->property("text").toString(), QString());
+    }
+
     // The checkout dialog has no scan handler: a scan changes neither its amount nor the cart
     // behind it, says why, and the sale then books what the dialog showed.
     void scanDuringCheckoutIsIgnored()
