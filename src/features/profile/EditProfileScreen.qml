@@ -13,7 +13,7 @@ Page {
 
     StackView.onActivated: nameField.forceActiveFocus()
     Keys.onEscapePressed: page.model.cancel()
-    Shortcut { sequence: "Ctrl+S"; onActivated: page.model.submit() }
+    Shortcut { sequence: "Ctrl+S"; enabled: InputScope.active; onActivated: page.model.submit() }
 
     header: PageHeader {
         title: "Edit Profile"
