@@ -296,6 +296,20 @@ private slots:
         QCOMPARE(checkout.paymentMethod(), QString("Online"));
     }
 
+    // The backend refuses the session during checkout: the sign-out says so, the till adds no
+    // message of its own and does not open the checkout again.
+    void refusedSessionEndsTheCheckoutQuietly()
+    {
+        Till t;
+        t.api.server.on("POST", "/api/orders", Response::json(401, R"({"message":"Token expired"})"));
+        t.dialogs.script = {reply("complete"), reply("complete")};
+        await(t.model.checkoutFlow());
+        QCOMPARE(t.dialogs.opened, (QStringList{"posCheckout"}));
+        QVERIFY2(!t.messages.visible(), qPrintable(t.messages.text()));
+        QCOMPARE(t.model.cart()->lineCount(), 1);
+        QVERIFY(!t.model.busy());
+    }
+
     void scanAddsByCodeOrSaysNothingMatched()
     {
         Till t;

@@ -160,6 +160,13 @@ void PosScreenModel::showError(const QString &text)
     showSnackbar(text, MessageBar::Kind::Error);
 }
 
+void PosScreenModel::showFailure(const std::exception &e, const QString &prefix)
+{
+    // A refused session says so once, through the sign-out; the till adds nothing to it.
+    if (!isSessionRejection(e))
+        showError(prefix + errorText(e));
+}
+
 void PosScreenModel::setBusy(bool busy)
 {
     if (busy == m_busy)
@@ -203,7 +210,7 @@ QCoro::Task<void> PosScreenModel::startAsync()
                 co_await products->fetchCategories(user);
             } catch (const std::exception &e) {
                 if (self)
-                    self->showError(errorText(e));
+                    self->showFailure(e);
             }
         }(self, products, *user);
     }
@@ -215,7 +222,7 @@ QCoro::Task<void> PosScreenModel::startAsync()
         co_await products->fetchAllPages(user);
     } catch (const std::exception &e) {
         if (self)
-            showError(errorText(e));
+            showFailure(e);
     }
 }
 
@@ -358,14 +365,18 @@ QCoro::Task<void> PosScreenModel::checkoutFlow()
         setBusy(true);
         QJsonObject order;
         QString error;
+        bool sessionRefused = false;
         try {
             order = co_await processSale(model->paymentMethod(), figures.paid, figures.walletUsed, reference);
         } catch (const std::exception &e) {
             error = errorText(e);
+            sessionRefused = isSessionRejection(e);
         }
         if (!self)
             co_return;
         setBusy(false);
+        if (sessionRefused)
+            co_return; // signing out: no second message, no checkout back over the sign-in
         if (!error.isEmpty()) {
             // The cart is as it was: the cashier may try again with the same entries.
             showError(QStringLiteral("Error: ") + error);
@@ -396,7 +407,7 @@ void PosScreenModel::refreshCatalogue()
             co_await products->fetchAllPages(user, true);
         } catch (const std::exception &e) {
             if (self)
-                self->showError(errorText(e));
+                self->showFailure(e);
         }
     }(this, m_products, userId());
 }
@@ -488,7 +499,7 @@ QCoro::Task<bool> PosScreenModel::holdCart(QString reference)
     } catch (const std::exception &e) {
         // The cart stays as it was; the dialog stays open to try again.
         if (self)
-            showError(QStringLiteral("Error: ") + errorText(e));
+            showFailure(e, QStringLiteral("Error: "));
         co_return false;
     }
 }
@@ -546,7 +557,7 @@ QCoro::Task<void> PosScreenModel::heldOrdersFlow()
                     m_messages->show(QStringLiteral("Order deleted"), MessageBar::Kind::Info, 4000);
             } catch (const std::exception &e) {
                 if (self)
-                    showError(QStringLiteral("Error: ") + errorText(e));
+                    showFailure(e, QStringLiteral("Error: "));
             }
             if (!self)
                 co_return;
@@ -579,14 +590,15 @@ QCoro::Task<void> PosScreenModel::resumeFlow(QJsonObject order)
             co_return;
         setBusy(false);
         if (failure) {
-            showError(errorText(failure));
+            if (!isSessionRejection(failure))
+                showError(errorText(failure));
             co_return;
         }
     }
     try {
         m_cart->restoreHeldOrder(order, m_products ? m_controller->convertProducts(m_products->products()) : QList<PosProduct>());
     } catch (const std::exception &e) {
-        showError(errorText(e));
+        showFailure(e);
         co_return;
     }
     showSnackbar(QStringLiteral("Order Resumed"), MessageBar::Kind::Success);

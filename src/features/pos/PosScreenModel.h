@@ -142,6 +142,8 @@ private:
     QDateTime now() const;
     void showSnackbar(const QString &text, MessageBar::Kind kind);
     void showError(const QString &text);
+    // A failure's text, unless it is the refused session (the sign-out reports that).
+    void showFailure(const std::exception &e, const QString &prefix = {});
     void setBusy(bool busy);
 
     CartProvider *m_cart;
