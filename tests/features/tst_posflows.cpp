@@ -44,6 +44,20 @@ struct Till {
     }
 };
 
+// The till over a catalogue whose first page (the tea) is in; later pages never answer.
+struct TillWithCatalogue : Till {
+    ProductProvider products;
+    TillWithCatalogue()
+    {
+        api.server.on("GET", "/api/products", Response::json(200, R"([{"_id":"p1","name":"Masala Tea","price":100,"stock":5,"gstRate":18}])"));
+        await(products.fetchProducts(true));
+        model.setProducts(&products);
+        Response hung = Response::json(200, "[]");
+        hung.hang = true;
+        api.server.on("GET", "/api/products", hung);
+    }
+};
+
 QByteArray stored(const FakeHttpServer::Request &r)
 {
     QJsonObject order = r.json().toObject();
@@ -198,14 +212,8 @@ private slots:
     // next flow while the whole catalogue reloads behind it.
     void nextSaleNeedNotWaitForTheCatalogue()
     {
-        Till t;
-        ProductProvider products;
-        t.api.server.on("GET", "/api/products", Response::json(200, R"([{"_id":"p1","name":"Masala Tea","price":100,"stock":5,"gstRate":18}])"));
-        await(products.fetchProducts(true));
-        t.model.setProducts(&products);
-        Response hung = Response::json(200, "[]");
-        hung.hang = true;
-        t.api.server.on("GET", "/api/products", hung);
+        TillWithCatalogue t;
+        ProductProvider &products = t.products;
         t.api.server.on("POST", "/api/orders", [](const FakeHttpServer::Request &r) { return Response::json(201, stored(r)); });
         t.api.server.on("GET", "/api/orders/held", Response::json(200, "[]"));
         t.dialogs.script = {reply("complete"), reply(QVariant())};
@@ -222,14 +230,8 @@ private slots:
     // the products' own rate and stock, not placeholders.
     void resumeWaitsForProductsStillLoading()
     {
-        Till t;
-        ProductProvider products;
-        t.api.server.on("GET", "/api/products", Response::json(200, R"([{"_id":"p1","name":"Masala Tea","price":100,"stock":5,"gstRate":18}])"));
-        await(products.fetchProducts(true));
-        t.model.setProducts(&products);
-        Response hung = Response::json(200, "[]");
-        hung.hang = true;
-        t.api.server.on("GET", "/api/products", hung);
+        TillWithCatalogue t;
+        ProductProvider &products = t.products;
         auto all = products.fetchAllPages(std::nullopt, false, 200, 1);
         QTRY_COMPARE(t.api.server.hungCount(), 1);
 

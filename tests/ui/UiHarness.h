@@ -142,18 +142,23 @@ struct RunningApp {
     void scan(const QString &code)
     {
         ulong at = stamps.next();
-        const auto send = [this, &at](int key, const QString &text) {
-            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-                QKeyEvent event(type, key, Qt::NoModifier, text);
-                event.setTimestamp(at++);
-                QCoreApplication::sendEvent(&view, &event);
-            }
-            at += 4;
-        };
         for (const QChar c : code)
-            send(QKeySequence(QString(c)).count() ? QKeySequence(QString(c))[0].key() : 0, QString(c));
-        send(Qt::Key_Return, QStringLiteral("\r"));
+            at = stampedKey(QString(c), at) + 4;
+        at = stampedKey(QStringLiteral("\r"), at, Qt::Key_Return);
         stamps.seen(at);
+    }
+    // One key pressed at `at` and released a millisecond later, as the window system stamps
+    // them; the time after it.
+    ulong stampedKey(const QString &text, ulong at, int key = 0, bool autoRepeat = false)
+    {
+        if (!key)
+            key = QKeySequence(text)[0].key();
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, key, Qt::NoModifier, text, autoRepeat);
+            event.setTimestamp(at++);
+            QCoreApplication::sendEvent(&view, &event);
+        }
+        return at;
     }
     // The time of the keys QTest sends (the window system's event clock), carried on past the
     // last one seen, so that stamped keys and QTest's fall on one time line.
@@ -169,6 +174,8 @@ struct RunningApp {
         }
         void seen(ulong t)
         {
+            if (t <= last && since.isValid())
+                return; // a held key replayed later keeps its old time
             last = t;
             since.start();
         }

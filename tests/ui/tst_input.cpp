@@ -184,23 +184,15 @@ private slots:
         auto *model = app.model<PosScreenModel>();
         QTRY_COMPARE(app.focused(), QString("posSearch"));
         app.type("te");
-        const auto send = [&app](int key, const QString &text, ulong at) {
-            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-            press.setTimestamp(at);
-            QCoreApplication::sendEvent(&app.view, &press);
-            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-            release.setTimestamp(at + 1);
-            QCoreApplication::sendEvent(&app.view, &release);
-        };
         const QString code = "8901002";
-        ulong at = 5000000;
-        for (int i = 0; i < 4; ++i, at += 5)
-            send(Qt::Key_0 + code[i].digitValue(), code.mid(i, 1), at);
+        ulong at = app.stamps.next();
+        for (int i = 0; i < 4; ++i)
+            at = app.stampedKey(code.mid(i, 1), at) + 3;
         QTest::qWait(ScanSettings{}.maxGapMs * 3); // the stall: those keys went to the field
         QCOMPARE(app.item("posSearch")->property("text").toString(), QString("te8901"));
-        for (int i = 4; i < code.size(); ++i, at += 5)
-            send(Qt::Key_0 + code[i].digitValue(), code.mid(i, 1), at);
-        send(Qt::Key_Return, "\r", at);
+        for (int i = 4; i < code.size(); ++i)
+            at = app.stampedKey(code.mid(i, 1), at) + 3;
+        app.stampedKey("\r", at, Qt::Key_Return);
         QTRY_COMPARE(model->cart()->lineCount(), 1);
         QTRY_COMPARE(app.item("posSearch")->property("text").toString(), QString("te"));
     }
@@ -220,17 +212,10 @@ private slots:
         ulong at = app.stamps.next();
         QChar previous;
         for (const QChar c : QString("890000100000")) {
-            const bool repeat = c == previous;
+            at = app.stampedKey(QString(c), at, 0, c == previous);
             previous = c;
-            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-                QKeyEvent key(type, Qt::Key_0 + c.digitValue(), Qt::NoModifier, QString(c), repeat);
-                key.setTimestamp(at++);
-                QCoreApplication::sendEvent(&app.view, &key);
-            }
         }
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-        enter.setTimestamp(at);
-        QCoreApplication::sendEvent(&app.view, &enter);
+        app.stampedKey("\r", at, Qt::Key_Return);
         QTRY_COMPARE(model->cart()->lineCount(), 1);
         QTest::qWait(ScanSettings{}.maxGapMs * 2);
         QCOMPARE(app.item("posSearch")->property("text").toString(), QString());
