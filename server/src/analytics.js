@@ -39,6 +39,27 @@ function createAnalytics({ db, ordersJson }) {
     return [...days.values()].sort((a, b) => a.date.localeCompare(b.date)).map((e) => ({ ...e, sales: toRupees(e.sales) }));
   }
 
+  // Sales by payment method. A sale paid in parts counts each part under its
+  // own method (and once in that method's count); the others count their
+  // total under their one method, as they always have.
+  const wholeSales = db.prepare(`SELECT COALESCE(payment_method, 'Cash') AS method, COUNT(*) AS count,
+    SUM(total_price) AS amount FROM orders WHERE shop_id = ? AND status = 'completed' AND created_at >= ? AND created_at <= ?
+    AND payments IS NULL GROUP BY 1`);
+  const splitSales = db.prepare(`SELECT payments FROM orders WHERE shop_id = ? AND status = 'completed'
+    AND created_at >= ? AND created_at <= ? AND payments IS NOT NULL`);
+  function paymentSplit(args) {
+    const by = new Map(wholeSales.all(...args).map((r) => [r.method, { method: r.method, count: r.count, amount: r.amount }]));
+    for (const { payments } of splitSales.all(...args)) {
+      const seen = new Set();
+      for (const line of JSON.parse(payments)) {
+        const e = by.get(line.method) || by.set(line.method, { method: line.method, count: 0, amount: 0 }).get(line.method);
+        e.amount += line.amount;
+        if (!seen.has(line.method)) { e.count += 1; seen.add(line.method); }
+      }
+    }
+    return [...by.values()].sort((a, b) => b.amount - a.amount).map((e) => ({ ...e, amount: toRupees(e.amount) }));
+  }
+
   const router = express.Router();
 
   router.post('/profit', (req, res) => {
@@ -117,9 +138,7 @@ function createAnalytics({ db, ordersJson }) {
       SUM(i.qty) AS quantity FROM order_items i JOIN orders o ON o.id = i.order_id
       WHERE o.shop_id = ? AND o.status = 'completed' AND o.created_at >= ? AND o.created_at <= ?
       GROUP BY 1 ORDER BY sales DESC`).all(...args).map((r) => ({ ...r, sales: toRupees(r.sales) }));
-    const paymentMethods = db.prepare(`SELECT COALESCE(payment_method, 'Cash') AS method, COUNT(*) AS count,
-      SUM(total_price) AS amount FROM orders WHERE shop_id = ? AND status = 'completed' AND created_at >= ? AND created_at <= ?
-      GROUP BY 1 ORDER BY amount DESC`).all(...args).map((r) => ({ ...r, amount: toRupees(r.amount) }));
+    const paymentMethods = paymentSplit(args);
     const recent = db.prepare(`SELECT * FROM orders WHERE shop_id = ? AND status = 'completed' AND created_at >= ? AND created_at <= ?
       ORDER BY created_at DESC LIMIT 10`).all(...args);
     res.json({ categorySales, paymentMethods, recentOrders: ordersJson(recent) });

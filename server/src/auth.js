@@ -9,12 +9,22 @@ const {
   HttpError, bad, notFound, newId, nowIso, readString, readBool, requireBody, clip,
 } = require('./util');
 const { verifyGoogleIdToken } = require('./google');
+const { readGstin, readStateCode } = require('./gst');
 
 const INVALID_TOKEN = 'Invalid or expired token';
 const BCRYPT_ROUNDS = 10;
 const LOGIN_LIMITS = { perAddress: 50, perAccount: 10, windowSeconds: 15 * 60 };
 
-function userJson(u) {
+// The shop's details as the user JSON names them; they live on the owner's row.
+const SHOP_DETAILS = {
+  shopLegalName: 'shop_legal_name', shopAddress: 'shop_address', shopState: 'shop_state', gstin: 'gstin',
+  upiId: 'upi_id', upiPayeeName: 'upi_payee_name',
+};
+const UPI_ID = /^[A-Za-z0-9._-]{2,256}@[A-Za-z][A-Za-z0-9]{1,63}$/;
+
+// `shop` is the row holding the shop's details: the owner's, for a cashier,
+// whose till prints them on its invoices.
+function userJson(u, shop = u) {
   const out = {
     _id: u.id,
     name: u.name,
@@ -27,8 +37,28 @@ function userJson(u) {
     createdAt: u.created_at,
     updatedAt: u.updated_at,
   };
+  for (const [key, column] of Object.entries(SHOP_DETAILS)) out[key] = (shop && shop[column]) || '';
   if (u.owner_id) out.ownerId = u.owner_id;
   return out;
+}
+
+// The shop's details in a profile update, checked; absent members stay undefined, "" clears.
+function readShopDetails(body, current) {
+  const f = {
+    shopLegalName: readString(body, 'shopLegalName', { max: 120 }),
+    shopAddress: readString(body, 'shopAddress', { max: 300 }),
+    shopState: readStateCode(body, 'shopState'),
+    gstin: readGstin(body, 'gstin'),
+    upiId: readString(body, 'upiId', { max: 400 }),
+    upiPayeeName: readString(body, 'upiPayeeName', { max: 60 }),
+  };
+  if (f.upiId && !UPI_ID.test(f.upiId)) throw bad('upiId is not a valid UPI id');
+  const state = f.shopState ?? current.shop_state;
+  const gstin = f.gstin ?? current.gstin;
+  if ((f.shopState !== undefined || f.gstin !== undefined) && state && gstin && gstin.slice(0, 2) !== state) {
+    throw bad("gstin does not match the shop's state");
+  }
+  return f;
 }
 
 // The shop a user works in: owners own it, cashiers belong to their owner's.
@@ -98,6 +128,9 @@ function createAuth({ db, config, json = express.json(), redis = null }) {
   // Unknown e-mails are checked against this, so they take as long as known ones.
   const dummyHash = bcrypt.hash(crypto.randomBytes(16).toString('hex'), BCRYPT_ROUNDS);
   let onSessionsEnded = () => {};
+
+  // A user's JSON with their shop's details: a cashier's come from their owner.
+  const accountJson = (u) => userJson(u, u.owner_id ? q.byId.get(u.owner_id) : u);
 
   function sign(user) {
     return jwt.sign({ sub: user.id, role: user.role, tv: user.token_version }, key, { expiresIn: config.tokenTtl, algorithm: 'HS256' });
@@ -179,7 +212,7 @@ function createAuth({ db, config, json = express.json(), redis = null }) {
     const shopType = readString(body, 'shopType', { max: 60 }) || 'General Store';
     if (q.byEmail.get(email)) throw new HttpError(409, 'An account with this email already exists');
     const user = newUser({ name, email, passwordHash: await hashPassword(password), role: 'admin', shopType });
-    res.status(201).json({ ...userJson(user), token: sign(user) });
+    res.status(201).json({ ...accountJson(user), token: sign(user) });
   });
 
   router.post('/login', (req, _res, next) => guard.checkAddress(req.ip).then(() => next(), next), json, async (req, res) => {
@@ -199,7 +232,7 @@ function createAuth({ db, config, json = express.json(), redis = null }) {
       const owner = q.byId.get(user.owner_id);
       if (!owner || !owner.is_active) throw new HttpError(403, 'This shop account is deactivated.');
     }
-    res.json({ ...userJson(user), token: sign(user) });
+    res.json({ ...accountJson(user), token: sign(user) });
   });
 
   router.post('/google-login', json, async (req, res) => {
@@ -217,13 +250,13 @@ function createAuth({ db, config, json = express.json(), redis = null }) {
     } else if (!user.is_active) {
       throw new HttpError(403, 'This account is deactivated. Please contact the shop owner.');
     }
-    res.json({ ...userJson(user), token: sign(user), isNewUser });
+    res.json({ ...accountJson(user), token: sign(user), isNewUser });
   });
 
   router.use(authenticate);
   router.use(json);
 
-  router.get('/profile', (req, res) => res.json(userJson(req.user)));
+  router.get('/profile', (req, res) => res.json(accountJson(req.user)));
 
   router.put('/profile', (req, res) => {
     const body = requireBody(req);
@@ -233,13 +266,20 @@ function createAuth({ db, config, json = express.json(), redis = null }) {
     const phone = readString(body, 'phone', { max: 30 });
     const shopType = readString(body, 'shopType', { max: 60 });
     if (name === '') throw bad('name must not be empty');
+    if (u.role !== 'admin' && Object.keys(SHOP_DETAILS).some((k) => body[k] !== undefined && body[k] !== null)) {
+      throw new HttpError(403, "Only the shop owner can change the shop's details");
+    }
+    const shop = readShopDetails(body, u);
     if (email && email !== u.email) {
       const other = q.byEmail.get(email);
       if (other && other.id !== u.id) throw new HttpError(409, 'An account with this email already exists');
     }
-    db.prepare('UPDATE users SET name = ?, email = ?, phone = ?, shop_type = ?, updated_at = ? WHERE id = ?').run(
-      name ?? u.name, email ?? u.email, phone ?? u.phone, shopType || u.shop_type, nowIso(), u.id);
-    res.json(userJson(q.byId.get(u.id)));
+    const details = Object.entries(SHOP_DETAILS);
+    db.prepare(`UPDATE users SET name = ?, email = ?, phone = ?, shop_type = ?, ${details.map(([, c]) => `${c} = ?`).join(', ')},
+      updated_at = ? WHERE id = ?`).run(
+      name ?? u.name, email ?? u.email, phone ?? u.phone, shopType || u.shop_type,
+      ...details.map(([k, c]) => shop[k] ?? u[c]), nowIso(), u.id);
+    res.json(accountJson(q.byId.get(u.id)));
   });
 
   router.put('/preferences', (req, res) => {
@@ -247,7 +287,7 @@ function createAuth({ db, config, json = express.json(), redis = null }) {
     const enabled = readBool(body, 'autoUpdateEnabled');
     if (enabled === undefined) throw bad('autoUpdateEnabled is required');
     db.prepare('UPDATE users SET auto_update = ?, updated_at = ? WHERE id = ?').run(enabled ? 1 : 0, nowIso(), req.user.id);
-    res.json(userJson(q.byId.get(req.user.id)));
+    res.json(accountJson(q.byId.get(req.user.id)));
   });
 
   // Cashier management: owners only, and only their own cashiers.
@@ -259,7 +299,7 @@ function createAuth({ db, config, json = express.json(), redis = null }) {
 
   router.get('/cashiers', ownerOnly, (req, res) => {
     const rows = db.prepare("SELECT * FROM users WHERE owner_id = ? AND role = 'cashier' ORDER BY created_at DESC, id DESC").all(req.user.id);
-    res.json(rows.map(userJson));
+    res.json(rows.map((c) => userJson(c, req.user)));
   });
 
   router.post('/cashiers', ownerOnly, async (req, res) => {
@@ -274,7 +314,7 @@ function createAuth({ db, config, json = express.json(), redis = null }) {
       name, email, passwordHash: await hashPassword(password), phone, role: 'cashier', ownerId: req.user.id,
       shopType: req.user.shop_type, isActive: isActive !== false,
     });
-    res.status(201).json(userJson(user));
+    res.status(201).json(userJson(user, req.user));
   });
 
   router.put('/cashiers/:id', ownerOnly, (req, res) => {
@@ -293,7 +333,7 @@ function createAuth({ db, config, json = express.json(), redis = null }) {
       name ?? c.name, email ?? c.email, phone ?? c.phone,
       isActive === undefined ? c.is_active : (isActive ? 1 : 0), nowIso(), c.id);
     if (isActive === false && c.is_active) endSessions(c.id);
-    res.json(userJson(q.byId.get(c.id)));
+    res.json(userJson(q.byId.get(c.id), req.user));
   });
 
   router.put('/cashiers/:id/password', ownerOnly, async (req, res) => {
@@ -313,7 +353,7 @@ function createAuth({ db, config, json = express.json(), redis = null }) {
   });
 
   return {
-    router, authenticate, userFromToken, sessionFromToken, requireRole, shopStaff, ownerOnly, newUser, sign, userJson, shopIdOf,
+    router, authenticate, userFromToken, sessionFromToken, requireRole, shopStaff, ownerOnly, newUser, sign, userJson, accountJson, shopIdOf,
     setSessionEndHandler(fn) { onSessionsEnded = fn; },
   };
 }

@@ -9,6 +9,7 @@ const {
   HttpError, bad, notFound, newId, nowIso, readString, readNumber, readBool, isObject, pageParams, slugify,
   readMoney, toRupees, clip,
 } = require('./util');
+const { readHsnCode } = require('./gst');
 
 const MAX_IMAGE_BYTES = 5 * 1024 * 1024;
 const MAX_IMAGE_PIXELS = 50e6;
@@ -60,6 +61,7 @@ function productJson(p) {
     price: toRupees(p.price),
     costPrice: toRupees(p.cost_price),
     gstRate: p.gst_rate,
+    hsnCode: p.hsn_code,
     stock: p.stock,
     lowStockAlert: p.low_stock_alert,
     trackStock: !!p.track_stock,
@@ -102,6 +104,7 @@ function readProductFields(body, { creating, maxSale }) {
     trackStock: readBool(body, 'trackStock', opt),
     category: readString(body, 'category', { max: 100 }),
     saleUnit: readString(body, 'sale_unit', { max: 40 }),
+    hsnCode: readHsnCode(body, 'hsnCode'),
   };
   if (f.saleUnit && !SALE_UNITS.includes(f.saleUnit)) throw bad(`sale_unit must be one of ${SALE_UNITS.join(', ')}`);
   return f;
@@ -152,11 +155,11 @@ function createCatalogue({ db, config, auth, notifications, maxSale }) {
     else if (q.codeTaken.get(shopId, code)) throw new HttpError(409, `Product code P-${code} is already in use`);
     const id = newId();
     db.prepare(`INSERT INTO products (id, shop_id, created_by, name, description, code_num, sku, price, cost_price,
-      gst_rate, stock, low_stock_alert, track_stock, category, sale_unit, image, created_at, updated_at)
-      VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`).run(
+      gst_rate, stock, low_stock_alert, track_stock, category, sale_unit, image, created_at, updated_at, hsn_code)
+      VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`).run(
       id, shopId, userId, f.name, f.description ?? '', code, f.sku ?? '', f.price ?? 0, f.costPrice ?? 0,
       f.gstRate ?? 0, f.stock ?? 0, f.lowStockAlert ?? 10, f.trackStock === false ? 0 : 1, f.category || null,
-      f.saleUnit || null, image || null, now, now);
+      f.saleUnit || null, image || null, now, now, f.hsnCode ?? '');
     return q.byId.get(id, shopId);
   }
 
@@ -210,14 +213,14 @@ function createCatalogue({ db, config, auth, notifications, maxSale }) {
       const pick = (v, d) => (v === undefined ? d : v);
       db.prepare(`UPDATE products SET name = ?, description = ?, code_num = ?, sku = ?, price = ?, cost_price = ?,
         gst_rate = ?, stock = ?, low_stock_alert = ?, track_stock = ?, category = ?, sale_unit = ?, image = ?,
-        updated_at = ? WHERE id = ?`).run(
+        hsn_code = ?, updated_at = ? WHERE id = ?`).run(
         pick(f.name, old.name), pick(f.description, old.description), pick(f.code, old.code_num), pick(f.sku, old.sku),
         pick(f.price, old.price), pick(f.costPrice, old.cost_price), pick(f.gstRate, old.gst_rate),
         pick(f.stock, old.stock), pick(f.lowStockAlert, old.low_stock_alert),
         f.trackStock === undefined ? old.track_stock : (f.trackStock ? 1 : 0),
         f.category === undefined ? old.category : (f.category || null),
         f.saleUnit === undefined ? old.sale_unit : (f.saleUnit || null),
-        image || old.image, nowIso(), old.id);
+        image || old.image, pick(f.hsnCode, old.hsn_code), nowIso(), old.id);
     } catch (e) {
       removeImage(image);
       throw e;

@@ -18,6 +18,7 @@ const TABLES = [
   { name: 'purchase_order_items', key: ['po_id', 'position'] },
   { name: 'notifications', key: ['id'] },
   { name: 'idempotency_keys', key: ['shop_id', 'key'] },
+  { name: 'document_numbers', key: ['shop_id', 'number_key'] },
   { name: 'builds', key: ['id'] },
 ];
 const PAGE = 2000;
@@ -101,8 +102,6 @@ function verifyCopy(sqlite, pg, { unbalanced } = {}) {
   if (unbalanced) {
     for (const c of unbalanced(pg)) problems.push(`customer ${c.id}: balance ${c.balance} is not the sum of their transactions (${c.transactions})`);
   }
-  const negative = pg.prepare('SELECT COUNT(*) AS n FROM products WHERE track_stock = 1 AND stock < 0').get().n;
-  if (negative) problems.push(`${negative} products with negative stock`);
   const booked = (db) => db.prepare(`SELECT COUNT(*) AS n, COALESCE(SUM(total_price), 0) AS total FROM orders WHERE status = 'completed'`).get();
   const [x, y] = [booked(sqlite), booked(pg)];
   if (x.n !== y.n || x.total !== y.total) problems.push(`completed sales: ${x.n} worth ${x.total} in SQLite, ${y.n} worth ${y.total} in PostgreSQL`);

@@ -13,7 +13,8 @@ const customersTable = (name) => `CREATE TABLE IF NOT EXISTS ${name} (
   credit_balance INTEGER NOT NULL DEFAULT 0,
   created_at TEXT NOT NULL,
   updated_at TEXT NOT NULL,
-  deleted_at TEXT
+  deleted_at TEXT,
+  gstin TEXT NOT NULL DEFAULT ''
 );`;
 
 const notificationsTable = (name) => `CREATE TABLE IF NOT EXISTS ${name} (
@@ -48,7 +49,14 @@ CREATE TABLE IF NOT EXISTS users (
   google_sub TEXT,
   token_version INTEGER NOT NULL DEFAULT 0,
   created_at TEXT NOT NULL,
-  updated_at TEXT NOT NULL
+  updated_at TEXT NOT NULL,
+  -- The shop's details for its tax invoices and UPI payments; kept on the owner's row.
+  shop_legal_name TEXT NOT NULL DEFAULT '',
+  shop_address TEXT NOT NULL DEFAULT '',
+  shop_state TEXT NOT NULL DEFAULT '',
+  gstin TEXT NOT NULL DEFAULT '',
+  upi_id TEXT NOT NULL DEFAULT '',
+  upi_payee_name TEXT NOT NULL DEFAULT ''
 );
 CREATE INDEX IF NOT EXISTS users_owner ON users(owner_id);
 
@@ -83,6 +91,7 @@ CREATE TABLE IF NOT EXISTS products (
   image TEXT,
   created_at TEXT NOT NULL,
   updated_at TEXT NOT NULL,
+  hsn_code TEXT NOT NULL DEFAULT '',
   UNIQUE (shop_id, code_num)
 );
 CREATE INDEX IF NOT EXISTS products_shop ON products(shop_id, seq);
@@ -117,7 +126,11 @@ CREATE TABLE IF NOT EXISTS orders (
   booked_at TEXT,
   returned_at TEXT,
   created_at TEXT NOT NULL,
-  updated_at TEXT NOT NULL
+  updated_at TEXT NOT NULL,
+  invoice_no TEXT,
+  credit_note_no TEXT,
+  -- JSON list of {method, amount, reference, tendered, change} (paise) when the sale was paid in parts; else NULL
+  payments TEXT
 );
 -- Both end in id, so lists in (created_at, id) order need no sort: with a status, and without one.
 CREATE INDEX IF NOT EXISTS orders_status ON orders(shop_id, status, created_at, id);
@@ -136,9 +149,22 @@ CREATE TABLE IF NOT EXISTS order_items (
   category TEXT,
   -- units the booking took from stock (0 when the product did not track stock); NULL before booking
   stock_taken INTEGER,
+  hsn_code TEXT NOT NULL DEFAULT '',
   PRIMARY KEY (order_id, position)
 );
 CREATE INDEX IF NOT EXISTS order_items_product ON order_items(product_id);
+
+-- Every invoice and credit-note number a shop has issued, one row each: the
+-- key keeps a number from being issued twice, whichever kind it was first.
+CREATE TABLE IF NOT EXISTS document_numbers (
+  shop_id TEXT NOT NULL,
+  number_key TEXT NOT NULL,
+  number TEXT NOT NULL,
+  kind TEXT NOT NULL,
+  order_id TEXT NOT NULL,
+  created_at TEXT NOT NULL,
+  PRIMARY KEY (shop_id, number_key)
+);
 
 CREATE TABLE IF NOT EXISTS customer_transactions (
   id TEXT PRIMARY KEY,
@@ -270,6 +296,16 @@ const MIGRATIONS = [
       INSERT INTO notifications_next (${cols}) SELECT ${cols} FROM notifications WHERE type <> 'low_stock';
       DROP TABLE notifications;
       ALTER TABLE notifications_next RENAME TO notifications;`);
+  },
+  // Tax invoices, offline sales and split payments: new columns, all empty on old rows.
+  (db) => {
+    for (const c of ['shop_legal_name', 'shop_address', 'shop_state', 'gstin', 'upi_id', 'upi_payee_name']) {
+      addColumn(db, 'users', c, "TEXT NOT NULL DEFAULT ''");
+    }
+    addColumn(db, 'customers', 'gstin', "TEXT NOT NULL DEFAULT ''");
+    addColumn(db, 'products', 'hsn_code', "TEXT NOT NULL DEFAULT ''");
+    addColumn(db, 'order_items', 'hsn_code', "TEXT NOT NULL DEFAULT ''");
+    for (const c of ['invoice_no', 'credit_note_no', 'payments']) addColumn(db, 'orders', c, 'TEXT');
   },
 ];
 

@@ -214,6 +214,26 @@ CREATE TABLE builds (
   notes TEXT NOT NULL DEFAULT '',
   created_at TEXT NOT NULL
 );`,
+  // Tax invoices, offline sales and split payments.
+  `ALTER TABLE users ADD COLUMN shop_legal_name TEXT NOT NULL DEFAULT '',
+  ADD COLUMN shop_address TEXT NOT NULL DEFAULT '',
+  ADD COLUMN shop_state TEXT NOT NULL DEFAULT '',
+  ADD COLUMN gstin TEXT NOT NULL DEFAULT '',
+  ADD COLUMN upi_id TEXT NOT NULL DEFAULT '',
+  ADD COLUMN upi_payee_name TEXT NOT NULL DEFAULT '';
+ALTER TABLE customers ADD COLUMN gstin TEXT NOT NULL DEFAULT '';
+ALTER TABLE products ADD COLUMN hsn_code TEXT NOT NULL DEFAULT '';
+ALTER TABLE order_items ADD COLUMN hsn_code TEXT NOT NULL DEFAULT '';
+ALTER TABLE orders ADD COLUMN invoice_no TEXT, ADD COLUMN credit_note_no TEXT, ADD COLUMN payments TEXT;
+CREATE TABLE document_numbers (
+  shop_id TEXT NOT NULL,
+  number_key TEXT NOT NULL,
+  number TEXT NOT NULL,
+  kind TEXT NOT NULL,
+  order_id TEXT NOT NULL,
+  created_at TEXT NOT NULL,
+  PRIMARY KEY (shop_id, number_key)
+);`,
 ];
 
 // Runs the steps not yet done, under a lock so that processes starting

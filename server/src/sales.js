@@ -4,9 +4,15 @@ const {
   HttpError, bad, notFound, newId, nowIso, isObject, readString, readNumber, requireBody, normalizeMobile,
   parseDate, localDayKey, toRupees, rupeeText, readMoney, clip,
 } = require('./util');
+const { isUniqueViolation } = require('./db');
+const { readGstin, readHsnCode, readDocumentNo, DOCUMENT_NO } = require('./gst');
 
 const PAYMENT_METHODS = ['Cash', 'Online', 'Card'];
 const MAX_ITEMS = 500;
+const MAX_PAYMENTS = 10;
+// A sale made offline names its moment; a till's clock may run this far ahead.
+const SOLD_AT_SLACK_MS = 5 * 60 * 1000;
+const ISO_DATE_TIME = /^(\d{4})-(\d{2})-(\d{2})[T ](\d{2}):(\d{2})(?::(\d{2})(?:\.\d{1,9})?)?(?:Z|[+-]\d{2}:?\d{2})?$/i;
 const SLICE = 500; // orders of a long list sent between two turns of the event loop
 const DEFAULT_MAX_SALE = 1e9; // paise: ₹1 crore
 
@@ -20,10 +26,76 @@ function customerJson(c) {
   }
   const out = {
     _id: c.id, user: c.shop_id, userId: c.created_by, name: c.name, mobile: c.mobile, email: c.email, address,
-    creditBalance: toRupees(c.credit_balance), createdAt: c.created_at, updatedAt: c.updated_at,
+    creditBalance: toRupees(c.credit_balance), gstin: c.gstin || '', createdAt: c.created_at, updatedAt: c.updated_at,
   };
   if (c.deleted_at) out.deletedAt = c.deleted_at;
   return out;
+}
+
+// A body's member refused with the path of the member in front of the reader's message.
+function under(where, read) {
+  try {
+    return read();
+  } catch (e) {
+    if (e instanceof HttpError && e.status === 400) e.message = `${where}.${e.message}`;
+    throw e;
+  }
+}
+
+// The lines of a sale paid in parts, checked against payedAmount, in paise.
+// An empty list is no list: a sale left wholly on credit has no payment.
+function readPayments(body, payedAmount, maxSale) {
+  const list = body.payments;
+  if (list === undefined || list === null) return undefined;
+  if (!Array.isArray(list)) throw bad('payments must be a list');
+  if (list.length === 0) return undefined;
+  if (list.length > MAX_PAYMENTS) throw bad(`payments may have at most ${MAX_PAYMENTS} lines`);
+  const lines = list.map((x, i) => {
+    const at = `payments[${i}]`;
+    if (!isObject(x)) throw bad(`${at} must be an object`);
+    if (!PAYMENT_METHODS.includes(x.method)) throw bad(`${at}.method must be one of ${PAYMENT_METHODS.join(', ')}`);
+    const amount = under(at, () => readMoney(x, 'amount', { required: true, max: maxSale }));
+    if (amount === 0) throw bad(`${at}.amount must be more than 0`);
+    const reference = under(at, () => readString(x, 'reference', { max: 64 })) || null;
+    const given = (k) => x[k] !== undefined && x[k] !== null;
+    let tendered = null;
+    let change = null;
+    if (given('tendered') || given('change')) {
+      if (x.method !== 'Cash') throw bad(`${at}: tendered and change are only for Cash lines`);
+      if (!given('tendered') || !given('change')) throw bad(`${at}: tendered and change go together`);
+      tendered = under(at, () => readMoney(x, 'tendered', { max: maxSale }));
+      change = under(at, () => readMoney(x, 'change', { max: maxSale }));
+      if (tendered - change !== amount) throw bad('tendered minus change must equal the cash amount');
+    }
+    return { method: x.method, amount, reference, tendered, change };
+  });
+  if (lines.reduce((sum, l) => sum + l.amount, 0) !== payedAmount) throw bad('payments do not add up to payedAmount');
+  return lines;
+}
+
+function paymentsJson(text) {
+  return JSON.parse(text).map((l) => {
+    const out = { method: l.method, amount: toRupees(l.amount) };
+    if (l.reference !== null && l.reference !== undefined) out.reference = l.reference;
+    if (l.tendered !== null && l.tendered !== undefined) out.tendered = toRupees(l.tendered);
+    if (l.change !== null && l.change !== undefined) out.change = toRupees(l.change);
+    return out;
+  });
+}
+
+// The moment a sale made offline happened, as an ISO text in UTC.
+function readSoldAt(body, now = Date.now()) {
+  const v = body.soldAt;
+  if (v === undefined || v === null) return undefined;
+  // Date would roll 30 February over into March: the fields are checked first.
+  const m = typeof v === 'string' ? ISO_DATE_TIME.exec(v.trim()) : null;
+  const [y, mo, day, h, mi, sec] = m ? m.slice(1).map((x) => Number(x ?? 0)) : [];
+  const fits = m && mo >= 1 && mo <= 12 && day >= 1 && day <= new Date(Date.UTC(y, mo, 0)).getUTCDate()
+    && h <= 23 && mi <= 59 && sec <= 59;
+  const d = fits ? new Date(v.trim()) : null;
+  if (!d || Number.isNaN(d.getTime())) throw bad('soldAt must be a date and time');
+  if (d.getTime() > now + SOLD_AT_SLACK_MS) throw bad('soldAt is in the future');
+  return d.toISOString();
 }
 
 function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_MAX_SALE }) {
@@ -36,12 +108,14 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
     customerByMobile: db.prepare('SELECT * FROM customers WHERE shop_id = ? AND mobile = ? AND deleted_at IS NULL'),
     txns: db.prepare('SELECT * FROM customer_transactions WHERE order_id = ? ORDER BY date, rowid'),
     takeStock: db.prepare('UPDATE products SET stock = stock - ?, updated_at = ? WHERE id = ? AND stock >= ?'),
+    // A sale made offline happened already: its goods left the shop, whatever the books said.
+    takeStockAnyway: db.prepare('UPDATE products SET stock = stock - ?, updated_at = ? WHERE id = ?'),
     insertTxn: db.prepare(`INSERT INTO customer_transactions (id, shop_id, customer_id, order_id, type, amount, balance_after,
       note, date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)`),
     setBalance: db.prepare('UPDATE customers SET credit_balance = ?, updated_at = ? WHERE id = ?'),
     deleteItems: db.prepare('DELETE FROM order_items WHERE order_id = ?'),
     insertItem: db.prepare(`INSERT INTO order_items (order_id, position, product_id, name, qty, price, cost_price,
-      gst_rate, category) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)`),
+      gst_rate, hsn_code, category) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`),
     setTaken: db.prepare('UPDATE order_items SET stock_taken = ? WHERE order_id = ? AND position = ?'),
     // What the booking took; lines booked before that was recorded follow the product's setting.
     giveBack: db.prepare(`UPDATE products SET stock = stock + ?, updated_at = ? WHERE id = ? AND shop_id = ?
@@ -49,13 +123,18 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
     insertOrder: db.prepare(`INSERT INTO orders (id, shop_id, created_by, status, created_at, updated_at)
       VALUES (?, ?, ?, 'hold', ?, ?)`),
     booked: db.prepare(`UPDATE orders SET status = 'completed', payment_method = ?, payment_status = ?, payed_amount = ?,
-      credit_used = ?, pay_later_amount = ?, round_off = ?, wallet_added = ?, customer_id = ?, booked_at = ?,
-      updated_at = ? WHERE id = ?`),
+      credit_used = ?, pay_later_amount = ?, round_off = ?, wallet_added = ?, customer_id = ?, invoice_no = ?, payments = ?,
+      booked_at = ?, updated_at = ? WHERE id = ?`),
+    numberTaken: db.prepare('SELECT 1 FROM document_numbers WHERE shop_id = ? AND number_key = ?'),
+    insertNumber: db.prepare(`INSERT INTO document_numbers (shop_id, number_key, number, kind, order_id, created_at)
+      VALUES (?, ?, ?, ?, ?, ?)`),
     figures: db.prepare(`UPDATE orders SET items_price = ?, tax_price = ?, discount_price = ?, total_price = ?,
       customer_name = ?, customer_phone = ?, customer_mobile_norm = ?, updated_at = ? WHERE id = ?`),
   };
 
-  const lineJson = (i) => ({ product: i.product_id, name: i.name, qty: i.qty, price: toRupees(i.price) });
+  const lineJson = (i) => ({
+    product: i.product_id, name: i.name, qty: i.qty, price: toRupees(i.price), gstRate: i.gst_rate, hsnCode: i.hsn_code,
+  });
 
   function orderJson(o, items = q.items.all(o.id)) {
     const out = {
@@ -81,12 +160,15 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
       updatedAt: o.updated_at,
     };
     if (o.payment_method) out.paymentMethod = o.payment_method;
+    if (o.payments) out.payments = paymentsJson(o.payments);
+    if (o.invoice_no) out.invoiceNo = o.invoice_no;
+    if (o.credit_note_no) out.creditNoteNo = o.credit_note_no;
     if (o.returned_at) out.returnedAt = o.returned_at;
     return out;
   }
 
   // Many orders with one query for all their lines, not one per order.
-  const linesOf = db.prepare(`SELECT order_id, product_id, name, qty, price FROM order_items
+  const linesOf = db.prepare(`SELECT order_id, product_id, name, qty, price, gst_rate, hsn_code FROM order_items
     WHERE order_id IN (SELECT value FROM json_each(?)) ORDER BY order_id, position`);
   function ordersJson(rows) {
     if (!rows.length) return [];
@@ -106,10 +188,13 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
       const qty = readNumber(it, 'qty', { integer: true, min: 1, max: 1e6 }) ?? 1;
       const price = readMoney(it, 'price', { required: true, max: maxSale });
       if (price * qty > maxSale) throw bad(`orderItems[${i}] comes to more than ${rupeeText(maxSale)}, the most a sale may be`);
+      // As sold, when the till says; else the product's at booking (see writeItems).
+      const gstRate = under(`orderItems[${i}]`, () => readNumber(it, 'gstRate', { min: 0, max: 100 }));
+      const hsnCode = under(`orderItems[${i}]`, () => readHsnCode(it, 'hsnCode'));
       const p = q.product.get(productId, shopId);
       let name = readString(it, 'name', { max: 200 });
       if (!name) name = p ? p.name : 'Item';
-      return { productId, name, qty, price, product: p };
+      return { productId, name, qty, price, product: p, gstRate, hsnCode };
     });
   }
 
@@ -152,6 +237,8 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
       if (!PAYMENT_METHODS.includes(f.paymentMethod)) throw bad(`paymentMethod must be one of ${PAYMENT_METHODS.join(', ')}`);
       f.payedAmount = money('payedAmount', true);
       f.creditUsed = money('creditUsed') ?? 0;
+      f.payments = readPayments(body, f.payedAmount, maxSale);
+      f.invoiceNo = readDocumentNo(body, 'invoiceNo');
     }
     return f;
   }
@@ -159,7 +246,8 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
   function writeItems(orderId, items) {
     q.deleteItems.run(orderId);
     items.forEach((it, i) => q.insertItem.run(orderId, i, it.productId, it.name, it.qty, it.price,
-      it.product ? it.product.cost_price : 0, it.product ? it.product.gst_rate : 0, it.product ? it.product.category : null));
+      it.product ? it.product.cost_price : 0, it.gstRate ?? (it.product ? it.product.gst_rate : 0),
+      it.hsnCode ?? (it.product ? it.product.hsn_code : ''), it.product ? it.product.category : null));
   }
 
   // Every balance change is a transaction, so a balance is always the sum of its customer's transactions.
@@ -187,10 +275,26 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
     FROM customers c LEFT JOIN customer_transactions t ON t.customer_id = c.id
     GROUP BY c.id, c.credit_balance) b WHERE balance <> transactions OR unknown > 0`);
 
+  // Claims an invoice or credit-note number for the shop, inside the caller's
+  // transaction: one number is one document, whichever kind it was issued as.
+  function claimNumber(shopId, number, kind, orderId, at) {
+    const taken = () => new HttpError(409, `${kind === 'invoice' ? 'Invoice' : 'Credit note'} number ${number} is already used`);
+    const key = number.toUpperCase();
+    if (q.numberTaken.get(shopId, key)) throw taken();
+    try {
+      q.insertNumber.run(shopId, key, number, kind, orderId, at);
+    } catch (e) {
+      throw isUniqueViolation(e) ? taken() : e;
+    }
+  }
+
   // The one place where a sale changes stock and money. Runs inside the
   // caller's transaction, exactly once per order: when it becomes completed.
   // Sells at the catalogue's price: a line priced otherwise is refused.
-  function book(order, f, at) {
+  // `at` is the moment of sale (its ledger entries carry it), `now` when it
+  // reached the books; they differ for a sale made offline, whose stock is
+  // taken even below zero.
+  function book(order, f, at, now = at) {
     const shopId = order.shop_id;
     const need = new Map();
     for (const it of f.items) {
@@ -202,7 +306,8 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
       if (p.track_stock) need.set(p.id, { p, qty: (need.get(p.id)?.qty || 0) + it.qty });
     }
     for (const { p, qty } of need.values()) {
-      if (!q.takeStock.run(qty, at, p.id, qty).changes) {
+      if (f.soldAt) q.takeStockAnyway.run(qty, now, p.id);
+      else if (!q.takeStock.run(qty, now, p.id, qty).changes) {
         const left = q.product.get(p.id, shopId).stock;
         throw bad(`Not enough stock for ${p.name}: ${left} left, ${qty} requested`);
       }
@@ -232,11 +337,12 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
       if (C > 0) addTxn(shopId, customer, order.id, 'credit_used', C, at);
       if (walletAdded > 0) addTxn(shopId, customer, order.id, 'payment', walletAdded, at);
       if (payLater > 0) addTxn(shopId, customer, order.id, 'debt_added', payLater, at);
-      q.setBalance.run(customer.credit_balance, at, customer.id);
+      q.setBalance.run(customer.credit_balance, now, customer.id);
     }
+    if (f.invoiceNo) claimNumber(shopId, f.invoiceNo, 'invoice', order.id, now);
     const paymentStatus = payLater > 0 ? (P + C > 0 ? 'partial_paid' : 'unpaid') : 'paid';
     q.booked.run(f.paymentMethod, paymentStatus, P, C, payLater, roundOff, walletAdded,
-      customer ? customer.id : null, at, at, order.id);
+      customer ? customer.id : null, f.invoiceNo ?? null, f.payments ? JSON.stringify(f.payments) : null, at, now, order.id);
     return [...need.keys()];
   }
 
@@ -253,18 +359,21 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
   }
 
   // Creates an order (held or completed); `at` lets the demo seed backdate sales.
+  // A sale made offline says when in `soldAt`: it is booked at that moment.
   // `within(order)` runs at the end of the same transaction.
   function createOrder(shopId, userId, body, at = nowIso(), within = () => {}) {
     const status = body.status === undefined ? 'completed' : body.status;
     if (status !== 'completed' && status !== 'hold') throw bad('status must be "completed" or "hold"');
     const f = readOrderBody(body, shopId, status);
+    f.soldAt = readSoldAt(body);
+    const when = f.soldAt ?? at;
     const id = newId();
     let low = [];
     db.shopTransaction(shopId, () => {
       if (status === 'completed') freshProducts(f, shopId);
-      q.insertOrder.run(id, shopId, userId, at, at);
+      q.insertOrder.run(id, shopId, userId, when, at);
       writeFigures(id, f, at);
-      if (status === 'completed') low = notifications.lowStock(shopId, book(q.order.get(id, shopId), f, at));
+      if (status === 'completed') low = notifications.lowStock(shopId, book(q.order.get(id, shopId), f, when, at));
       within(q.order.get(id, shopId));
     })();
     notifications.publish(shopId, low);
@@ -316,9 +425,11 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
     return { order: q.order.get(order.id, shopId), booked: false };
   }
 
-  function returnOrder(shopId, id) {
+  // `body` may name the credit note the return issues (`creditNoteNo`).
+  function returnOrder(shopId, id, body = {}) {
     const order = q.order.get(id, shopId);
     if (!order) throw notFound('Order');
+    const creditNoteNo = readDocumentNo(body, 'creditNoteNo');
     if (order.status === 'returned') throw bad('This order has already been returned');
     if (order.status !== 'completed') throw bad('Only completed orders can be returned');
     const at = nowIso();
@@ -339,8 +450,9 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
         }
         q.setBalance.run(customer.credit_balance, at, customer.id);
       }
-      db.prepare("UPDATE orders SET status = 'returned', payment_status = 'refunded', returned_at = ?, updated_at = ? WHERE id = ?")
-        .run(at, at, order.id);
+      if (creditNoteNo) claimNumber(shopId, creditNoteNo, 'credit_note', order.id, at);
+      db.prepare(`UPDATE orders SET status = 'returned', payment_status = 'refunded', returned_at = ?, updated_at = ?,
+        credit_note_no = ? WHERE id = ?`).run(at, at, creditNoteNo ?? null, order.id);
     })();
     notifications.publish(shopId, low);
     return q.order.get(order.id, shopId);
@@ -355,7 +467,16 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
     const end = parseDate(req.query.endDate, 'endDate');
     if (start) { where.push('created_at >= ?'); args.push(start.toISOString()); }
     if (end) { where.push('created_at <= ?'); args.push(end.toISOString()); }
-    if (req.query.paymentMethod) { where.push("COALESCE(payment_method, 'Cash') = ?"); args.push(String(req.query.paymentMethod)); }
+    if (req.query.paymentMethod) {
+      // A sale paid in parts is found under each of its lines' methods. Its list
+      // is JSON written here, where `"method":"Cash"` can only be a line's method
+      // (a quote inside a text value is escaped).
+      const method = String(req.query.paymentMethod);
+      const inLines = PAYMENT_METHODS.includes(method) ? ' OR payments LIKE ?' : '';
+      where.push(`((payments IS NULL AND COALESCE(payment_method, 'Cash') = ?)${inLines})`);
+      args.push(method);
+      if (inLines) args.push(`%"method":"${method}"%`);
+    }
     if (req.query.status) { where.push('status = ?'); args.push(String(req.query.status)); }
     if (req.query.customerPhone) {
       const raw = String(req.query.customerPhone).trim();
@@ -391,6 +512,26 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
     res.json(ordersJson(rows));
   });
 
+  // The last number issued in a till's series (invoices and credit notes that
+  // start with the prefix and end in digits), so a reinstalled till goes on from it.
+  orders.get('/document-series/last', (req, res) => {
+    const prefix = req.query.prefix;
+    if (typeof prefix !== 'string' || prefix === '') throw bad('prefix is required');
+    if (!DOCUMENT_NO.test(prefix)) throw bad('prefix must be at most 16 letters, digits, - or /');
+    // The prefix holds no LIKE wildcard; matching ignores case, as the numbers' uniqueness does.
+    const rows = db.prepare('SELECT number FROM document_numbers WHERE shop_id = ? AND number_key LIKE ?')
+      .all(req.shopId, `${prefix.toUpperCase()}%`);
+    let last = null;
+    let highest = -1n;
+    for (const { number } of rows) {
+      const rest = number.slice(prefix.length);
+      if (!/^\d+$/.test(rest)) continue;
+      const n = BigInt(rest);
+      if (n > highest || (n === highest && number > last)) { highest = n; last = number; }
+    }
+    res.json({ prefix, last, number: last === null ? 0 : Number(highest) });
+  });
+
   orders.get('/:id', (req, res) => {
     const o = q.order.get(String(req.params.id), req.shopId);
     if (!o) throw notFound('Order');
@@ -407,7 +548,7 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
   });
 
   orders.put('/:id/return', auth.ownerOnly, (req, res) => {
-    res.json(orderJson(returnOrder(req.shopId, String(req.params.id))));
+    res.json(orderJson(returnOrder(req.shopId, String(req.params.id), isObject(req.body) ? req.body : {})));
   });
 
   orders.put('/:id', (req, res) => {
@@ -468,11 +609,12 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
     const mobile = readMobile(body, true);
     const email = readString(body, 'email', { max: 254 }) ?? '';
     const address = readAddress(body) ?? '';
+    const gstin = readGstin(body, 'gstin') ?? '';
     // A balance in the body is ignored: balances move only through transactions.
     if (q.customerByMobile.get(shopId, mobile)) throw new HttpError(409, 'A customer with this mobile number already exists');
     const id = newId();
-    db.prepare(`INSERT INTO customers (id, shop_id, created_by, name, mobile, email, address, credit_balance, created_at,
-      updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?)`).run(id, shopId, userId, name, mobile, email, address, at, at);
+    db.prepare(`INSERT INTO customers (id, shop_id, created_by, name, mobile, email, address, gstin, credit_balance, created_at,
+      updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)`).run(id, shopId, userId, name, mobile, email, address, gstin, at, at);
     return q.customer.get(id, shopId);
   }
 
@@ -508,11 +650,12 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
     const mobile = readMobile(body, false);
     const email = readString(body, 'email', { max: 254 });
     const address = readAddress(body);
+    const gstin = readGstin(body, 'gstin');
     if (mobile && mobile !== c.mobile && q.customerByMobile.get(req.shopId, mobile)) {
       throw new HttpError(409, 'A customer with this mobile number already exists');
     }
-    db.prepare('UPDATE customers SET name = ?, mobile = ?, email = ?, address = ?, updated_at = ? WHERE id = ?')
-      .run(name ?? c.name, mobile ?? c.mobile, email ?? c.email, address ?? c.address, nowIso(), c.id);
+    db.prepare('UPDATE customers SET name = ?, mobile = ?, email = ?, address = ?, gstin = ?, updated_at = ? WHERE id = ?')
+      .run(name ?? c.name, mobile ?? c.mobile, email ?? c.email, address ?? c.address, gstin ?? c.gstin, nowIso(), c.id);
     res.json(customerJson(q.customer.get(c.id, req.shopId)));
   });
 

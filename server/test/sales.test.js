@@ -314,6 +314,6 @@ test('a long order list sent in slices holds every order once, in order, ties in
     const res = await t.api('GET', `/orders?${query}`, { token: s.token });
     assert.equal(res.status, 200, query);
     assert.deepEqual(res.body.map((o) => o._id), want, query);
-    assert.deepEqual(res.body[7].orderItems, [{ product: p._id, name: p.name, qty: 1, price: 1 }], query);
+    assert.deepEqual(res.body[7].orderItems, [{ product: p._id, name: p.name, qty: 1, price: 1, gstRate: 0, hsnCode: '' }], query);
   }
 });
