@@ -7,31 +7,38 @@ const { round2, toPaise, toRupees } = require('./util');
 
 const DAY_MS = 24 * 60 * 60 * 1000;
 
+// Category, tile colour, and each product's name, price, GST rate and HSN heading.
 const CATALOGUE = [
   ['Beverages', [214, 96, 40], [
-    ['Masala Chai 250g', 140, 18], ['Filter Coffee 200g', 180, 18], ['Mango Drink 1L', 95, 12], ['Cola 750ml', 40, 28],
-    ['Lemon Soda 600ml', 30, 28], ['Green Tea 25 bags', 160, 5], ['Coconut Water 200ml', 45, 12], ['Badam Milk 180ml', 35, 12],
-    ['Orange Juice 1L', 120, 12], ['Mineral Water 1L', 20, 18]]],
+    ['Masala Chai 250g', 140, 18, '0902'], ['Filter Coffee 200g', 180, 18, '0901'], ['Mango Drink 1L', 95, 12, '2202'],
+    ['Cola 750ml', 40, 28, '2202'], ['Lemon Soda 600ml', 30, 28, '2202'], ['Green Tea 25 bags', 160, 5, '0902'],
+    ['Coconut Water 200ml', 45, 12, '2202'], ['Badam Milk 180ml', 35, 12, '2202'], ['Orange Juice 1L', 120, 12, '2009'],
+    ['Mineral Water 1L', 20, 18, '2201']]],
   ['Snacks', [230, 170, 30], [
-    ['Potato Chips 52g', 20, 12], ['Aloo Bhujia 200g', 55, 12], ['Salted Peanuts 150g', 45, 12], ['Cream Biscuits 120g', 30, 18],
-    ['Marie Biscuits 250g', 35, 18], ['Nachos 150g', 60, 12], ['Chakli 200g', 70, 12], ['Roasted Chana 200g', 50, 5],
-    ['Chocolate Bar 50g', 40, 18], ['Popcorn 100g', 35, 12]]],
+    ['Potato Chips 52g', 20, 12, '2005'], ['Aloo Bhujia 200g', 55, 12, '2106'], ['Salted Peanuts 150g', 45, 12, '2008'],
+    ['Cream Biscuits 120g', 30, 18, '1905'], ['Marie Biscuits 250g', 35, 18, '1905'], ['Nachos 150g', 60, 12, '1904'],
+    ['Chakli 200g', 70, 12, '2106'], ['Roasted Chana 200g', 50, 5, '2008'], ['Chocolate Bar 50g', 40, 18, '1806'],
+    ['Popcorn 100g', 35, 12, '1904']]],
   ['Dairy', [70, 130, 200], [
-    ['Toned Milk 500ml', 27, 0], ['Curd 400g', 35, 0], ['Paneer 200g', 90, 5], ['Butter 100g', 56, 12],
-    ['Ghee 500ml', 310, 12], ['Cheese Slices 200g', 125, 12], ['Lassi 200ml', 25, 12], ['Buttermilk 500ml', 20, 0],
-    ['Fresh Cream 200ml', 65, 5], ['Milk Powder 500g', 240, 5]]],
+    ['Toned Milk 500ml', 27, 0, '0401'], ['Curd 400g', 35, 0, '0403'], ['Paneer 200g', 90, 5, '0406'],
+    ['Butter 100g', 56, 12, '0405'], ['Ghee 500ml', 310, 12, '0405'], ['Cheese Slices 200g', 125, 12, '0406'],
+    ['Lassi 200ml', 25, 12, '0403'], ['Buttermilk 500ml', 20, 0, '0403'], ['Fresh Cream 200ml', 65, 5, '0401'],
+    ['Milk Powder 500g', 240, 5, '0402']]],
   ['Staples', [150, 110, 60], [
-    ['Basmati Rice 5kg', 520, 5], ['Wheat Atta 5kg', 260, 0], ['Toor Dal 1kg', 165, 0], ['Sugar 1kg', 48, 5],
-    ['Iodised Salt 1kg', 25, 0], ['Sunflower Oil 1L', 150, 5], ['Mustard Oil 1L', 170, 5], ['Besan 500g', 60, 5],
-    ['Poha 500g', 45, 5], ['Rava 500g', 40, 5]]],
+    ['Basmati Rice 5kg', 520, 5, '1006'], ['Wheat Atta 5kg', 260, 0, '1101'], ['Toor Dal 1kg', 165, 0, '0713'],
+    ['Sugar 1kg', 48, 5, '1701'], ['Iodised Salt 1kg', 25, 0, '2501'], ['Sunflower Oil 1L', 150, 5, '1512'],
+    ['Mustard Oil 1L', 170, 5, '1514'], ['Besan 500g', 60, 5, '1106'], ['Poha 500g', 45, 5, '1904'],
+    ['Rava 500g', 40, 5, '1103']]],
   ['Personal Care', [160, 80, 170], [
-    ['Bath Soap 100g', 38, 18], ['Shampoo 180ml', 140, 18], ['Toothpaste 150g', 95, 18], ['Toothbrush Soft', 30, 18],
-    ['Coconut Hair Oil 200ml', 110, 18], ['Face Wash 100ml', 150, 18], ['Talcum Powder 300g', 180, 18], ['Hand Wash 200ml', 99, 18],
-    ['Shaving Cream 70g', 60, 18], ['Body Lotion 200ml', 199, 18]]],
+    ['Bath Soap 100g', 38, 18, '3401'], ['Shampoo 180ml', 140, 18, '3305'], ['Toothpaste 150g', 95, 18, '3306'],
+    ['Toothbrush Soft', 30, 18, '9603'], ['Coconut Hair Oil 200ml', 110, 18, '3305'], ['Face Wash 100ml', 150, 18, '3401'],
+    ['Talcum Powder 300g', 180, 18, '3304'], ['Hand Wash 200ml', 99, 18, '3401'], ['Shaving Cream 70g', 60, 18, '3307'],
+    ['Body Lotion 200ml', 199, 18, '3304']]],
   ['Household', [60, 150, 110], [
-    ['Detergent Powder 1kg', 120, 18], ['Dishwash Bar 200g', 20, 18], ['Floor Cleaner 1L', 180, 18], ['Toilet Cleaner 500ml', 95, 18],
-    ['Agarbatti 100 sticks', 50, 5], ['Matchbox Pack of 10', 20, 12], ['Garbage Bags 30pc', 99, 18], ['Scrub Pad 3pc', 45, 18],
-    ['Mosquito Coil 10pc', 40, 18], ['Candles 6pc', 60, 12]]],
+    ['Detergent Powder 1kg', 120, 18, '3402'], ['Dishwash Bar 200g', 20, 18, '3402'], ['Floor Cleaner 1L', 180, 18, '3402'],
+    ['Toilet Cleaner 500ml', 95, 18, '3402'], ['Agarbatti 100 sticks', 50, 5, '3307'], ['Matchbox Pack of 10', 20, 12, '3605'],
+    ['Garbage Bags 30pc', 99, 18, '3923'], ['Scrub Pad 3pc', 45, 18, '6805'], ['Mosquito Coil 10pc', 40, 18, '3808'],
+    ['Candles 6pc', 60, 12, '3406']]],
 ];
 
 const FIRST = ['Aarav', 'Priya', 'Rahul', 'Sneha', 'Vikram', 'Ananya', 'Karan', 'Divya', 'Arjun', 'Pooja', 'Rohan', 'Kavya',
@@ -80,12 +87,12 @@ function seedShop(ctx, { db, dataDir, owner, products: productCount = 60, custom
       catalogue.insertCategory(shopId, catName, made);
       const images = writeImages(dataDir, catName.toLowerCase().replace(/\s+/g, '-'), Math.min(perCat, items.length), colour);
       for (let i = 0; i < perCat && products.length < productCount; i += 1) {
-        const [baseName, price, gst] = items[i % items.length];
+        const [baseName, price, gst, hsnCode] = items[i % items.length];
         const name = i < items.length ? baseName : `${baseName} #${Math.floor(i / items.length) + 1}`;
         const p = catalogue.insertProduct(shopId, owner.id, {
           name, description: `${name} – ${catName.toLowerCase()}`, sku: `890${String(100000 + products.length * 7).padStart(9, '0')}`,
           price: toPaise(price), costPrice: toPaise(price * (0.68 + r.next() * 0.14)), gstRate: gst, stock: r.int(250, 450), lowStockAlert: 10,
-          trackStock: true, category: catName, saleUnit: /kg|1kg|5kg/.test(name) ? 'Kilogram (kg)' : 'Piece (pc)',
+          trackStock: true, category: catName, saleUnit: /kg|1kg|5kg/.test(name) ? 'Kilogram (kg)' : 'Piece (pc)', hsnCode,
         }, images[i % images.length], made);
         products.push(p);
       }
@@ -100,6 +107,8 @@ function seedShop(ctx, { db, dataDir, owner, products: productCount = 60, custom
       const c = sales.insertCustomer(shopId, owner.id, {
         name, mobile, email: i % 3 === 0 ? `${name.split(' ')[0].toLowerCase()}${i}@example.com` : '',
         address: i % 4 === 0 ? { addressLine: `${10 + i} MG Road`, city: r.pick(['Pune', 'Chennai', 'Jaipur', 'Kochi']) } : '',
+        // Two trade buyers, one in another state: made-up GSTINs on the placeholder PAN's pattern.
+        gstin: ['', '', '27ABCDE5678G1ZA', '', '', '', '29ABCDE9012H1ZK'][i] ?? '',
       }, made);
       // A few regulars keep money with the shop from the start.
       if (i % 5 === 1) sales.openingBalance(shopId, c.id, toPaise(r.int(2, 10) * 100), made);
@@ -151,6 +160,12 @@ function seedShop(ctx, { db, dataDir, owner, products: productCount = 60, custom
           status: 'completed',
           customerInfo: c ? { name: c.name, phone: c.mobile } : { name: 'Customer', phone: '' },
         };
+        // Now and then a bill paid partly in cash, the larger rest by UPI.
+        if (!c && completed.length % 9 === 4 && payedAmount >= 100) {
+          const cash = Math.floor(payedAmount / 3);
+          body.paymentMethod = 'Online';
+          body.payments = [{ method: 'Cash', amount: cash }, { method: 'Online', amount: round2(payedAmount - cash) }];
+        }
         try {
           const o = sales.createOrder(shopId, r.pick(sellers), body, iso(t));
           completed.push(o);
@@ -207,6 +222,10 @@ function seedDemo(ctx, { db, dataDir, log = true }) {
   const creds = { owner: password(), cashier: password(), inactive: password(), platform: password() };
   const started = new Date(Date.now() - 150 * DAY_MS).toISOString();
   const owner = auth.newUser({ name: 'Asha Verma', email: 'owner@demo.quivo', password: creds.owner, role: 'admin', phone: '+919876500001', shopType: 'Grocery', createdAt: started });
+  // A registered shop, so its bills are tax invoices; the GSTIN is made up and the UPI handle does not exist.
+  db.prepare(`UPDATE users SET shop_legal_name = ?, shop_address = ?, shop_state = ?, gstin = ?, upi_id = ?, upi_payee_name = ?
+    WHERE id = ?`).run('Verma General Stores', '14 Residency Road, Bengaluru 560025', '29', '29ABCDE1234F1ZW',
+    'vermastores@demobank', 'Verma General Stores', owner.id);
   auth.newUser({ name: 'Ravi Kumar', email: 'cashier@demo.quivo', password: creds.cashier, role: 'cashier', phone: '+919876500002', ownerId: owner.id, shopType: 'Grocery', createdAt: started });
   auth.newUser({ name: 'Meena Das', email: 'inactive.cashier@demo.quivo', password: creds.inactive, role: 'cashier', phone: '+919876500003', ownerId: owner.id, shopType: 'Grocery', isActive: false, createdAt: started });
   auth.newUser({ name: 'Platform Operator', email: 'platform@demo.quivo', password: creds.platform, role: 'super_admin', createdAt: started });
