@@ -58,6 +58,7 @@ function createApp({ db, config, redis = null }) {
   api.use('/orders', sales.orders);
   api.use('/customers', sales.customers);
   api.use('/analytics', analytics.router);
+  api.use('/shifts', require('./shifts').createShifts({ db, idempotency, maxSale }).router);
   api.use('/supplier', auth.ownerOnly, purchasing.suppliers);
   api.use('/purchaseOrders', auth.ownerOnly, purchasing.purchaseOrders);
   app.use('/api', api);

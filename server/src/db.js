@@ -1,6 +1,7 @@
 'use strict';
 const path = require('node:path');
 const Database = require('better-sqlite3');
+const { SQLITE: SHIFTS_SCHEMA } = require('./shifts-schema');
 
 const customersTable = (name) => `CREATE TABLE IF NOT EXISTS ${name} (
   id TEXT PRIMARY KEY,
@@ -247,7 +248,7 @@ CREATE TABLE IF NOT EXISTS builds (
   notes TEXT NOT NULL DEFAULT '',
   created_at TEXT NOT NULL
 );
-`;
+${SHIFTS_SCHEMA}`;
 
 const MONEY_COLUMNS = {
   products: ['price', 'cost_price'],

@@ -234,6 +234,7 @@ CREATE TABLE document_numbers (
   created_at TEXT NOT NULL,
   PRIMARY KEY (shop_id, number_key)
 );`,
+  require('./shifts-schema').PG,
 ];
 
 // Runs the steps not yet done, under a lock so that processes starting
