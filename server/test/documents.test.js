@@ -53,6 +53,10 @@ test('invoice numbers: their form, and each used once in a shop', async (tc) => 
     const other = await t.shop();
     const op = await t.product(other.token);
     assert.equal((await sell(other, op, { invoiceNo: 'B/7' })).status, 201, 'numbers belong to their shop');
+    // A sale refused for another reason does not keep the number it named.
+    const tooMany = await t.api('POST', '/orders', { token: s.token, body: sale(p, 1000, { invoiceNo: 'B/8' }) });
+    assert.equal(tooMany.status, 400);
+    assert.equal((await sell(s, p, { invoiceNo: 'B/8' })).status, 201);
   });
 
   await tc.test('a held order completed with a number takes it; a replay of the sale answers as before', async () => {
