@@ -3,7 +3,7 @@
 // - that file read and every line checked against the same catalogue (the round trip: every
 //   line is already there),
 // - a file of 20,000 new products checked (every line goes through the editor's rules).
-#include "inventory/CatalogueCsv.h"
+#include "catalogue/CatalogueCsv.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>

@@ -8,7 +8,7 @@
 // linear in the feed.
 #include "lists/NotificationListModel.h"
 #include "models/AppNotification.h"
-#include "providers/CartProvider.h"
+#include "pos/CartProvider.h"
 #include "providers/NotificationProvider.h"
 
 #include <QCoreApplication>

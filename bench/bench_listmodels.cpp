@@ -9,11 +9,11 @@
 // which a busy shared machine inflates less.
 // The catalogue reaches ProductProvider the way it does in the app: as JSON from a server, here
 // a small in-process one.
-#include "lists/CategoryStripModel.h"
-#include "lists/TillGridModel.h"
-#include "lists/TillRowsModel.h"
-#include "providers/CartProvider.h"
-#include "providers/PosController.h"
+#include "pos/CategoryStripModel.h"
+#include "pos/TillGridModel.h"
+#include "pos/TillRowsModel.h"
+#include "pos/CartProvider.h"
+#include "pos/PosController.h"
 #include "providers/ProductProvider.h"
 #include "services/ApiService.h"
 #include "services/CredentialStore.h"

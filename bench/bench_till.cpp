@@ -1,7 +1,7 @@
 // The till lays out its product grid on every pass: filterProducts over the whole catalogue,
 // then groupProducts and getSortedCategories over the result. 20,000 products in 40
 // categories, one-letter search.
-#include "providers/PosController.h"
+#include "pos/PosController.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

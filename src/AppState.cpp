@@ -22,6 +22,7 @@
 #include "core/shell/UpdateDialogHost.h"
 #include "core/shell/MessageBar.h"
 #include "core/shell/Navigator.h"
+#include "core/shell/SignOut.h"
 #include "ScreenModel.h"
 #include "input/InputRouter.h"
 
@@ -234,23 +235,14 @@ QString AppState::firstPage() const
     return m_serverConfigured ? QStringLiteral("SplashScreen") : QStringLiteral("ServerUrlSetupScreen");
 }
 
-QString AppState::homePage()
+QUrl AppState::homePageUrl(bool superAdmin) const
 {
-    return auth()->isSuperAdmin() ? QStringLiteral("SuperAdminDashboardScreen") : QStringLiteral("DashboardScreen");
+    return m_navigator->urlOf(superAdmin ? QStringLiteral("SuperAdminDashboardScreen") : QStringLiteral("DashboardScreen"));
 }
 
 void AppState::signOut()
 {
-    [](AppState *self) -> QCoro::Task<void> {
-        QPointer<AppState> guard(self);
-        try {
-            co_await self->auth()->logout();
-        } catch (const std::exception &e) {
-            qDebug().noquote() << "Logout Error: " + errorText(e);
-        }
-        if (guard)
-            guard->m_navigator->replaceAll(QString::fromLatin1("LoginScreen"));
-    }(this);
+    ::signOut(auth(), m_navigator);
 }
 
 QCoro::Task<void> AppState::onSessionExpired()

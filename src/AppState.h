@@ -7,6 +7,7 @@
 #include <QByteArrayList>
 #include <QtQml/qqml.h>
 #include <QObject>
+#include <QUrl>
 #include <QPointer>
 #include <functional>
 #include <optional>
@@ -132,7 +133,8 @@ public:
     // Hands a screen model declared in QML the holders its feature wires into it.
     bool wire(ScreenModel *model);
     // The page the home router shows for the signed-in user.
-    Q_INVOKABLE QString homePage();
+    // The page a signed-in user starts from: the console for platform operators.
+    Q_INVOKABLE QUrl homePageUrl(bool superAdmin) const;
     Q_INVOKABLE void signOut();
 
     // Runs when the backend rejected the session (installed as the REST client's handler).

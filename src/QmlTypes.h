@@ -15,19 +15,18 @@
 #include "core/shell/DialogHost.h"
 #include "core/shell/MessageBar.h"
 #include "core/shell/Navigator.h"
-#include "core/lists/CartLinesModel.h"
-#include "core/lists/CategoryStripModel.h"
+#include "pos/CartLinesModel.h"
+#include "pos/CategoryStripModel.h"
 #include "core/lists/CustomerListModel.h"
 #include "core/lists/DropdownOptionsModel.h"
 #include "core/lists/ListModelBase.h"
 #include "core/lists/NotificationListModel.h"
 #include "core/lists/OrderListModel.h"
-#include "core/lists/ProductListModel.h"
 #include "core/lists/PurchaseOrderListModel.h"
 #include "core/lists/SupplierListModel.h"
-#include "core/lists/TillGridModel.h"
-#include "core/providers/CartProvider.h"
-#include "core/providers/PosController.h"
+#include "pos/TillGridModel.h"
+#include "pos/CartProvider.h"
+#include "pos/PosController.h"
 #include <QtQml/qqml.h>
 
 struct AuthProviderForeign {
@@ -130,12 +129,6 @@ struct ListModelBaseForeign {
     Q_GADGET
     QML_FOREIGN(ListModelBase)
     QML_NAMED_ELEMENT(ListModelBase)
-    QML_UNCREATABLE("Reached through a screen model")
-};
-struct ProductListModelForeign {
-    Q_GADGET
-    QML_FOREIGN(ProductListModel)
-    QML_NAMED_ELEMENT(ProductListModel)
     QML_UNCREATABLE("Reached through a screen model")
 };
 struct CustomerListModelForeign {

@@ -11,7 +11,7 @@
 #include "core/shell/Navigator.h"
 #include "FakeHttpServer.h"
 #include "pos/PosScreenModel.h"
-#include "providers/CartProvider.h"
+#include "pos/CartProvider.h"
 #include <QJsonArray>
 #include <functional>
 

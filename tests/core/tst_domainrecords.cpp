@@ -8,6 +8,8 @@
 #include "format/UpdateFormat.h"
 #include "models/PosModels.h"
 #include "models/ProductRecord.h"
+#include "models/SaleDraft.h"
+#include "models/SaleOrderRecord.h"
 #include "models/SaleOrderRecord.h"
 
 namespace {
@@ -17,6 +19,47 @@ QJsonObject obj(const QByteArray &json) { return QJsonDocument::fromJson(json).o
 class TestDomainRecords : public QObject {
     Q_OBJECT
 private slots:
+    // One tone per order status on every screen (the register, a customer's orders, the
+    // sales summary).
+    void orderStatusTone_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("tone");
+        QTest::newRow("completed") << "completed" << "green";
+        QTest::newRow("any letter case") << "Completed" << "green";
+        QTest::newRow("pending") << "pending" << "orange";
+        QTest::newRow("hold") << "HOLD" << "blue";
+        QTest::newRow("returned") << "returned" << "red";
+        QTest::newRow("unknown") << "cancelled" << "grey";
+        QTest::newRow("empty") << "" << "grey";
+    }
+    void orderStatusTone()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, tone);
+        QCOMPARE(SaleOrderRecord::statusTone(status), tone);
+    }
+
+    // The method reported for a sale paid several ways is the one that carries the most.
+    void salePaymentMethod_data()
+    {
+        QTest::addColumn<QList<SalePayment>>("payments");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<qint64>("paid");
+        QTest::newRow("none") << QList<SalePayment>{} << "Cash" << qint64(0);
+        QTest::newRow("one, nothing paid") << QList<SalePayment>{{"Card", 0}} << "Card" << qint64(0);
+        QTest::newRow("largest wins") << QList<SalePayment>{{"Cash", 5000}, {"Online", 15050}} << "Online" << qint64(20050);
+        QTest::newRow("first of equals") << QList<SalePayment>{{"Card", 100}, {"Cash", 100}} << "Card" << qint64(200);
+    }
+    void salePaymentMethod()
+    {
+        QFETCH(QList<SalePayment>, payments);
+        SaleDraft sale;
+        sale.payments = payments;
+        QTEST(sale.paymentMethod(), "method");
+        QTEST(sale.paidPaise(), "paid");
+    }
+
     void supplierCardTexts_data()
     {
         QTest::addColumn<QByteArray>("record");

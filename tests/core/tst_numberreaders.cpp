@@ -1,5 +1,6 @@
 #include <QtTest>
 #include "errors/AppException.h"
+#include "format/NumberText.h"
 #include "format/UpdateFormat.h"
 #include "models/AnalyticsModels.h"
 #include "models/AppNotification.h"
@@ -9,7 +10,7 @@
 #include "models/ProductRecord.h"
 #include "models/PurchaseOrderModels.h"
 #include "models/SaleOrderRecord.h"
-#include "providers/CartProvider.h"
+#include "pos/CartProvider.h"
 #include "providers/PurchaseOrderProvider.h"
 #include "services/SocketIoClient.h"
 
@@ -151,6 +152,41 @@ QList<Case> cases()
 class TstNumberReaders : public QObject {
     Q_OBJECT
 private slots:
+    // Typed and imported numbers: what the editor, the catalogue import and the purchase-order
+    // lines accept. "-" is refused.
+    void typedNumbers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QString>("scientific");
+        QTest::addColumn<QString>("whole");
+        QTest::newRow("integer") << "12" << "12" << "12" << "12";
+        QTest::newRow("spaces around") << " 12.5 " << "12.5" << "12.5" << "-";
+        QTest::newRow("signs") << "+3" << "3" << "3" << "3";
+        QTest::newRow("negative") << "-3.5" << "-3.5" << "-3.5" << "-";
+        QTest::newRow("point first") << ".5" << "0.5" << "0.5" << "-";
+        QTest::newRow("point last") << "12." << "12" << "12" << "-";
+        QTest::newRow("exponent") << "1e3" << "-" << "1000" << "-";
+        QTest::newRow("exponent beyond a double") << "1e400" << "-" << "-" << "-";
+        QTest::newRow("grouping") << "1,000" << "-" << "-" << "-";
+        QTest::newRow("trailing text") << "12abc" << "-" << "-" << "-";
+        QTest::newRow("empty") << "" << "-" << "-" << "-";
+        QTest::newRow("infinity") << "inf" << "-" << "-" << "-";
+        QTest::newRow("not a number") << "nan" << "-" << "-" << "-";
+        QTest::newRow("hexadecimal") << "0x10" << "-" << "-" << "-";
+        QTest::newRow("beyond 64 bits") << "9223372036854775808" << "9.22337e+18" << "9.22337e+18" << "-";
+        QTest::newRow("largest 64-bit") << "9223372036854775807" << "9.22337e+18" << "9.22337e+18"
+                                        << "9223372036854775807";
+    }
+    void typedNumbers()
+    {
+        QFETCH(QString, text);
+        const auto shown = [](auto v) { return v ? QString::number(*v) : QStringLiteral("-"); };
+        QTEST(shown(NumberText::decimal(text)), "plain");
+        QTEST(shown(NumberText::decimal(text, NumberText::Form::Scientific)), "scientific");
+        QTEST(shown(NumberText::integer(text)), "whole");
+    }
+
     void numbersThatBrokeReaders_data()
     {
         QTest::addColumn<QString>("reader");

@@ -1,6 +1,7 @@
 #include <QtTest>
 #include "TestSupport.h"
-#include "providers/CartProvider.h"
+#include "pos/CartProvider.h"
+#include "format/Amounts.h"
 #include "providers/OrderProvider.h"
 
 #include <QJsonDocument>
@@ -19,15 +20,23 @@ QJsonObject obj(const char *json)
 // Checkout as the till runs it: the cart's lines and figures, with the cart's sale reference.
 QCoro::Task<QJsonObject> checkout(OrderProvider &orders, CartProvider &cart, double paid)
 {
-    const QList<QJsonObject> items = orderItemsFromCart(cart.items());
-    const CustomerInfo customer{QStringLiteral("Customer"), QString()};
-    if (cart.heldOrderId()) {
-        const OrderBody body = saleBody(items, cart.subtotal(), cart.tax(), cart.discountAmount(), cart.total(),
-                                        QStringLiteral("Cash"), paid, 0, customer);
-        return orders.updateOrder(*cart.heldOrderId(), body, cart.saleReference());
-    }
-    return orders.createOrder(items, customer, QStringLiteral("Cash"), 0, cart.discountAmount(), cart.subtotal(), paid,
-                              cart.tax(), cart.total(), cart.saleReference());
+    SaleDraft sale = cart.draft();
+    sale.payments = {SalePayment{QStringLiteral("Cash"), Amounts::toPaise(paid)}};
+    return orders.placeSale(sale);
+}
+
+SaleDraft teaAndBuns()
+{
+    SaleDraft sale;
+    sale.lines = {SaleLine{"p1", "Tea", 1, 1000, 5}, SaleLine{"p2", "Bun", 3, 550, 0}};
+    sale.customer = CustomerInfo{"Asha", "+919876543210"};
+    sale.payments = {SalePayment{"Online", 3000}};
+    sale.itemsPaise = 2650;
+    sale.taxPaise = 150;
+    sale.discountPaise = 250;
+    sale.totalPaise = 2550;
+    sale.creditUsedPaise = 2500;
+    return sale;
 }
 
 PosProduct tea() { return PosProduct("p1", "Tea", {}, {}, 10, {}, "Drinks", 50, 5); }
@@ -36,19 +45,32 @@ PosProduct tea() { return PosProduct("p1", "Tea", {}, {}, 10, {}, "Drinks", 50, 
 class TstOrderProvider : public QObject {
     Q_OBJECT
 private slots:
-    void createOrderSendsTheSaleInOrder()
+    // A new sale is posted; one that completes a held order is put on that order. Both send
+    // the same body, in the same order.
+    void placeSaleSendsTheSaleInOrder_data()
     {
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("new sale") << QString() << QByteArray("POST") << "/api/orders";
+        QTest::newRow("held order") << "h 1" << QByteArray("PUT") << "/api/orders/h%201";
+    }
+    void placeSaleSendsTheSaleInOrder()
+    {
+        QFETCH(QString, held);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
         ApiFixture f;
-        f.server.on("POST", "/api/orders", Response::json(201, R"({"_id":"o1","status":"completed"})"));
+        f.server.on(method, path, Response::json(201, R"({"_id":"o1","status":"completed"})"));
         OrderProvider orders;
         QSignalSpy spy(&orders, &OrderProvider::changed);
-        const QList<QJsonObject> items{obj(R"({"id":"p1","name":"Tea","price":10})"),
-                                       obj(R"({"product":"p2","id":"x","name":"Bun","price":5.5,"qty":3})")};
-        const QJsonObject order = await(orders.createOrder(items, CustomerInfo{"Asha", "+919876543210"}, "Online",
-                                                           25, 2.5, 26.5, 30, 1.5, 25.5));
+        SaleDraft sale = teaAndBuns();
+        if (!held.isEmpty())
+            sale.heldOrderId = held;
+        const QJsonObject order = await(orders.placeSale(sale));
         QCOMPARE(order.value("_id").toString(), QStringLiteral("o1"));
         QCOMPARE(spy.count(), 2);
-        const auto sent = f.server.requestsTo("POST", "/api/orders");
+        const auto sent = f.server.requestsTo(method, path);
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent[0].body,
                  QByteArray(R"({"orderItems":[{"name":"Tea","qty":1,"price":10,"product":"p1"},)"
@@ -77,7 +99,7 @@ private slots:
         OrderProvider orders;
         QSignalSpy spy(&orders, &OrderProvider::changed);
         const Failure created = failureOf([&] {
-            await(orders.createOrder({}, CustomerInfo{"Customer", ""}, "Cash", 0, 0, 0, 0, 0, 0));
+            await(orders.placeSale(SaleDraft()));
         });
         QTEST(created.type, "type");
         QCOMPARE(spy.count(), 2);
@@ -85,7 +107,7 @@ private slots:
         QTEST(updated.type, "type");
         QCOMPARE(spy.count(), 4);
         if (status != 200) {
-            const Failure held = failureOf([&] { await(orders.holdOrder(OrderBody())); });
+            const Failure held = failureOf([&] { await(orders.holdSale(SaleDraft())); });
             QTEST(held.type, "type");
             QCOMPARE(spy.count(), 6);
         }
@@ -181,10 +203,11 @@ private slots:
         f.server.on("PUT", "/api/orders/h1", hung);
         OrderProvider orders;
         const auto start = [&](const QString &which) {
-            if (which == "create")
-                return orders.createOrder({obj(R"({"product":"p1","name":"Tea","price":10})")}, CustomerInfo{"Customer", ""},
-                                          "Cash", 0, 0, 10, 10, 0, 10, "ref-1");
-            return orders.updateOrder("h1", OrderedJson().add("status", "completed"), "ref-1");
+            SaleDraft sale = teaAndBuns();
+            sale.saleReference = "ref-1";
+            if (which == "update")
+                sale.heldOrderId = "h1";
+            return orders.placeSale(sale);
         };
         auto running = start(first);
         QTRY_COMPARE(f.server.hungCount(), 1);
@@ -203,7 +226,7 @@ private slots:
         QCOMPARE(f.server.requests().size(), 2);
     }
 
-    void holdOrderForcesHoldStatus()
+    void holdSaleParksTheCart()
     {
         ApiFixture f;
         f.server.on("POST", "/api/orders", Response::json(201, R"({"_id":"h1"})"));
@@ -211,10 +234,7 @@ private slots:
         QSignalSpy spy(&orders, &OrderProvider::changed);
         CartProvider cart;
         cart.addItem(PosProduct("p1", "Tea", {}, {}, 100, {}, "Drinks", 5, 5));
-        OrderBody body = holdBody(orderItemsFromCart(cart.items()), cart.subtotal(), cart.tax(), cart.discountAmount(),
-                                  cart.total(), CustomerInfo{"Table 5", ""});
-        body.set("status", QString("completed"));
-        await(orders.holdOrder(body));
+        await(orders.holdSale(cart.draft("Table 5")));
         QCOMPARE(spy.count(), 2);
         QCOMPARE(f.server.last().body,
                  QByteArray(R"({"orderItems":[{"name":"Tea","qty":1,"price":100,"product":"p1"}],)"
@@ -227,15 +247,45 @@ private slots:
         ApiFixture f;
         f.server.on("PUT", "/api/orders/h1", Response::json(200, R"({"_id":"h1","status":"completed"})"));
         OrderProvider orders;
-        const OrderBody body = saleBody({obj(R"({"name":"Tea","qty":2,"price":10,"product":"p1"})")}, 20, 1, 0, 21,
-                                        "Card", 21, 0, CustomerInfo{"Customer", ""});
+        const OrderedJson body = OrderedJson().add("status", "completed").add("paymentMethod", "Card");
         const QJsonObject order = await(orders.updateOrder("h1", body));
         QCOMPARE(order.value("status").toString(), QStringLiteral("completed"));
         QCOMPARE(f.server.last().method, QByteArray("PUT"));
-        QCOMPARE(f.server.last().json().toObject().value("status").toString(), QStringLiteral("completed"));
-        QCOMPARE(OrderedJson(body).keys(), (QStringList{"orderItems", "itemsPrice", "taxPrice", "discountPrice",
-                                                        "totalPrice", "paymentMethod", "payedAmount", "creditUsed",
-                                                        "status", "customerInfo"}));
+        QCOMPARE(f.server.last().body, QByteArray(R"({"status":"completed","paymentMethod":"Card"})"));
+    }
+
+    // The window closed while a sale or a hold was on its way: the answer that comes later
+    // finds no holder to notify and leaves the caller its outcome.
+    void answerAfterTheHolderIsGone_data()
+    {
+        QTest::addColumn<bool>("hold");
+        QTest::addColumn<int>("status");
+        QTest::newRow("sale booked") << false << 201;
+        QTest::newRow("sale refused") << false << 400;
+        QTest::newRow("hold") << true << 201;
+    }
+    void answerAfterTheHolderIsGone()
+    {
+        QFETCH(bool, hold);
+        QFETCH(int, status);
+        ApiFixture f;
+        f.server.on("POST", "/api/orders", Response{201, "{}", "application/json", true});
+        auto *orders = new OrderProvider;
+        const Failure outcome = [&] {
+            if (hold) {
+                auto task = orders->holdSale(teaAndBuns());
+                [&] { QTRY_COMPARE(f.server.hungCount(), 1); }();
+                delete orders;
+                f.server.answerHung(Response::json(status, R"({"_id":"o1"})"));
+                return failureOf([&] { await(std::move(task)); });
+            }
+            auto task = orders->placeSale(teaAndBuns());
+            [&] { QTRY_COMPARE(f.server.hungCount(), 1); }();
+            delete orders;
+            f.server.answerHung(Response::json(status, R"({"_id":"o1","message":"No stock"})"));
+            return failureOf([&] { await(std::move(task)); });
+        }();
+        QCOMPARE(outcome.ok(), status < 400);
     }
 
     void heldDeleteAndReturnDoNotNotify()

@@ -1,22 +1,23 @@
 // The client against the reference backend: accounts, and a sale from catalogue to records.
-#include "ReferenceServer.h"
+#include "ReferenceBackend.h"
 #include "ScriptedDialogs.h"
 #include "customers/CustomerDetailModel.h"
 #include "customers/CustomerListScreenModel.h"
 #include "lists/DisplayRowsModel.h"
 #include "orders/OrdersScreenModel.h"
-#include "lists/TillGridModel.h"
+#include "pos/TillGridModel.h"
 #include "pos/PosDialogs.h"
 #include "pos/PosScreenModel.h"
-#include "providers/PosController.h"
+#include "pos/PosController.h"
 #include "shell/MessageBar.h"
 #include "TestSupport.h"
+#include "Sales.h"
 #include "lists/CustomerListModel.h"
 #include "errors/AppException.h"
 #include "models/PosModels.h"
 #include "models/SaleOrderRecord.h"
 #include "providers/AuthProvider.h"
-#include "providers/CartProvider.h"
+#include "pos/CartProvider.h"
 #include "providers/CustomerProvider.h"
 #include "providers/OrderProvider.h"
 #include "providers/ProductProvider.h"
@@ -81,24 +82,14 @@ private:
 
 class Backend : public QObject {
     Q_OBJECT
-    ReferenceServer m_server;
-    MemoryStore m_prefs;
-    MemoryCredentialStore m_credentials;
+    ReferenceBackend m_backend;
+    ReferenceServer &m_server = m_backend.server;
+    MemoryStore &m_prefs = m_backend.prefs;
+    MemoryCredentialStore &m_credentials = m_backend.credentials;
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY2(m_server.start(), qPrintable(m_server.error()));
-        ApiService::resetForTesting();
-        SessionToken::setStore(&m_credentials);
-        m_prefs.setValue("api_server_base_url", m_server.url());
-        await(ApiService::hydrateFromPrefs(&m_prefs));
-    }
-    void cleanupTestCase()
-    {
-        SessionToken::setStore(nullptr);
-        ApiService::resetForTesting();
-    }
+    void initTestCase() { QVERIFY2(m_backend.start(), qPrintable(m_backend.error())); }
+    void cleanupTestCase() { m_backend.finish(); }
 
     void registerSignOutAndSignIn()
     {
@@ -180,9 +171,7 @@ private slots:
 
         OrderProvider orders;
         const double paid = 200;
-        const QJsonObject order = await(orders.createOrder(
-            SaleOrderRecord::orderItemsFromCart(cart.items()), {"Lakshmi", "9876543210"}, "Cash", 0,
-            cart.discountAmount(), cart.subtotal(), paid, cart.tax(), cart.total()));
+        const QJsonObject order = await(orders.placeSale(cashSale(cart, {"Lakshmi", "9876543210"}, paid)));
         const QString orderId = order.value("_id").toString();
         QVERIFY(!orderId.isEmpty());
         QCOMPARE(order.value("status").toString(), QString("completed"));
@@ -232,9 +221,7 @@ void Backend::saleWhoseAnswerWasLostIsBookedOnce()
     cart.addItem(*product);
     OrderProvider orders;
     const auto sell = [&] {
-        return orders.createOrder(SaleOrderRecord::orderItemsFromCart(cart.items()), {"Customer", ""}, "Cash", 0,
-                                  cart.discountAmount(), cart.subtotal(), cart.total(), cart.tax(), cart.total(),
-                                  cart.saleReference());
+        return orders.placeSale(cashSale(cart, {"Customer", ""}, cart.total()));
     };
     // Booked by the server, but the answer never arrives.
     QCOMPARE(failureOf([&] { await(sell()); }).type, QStringLiteral("NetworkException"));
@@ -284,8 +271,7 @@ void Backend::tillSellsTheWholeCatalogueToACustomerWithCredit()
         CartProvider first;
         first.addItem(*PosProduct::fromMap(products.products().first()));
         first.setCustomer(PosCustomer::fromMap(customer));
-        await(orders.createOrder(SaleOrderRecord::orderItemsFromCart(first.items()), {"Geeta", "9988776655"}, "Cash", 0,
-                                 0, first.subtotal(), first.total() + 100, first.tax(), first.total()));
+        await(orders.placeSale(cashSale(first, {"Geeta", "9988776655"}, first.total() + 100)));
     }
     await(customers.searchCustomers("Geeta"));
     const QJsonObject withCredit = customers.customers().first().toObject();
@@ -399,9 +385,7 @@ void Backend::creditSaleReturnedFromTheRegister()
     CartProvider cart;
     cart.addItem(*product);
     cart.addItem(*product);
-    const QJsonObject sale = await(orders.createOrder(SaleOrderRecord::orderItemsFromCart(cart.items()),
-                                                      {"Farida Begum", "+919845012345"}, "Cash", 0, 0, cart.subtotal(),
-                                                      0, cart.tax(), cart.total()));
+    const QJsonObject sale = await(orders.placeSale(cashSale(cart, {"Farida Begum", "+919845012345"}, 0)));
     QCOMPARE(sale.value("payLaterAmount").toDouble(), 200.0);
     QCOMPARE(stockOfAtta(), 8);
 

@@ -1,9 +1,9 @@
 // Catalogue CSV import and export against the reference backend: a file with a new category,
 // the same file again, the exported catalogue imported back, and a cancel halfway.
-#include "ReferenceServer.h"
+#include "ReferenceBackend.h"
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
-#include "inventory/CatalogueTransferModel.h"
+#include "catalogue/CatalogueTransferModel.h"
 #include "models/ProductRecord.h"
 #include "providers/AuthProvider.h"
 #include "providers/ProductProvider.h"
@@ -45,9 +45,10 @@ QStringList serverCategories(const QString &userId)
 
 class CatalogueImport : public QObject {
     Q_OBJECT
-    ReferenceServer m_server;
-    MemoryStore m_prefs;
-    MemoryCredentialStore m_credentials;
+    ReferenceBackend m_backend;
+    ReferenceServer &m_server = m_backend.server;
+    MemoryStore &m_prefs = m_backend.prefs;
+    MemoryCredentialStore &m_credentials = m_backend.credentials;
 
     struct Flow {
         ProductProvider products;
@@ -65,19 +66,8 @@ class CatalogueImport : public QObject {
     };
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY2(m_server.start(), qPrintable(m_server.error()));
-        ApiService::resetForTesting();
-        SessionToken::setStore(&m_credentials);
-        m_prefs.setValue("api_server_base_url", m_server.url());
-        await(ApiService::hydrateFromPrefs(&m_prefs));
-    }
-    void cleanupTestCase()
-    {
-        SessionToken::setStore(nullptr);
-        ApiService::resetForTesting();
-    }
+    void initTestCase() { QVERIFY2(m_backend.start(), qPrintable(m_backend.error())); }
+    void cleanupTestCase() { m_backend.finish(); }
 
     void importTwiceThenExportAndImportBack()
     {

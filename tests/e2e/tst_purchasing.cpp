@@ -1,10 +1,10 @@
 // Purchasing against the reference backend: a supplier and a product with a picture, a purchase
 // order of two lines received in two deliveries, the stock it adds and the saved PDF.
-#include "ReferenceServer.h"
+#include "ReferenceBackend.h"
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
-#include "inventory/PurchaseOrderScreenModels.h"
-#include "inventory/SupplierScreenModels.h"
+#include "purchasing/PurchaseOrderScreenModels.h"
+#include "purchasing/SupplierScreenModels.h"
 #include "lists/DropdownOptionsModel.h"
 #include "lists/SupplierListModel.h"
 #include "models/ProductRecord.h"
@@ -34,24 +34,14 @@ qint64 stockOf(ProductProvider &products, const QString &name)
 
 class Purchasing : public QObject {
     Q_OBJECT
-    ReferenceServer m_server;
-    MemoryStore m_prefs;
-    MemoryCredentialStore m_credentials;
+    ReferenceBackend m_backend;
+    ReferenceServer &m_server = m_backend.server;
+    MemoryStore &m_prefs = m_backend.prefs;
+    MemoryCredentialStore &m_credentials = m_backend.credentials;
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY2(m_server.start(), qPrintable(m_server.error()));
-        ApiService::resetForTesting();
-        SessionToken::setStore(&m_credentials);
-        m_prefs.setValue("api_server_base_url", m_server.url());
-        await(ApiService::hydrateFromPrefs(&m_prefs));
-    }
-    void cleanupTestCase()
-    {
-        SessionToken::setStore(nullptr);
-        ApiService::resetForTesting();
-    }
+    void initTestCase() { QVERIFY2(m_backend.start(), qPrintable(m_backend.error())); }
+    void cleanupTestCase() { m_backend.finish(); }
     void orderReceivedInTwoDeliveries();
 };
 

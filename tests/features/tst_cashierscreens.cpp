@@ -2,6 +2,7 @@
 // cards, what the form and password dialogs check and send, what a refused save leaves on
 // screen, and the sign-in switch.
 #include "ScriptedDialogs.h"
+#include "ModelProbe.h"
 #include "TestSupport.h"
 #include "admin/CashierScreenModel.h"
 #include "lists/DisplayRowsModel.h"
@@ -27,15 +28,6 @@ QByteArray userJson(const QString &role)
 const QByteArray kThree = R"([{"_id":"k1","name":"ravi","email":"ravi@shop.in","phone":"98450","isActive":true},
     {"_id":"k2","name":"Meena","email":"meena@shop.in","isActive":true},
     {"_id":"k3","phone":""}])";
-
-QStringList column(const DisplayRowsModel *m, const char *role)
-{
-    const int r = m->roleNames().key(role);
-    QStringList out;
-    for (int i = 0; i < m->rowCount(); ++i)
-        out << m->index(i).data(r).toString();
-    return out;
-}
 
 struct Staff {
     ApiFixture api;

@@ -4,8 +4,8 @@
 // against a recording fake server.
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
-#include "inventory/CatalogueCsv.h"
-#include "inventory/CatalogueTransferModel.h"
+#include "catalogue/CatalogueCsv.h"
+#include "catalogue/CatalogueTransferModel.h"
 #include "lists/DisplayRowsModel.h"
 #include "platform/Platform.h"
 #include "providers/AuthProvider.h"

@@ -2,9 +2,11 @@
 // the first load (four figures at once) and pull-to-refresh, leaving the application, the
 // drawer's links and sign-out.
 #include "ScriptedDialogs.h"
+#include "ModelProbe.h"
 #include "TestSupport.h"
 #include "dashboard/DashboardDrawerModel.h"
 #include "dashboard/DashboardRules.h"
+#include "format/Formatters.h"
 #include "dashboard/DashboardScreenModel.h"
 #include "lists/DisplayRowsModel.h"
 #include "providers/AnalyticsProvider.h"
@@ -50,15 +52,6 @@ QByteArray userJson(const QString &role)
     if (!role.isEmpty())
         user.insert("role", role);
     return QJsonDocument(user).toJson(QJsonDocument::Compact);
-}
-
-QStringList column(const DisplayRowsModel *m, const char *role)
-{
-    const int r = m->roleNames().key(role);
-    QStringList out;
-    for (int i = 0; i < m->rowCount(); ++i)
-        out << m->index(i).data(r).toString();
-    return out;
 }
 
 // A dashboard against a recording fake server, its holders and shell wired as the app does.
@@ -169,9 +162,9 @@ private slots:
     {
         QTest::addColumn<QString>("actual");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("no unread, no badge") << unreadBadge(0) << "";
-        QTest::newRow("99 unread") << unreadBadge(99) << "99";
-        QTest::newRow("100 unread capped") << unreadBadge(100) << "99+";
+        QTest::newRow("no unread, no badge") << Formatters::unreadBadge(0) << "";
+        QTest::newRow("99 unread") << Formatters::unreadBadge(99) << "99";
+        QTest::newRow("100 unread capped") << Formatters::unreadBadge(100) << "99+";
         QTest::newRow("drawer count in full") << notificationsTitle(120) << "Notifications (120)";
         QTest::newRow("drawer without unread") << notificationsTitle(0) << "Notifications";
         QTest::newRow("grouped rupees") << wholeRupees(1234567.4) << "₹12,34,567";

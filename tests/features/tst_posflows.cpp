@@ -5,7 +5,7 @@
 #include "platform/QuietPlatform.h"
 #include "pos/PosDialogs.h"
 #include "pos/PosScreenModel.h"
-#include "providers/CartProvider.h"
+#include "pos/CartProvider.h"
 #include "providers/CustomerProvider.h"
 #include "providers/OrderProvider.h"
 #include "providers/ProductProvider.h"

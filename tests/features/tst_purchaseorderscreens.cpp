@@ -2,9 +2,10 @@
 // whole catalogue, the list's filters, the detail's receipt and the saved PDF, against a
 // recording fake server.
 #include "ScriptedDialogs.h"
+#include "ModelProbe.h"
 #include "TestSupport.h"
-#include "inventory/PurchaseOrderRules.h"
-#include "inventory/PurchaseOrderScreenModels.h"
+#include "purchasing/PurchaseOrderRules.h"
+#include "purchasing/PurchaseOrderScreenModels.h"
 #include "lists/DisplayRowsModel.h"
 #include "lists/DropdownOptionsModel.h"
 #include "lists/PurchaseOrderListModel.h"
@@ -85,14 +86,6 @@ struct Shop {
     }
 };
 
-QStringList column(const QAbstractItemModel *m, const QByteArray &role)
-{
-    const int r = m->roleNames().key(role);
-    QStringList out;
-    for (int i = 0; i < m->rowCount(); ++i)
-        out << m->index(i, 0).data(r).toString();
-    return out;
-}
 } // namespace
 
 class TstPurchaseOrderScreens : public QObject {

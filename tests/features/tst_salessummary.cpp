@@ -1,6 +1,7 @@
 // The dashboard's sales summary tab: what it asks for, how the two answers merge, and the
 // figures it shows (headline, daily bars, categories, payment methods, recent orders).
 #include "TestSupport.h"
+#include "ModelProbe.h"
 #include "dashboard/SalesSummaryModel.h"
 #include "dashboard/SalesSummaryRules.h"
 #include "lists/DisplayRowsModel.h"
@@ -22,15 +23,6 @@ public:
 };
 
 QJsonObject object(const QByteArray &text) { return QJsonDocument::fromJson(text).object(); }
-
-QStringList column(const DisplayRowsModel *m, const char *role)
-{
-    const int r = m->roleNames().key(role);
-    QStringList out;
-    for (int i = 0; i < m->rowCount(); ++i)
-        out << m->index(i).data(r).toString();
-    return out;
-}
 
 QStringList texts(const QList<CategorySales> &items)
 {
@@ -282,7 +274,7 @@ private slots:
                              r["statusTone"].toString(), r["payment"].toString(), r["paymentTone"].toString()}.join('|');
         QCOMPARE(o, (QStringList{"Asha|Dec 14, 01:30 PM|₹1235|COMPLETED|green|PARTIAL PAID|orange",
                                  "Walk-in||₹10|PENDING|orange|PAID|green",
-                                 "Walk-in||₹0|RETURNED|grey|REFUNDED|bluegrey"}));
+                                 "Walk-in||₹0|RETURNED|red|REFUNDED|bluegrey"}));
         QJsonArray twelve;
         for (int i = 0; i < 12; ++i)
             twelve.append(QJsonObject{{"totalPrice", i}});

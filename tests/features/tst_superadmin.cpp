@@ -2,6 +2,7 @@
 // the registrations chart's ceiling, the directory's pages (no owner twice, no request loop on
 // a refusing server), the details sheet and the sections that show other screens in place.
 #include "TestSupport.h"
+#include "ModelProbe.h"
 #include "lists/DisplayRowsModel.h"
 #include "providers/AuthProvider.h"
 #include "providers/NotificationProvider.h"
@@ -19,15 +20,6 @@ using Response = FakeHttpServer::Response;
 
 namespace {
 QJsonArray parse(const char *text) { return QJsonDocument::fromJson(text).array(); }
-
-QStringList column(const DisplayRowsModel *m, const char *role)
-{
-    const int r = m->roleNames().key(role);
-    QStringList out;
-    for (int i = 0; i < m->rowCount(); ++i)
-        out << m->index(i).data(r).toString();
-    return out;
-}
 
 QByteArray ownersPage(int page, int pages)
 {

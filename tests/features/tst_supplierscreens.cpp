@@ -2,7 +2,7 @@
 // sends and what a failed save leaves on screen, and deleting.
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
-#include "inventory/SupplierScreenModels.h"
+#include "purchasing/SupplierScreenModels.h"
 #include "lists/SupplierListModel.h"
 #include "providers/AuthProvider.h"
 #include "providers/SupplierProvider.h"

@@ -5,7 +5,7 @@
 #include "errors/AppException.h"
 #include "models/PosModels.h"
 #include "models/ProductRecord.h"
-#include "providers/PosController.h"
+#include "pos/PosController.h"
 
 namespace {
 

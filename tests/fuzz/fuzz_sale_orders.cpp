@@ -5,7 +5,7 @@
 #include "errors/AppException.h"
 #include "format/Amounts.h"
 #include "models/SaleOrderRecord.h"
-#include "providers/CartProvider.h"
+#include "pos/CartProvider.h"
 
 namespace {
 

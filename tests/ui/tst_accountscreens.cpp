@@ -3,13 +3,14 @@
 // open notification screen and the connection banner while the backend is stopped and restarted.
 #include "UiHarness.h"
 #include "ReferenceServer.h"
+#include "Sales.h"
 #include "core/services/AppUpdateService.h"
 #include "core/shell/ConnectionStatus.h"
 #include "core/shell/UpdateDialogHost.h"
 #include "models/PosModels.h"
 #include "models/SaleOrderRecord.h"
 #include "providers/AuthProvider.h"
-#include "providers/CartProvider.h"
+#include "pos/CartProvider.h"
 #include "providers/NotificationProvider.h"
 #include "providers/OrderProvider.h"
 #include "providers/ProductProvider.h"
@@ -151,8 +152,7 @@ private slots:
         for (int i = 0; i < 3; ++i)
             QCOMPARE(cart.addItem(*chai), QString());
         OrderProvider orders;
-        await(orders.createOrder(SaleOrderRecord::orderItemsFromCart(cart.items()), {"Walk-in", ""}, "Cash", 0,
-                                 cart.discountAmount(), cart.subtotal(), cart.total(), cart.tax(), cart.total()));
+        await(orders.placeSale(cashSale(cart, {"Walk-in", ""}, cart.total())));
         QTRY_COMPARE(app.item("notificationList")->property("count").toInt(), 1);
         QCOMPARE(feed->notifications().first().title, QString("Low stock alert"));
         QCOMPARE(feed->unreadCount(), 1);

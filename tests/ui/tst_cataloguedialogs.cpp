@@ -1,8 +1,8 @@
 // The catalogue transfer's QML in the running application: the import dialog answered from the
 // keyboard, the file picker's answer reaching the import, and the progress strip's Cancel.
 #include "UiHarness.h"
-#include "inventory/CatalogueCsv.h"
-#include "inventory/CatalogueTransferModel.h"
+#include "catalogue/CatalogueCsv.h"
+#include "catalogue/CatalogueTransferModel.h"
 #include "providers/AuthProvider.h"
 #include "shell/DialogHost.h"
 #include "shell/MessageBar.h"

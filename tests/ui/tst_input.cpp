@@ -5,7 +5,7 @@
 #include "input/InputRouter.h"
 #include "pos/PosScreenModel.h"
 #include "providers/AuthProvider.h"
-#include "providers/CartProvider.h"
+#include "pos/CartProvider.h"
 #include "providers/ProductProvider.h"
 #include "shell/DialogHost.h"
 #include "shell/MessageBar.h"

@@ -3,6 +3,7 @@
 // its page and comes back; a cashier's menu holds only what a cashier may open; the platform
 // operator lands on the console. Not one QML warning on the way.
 #include "ReferenceServer.h"
+#include "ModelProbe.h"
 #include "UiHarness.h"
 #include "dashboard/DashboardRules.h"
 #include "lists/DisplayRowsModel.h"
@@ -50,14 +51,6 @@ QJsonDocument call(QNetworkAccessManager &net, const QString &url, const QByteAr
     return doc;
 }
 
-QStringList column(const QAbstractItemModel *model, const char *role)
-{
-    const int r = model->roleNames().key(role);
-    QStringList out;
-    for (int i = 0; i < model->rowCount(); ++i)
-        out << model->index(i, 0).data(r).toString();
-    return out;
-}
 } // namespace
 
 class Roles : public QObject {

@@ -5,6 +5,13 @@
 
 namespace Formatters {
 
+QString unreadBadge(int count)
+{
+    if (count <= 0)
+        return {};
+    return count >= 100 ? QStringLiteral("99+") : QString::number(count);
+}
+
 QString shortOrderNumber(const QString &id)
 {
     return QLatin1Char('#') + (id.size() <= 8 ? id : id.right(8));

@@ -13,6 +13,9 @@ QString shortOrderNumber(const QString &id);
 // The last eight characters of an id without "#"; "N/A" when the id is empty.
 QString shortOrderIdOrNA(const QString &id);
 
+// The bell's badge: empty at 0 (no badge), "99+" from 100.
+QString unreadBadge(int count);
+
 // --- phone numbers ---
 // Lenient form used for every mobile number sent to the customer book: ten digits get "+91",
 // eleven or more get "+", a leading "+" keeps only its digits, anything shorter stays as typed.

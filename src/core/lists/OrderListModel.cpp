@@ -21,20 +21,6 @@ QString OrderListModel::paymentStatusText(const QString &paymentStatus)
     return QString(paymentStatus).replace(QLatin1Char('_'), QLatin1Char(' ')).toUpper();
 }
 
-QString OrderListModel::statusTone(const QString &status)
-{
-    const QString s = status.toLower();
-    if (s == QLatin1String("completed"))
-        return QStringLiteral("green");
-    if (s == QLatin1String("pending"))
-        return QStringLiteral("orange");
-    if (s == QLatin1String("hold"))
-        return QStringLiteral("blue");
-    if (s == QLatin1String("returned"))
-        return QStringLiteral("red");
-    return QStringLiteral("grey");
-}
-
 QString OrderListModel::paymentStatusTone(const QString &paymentStatus)
 {
     const QString s = paymentStatus.toLower();
@@ -85,7 +71,7 @@ QVariant OrderListModel::data(const QModelIndex &index, int role) const
     case CanReturnRole:
         return SaleOrderRecord::status(o).toLower() == QLatin1String("completed");
     case StatusToneRole:
-        return statusTone(SaleOrderRecord::status(o));
+        return SaleOrderRecord::statusTone(SaleOrderRecord::status(o));
     case PaymentToneRole:
         return paymentStatusTone(SaleOrderRecord::paymentStatus(o));
     case RecordRole:

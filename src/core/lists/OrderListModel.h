@@ -61,7 +61,6 @@ public:
     QJsonObject recordAt(int row) const;
 
     static QString paymentStatusText(const QString &paymentStatus);
-    static QString statusTone(const QString &status);
     static QString paymentStatusTone(const QString &paymentStatus);
 
 private:

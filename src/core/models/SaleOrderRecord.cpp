@@ -42,6 +42,20 @@ QString status(const QJsonObject &order)
     return isMissing(v) ? QStringLiteral("pending") : JsonRead::textForm(v);
 }
 
+QString statusTone(const QString &status)
+{
+    const QString s = status.toLower();
+    if (s == QLatin1String("completed"))
+        return QStringLiteral("green");
+    if (s == QLatin1String("pending"))
+        return QStringLiteral("orange");
+    if (s == QLatin1String("hold"))
+        return QStringLiteral("blue");
+    if (s == QLatin1String("returned"))
+        return QStringLiteral("red");
+    return QStringLiteral("grey");
+}
+
 QString paymentStatus(const QJsonObject &order)
 {
     const QJsonValue v = order.value(QLatin1String("paymentStatus"));
@@ -242,53 +256,6 @@ QList<OrderedJson> orderItems(const QList<QJsonObject> &entries)
     for (const QJsonObject &entry : entries)
         out.append(orderItem(entry));
     return out;
-}
-
-QList<QJsonObject> orderItemsFromCart(const QList<PosCartItem> &lines)
-{
-    QList<QJsonObject> out;
-    out.reserve(lines.size());
-    for (const PosCartItem &line : lines) {
-        QJsonObject entry;
-        entry.insert(QStringLiteral("name"), line.name);
-        entry.insert(QStringLiteral("qty"), line.qty);
-        entry.insert(QStringLiteral("price"), line.price);
-        entry.insert(QStringLiteral("product"), line.productId);
-        out.append(entry);
-    }
-    return out;
-}
-
-OrderBody saleBody(const QList<QJsonObject> &entries, double itemsPrice, double taxPrice, double discountPrice,
-                   double totalPrice, const QString &paymentMethod, double payedAmount, double creditUsed,
-                   const CustomerInfo &customerInfo)
-{
-    OrderBody body;
-    body.set(QStringLiteral("orderItems"), orderItems(entries))
-        .set(QStringLiteral("itemsPrice"), itemsPrice)
-        .set(QStringLiteral("taxPrice"), taxPrice)
-        .set(QStringLiteral("discountPrice"), discountPrice)
-        .set(QStringLiteral("totalPrice"), totalPrice)
-        .set(QStringLiteral("paymentMethod"), paymentMethod)
-        .set(QStringLiteral("payedAmount"), payedAmount)
-        .set(QStringLiteral("creditUsed"), creditUsed)
-        .set(QStringLiteral("status"), QStringLiteral("completed"))
-        .set(QStringLiteral("customerInfo"), customerInfo.toJson());
-    return body;
-}
-
-OrderBody holdBody(const QList<QJsonObject> &entries, double itemsPrice, double taxPrice, double discountPrice,
-                   double totalPrice, const CustomerInfo &customerInfo)
-{
-    OrderBody body;
-    body.set(QStringLiteral("orderItems"), orderItems(entries))
-        .set(QStringLiteral("itemsPrice"), itemsPrice)
-        .set(QStringLiteral("taxPrice"), taxPrice)
-        .set(QStringLiteral("discountPrice"), discountPrice)
-        .set(QStringLiteral("totalPrice"), totalPrice)
-        .set(QStringLiteral("customerInfo"), customerInfo.toJson())
-        .set(QStringLiteral("status"), QStringLiteral("hold"));
-    return body;
 }
 
 OrderBody attachCustomerBody(const QJsonObject &order, const QJsonObject &customerInfo)

@@ -19,6 +19,9 @@ QString id(const QJsonObject &order);
 QDateTime createdAt(const QJsonObject &order, const QDateTime &now);
 // `status`; "pending" when missing.
 QString status(const QJsonObject &order);
+// The badge tone of a status, compared lower-cased: "completed" green, "pending" orange,
+// "hold" blue, "returned" red, anything else grey. Every screen that shows an order uses it.
+QString statusTone(const QString &status);
 // `paymentStatus`; when missing, "paid" for `isPaid` true and "unpaid" otherwise.
 QString paymentStatus(const QJsonObject &order);
 // `paymentMethod`; "Cash" when missing.
@@ -94,16 +97,6 @@ private:
 // (the entry's `id` when it has no `product`).
 OrderedJson orderItem(const QJsonObject &entry);
 QList<OrderedJson> orderItems(const QList<QJsonObject> &entries);
-// The cart's lines as order item entries.
-QList<QJsonObject> orderItemsFromCart(const QList<PosCartItem> &lines);
-
-// A finished sale: new (POST) or completing a held order (PUT), `status` "completed".
-OrderBody saleBody(const QList<QJsonObject> &orderItems, double itemsPrice, double taxPrice, double discountPrice,
-                   double totalPrice, const QString &paymentMethod, double payedAmount, double creditUsed,
-                   const CustomerInfo &customerInfo);
-// A parked cart, `status` "hold".
-OrderBody holdBody(const QList<QJsonObject> &orderItems, double itemsPrice, double taxPrice, double discountPrice,
-                   double totalPrice, const CustomerInfo &customerInfo);
 // Gives a finished sale its buyer: `customerInfo` (the given one), and the order's payment
 // method, credit used, amount paid, discount and items, with their fallbacks.
 OrderBody attachCustomerBody(const QJsonObject &order, const QJsonObject &customerInfo);

@@ -1,8 +1,10 @@
 #include "providers/OrderProvider.h"
 #include "errors/AppException.h"
+#include "format/Amounts.h"
 #include "services/AnalyticsService.h"
 
 #include <QDebug>
+#include <QPointer>
 #include <QUrl>
 #include <optional>
 
@@ -60,33 +62,54 @@ public:
             throw ApiException(QStringLiteral("A sale is already being recorded. Please wait for it to finish."));
         orders->m_saving = true;
     }
-    ~SavingGuard() { m_orders->m_saving = false; }
+    ~SavingGuard()
+    {
+        if (m_orders)
+            m_orders->m_saving = false;
+    }
     SavingGuard(const SavingGuard &) = delete;
     SavingGuard &operator=(const SavingGuard &) = delete;
 
 private:
-    OrderProvider *m_orders;
+    // The holder may be gone when the answer comes (the window closed meanwhile).
+    QPointer<OrderProvider> m_orders;
 };
 
 OrderProvider::OrderProvider(QObject *parent) : QObject(parent) {}
 
-QCoro::Task<QJsonObject> OrderProvider::createOrder(QList<QJsonObject> orderItems,
-                                                    SaleOrderRecord::CustomerInfo customerInfo,
-                                                    QString paymentMethod, double creditUsed, double discount,
-                                                    double itemsPrice, double amountPaid, double tax, double total,
-                                                    QString clientReference)
+QCoro::Task<QJsonObject> OrderProvider::placeSale(SaleDraft sale)
+{
+    const QString path = sale.heldOrderId ? ordersPath(*sale.heldOrderId) : QStringLiteral("/orders");
+    const QJsonObject order = co_await send(sale.heldOrderId ? QStringLiteral("PUT") : QStringLiteral("POST"), path,
+                                            sale.saleBody(), sale.saleReference);
+    if (!sale.heldOrderId)
+        AnalyticsService::instance().report(
+            [count = int(sale.lines.size()), method = sale.paymentMethod(),
+             total = Amounts::fromPaise(sale.totalPaise)](AnalyticsService &a) -> QCoro::Task<void> {
+                co_await a.logOrderCreated(count, method, total);
+            });
+    co_return order;
+}
+
+QCoro::Task<QJsonObject> OrderProvider::send(QString method, QString path, OrderedJson body, QString clientReference)
 {
     SavingGuard saving(this);
-    const SaleOrderRecord::OrderBody body = SaleOrderRecord::saleBody(
-        orderItems, itemsPrice, tax, discount, total, paymentMethod, amountPaid, creditUsed, customerInfo);
+    const QPointer<OrderProvider> self(this);
     emit changed();
     QJsonObject order;
     std::exception_ptr failure;
     try {
-        order = requireObject(co_await m_api.post(QString::fromLatin1("/orders"), body.toOrderedJson(),
-                                                  referenceHeader(clientReference)));
+        const ApiService::Headers headers = referenceHeader(clientReference);
+        QCoro::Task<QJsonValue> request = method == QLatin1String("PUT") ? m_api.put(path, body, headers)
+                                                                         : m_api.post(path, body, headers);
+        order = requireObject(co_await std::move(request));
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (!self) {
+        if (failure)
+            std::rethrow_exception(failure);
+        co_return order;
     }
     if (failure && !clientReference.isEmpty()) {
         if (const auto booked = bookedBefore(failure)) {
@@ -98,17 +121,14 @@ QCoro::Task<QJsonObject> OrderProvider::createOrder(QList<QJsonObject> orderItem
         emit changed();
         std::rethrow_exception(failure);
     }
-    AnalyticsService::instance().report(
-        [count = int(orderItems.size()), paymentMethod, total](AnalyticsService &a) -> QCoro::Task<void> {
-            co_await a.logOrderCreated(count, paymentMethod, total);
-        });
     emit changed();
     co_return order;
 }
 
-QCoro::Task<void> OrderProvider::holdOrder(SaleOrderRecord::OrderBody body)
+QCoro::Task<void> OrderProvider::holdSale(SaleDraft sale)
 {
-    body.set(QString::fromLatin1("status"), QString::fromLatin1("hold"));
+    const SaleOrderRecord::OrderBody body = sale.holdBody();
+    const QPointer<OrderProvider> self(this);
     emit changed();
     std::exception_ptr failure;
     try {
@@ -116,13 +136,17 @@ QCoro::Task<void> OrderProvider::holdOrder(SaleOrderRecord::OrderBody body)
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!self) {
+        if (failure)
+            std::rethrow_exception(failure);
+        co_return;
+    }
     if (failure) {
         emit changed();
         std::rethrow_exception(failure);
     }
-    const QJsonValue items = body.value(QString::fromLatin1("orderItems"));
-    const int count = items.isArray() ? int(items.toArray().size()) : 0;
-    const double total = JsonRead::number(body.value(QString::fromLatin1("totalPrice"))).value_or(0);
+    const int count = int(sale.lines.size());
+    const double total = Amounts::fromPaise(sale.totalPaise);
     AnalyticsService::instance().report([count, total](AnalyticsService &a) -> QCoro::Task<void> {
         co_await a.logOrderHeld(count, total);
     });
@@ -134,29 +158,9 @@ QCoro::Task<QJsonArray> OrderProvider::getHeldOrders()
     co_return requireList(co_await m_api.get(QString::fromLatin1("/orders/held")));
 }
 
-QCoro::Task<QJsonObject> OrderProvider::updateOrder(QString orderId, OrderedJson body, QString clientReference)
+QCoro::Task<QJsonObject> OrderProvider::updateOrder(QString orderId, OrderedJson body)
 {
-    SavingGuard saving(this);
-    emit changed();
-    QJsonObject order;
-    std::exception_ptr failure;
-    try {
-        order = requireObject(co_await m_api.put(ordersPath(orderId), body, referenceHeader(clientReference)));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure && !clientReference.isEmpty()) {
-        if (const auto booked = bookedBefore(failure)) {
-            order = *booked;
-            failure = nullptr;
-        }
-    }
-    if (failure) {
-        emit changed();
-        std::rethrow_exception(failure);
-    }
-    emit changed();
-    co_return order;
+    co_return co_await send(QStringLiteral("PUT"), ordersPath(orderId), std::move(body), QString());
 }
 
 QCoro::Task<void> OrderProvider::deleteOrder(QString orderId)

@@ -1,4 +1,5 @@
 #pragma once
+#include "models/SaleDraft.h"
 #include "models/SaleOrderRecord.h"
 #include "services/ApiService.h"
 #include <QJsonArray>
@@ -13,21 +14,18 @@ class OrderProvider : public QObject {
 public:
     explicit OrderProvider(QObject *parent = nullptr);
 
-    // POST "/orders" with a completed sale; each item rebuilt (qty 1 when missing, `product`
-    // from `id` when missing). Returns the stored order. `clientReference` (the cart's sale
-    // reference) goes as the Idempotency-Key header: a retry with the same one is answered with
-    // the first booking instead of a second. Refused (no request) while another sale is sent.
-    QCoro::Task<QJsonObject> createOrder(QList<QJsonObject> orderItems, SaleOrderRecord::CustomerInfo customerInfo,
-                                         QString paymentMethod, double creditUsed, double discount,
-                                         double itemsPrice, double amountPaid, double tax, double total,
-                                         QString clientReference = {});
-    // POST "/orders" with the body's `status` forced to "hold"; the answer is not read.
-    QCoro::Task<void> holdOrder(SaleOrderRecord::OrderBody body);
+    // Sends a sale: POST "/orders", or PUT "/orders/<id>" when it completes a held order.
+    // Returns the stored order. The draft's sale reference goes as the Idempotency-Key header:
+    // a retry with the same one is answered with the first booking instead of a second.
+    // Refused (no request) while another sale is sent.
+    QCoro::Task<QJsonObject> placeSale(SaleDraft sale);
+    // POST "/orders" with the cart parked (`status` "hold"); the answer is not read.
+    QCoro::Task<void> holdSale(SaleDraft sale);
     QCoro::Task<QJsonArray> getHeldOrders();
-    // Completes a held order (with the cart's sale reference, as for createOrder) or attaches
-    // a customer; refused like createOrder while another sale is sent.
-    QCoro::Task<QJsonObject> updateOrder(QString orderId, OrderedJson body, QString clientReference = {});
-    // A sale is being sent (createOrder or updateOrder).
+    // Changes a stored order (a finished sale's customer); refused like placeSale while
+    // another sale is sent.
+    QCoro::Task<QJsonObject> updateOrder(QString orderId, OrderedJson body);
+    // A sale is being sent (placeSale or updateOrder).
     bool isSaving() const { return m_saving; }
     QCoro::Task<void> deleteOrder(QString orderId);
     QCoro::Task<QJsonObject> returnOrder(QString orderId);
@@ -52,6 +50,7 @@ signals:
 
 private:
     class SavingGuard;
+    QCoro::Task<QJsonObject> send(QString method, QString path, OrderedJson body, QString clientReference);
     ApiService m_api;
     bool m_saving = false;
 };

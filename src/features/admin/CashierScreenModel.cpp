@@ -4,6 +4,7 @@
 #include "providers/AuthProvider.h"
 #include "providers/CashierProvider.h"
 #include "services/OrderedJson.h"
+#include "shell/DialogModel.h"
 #include "shell/DialogHost.h"
 #include "shell/MessageBar.h"
 #include "shell/Navigator.h"
@@ -12,16 +13,6 @@
 #include <QSet>
 
 namespace {
-// A dialog model lives until its flow has read the result.
-struct DeleteLater {
-    QPointer<QObject> p;
-    ~DeleteLater()
-    {
-        if (p)
-            p->deleteLater();
-    }
-};
-
 QString textOf(const QJsonObject &o, const char *key)
 {
     const QJsonValue v = o.value(QLatin1String(key));
@@ -217,9 +208,8 @@ QCoro::Task<void> CashierManagementScreenModel::formFlow(QJsonObject cashier)
     if (!allowed() || !m_dialogs || !m_holder)
         co_return;
     auto *form = new CashierFormModel(m_holder, m_messages, cashier, this);
-    DeleteLater owner{form};
-    QVariantMap args{{QStringLiteral("model"), QVariant::fromValue<QObject *>(form)}};
-    co_await m_dialogs->open(QStringLiteral("cashierForm"), args);
+    DialogModel<> owner(form);
+    co_await m_dialogs->open(QStringLiteral("cashierForm"), owner.properties());
 }
 
 QCoro::Task<void> CashierManagementScreenModel::passwordFlow(QJsonObject cashier)
@@ -227,9 +217,8 @@ QCoro::Task<void> CashierManagementScreenModel::passwordFlow(QJsonObject cashier
     if (!allowed() || !m_dialogs || !m_holder)
         co_return;
     auto *form = new CashierPasswordModel(m_holder, m_messages, cashier, this);
-    DeleteLater owner{form};
-    QVariantMap args{{QStringLiteral("model"), QVariant::fromValue<QObject *>(form)}};
-    co_await m_dialogs->open(QStringLiteral("cashierPassword"), args);
+    DialogModel<> owner(form);
+    co_await m_dialogs->open(QStringLiteral("cashierPassword"), owner.properties());
 }
 
 // --- the cashier form ---

@@ -27,18 +27,6 @@ QString localText(const std::optional<QDateTime> &when, const QString &pattern)
     return when ? Formatters::formatDateTime(when->toLocalTime(), pattern) : QString();
 }
 
-QString statusColor(const QString &status)
-{
-    const QString s = status.toLower();
-    if (s == QLatin1String("completed"))
-        return QStringLiteral("green");
-    if (s == QLatin1String("pending"))
-        return QStringLiteral("orange");
-    if (s == QLatin1String("hold"))
-        return QStringLiteral("blue");
-    return QStringLiteral("grey");
-}
-
 // The orders tab compares the payment status exactly, letter case included.
 std::pair<QString, QString> paymentLabel(const QString &paymentStatus)
 {
@@ -299,7 +287,7 @@ void CustomerDetailModel::refresh()
         orders.append({
             {QStringLiteral("key"), keyOr(o, i)},
             {QStringLiteral("title"), QStringLiteral("Order #") + Formatters::shortOrderIdOrNA(SaleOrderRecord::id(o))},
-            {QStringLiteral("statusColor"), statusColor(status)},
+            {QStringLiteral("statusColor"), SaleOrderRecord::statusTone(status)},
             {QStringLiteral("lineText"), QStringLiteral("%1 • %2 items")
                                              .arg(localText(created, Formatters::kMonthDayYear))
                                              .arg(SaleOrderRecord::itemCount(o))},

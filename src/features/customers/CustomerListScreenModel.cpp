@@ -5,17 +5,10 @@
 #include "providers/AuthProvider.h"
 #include "providers/CustomerProvider.h"
 #include "services/OrderedJson.h"
+#include "shell/DialogModel.h"
 #include "shell/DialogHost.h"
 #include "shell/MessageBar.h"
 #include "shell/Navigator.h"
-
-namespace {
-// A dialog model lives until its flow has read the result.
-struct DeleteLater {
-    QPointer<QObject> p;
-    ~DeleteLater() { if (p) p->deleteLater(); }
-};
-} // namespace
 
 CustomerListScreenModel::CustomerListScreenModel(QObject *parent) : ScreenModel(parent) {}
 
@@ -117,10 +110,8 @@ QCoro::Task<void> CustomerListScreenModel::editFlow(QJsonObject record)
         co_return;
     const QPointer<CustomerListScreenModel> self(this);
     auto *editor = new CustomerEditorModel(m_holder, m_messages, record, userId(), this);
-    DeleteLater owner{editor};
-    QVariantMap args;
-    args.insert(QStringLiteral("model"), QVariant::fromValue<QObject *>(editor));
-    const bool saved = (co_await m_dialogs->open(QStringLiteral("customerEditor"), args)).toBool();
+    DialogModel<> owner(editor);
+    const bool saved = (co_await m_dialogs->open(QStringLiteral("customerEditor"), owner.properties())).toBool();
     // The book does not list a created customer by itself; the current search brings it in.
     if (self && saved && !editor->isEdit())
         if (const std::optional<QString> keyword = keywordFor(m_searchText))

@@ -5,6 +5,7 @@
 #include "providers/AuthProvider.h"
 #include "providers/NotificationProvider.h"
 #include "services/ApiService.h"
+#include "shell/SignOut.h"
 #include "shell/MessageBar.h"
 #include "shell/Navigator.h"
 
@@ -113,16 +114,8 @@ QCoro::Task<void> DashboardDrawerModel::logoutAsync()
     if (m_loggingOut || !m_auth)
         co_return;
     m_loggingOut = true;
-    QPointer<DashboardDrawerModel> self(this);
-    try {
-        co_await m_auth->logout();
-    } catch (const std::exception &e) {
-        // The session is dropped locally whatever the store said; the sign-in screen follows.
-        qDebug().noquote() << "Logout Error: " + errorText(e);
-    }
-    if (!self)
-        co_return;
-    m_loggingOut = false;
-    if (m_navigator)
-        m_navigator->replaceAll(QStringLiteral("LoginScreen"));
+    const QPointer<DashboardDrawerModel> self(this);
+    co_await signOut(m_auth, m_navigator);
+    if (self)
+        m_loggingOut = false;
 }

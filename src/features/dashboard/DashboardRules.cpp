@@ -29,13 +29,6 @@ QString greetingIcon(const QTime &time)
     return QStringLiteral("moon");
 }
 
-QString unreadBadge(int count)
-{
-    if (count <= 0)
-        return {};
-    return count >= 100 ? QStringLiteral("99+") : QString::number(count);
-}
-
 bool isWide(double width) { return width > 600; }
 
 QString wholeRupees(double value)

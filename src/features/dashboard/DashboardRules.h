@@ -14,8 +14,6 @@ namespace DashboardRules {
 QString greeting(const QTime &time);
 // The greeting badge's icon, changing at the same hours.
 QString greetingIcon(const QTime &time);
-// The bell's badge: empty at 0 (no badge), "99+" from 100.
-QString unreadBadge(int count);
 // The overview is wide above 600 pixels; exactly 600 is narrow.
 bool isWide(double width);
 // "₹" + whole rupees with Indian grouping; a loss keeps its sign in front: -₹1,250.

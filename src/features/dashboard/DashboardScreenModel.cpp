@@ -1,4 +1,5 @@
 #include "DashboardScreenModel.h"
+#include "format/Formatters.h"
 #include "errors/AppException.h"
 #include "lists/DisplayRowsModel.h"
 #include "models/AnalyticsModels.h"
@@ -102,7 +103,7 @@ QString DashboardScreenModel::userName() const
 
 QString DashboardScreenModel::unreadBadge() const
 {
-    return DashboardRules::unreadBadge(m_notifications ? m_notifications->unreadCount() : 0);
+    return Formatters::unreadBadge(m_notifications ? m_notifications->unreadCount() : 0);
 }
 
 bool DashboardScreenModel::loading() const { return m_analytics && m_analytics->isLoading(); }

@@ -226,7 +226,6 @@ QList<QVariantMap> recentOrderRows(const QJsonObject &data)
         const QString payment = ps.isString() ? ps.toString()
                                 : o.value(QLatin1String("isPaid")) == QJsonValue(true) ? QStringLiteral("paid")
                                                                                         : QStringLiteral("unpaid");
-        const QString lowerStatus = status.toLower();
         rows << QVariantMap{
             {QStringLiteral("key"), QString::number(i)},
             {QStringLiteral("buyer"), buyer.isString() ? buyer.toString() : QStringLiteral("Walk-in")},
@@ -235,9 +234,7 @@ QList<QVariantMap> recentOrderRows(const QJsonObject &data)
             {QStringLiteral("amount"),
              QStringLiteral("₹") + Amounts::fixedAmountText(numberOr(o.value(QLatin1String("totalPrice"))), 0)},
             {QStringLiteral("status"), status.toUpper()},
-            {QStringLiteral("statusTone"), lowerStatus == QLatin1String("completed") ? QStringLiteral("green")
-                                           : lowerStatus == QLatin1String("pending") ? QStringLiteral("orange")
-                                                                                      : QStringLiteral("grey")},
+            {QStringLiteral("statusTone"), SaleOrderRecord::statusTone(status)},
             {QStringLiteral("payment"), OrderListModel::paymentStatusText(payment)},
             {QStringLiteral("paymentTone"), OrderListModel::paymentStatusTone(payment)}};
     }

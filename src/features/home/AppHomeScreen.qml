@@ -9,7 +9,6 @@ Page {
     background: null
     Loader {
         anchors.fill: parent
-        source: App.auth.isSuperAdmin ? "qrc:/Quivo/features/super_admin/SuperAdminDashboardScreen.qml"
-                                      : "qrc:/Quivo/features/dashboard/DashboardScreen.qml"
+        source: App.homePageUrl(App.auth.isSuperAdmin)
     }
 }

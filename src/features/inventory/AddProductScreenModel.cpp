@@ -1,5 +1,7 @@
 #include "AddProductScreenModel.h"
 #include "errors/AppException.h"
+#include "format/NumberText.h"
+#include "models/ProductFields.h"
 #include "lists/DropdownOptionsModel.h"
 #include "models/ProductRecord.h"
 #include "platform/Platform.h"
@@ -11,38 +13,11 @@
 #include "shell/Navigator.h"
 #include <QDebug>
 #include <QJsonArray>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
 #include <cmath>
-
-namespace NumberInput {
-
-std::optional<double> real(const QString &text)
-{
-    static const QRegularExpression plain(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
-    const QString t = text.trimmed();
-    if (!plain.match(t).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
-}
-
-std::optional<qint64> integer(const QString &text)
-{
-    static const QRegularExpression plain(QStringLiteral("^[+-]?\\d+$"));
-    const QString t = text.trimmed();
-    if (!plain.match(t).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const qint64 v = t.toLongLong(&ok);
-    return ok ? std::optional<qint64>(v) : std::nullopt;
-}
-
-} // namespace NumberInput
 
 namespace {
 const QStringList kFields = {QStringLiteral("name"),  QStringLiteral("description"), QStringLiteral("code"),
@@ -160,46 +135,16 @@ QVariantMap AddProductScreenModel::errors() const
 
 QString AddProductScreenModel::fieldError(const QString &field, const QString &raw, bool trackStock, bool editMode)
 {
-    const QString t = raw.trimmed();
-    const auto money = [&](bool required, const QString &missing, const QString &invalid, const QString &negative) {
-        if (t.isEmpty())
-            return required ? missing : QString();
-        const std::optional<double> v = NumberInput::real(t);
-        if (!v)
-            return invalid;
-        return *v < 0 ? negative : QString();
-    };
-    if (field == QLatin1String("name"))
-        return t.isEmpty() ? QStringLiteral("Product name is required") : QString();
+    using ProductFields::Field;
+    static const QHash<QString, Field> shared{
+        {QStringLiteral("name"), Field::Name},       {QStringLiteral("price"), Field::Price},
+        {QStringLiteral("costPrice"), Field::CostPrice}, {QStringLiteral("taxRate"), Field::TaxRate},
+        {QStringLiteral("sku"), Field::Sku},         {QStringLiteral("stock"), Field::Stock},
+        {QStringLiteral("alert"), Field::LowStockAlert}};
+    if (const auto it = shared.constFind(field); it != shared.cend())
+        return ProductFields::problem(*it, raw, trackStock);
     if (field == QLatin1String("code"))
-        return t.isEmpty() && editMode ? QStringLiteral("Product code number is required") : QString();
-    if (field == QLatin1String("price"))
-        return money(true, QStringLiteral("Selling price is required"), QStringLiteral("Enter a valid selling price"),
-                     QStringLiteral("Selling price cannot be negative"));
-    if (field == QLatin1String("costPrice"))
-        return money(false, {}, QStringLiteral("Enter a valid cost price"), QStringLiteral("Cost price cannot be negative"));
-    if (field == QLatin1String("taxRate"))
-        return money(false, {}, QStringLiteral("Enter a valid tax rate"), QStringLiteral("Tax rate cannot be negative"));
-    if (field == QLatin1String("sku"))
-        return t.isEmpty() ? QStringLiteral("SKU / Barcode is required") : QString();
-    if (field == QLatin1String("stock")) {
-        if (!trackStock)
-            return {};
-        if (t.isEmpty())
-            return QStringLiteral("Stock quantity is required");
-        const std::optional<qint64> v = NumberInput::integer(t);
-        if (!v)
-            return QStringLiteral("Enter a valid stock quantity");
-        return *v < 0 ? QStringLiteral("Stock quantity cannot be negative") : QString();
-    }
-    if (field == QLatin1String("alert")) {
-        if (!trackStock || t.isEmpty())
-            return {};
-        const std::optional<qint64> v = NumberInput::integer(t);
-        if (!v)
-            return QStringLiteral("Enter a valid alert level");
-        return *v < 0 ? QStringLiteral("Alert level cannot be negative") : QString();
-    }
+        return raw.trimmed().isEmpty() && editMode ? QStringLiteral("Product code number is required") : QString();
     return {};
 }
 
@@ -312,14 +257,14 @@ OrderedJson AddProductScreenModel::fields() const
     out.add(QStringLiteral("name"), text("name"));
     out.add(QStringLiteral("description"), text("description"));
     out.add(QStringLiteral("productCode"), text("code"));
-    out.add(QStringLiteral("price"), NumberInput::real(text("price")).value_or(0));
-    out.add(QStringLiteral("costPrice"), NumberInput::real(text("costPrice")).value_or(0));
+    out.add(QStringLiteral("price"), NumberText::decimal(text("price")).value_or(0));
+    out.add(QStringLiteral("costPrice"), NumberText::decimal(text("costPrice")).value_or(0));
     out.add(QStringLiteral("sku"), text("sku"));
-    out.add(QStringLiteral("stock"), double(NumberInput::integer(text("stock")).value_or(0)));
+    out.add(QStringLiteral("stock"), double(NumberText::integer(text("stock")).value_or(0)));
     out.add(QStringLiteral("category"), m_category);
     out.add(QStringLiteral("sale_unit"), m_unitType);
-    out.add(QStringLiteral("gstRate"), NumberInput::real(text("taxRate")).value_or(0));
-    out.add(QStringLiteral("lowStockAlert"), double(NumberInput::integer(text("alert")).value_or(10)));
+    out.add(QStringLiteral("gstRate"), NumberText::decimal(text("taxRate")).value_or(0));
+    out.add(QStringLiteral("lowStockAlert"), double(NumberText::integer(text("alert")).value_or(10)));
     out.add(QStringLiteral("trackStock"), m_trackStock);
     return out;
 }

@@ -17,12 +17,6 @@ class Navigator;
 class ProductProvider;
 Q_MOC_INCLUDE("lists/DropdownOptionsModel.h")
 
-// Numbers as the shop types them: plain decimal text, no grouping, nothing after the number.
-namespace NumberInput {
-std::optional<double> real(const QString &text);
-std::optional<qint64> integer(const QString &text);
-} // namespace NumberInput
-
 // The product editor, add and edit: the inputs as typed, their checks, the categories (loaded
 // and created here), the suggested code, the picture and the save. The page stays open with
 // everything typed until a save succeeds.

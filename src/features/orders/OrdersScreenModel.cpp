@@ -270,7 +270,7 @@ QVariantMap OrdersScreenModel::detailOf(const QJsonObject &order, const QDateTim
     return {
         {QStringLiteral("orderId"), id},
         {QStringLiteral("title"), QStringLiteral("Order #") + Formatters::shortOrderNumber(id).mid(1)},
-        {QStringLiteral("statusTone"), OrderListModel::statusTone(status)},
+        {QStringLiteral("statusTone"), SaleOrderRecord::statusTone(status)},
         {QStringLiteral("statusText"), status.toUpper()},
         {QStringLiteral("paymentTone"), OrderListModel::paymentStatusTone(paymentStatus)},
         {QStringLiteral("paymentStatusText"), OrderListModel::paymentStatusText(paymentStatus)},

@@ -5,7 +5,7 @@
 #include "models/JsonRead.h"
 #include "models/PosModels.h"
 #include "models/SaleOrderRecord.h"
-#include "providers/CartProvider.h"
+#include "pos/CartProvider.h"
 #include "providers/CustomerProvider.h"
 #include "services/OrderedJson.h"
 #include "shell/MessageBar.h"

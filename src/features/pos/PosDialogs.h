@@ -1,6 +1,6 @@
 #pragma once
 #include "format/Amounts.h"
-#include "models/SaleReceipt.h"
+#include "pos/SaleReceipt.h"
 #include "pos/ReceiptPrinter.h"
 #include <QAbstractListModel>
 #include <QCoro/QCoroTask>
@@ -13,7 +13,7 @@
 class CartProvider;
 class CustomerProvider;
 class MessageBar;
-Q_MOC_INCLUDE("providers/CartProvider.h")
+Q_MOC_INCLUDE("pos/CartProvider.h")
 
 // The models behind the till's dialogs. Each dialog file binds to one; the flows that open
 // them (PosScreenModel) read what the cashier chose from the dialog's result.

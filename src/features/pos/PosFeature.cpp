@@ -1,17 +1,18 @@
 #include "PosFeature.h"
 #include "AppState.h"
+#include "pos/TillDialogs.h"
 
 QUIVO_FEATURE(pos)
 {
     features.page(QStringLiteral("PosScreen"), QStringLiteral("pos/PosScreen.qml"));
-    features.dialog(QStringLiteral("posCheckout"), QStringLiteral("pos/PosCheckoutDialog.qml"));
-    features.dialog(QStringLiteral("posReceipt"), QStringLiteral("pos/PosReceiptDialog.qml"));
-    features.dialog(QStringLiteral("posCustomerSearch"), QStringLiteral("pos/PosCustomerSearchDialog.qml"));
-    features.dialog(QStringLiteral("posAddCustomer"), QStringLiteral("pos/PosAddCustomerDialog.qml"));
-    features.dialog(QStringLiteral("posHold"), QStringLiteral("pos/PosHoldOrderDialog.qml"));
-    features.dialog(QStringLiteral("posHeldOrders"), QStringLiteral("pos/PosHeldOrdersDialog.qml"));
-    features.dialog(QStringLiteral("posPhonePrompt"), QStringLiteral("pos/PosPhonePromptDialog.qml"));
-    features.dialog(QStringLiteral("posDiscount"), QStringLiteral("pos/PosDiscountDialog.qml"));
+    features.dialog(QString::fromLatin1(TillDialogKind::Checkout), QStringLiteral("pos/PosCheckoutDialog.qml"));
+    features.dialog(QString::fromLatin1(TillDialogKind::Receipt), QStringLiteral("pos/PosReceiptDialog.qml"));
+    features.dialog(QString::fromLatin1(TillDialogKind::CustomerSearch), QStringLiteral("pos/PosCustomerSearchDialog.qml"));
+    features.dialog(QString::fromLatin1(TillDialogKind::AddCustomer), QStringLiteral("pos/PosAddCustomerDialog.qml"));
+    features.dialog(QString::fromLatin1(TillDialogKind::Hold), QStringLiteral("pos/PosHoldOrderDialog.qml"));
+    features.dialog(QString::fromLatin1(TillDialogKind::HeldOrders), QStringLiteral("pos/PosHeldOrdersDialog.qml"));
+    features.dialog(QString::fromLatin1(TillDialogKind::PhonePrompt), QStringLiteral("pos/PosPhonePromptDialog.qml"));
+    features.dialog(QString::fromLatin1(TillDialogKind::Discount), QStringLiteral("pos/PosDiscountDialog.qml"));
     features.model<PosScreenModel>([](PosScreenModel &m, AppState &app) {
         m.setProducts(app.products());
         m.setCustomers(app.customers());

@@ -1,8 +1,8 @@
 #pragma once
 #include "PosScreenModel.h"
 #include "PosDialogs.h"
-#include "lists/TillRowsModel.h"
-#include "models/SaleReceipt.h"
+#include "pos/TillRowsModel.h"
+#include "pos/SaleReceipt.h"
 #include <QtQml/qqml.h>
 
 struct PosScreenModelForeign {

@@ -2,36 +2,33 @@
 #include "errors/AppException.h"
 #include "format/Amounts.h"
 #include "format/Formatters.h"
-#include "lists/CartLinesModel.h"
-#include "lists/CategoryStripModel.h"
-#include "lists/TillGridModel.h"
-#include "lists/TillLayout.h"
-#include "lists/TillRowsModel.h"
+#include "pos/CartLinesModel.h"
+#include "pos/CategoryStripModel.h"
+#include "pos/TillGridModel.h"
+#include "pos/TillLayout.h"
+#include "pos/TillRowsModel.h"
 #include "models/JsonRead.h"
 #include "models/ProductRecord.h"
 #include "models/SaleOrderRecord.h"
-#include "models/SaleReceipt.h"
+#include "pos/SaleReceipt.h"
 #include "platform/Platform.h"
 #include "pos/PosDialogs.h"
 #include "providers/AuthProvider.h"
-#include "providers/CartProvider.h"
+#include "pos/CartProvider.h"
 #include "providers/CustomerProvider.h"
 #include "providers/OrderProvider.h"
-#include "providers/PosController.h"
+#include "pos/PosController.h"
 #include "providers/ProductProvider.h"
 #include "services/OrderedJson.h"
+#include "pos/TillDialogs.h"
 #include "shell/DialogHost.h"
+#include "shell/DialogModel.h"
 #include "shell/MessageBar.h"
 #include "shell/Navigator.h"
 #include <QSet>
 #include <cmath>
 
 namespace {
-QVariantMap withModel(QObject *model)
-{
-    return {{QStringLiteral("model"), QVariant::fromValue(model)}};
-}
-
 QString asText(const QJsonValue &value)
 {
     return value.isUndefined() || value.isNull() ? QString() : JsonRead::textForm(value);
@@ -51,15 +48,6 @@ bool catalogueHolds(const QList<QJsonObject> &products, const QJsonObject &order
     return wanted.isEmpty();
 }
 
-// A dialog model lives until its flow has read the result.
-template<typename T>
-struct Owned {
-    QPointer<T> p;
-    explicit Owned(T *model) : p(model) {}
-    ~Owned() { if (p) p->deleteLater(); }
-    T *operator->() const { return p; }
-    T *get() const { return p; }
-};
 } // namespace
 
 class PosScreenModel::FlowGuard {
@@ -120,6 +108,7 @@ void PosScreenModel::setAuth(AuthProvider *auth)
 void PosScreenModel::setDialogs(DialogHost *dialogs)
 {
     m_dialogs = dialogs;
+    m_till = dialogs ? std::make_unique<TillDialogHost>(dialogs) : nullptr;
 }
 
 void PosScreenModel::setMessages(MessageBar *messages)
@@ -319,18 +308,11 @@ void PosScreenModel::close()
 
 QCoro::Task<QJsonObject> PosScreenModel::processSale(QString method, double paid, double walletUsed, QString reference)
 {
-    const QList<QJsonObject> items = SaleOrderRecord::orderItemsFromCart(m_cart->items());
-    SaleOrderRecord::CustomerInfo info{QStringLiteral("Customer"), QString()};
-    if (m_cart->customer())
-        info = {m_cart->customer()->name, m_cart->customer()->mobile};
-    if (!m_cart->heldOrderId())
-        co_return co_await m_orders->createOrder(items, info, method, walletUsed, m_cart->discountAmount(),
-                                                 m_cart->subtotal(), paid, m_cart->tax(), m_cart->total(), reference);
-    co_return co_await m_orders->updateOrder(*m_cart->heldOrderId(),
-                                             SaleOrderRecord::saleBody(items, m_cart->subtotal(), m_cart->tax(),
-                                                                       m_cart->discountAmount(), m_cart->total(), method,
-                                                                       paid, walletUsed, info),
-                                             reference);
+    SaleDraft sale = m_cart->draft();
+    sale.payments = {SalePayment{method, Amounts::toPaise(paid)}};
+    sale.creditUsedPaise = Amounts::toPaise(walletUsed);
+    sale.saleReference = reference;
+    co_return co_await m_orders->placeSale(std::move(sale));
 }
 
 QCoro::Task<void> PosScreenModel::checkoutFlow()
@@ -339,15 +321,15 @@ QCoro::Task<void> PosScreenModel::checkoutFlow()
         co_return;
     FlowGuard guard(this);
     const QPointer<PosScreenModel> self(this);
-    Owned<PosCheckoutModel> model(new PosCheckoutModel(m_cart, this));
+    DialogModel<PosCheckoutModel> model(new PosCheckoutModel(m_cart, this));
     // One sale, one reference, for every attempt of this checkout whatever changes in the
     // dialog (payment, amount, a customer chosen after a lost answer): never booked twice.
     const QString reference = m_cart->saleReference();
     for (;;) {
-        const QString choice = (co_await m_dialogs->open(QStringLiteral("posCheckout"), withModel(model.get()))).toString();
+        const TillDialogs::CheckoutAnswer choice = co_await m_till->checkout(model.get());
         if (!self || !model.get())
             co_return;
-        if (choice == QLatin1String("customer")) {
+        if (choice == TillDialogs::CheckoutAnswer::ChooseCustomer) {
             const std::optional<QJsonObject> record = co_await selectCustomer(QString());
             if (self && record) {
                 m_cart->setCustomer(PosCustomer::fromMap(*record));
@@ -357,7 +339,7 @@ QCoro::Task<void> PosScreenModel::checkoutFlow()
                 co_return;
             continue;
         }
-        if (choice != QLatin1String("complete") || m_cart->lineCount() == 0)
+        if (choice != TillDialogs::CheckoutAnswer::Complete || m_cart->lineCount() == 0)
             co_return;
         if (model->customerNeeded())
             continue;
@@ -415,9 +397,9 @@ void PosScreenModel::refreshCatalogue()
 QCoro::Task<void> PosScreenModel::receiptFlow(QJsonObject order)
 {
     const QPointer<PosScreenModel> self(this);
-    Owned<PosReceiptModel> model(new PosReceiptModel(SaleReceipt::Receipt::of(order, now()), m_messages, m_printing, this));
-    const QString choice = (co_await m_dialogs->open(QStringLiteral("posReceipt"), withModel(model.get()))).toString();
-    if (!self || choice != QLatin1String("share"))
+    DialogModel<PosReceiptModel> model(new PosReceiptModel(SaleReceipt::Receipt::of(order, now()), m_messages, m_printing, this));
+    const TillDialogs::ReceiptAnswer choice = co_await m_till->receipt(model.get());
+    if (!self || choice != TillDialogs::ReceiptAnswer::Share)
         co_return;
     try {
         co_await shareOnWhatsApp(order);
@@ -433,17 +415,16 @@ QCoro::Task<void> PosScreenModel::receiptFlow(QJsonObject order)
 QCoro::Task<std::optional<QJsonObject>> PosScreenModel::selectCustomer(QString fallbackName)
 {
     const QPointer<PosScreenModel> self(this);
-    Owned<PosCustomerSearchModel> search(new PosCustomerSearchModel(m_customers, userId(), this));
-    const QVariantMap result =
-        (co_await m_dialogs->open(QStringLiteral("posCustomerSearch"), withModel(search.get()))).toMap();
+    DialogModel<PosCustomerSearchModel> search(new PosCustomerSearchModel(m_customers, userId(), this));
+    const TillDialogs::CustomerSearchAnswer result = co_await m_till->searchCustomer(search.get());
     if (!self)
         co_return std::nullopt;
-    if (result.contains(QStringLiteral("select")))
-        co_return QJsonObject::fromVariantMap(result.value(QStringLiteral("select")).toMap());
-    if (result.contains(QStringLiteral("addNew"))) {
-        const QString text = result.value(QStringLiteral("addNew")).toString();
+    using Kind = TillDialogs::CustomerSearchAnswer::Kind;
+    if (result.kind == Kind::Chosen)
+        co_return result.customer;
+    if (result.kind == Kind::AddNew) {
         // Named first: GCC 12 mishandles a conditional's temporaries inside a co_await.
-        const QString initialName = text.isEmpty() ? fallbackName : text;
+        const QString initialName = result.typed.isEmpty() ? fallbackName : result.typed;
         co_return co_await addCustomer(initialName);
     }
     co_return std::nullopt;
@@ -452,11 +433,11 @@ QCoro::Task<std::optional<QJsonObject>> PosScreenModel::selectCustomer(QString f
 QCoro::Task<std::optional<QJsonObject>> PosScreenModel::addCustomer(QString initialName)
 {
     const QPointer<PosScreenModel> self(this);
-    Owned<PosAddCustomerModel> model(new PosAddCustomerModel(m_customers, m_messages, userId(), initialName, this));
-    const QVariant result = co_await m_dialogs->open(QStringLiteral("posAddCustomer"), withModel(model.get()));
-    if (!self || result.typeId() != QMetaType::QVariantMap)
+    DialogModel<PosAddCustomerModel> model(new PosAddCustomerModel(m_customers, m_messages, userId(), initialName, this));
+    const std::optional<QJsonObject> made = co_await m_till->addCustomer(model.get());
+    if (!self)
         co_return std::nullopt;
-    co_return QJsonObject::fromVariantMap(result.toMap());
+    co_return made;
 }
 
 QCoro::Task<void> PosScreenModel::chooseCustomerFlow()
@@ -478,7 +459,7 @@ QCoro::Task<void> PosScreenModel::discountFlow()
         co_return;
     FlowGuard guard(this);
     const QPointer<PosScreenModel> self(this);
-    const QString text = (co_await m_dialogs->open(QStringLiteral("posDiscount"), {})).toString();
+    const QString text = co_await m_till->discount();
     if (!self || text.isEmpty())
         co_return;
     if (const auto choice = PosDiscount::parse(text))
@@ -487,14 +468,11 @@ QCoro::Task<void> PosScreenModel::discountFlow()
 
 QCoro::Task<bool> PosScreenModel::holdCart(QString reference)
 {
-    SaleOrderRecord::CustomerInfo info{reference.isEmpty() ? QStringLiteral("Walk-in") : reference, QString()};
-    if (m_cart->customer())
-        info = {m_cart->customer()->name, m_cart->customer()->mobile};
+    // Named first: GCC 12 mishandles a conditional's temporaries inside a co_await.
+    const QString walkIn = reference.isEmpty() ? QStringLiteral("Walk-in") : reference;
     const QPointer<PosScreenModel> self(this);
     try {
-        co_await m_orders->holdOrder(SaleOrderRecord::holdBody(SaleOrderRecord::orderItemsFromCart(m_cart->items()),
-                                                               m_cart->subtotal(), m_cart->tax(),
-                                                               m_cart->discountAmount(), m_cart->total(), info));
+        co_await m_orders->holdSale(m_cart->draft(walkIn));
         co_return bool(self);
     } catch (const std::exception &e) {
         // The cart stays as it was; the dialog stays open to try again.
@@ -511,9 +489,9 @@ QCoro::Task<void> PosScreenModel::holdFlow()
     FlowGuard guard(this);
     const QPointer<PosScreenModel> self(this);
     const QString reference = m_cart->customer() ? m_cart->customer()->name : QString();
-    Owned<PosHoldModel> model(new PosHoldModel(reference, [this](QString ref) { return holdCart(std::move(ref)); }, this));
-    const QString result = (co_await m_dialogs->open(QStringLiteral("posHold"), withModel(model.get()))).toString();
-    if (!self || result != QLatin1String("held"))
+    DialogModel<PosHoldModel> model(new PosHoldModel(reference, [this](QString ref) { return holdCart(std::move(ref)); }, this));
+    const TillDialogs::HoldAnswer result = co_await m_till->hold(model.get());
+    if (!self || result != TillDialogs::HoldAnswer::Held)
         co_return;
     if (m_messages)
         showSnackbar(QStringLiteral("Order Held"), MessageBar::Kind::Success);
@@ -528,24 +506,25 @@ QCoro::Task<void> PosScreenModel::heldOrdersFlow()
     const QPointer<PosScreenModel> self(this);
     const QPointer<OrderProvider> orders = m_orders;
     for (;;) {
-        Owned<PosHeldOrdersModel> model(new PosHeldOrdersModel(
+        DialogModel<PosHeldOrdersModel> model(new PosHeldOrdersModel(
             [orders]() -> QCoro::Task<QJsonArray> {
                 if (!orders)
                     co_return QJsonArray();
                 co_return co_await orders->getHeldOrders();
             },
             [this] { return now(); }, this));
-        const QVariantMap result = (co_await m_dialogs->open(QStringLiteral("posHeldOrders"), withModel(model.get()))).toMap();
+        const TillDialogs::HeldOrdersAnswer result = co_await m_till->heldOrders(model.get());
         if (!self)
             co_return;
-        if (result.contains(QStringLiteral("resume"))) {
-            co_await resumeFlow(QJsonObject::fromVariantMap(result.value(QStringLiteral("resume")).toMap()));
+        using Kind = TillDialogs::HeldOrdersAnswer::Kind;
+        if (result.kind == Kind::Resume) {
+            co_await resumeFlow(result.order);
             co_return;
         }
-        if (!result.contains(QStringLiteral("delete")))
+        if (result.kind != Kind::Delete)
             co_return;
-        const QJsonObject order = QJsonObject::fromVariantMap(result.value(QStringLiteral("delete")).toMap());
-        const bool confirmed = co_await m_dialogs->confirm(QStringLiteral("Delete Order?"),
+        const QJsonObject order = result.order;
+        const bool confirmed = co_await m_till->confirm(QStringLiteral("Delete Order?"),
                                                            QStringLiteral("This held order will be permanently deleted."),
                                                            QStringLiteral("Delete"), QStringLiteral("Cancel"));
         if (!self)
@@ -570,7 +549,7 @@ QCoro::Task<void> PosScreenModel::resumeFlow(QJsonObject order)
 {
     const QPointer<PosScreenModel> self(this);
     if (m_cart->lineCount() > 0) {
-        const bool replace = co_await m_dialogs->confirm(QStringLiteral("Replace Cart?"),
+        const bool replace = co_await m_till->confirm(QStringLiteral("Replace Cart?"),
                                                          QStringLiteral("Loading this order will clear your current cart. Continue?"),
                                                          QStringLiteral("Replace"), QStringLiteral("Cancel"));
         if (!self || !replace)
@@ -613,7 +592,7 @@ QCoro::Task<void> PosScreenModel::exitFlow()
     }
     FlowGuard guard(this);
     const QPointer<PosScreenModel> self(this);
-    const bool leave = co_await m_dialogs->confirm(QStringLiteral("Exit POS"), QStringLiteral("Are you sure you want to leave POS screen?"),
+    const bool leave = co_await m_till->confirm(QStringLiteral("Exit POS"), QStringLiteral("Are you sure you want to leave POS screen?"),
                                                    QStringLiteral("Exit"), QStringLiteral("Cancel"));
     if (self && leave)
         close();
@@ -623,9 +602,8 @@ QCoro::Task<void> PosScreenModel::exitFlow()
 
 QCoro::Task<QString> PosScreenModel::promptPhone()
 {
-    Owned<PosPhonePromptModel> model(new PosPhonePromptModel(this));
-    const QVariant result = co_await m_dialogs->open(QStringLiteral("posPhonePrompt"), withModel(model.get()));
-    co_return result.toString();
+    DialogModel<PosPhonePromptModel> model(new PosPhonePromptModel(this));
+    co_return co_await m_till->phone(model.get());
 }
 
 QCoro::Task<void> PosScreenModel::ensureCustomerRecord(QString phone, QString name)

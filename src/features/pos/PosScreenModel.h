@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QPointer>
+#include <memory>
 #include <optional>
 
 class AuthProvider;
@@ -14,6 +15,7 @@ class CategoryStripModel;
 class Clock;
 class CustomerProvider;
 class DialogHost;
+class TillDialogs;
 class MessageBar;
 class Navigator;
 class OrderProvider;
@@ -22,12 +24,12 @@ class ProductProvider;
 class TillGridModel;
 class TillRowsModel;
 class UrlLauncher;
-Q_MOC_INCLUDE("lists/CartLinesModel.h")
-Q_MOC_INCLUDE("lists/CategoryStripModel.h")
-Q_MOC_INCLUDE("lists/TillGridModel.h")
-Q_MOC_INCLUDE("lists/TillRowsModel.h")
-Q_MOC_INCLUDE("providers/CartProvider.h")
-Q_MOC_INCLUDE("providers/PosController.h")
+Q_MOC_INCLUDE("pos/CartLinesModel.h")
+Q_MOC_INCLUDE("pos/CategoryStripModel.h")
+Q_MOC_INCLUDE("pos/TillGridModel.h")
+Q_MOC_INCLUDE("pos/TillRowsModel.h")
+Q_MOC_INCLUDE("pos/CartProvider.h")
+Q_MOC_INCLUDE("pos/PosController.h")
 Q_MOC_INCLUDE("providers/ProductProvider.h")
 
 // The till's screen model. The cart and the till controller live only while the till is open:
@@ -157,6 +159,7 @@ private:
     QPointer<OrderProvider> m_orders;
     QPointer<AuthProvider> m_auth;
     QPointer<DialogHost> m_dialogs;
+    std::unique_ptr<TillDialogs> m_till; // over m_dialogs
     QPointer<MessageBar> m_messages;
     QPointer<Navigator> m_navigator;
     UrlLauncher *m_urlLauncher = nullptr;

@@ -1,5 +1,5 @@
 #pragma once
-#include "models/SaleReceipt.h"
+#include "pos/SaleReceipt.h"
 #include <QObject>
 #include <QString>
 

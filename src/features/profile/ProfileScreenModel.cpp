@@ -3,6 +3,7 @@
 #include "models/JsonRead.h"
 #include "providers/AuthProvider.h"
 #include "providers/ThemeProvider.h"
+#include "shell/SignOut.h"
 #include "shell/DialogHost.h"
 #include "shell/MessageBar.h"
 #include "shell/Navigator.h"
@@ -164,17 +165,11 @@ QCoro::Task<void> ProfileScreenModel::logoutAsync()
         co_return;
     m_signingOut = true;
     emit changed();
-    try {
-        co_await m_auth->logout();
-    } catch (const std::exception &e) {
-        qDebug().noquote() << QStringLiteral("Logout Error: ") + errorText(e);
-    }
+    co_await signOut(m_auth, m_navigator);
     if (!self)
         co_return;
     m_signingOut = false;
     emit changed();
-    if (m_navigator)
-        m_navigator->replaceAll(QStringLiteral("LoginScreen"));
 }
 
 void ProfileScreenModel::setDialogs(DialogHost *dialogs) { m_dialogs = dialogs; }

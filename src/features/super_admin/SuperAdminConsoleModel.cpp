@@ -1,5 +1,4 @@
 #include "SuperAdminConsoleModel.h"
-#include "dashboard/DashboardRules.h"
 #include "errors/AppException.h"
 #include "format/Amounts.h"
 #include "format/Formatters.h"
@@ -8,6 +7,7 @@
 #include "providers/AuthProvider.h"
 #include "providers/NotificationProvider.h"
 #include "providers/SuperAdminProvider.h"
+#include "shell/SignOut.h"
 #include "shell/MessageBar.h"
 #include "shell/Navigator.h"
 
@@ -122,7 +122,7 @@ QString SuperAdminConsoleModel::subtitle() const
 
 QString SuperAdminConsoleModel::unreadBadge() const
 {
-    return DashboardRules::unreadBadge(m_notifications ? m_notifications->unreadCount() : 0);
+    return Formatters::unreadBadge(m_notifications ? m_notifications->unreadCount() : 0);
 }
 
 bool SuperAdminConsoleModel::hasNotificationScreen() const
@@ -377,15 +377,7 @@ QCoro::Task<void> SuperAdminConsoleModel::logoutAsync()
         co_return;
     m_loggingOut = true;
     const QPointer<SuperAdminConsoleModel> self(this);
-    try {
-        co_await m_auth->logout();
-    } catch (const std::exception &e) {
-        // The session is dropped locally whatever the store said; the sign-in screen follows.
-        qDebug().noquote() << "Logout Error: " + errorText(e);
-    }
-    if (!self)
-        co_return;
-    m_loggingOut = false;
-    if (m_navigator)
-        m_navigator->replaceAll(QStringLiteral("LoginScreen"));
+    co_await signOut(m_auth, m_navigator);
+    if (self)
+        m_loggingOut = false;
 }

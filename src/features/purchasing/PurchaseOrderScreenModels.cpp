@@ -15,6 +15,7 @@
 #include "providers/ProductProvider.h"
 #include "providers/PurchaseOrderProvider.h"
 #include "providers/SupplierProvider.h"
+#include "shell/DialogModel.h"
 #include "shell/DialogHost.h"
 #include "shell/MessageBar.h"
 #include "shell/Navigator.h"
@@ -24,11 +25,6 @@
 #include <QUrl>
 
 namespace {
-struct DeleteLater {
-    QPointer<QObject> p;
-    ~DeleteLater() { if (p) p->deleteLater(); }
-};
-
 QString rupees2(double value) { return QStringLiteral("₹") + Amounts::fixedAmountText(value, 2); }
 } // namespace
 
@@ -608,9 +604,8 @@ QCoro::Task<void> PurchaseOrderDetailModel::receiveFlow()
         co_return;
     const QPointer<PurchaseOrderDetailModel> self(this);
     auto *dialogModel = new ReceiveItemsModel(*current, this);
-    DeleteLater owner{dialogModel};
-    QVariantMap args{{QStringLiteral("model"), QVariant::fromValue<QObject *>(dialogModel)}};
-    const bool confirmed = (co_await m_dialogs->open(QStringLiteral("receiveItems"), args)).toBool();
+    DialogModel<> owner(dialogModel);
+    const bool confirmed = (co_await m_dialogs->open(QStringLiteral("receiveItems"), owner.properties())).toBool();
     if (!self || !confirmed || !m_holder)
         co_return;
     const QList<ReceiptEntry> entries = dialogModel->entries();

@@ -1,6 +1,8 @@
 #include "CatalogueCsv.h"
 #include "format/Csv.h"
 #include "format/CsvReader.h"
+#include "format/NumberText.h"
+#include "models/ProductFields.h"
 #include "models/JsonRead.h"
 #include "models/ProductRecord.h"
 #include <QRegularExpression>
@@ -18,26 +20,6 @@ QString looseKey(const QString &text)
 }
 
 // Plain decimal numbers only: "1,200", "₹50", "1e3" and "12 kg" are not prices.
-std::optional<double> plainNumber(const QString &text)
-{
-    static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
-    if (!re.match(text).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
-}
-
-std::optional<qint64> plainInteger(const QString &text)
-{
-    static const QRegularExpression re(QStringLiteral("^[+-]?\\d+$"));
-    if (!re.match(text).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
-}
-
 std::optional<bool> flag(const QString &text)
 {
     const QString t = text.toLower();
@@ -53,39 +35,15 @@ QString numberText(double value)
     return JsonRead::textForm(QJsonValue(value));
 }
 
+// A line's problems, in the editor's words.
 struct Rules {
     QStringList reasons;
-    // A money or rate field: optional unless `required`, a plain number, not negative.
-    double number(const QString &text, bool required, const char *requiredMsg, const char *invalidMsg,
-                  const char *negativeMsg)
+    bool tracked = true;
+    void check(ProductFields::Field field, const QString &text)
     {
-        if (text.isEmpty()) {
-            if (required)
-                reasons << QString::fromUtf8(requiredMsg);
-            return 0;
-        }
-        const auto value = plainNumber(text);
-        if (!value)
-            reasons << QString::fromUtf8(invalidMsg);
-        else if (*value < 0)
-            reasons << QString::fromUtf8(negativeMsg);
-        return value.value_or(0);
-    }
-    qint64 integer(const QString &text, bool check, bool required, qint64 fallback, const char *requiredMsg,
-                   const char *invalidMsg, const char *negativeMsg)
-    {
-        const auto value = plainInteger(text);
-        if (check) {
-            if (text.isEmpty()) {
-                if (required)
-                    reasons << QString::fromUtf8(requiredMsg);
-            } else if (!value) {
-                reasons << QString::fromUtf8(invalidMsg);
-            } else if (*value < 0) {
-                reasons << QString::fromUtf8(negativeMsg);
-            }
-        }
-        return value.value_or(fallback);
+        const QString problem = ProductFields::problem(field, text, tracked);
+        if (!problem.isEmpty())
+            reasons << problem;
     }
 };
 } // namespace
@@ -220,33 +178,33 @@ Review review(const Table &table, const QList<QJsonObject> &catalogue, const QLi
             continue;
         }
 
+        using ProductFields::Field;
         Rules rules;
-        if (name.isEmpty())
-            rules.reasons << QStringLiteral("Product name is required");
+        rules.check(Field::Name, name);
         if (!codeOk)
             rules.reasons << QStringLiteral("Product code must be a number");
-        const double price = rules.number(cell("price"), true, "Selling price is required", "Enter a valid selling price",
-                                          "Selling price cannot be negative");
-        const double costPrice = rules.number(cell("costPrice"), false, "", "Enter a valid cost price",
-                                              "Cost price cannot be negative");
-        const double gstRate = rules.number(cell("gstRate"), false, "", "Enter a valid tax rate",
-                                            "Tax rate cannot be negative");
+        rules.check(Field::Price, cell("price"));
+        rules.check(Field::CostPrice, cell("costPrice"));
+        rules.check(Field::TaxRate, cell("gstRate"));
+        const double price = NumberText::decimal(cell("price")).value_or(0);
+        const double costPrice = NumberText::decimal(cell("costPrice")).value_or(0);
+        const double gstRate = NumberText::decimal(cell("gstRate")).value_or(0);
         const QString unitText = cell("sale_unit");
         const QString unit = unitOf(unitText);
         if (unitText.isEmpty())
             rules.reasons << QStringLiteral("Unit type is required");
         else if (unit.isEmpty())
             rules.reasons << QStringLiteral("Unit type must be %1 or %2").arg(kPiece, kKilogram);
-        if (sku.isEmpty())
-            rules.reasons << QStringLiteral("SKU / Barcode is required");
+        rules.check(Field::Sku, sku);
         const auto track = flag(cell("trackStock"));
         if (!track)
             rules.reasons << QStringLiteral("Track stock must be true or false");
         const bool tracked = track.value_or(true);
-        const qint64 stock = rules.integer(cell("stock"), tracked, true, 0, "Stock quantity is required",
-                                           "Enter a valid stock quantity", "Stock quantity cannot be negative");
-        const qint64 alert = rules.integer(cell("lowStockAlert"), tracked, false, 10, "", "Enter a valid alert level",
-                                           "Alert level cannot be negative");
+        rules.tracked = tracked;
+        rules.check(Field::Stock, cell("stock"));
+        rules.check(Field::LowStockAlert, cell("lowStockAlert"));
+        const qint64 stock = NumberText::integer(cell("stock")).value_or(0);
+        const qint64 alert = NumberText::integer(cell("lowStockAlert")).value_or(10);
         const QString categoryText = cell("category");
         if (categoryText.isEmpty())
             rules.reasons << QStringLiteral("Category is required");

@@ -1,5 +1,5 @@
 #include <QtTest>
-#include "models/SaleReceipt.h"
+#include "pos/SaleReceipt.h"
 
 #include <QJsonDocument>
 #include <QMetaEnum>

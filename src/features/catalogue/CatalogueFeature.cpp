@@ -4,8 +4,8 @@
 
 QUIVO_FEATURE(catalogue)
 {
-    features.dialog(QStringLiteral("catalogueImport"), QStringLiteral("inventory/CatalogueImportDialog.qml"));
-    features.dialog(QStringLiteral("catalogueImportFile"), QStringLiteral("inventory/CatalogueFilePicker.qml"));
+    features.dialog(QStringLiteral("catalogueImport"), QStringLiteral("catalogue/CatalogueImportDialog.qml"));
+    features.dialog(QStringLiteral("catalogueImportFile"), QStringLiteral("catalogue/CatalogueFilePicker.qml"));
     features.model<CatalogueTransferModel>([](CatalogueTransferModel &m, AppState &app) {
         m.setProducts(app.products());
         m.setAuth(app.auth());

@@ -1,5 +1,5 @@
-#include "lists/CategoryStripModel.h"
-#include "lists/TillSections.h"
+#include "pos/CategoryStripModel.h"
+#include "pos/TillSections.h"
 #include "models/ProductRecord.h"
 #include "services/ApiService.h"
 

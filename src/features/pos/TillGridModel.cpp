@@ -1,8 +1,8 @@
-#include "lists/TillGridModel.h"
+#include "pos/TillGridModel.h"
 #include "format/Amounts.h"
-#include "lists/TillSections.h"
+#include "pos/TillSections.h"
 #include "models/ProductRecord.h"
-#include "providers/CartProvider.h"
+#include "pos/CartProvider.h"
 #include "services/ApiService.h"
 
 #include <QSet>

@@ -1,7 +1,7 @@
 #include <QtTest>
 #include "errors/AppException.h"
-#include "providers/CartProvider.h"
-#include "providers/PosController.h"
+#include "pos/CartProvider.h"
+#include "pos/PosController.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>

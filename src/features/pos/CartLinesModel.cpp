@@ -1,7 +1,7 @@
-#include "lists/CartLinesModel.h"
+#include "pos/CartLinesModel.h"
 #include "format/Amounts.h"
 #include "models/ProductRecord.h"
-#include "providers/CartProvider.h"
+#include "pos/CartProvider.h"
 #include "services/ApiService.h"
 
 CartLinesModel::CartLinesModel(CartProvider *holder, QObject *parent) : ListModelBase(parent), m_holder(holder)

@@ -1,4 +1,4 @@
-#include "providers/PosController.h"
+#include "pos/PosController.h"
 
 #include <QDebug>
 #include <QSet>

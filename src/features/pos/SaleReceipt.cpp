@@ -1,4 +1,4 @@
-#include "models/SaleReceipt.h"
+#include "pos/SaleReceipt.h"
 #include "format/Amounts.h"
 #include "format/Formatters.h"
 #include "models/SaleOrderRecord.h"

@@ -4,14 +4,14 @@
 
 QUIVO_FEATURE(purchasing)
 {
-    features.page(QStringLiteral("SupplierListScreen"), QStringLiteral("inventory/SupplierListScreen.qml"));
-    features.page(QStringLiteral("PurchaseOrderListScreen"), QStringLiteral("inventory/PurchaseOrderListScreen.qml"));
+    features.page(QStringLiteral("SupplierListScreen"), QStringLiteral("purchasing/SupplierListScreen.qml"));
+    features.page(QStringLiteral("PurchaseOrderListScreen"), QStringLiteral("purchasing/PurchaseOrderListScreen.qml"));
     features.page(QStringLiteral("CreatePurchaseOrderScreen"),
-                  QStringLiteral("inventory/CreatePurchaseOrderScreen.qml"));
+                  QStringLiteral("purchasing/CreatePurchaseOrderScreen.qml"));
     features.page(QStringLiteral("PurchaseOrderDetailScreen"),
-                  QStringLiteral("inventory/PurchaseOrderDetailScreen.qml"));
-    features.dialog(QStringLiteral("supplierEditor"), QStringLiteral("inventory/SupplierEditorDialog.qml"));
-    features.dialog(QStringLiteral("receiveItems"), QStringLiteral("inventory/ReceiveItemsDialog.qml"));
+                  QStringLiteral("purchasing/PurchaseOrderDetailScreen.qml"));
+    features.dialog(QStringLiteral("supplierEditor"), QStringLiteral("purchasing/SupplierEditorDialog.qml"));
+    features.dialog(QStringLiteral("receiveItems"), QStringLiteral("purchasing/ReceiveItemsDialog.qml"));
     features.model<SupplierListScreenModel>([](SupplierListScreenModel &m, AppState &app) {
         m.setSuppliers(app.suppliers());
         m.setAuth(app.auth());

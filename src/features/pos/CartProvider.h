@@ -1,5 +1,6 @@
 #pragma once
 #include "models/PosModels.h"
+#include "models/SaleDraft.h"
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -12,7 +13,6 @@
 // the till.
 class CartProvider : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QVariantList lines READ lineMaps NOTIFY changed)
     Q_PROPERTY(int lineCount READ lineCount NOTIFY changed)
     Q_PROPERTY(bool hasCustomer READ hasCustomer NOTIFY changed)
     Q_PROPERTY(QVariantMap customer READ customerMap NOTIFY changed)
@@ -80,6 +80,9 @@ public:
     // every attempt at the same cart, so that a retry after a lost answer is not booked again;
     // a new one after any change of the cart (clearCart after a completed sale included).
     QString saleReference();
+    // The cart as a sale: lines, customer (`walkInName` when none is chosen), figures, the held
+    // order it completes and its sale reference; payments are the checkout's to add.
+    SaleDraft draft(const QString &walkInName = QStringLiteral("Customer"));
     // The checkout keeps its sale's reference across a change it makes itself (the customer
     // chosen on a retry): it is still the same sale.
     void keepSaleReference(const QString &reference) { m_saleReference = reference; }
@@ -91,7 +94,6 @@ private:
     qint64 subtotalPaise() const;
     qint64 taxPaise() const;
     qint64 discountPaise() const;
-    QVariantList lineMaps() const;
     bool hasCustomer() const { return m_customer.has_value(); }
     QVariantMap customerMap() const { return m_customer ? m_customer->toVariantMap() : QVariantMap(); }
     QString customerName() const { return m_customer ? m_customer->name : QString(); }

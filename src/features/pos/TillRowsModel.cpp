@@ -1,6 +1,6 @@
-#include "lists/TillRowsModel.h"
-#include "lists/TillGridModel.h"
-#include "lists/TillLayout.h"
+#include "pos/TillRowsModel.h"
+#include "pos/TillGridModel.h"
+#include "pos/TillLayout.h"
 #include <QSet>
 
 namespace {

@@ -1,4 +1,4 @@
-#include "lists/TillLayout.h"
+#include "pos/TillLayout.h"
 #include <cmath>
 
 namespace TillLayout {

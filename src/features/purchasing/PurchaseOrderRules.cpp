@@ -1,5 +1,6 @@
 #include "PurchaseOrderRules.h"
 #include "format/Amounts.h"
+#include "format/NumberText.h"
 #include <cmath>
 
 namespace PurchaseOrderRules {
@@ -43,34 +44,24 @@ bool canReceive(const QString &status)
 
 std::optional<double> parsePrice(const QString &text)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value) || value <= 0)
-        return std::nullopt;
-    return value;
+    const auto value = NumberText::decimal(text, NumberText::Form::Scientific);
+    return value && *value > 0 ? value : std::nullopt;
 }
 
 std::optional<qint64> parseQuantity(const QString &text)
 {
-    bool ok = false;
-    const qint64 value = text.trimmed().toLongLong(&ok);
-    if (!ok || value < 1)
-        return std::nullopt;
-    return value;
+    const auto value = NumberText::integer(text);
+    return value && *value >= 1 ? value : std::nullopt;
 }
 
 double editedPrice(const QString &text)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0;
+    return NumberText::decimal(text, NumberText::Form::Scientific).value_or(0);
 }
 
 qint64 editedQuantity(const QString &text)
 {
-    bool ok = false;
-    const qint64 value = text.trimmed().toLongLong(&ok);
-    return ok ? value : 0;
+    return NumberText::integer(text).value_or(0);
 }
 
 bool lineIsValid(const POItem &line)

@@ -1,4 +1,4 @@
-#include "providers/CartProvider.h"
+#include "pos/CartProvider.h"
 #include "errors/AppException.h"
 #include "format/Amounts.h"
 
@@ -230,11 +230,19 @@ void CartProvider::restoreHeldOrder(const QJsonObject &order, const QList<PosPro
     cartChanged();
 }
 
-QVariantList CartProvider::lineMaps() const
+SaleDraft CartProvider::draft(const QString &walkInName)
 {
-    QVariantList out;
-    out.reserve(m_items.size());
-    for (const PosCartItem &line : m_items)
-        out.append(line.toVariantMap());
-    return out;
+    SaleDraft sale;
+    sale.lines.reserve(m_items.size());
+    for (const PosCartItem &item : m_items)
+        sale.lines << SaleLine{item.productId, item.name, item.qty, Amounts::toPaise(item.price), item.gstRate};
+    sale.customer = m_customer ? SaleOrderRecord::CustomerInfo{m_customer->name, m_customer->mobile}
+                               : SaleOrderRecord::CustomerInfo{walkInName, QString()};
+    sale.itemsPaise = subtotalPaise();
+    sale.taxPaise = taxPaise();
+    sale.discountPaise = discountPaise();
+    sale.totalPaise = std::max<qint64>(0, sale.itemsPaise + sale.taxPaise - sale.discountPaise);
+    sale.heldOrderId = m_heldOrderId;
+    sale.saleReference = saleReference();
+    return sale;
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "providers/PosController.h"
+#include "pos/PosController.h"
 #include "providers/ProductProvider.h"
 
 // What the till shows of the catalogue right now, as PosController derives it: the products

@@ -4,16 +4,9 @@
 #include "models/SupplierModels.h"
 #include "providers/AuthProvider.h"
 #include "providers/SupplierProvider.h"
+#include "shell/DialogModel.h"
 #include "shell/DialogHost.h"
 #include "shell/MessageBar.h"
-
-namespace {
-// A dialog model lives until its flow has read the result.
-struct DeleteLater {
-    QPointer<QObject> p;
-    ~DeleteLater() { if (p) p->deleteLater(); }
-};
-} // namespace
 
 SupplierListScreenModel::SupplierListScreenModel(QObject *parent) : ScreenModel(parent) {}
 
@@ -83,10 +76,8 @@ QCoro::Task<void> SupplierListScreenModel::editFlow(QJsonObject record)
     const QPointer<SupplierListScreenModel> self(this);
     const std::optional<QString> user = userId();
     auto *editor = new SupplierEditorModel(m_holder, m_messages, record, user, this);
-    DeleteLater owner{editor};
-    QVariantMap args;
-    args.insert(QStringLiteral("model"), QVariant::fromValue<QObject *>(editor));
-    const bool saved = (co_await m_dialogs->open(QStringLiteral("supplierEditor"), args)).toBool();
+    DialogModel<> owner(editor);
+    const bool saved = (co_await m_dialogs->open(QStringLiteral("supplierEditor"), owner.properties())).toBool();
     if (!self || !saved || !m_holder)
         co_return;
     const bool edit = editor->isEdit();

@@ -1,0 +1,14 @@
+#pragma once
+#include <QString>
+
+// What a product's fields must hold, in the same words wherever a product is made: the product
+// editor and the catalogue import.
+namespace ProductFields {
+
+enum class Field { Name, Price, CostPrice, TaxRate, Sku, Stock, LowStockAlert };
+
+// The problem with a field's text (spaces around ignored), or an empty text. Stock and its
+// alert level are only checked for a product that tracks stock.
+QString problem(Field field, const QString &text, bool trackStock = true);
+
+} // namespace ProductFields

@@ -1,0 +1,31 @@
+#pragma once
+#include "ReferenceServer.h"
+#include "TestSupport.h"
+#include "services/ApiService.h"
+#include "services/CredentialStore.h"
+#include "services/KeyValueStore.h"
+
+// The client pointed at a freshly started reference backend: its address in the preferences,
+// the session token kept in memory. start() in initTestCase, finish() in cleanupTestCase.
+struct ReferenceBackend {
+    ReferenceServer server;
+    MemoryStore prefs;
+    MemoryCredentialStore credentials;
+
+    bool start(const QString &seed = QStringLiteral("none"))
+    {
+        if (!server.start(seed))
+            return false;
+        ApiService::resetForTesting();
+        SessionToken::setStore(&credentials);
+        prefs.setValue(QStringLiteral("api_server_base_url"), server.url());
+        await(ApiService::hydrateFromPrefs(&prefs));
+        return true;
+    }
+    void finish()
+    {
+        SessionToken::setStore(nullptr);
+        ApiService::resetForTesting();
+    }
+    QString error() const { return server.error(); }
+};
