@@ -19,6 +19,8 @@ const TABLES = [
   { name: 'notifications', key: ['id'] },
   { name: 'idempotency_keys', key: ['shop_id', 'key'] },
   { name: 'document_numbers', key: ['shop_id', 'number_key'] },
+  { name: 'shifts', key: ['id'] },
+  { name: 'shift_entries', key: ['id'] },
   { name: 'builds', key: ['id'] },
 ];
 const PAGE = 2000;

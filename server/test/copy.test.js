@@ -26,7 +26,11 @@ test('a SQLite data folder copied into PostgreSQL answers the same, and the copy
   await old.api('POST', '/orders', { token: s.token, body: sale(p, 1, { status: 'hold' }) });
   const sup = (await old.api('POST', '/supplier', { token: s.token, body: { company: 'Metro', name: 'A', phone: '9', email: '' } })).body;
   await old.api('POST', '/purchaseOrders', { token: s.token, body: { supplierId: sup._id, orderItems: [{ product_id: p._id, unit_price: 10, ordered_qty: 5 }] } });
-  const paths = ['/orders', '/products?page=1&limit=50', `/customers/${c._id}/transactions`, '/customers?keyword=', '/purchaseOrders', '/notifications', '/categories'];
+  // A cashier's shift, closed with its entries and report.
+  const shift = (await old.api('POST', '/shifts', { token: s.cashierToken, body: { openingCount: { 500: 2, c5: 4 } } })).body;
+  assert.equal((await old.api('POST', `/shifts/${shift._id}/entries`, { token: s.cashierToken, body: { kind: 'cash_out', amount: 40, reason: 'Milk' } })).status, 201);
+  assert.equal((await old.api('POST', `/shifts/${shift._id}/close`, { token: s.cashierToken, body: { countedCount: { 500: 2 } } })).status, 200);
+  const paths = ['/shifts', '/orders', '/products?page=1&limit=50', `/customers/${c._id}/transactions`, '/customers?keyword=', '/purchaseOrders', '/notifications', '/categories'];
   const before = await Promise.all(paths.map(async (x) => (await old.api('GET', x, { token: s.token })).body));
   await old.srv.close();
 
