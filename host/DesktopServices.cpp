@@ -49,6 +49,7 @@ struct DesktopServices::Impl {
     std::unique_ptr<AnalyticsBackend> analytics = makeConfiguredAnalyticsBackend();
     std::unique_ptr<UrlLauncher> launcher = makeDesktopUrlLauncher();
     std::unique_ptr<WindowRaiser> raiser;
+    DesktopFolders folders;
 };
 
 DesktopServices::DesktopServices(QWindow *window) : d(std::make_unique<Impl>())
@@ -64,6 +65,7 @@ DesktopServices::DesktopServices(QWindow *window) : d(std::make_unique<Impl>())
     registry.registrationOrder << QStringLiteral("analytics_core");
     registry.urlLauncher = d->launcher.get();
     registry.registrationOrder << QStringLiteral("url_launcher");
+    registry.folders = &d->folders;
     registry.windowActivator = d->raiser.get();
     registry.registrationOrder << QStringLiteral("window_to_front");
 }

@@ -103,7 +103,16 @@ AppState *AppState::create(QQmlEngine *engine, QJSEngine *)
     return state;
 }
 
-bool AppState::wire(ScreenModel *model) { return m_features.wire(model, *this); }
+Folders *AppState::folders()
+{
+    return m_deps.services && m_deps.services->folders ? m_deps.services->folders : &m_desktopFolders;
+}
+
+bool AppState::wire(ScreenModel *model)
+{
+    model->setContext({m_navigator, m_messages, m_dialogs, m_deps.clock, urlLauncher(), folders()});
+    return m_features.wire(model, *this);
+}
 
 void AppState::start()
 {
@@ -203,11 +212,10 @@ AppUpdateService *AppState::updates()
 {
     if (!m_updates) {
         m_packageInfo = std::make_unique<DesktopPackageInfo>();
-        m_folders = std::make_unique<DesktopFolders>();
         m_updateDialogs = std::make_unique<UpdateDialogHost>(m_dialogs);
         // Installers start only through the host's publisher-pinned runner; without one a
         // downloaded file is left for the user to install.
-        m_updates = new AppUpdateService({m_deps.prefs, m_packageInfo.get(), m_folders.get(),
+        m_updates = new AppUpdateService({m_deps.prefs, m_packageInfo.get(), folders(),
                                           m_deps.services ? m_deps.services->installer : nullptr,
                                           m_updateDialogs.get(), m_messages},
                                          this);

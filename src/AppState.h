@@ -1,5 +1,6 @@
 #pragma once
 #include "FeatureRegistry.h"
+#include "core/platform/DesktopPlatform.h"
 #include "core/platform/Platform.h"
 #include "core/providers/ThemeProvider.h"
 #include "core/services/CredentialStore.h"
@@ -122,6 +123,8 @@ public:
     const FeatureRegistry &features() const { return m_features; }
     Clock *clock() const { return m_deps.clock; }
     UrlLauncher *urlLauncher() const { return m_deps.services ? m_deps.services->urlLauncher : nullptr; }
+    // The host's folder service; the desktop's standard folders when it registers none.
+    Folders *folders();
 
     bool storedAuthenticated() const { return m_storedAuthenticated; }
     bool serverConfigured() const { return m_serverConfigured; }
@@ -153,6 +156,8 @@ private:
     Navigator *m_navigator;
     MessageBar *m_messages;
     DialogHost *m_dialogs;
+    // Where screens write files when the host registers no folder service.
+    DesktopFolders m_desktopFolders;
     InputRouter *m_input;
     FeatureRegistry m_features;
     AuthProvider *m_auth = nullptr;
@@ -169,7 +174,6 @@ private:
     AppUpdateService *m_updates = nullptr;
     std::unique_ptr<UpdateDialogHost> m_updateDialogs;
     std::unique_ptr<PackageInfo> m_packageInfo;
-    std::unique_ptr<Folders> m_folders;
     ConnectionStatus *m_connection;
     QStringList m_created;
     std::optional<QString> m_account; // the signed-in user whose data the holders keep

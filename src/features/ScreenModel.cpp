@@ -1,4 +1,8 @@
 #include "ScreenModel.h"
+#include "platform/Platform.h"
+#include "shell/DialogHost.h"
+#include "shell/MessageBar.h"
+#include "shell/Navigator.h"
 
 namespace {
 ScreenModel::Wiring &wiring()
@@ -9,6 +13,32 @@ ScreenModel::Wiring &wiring()
 }
 
 void ScreenModel::setWiring(Wiring w) { wiring() = std::move(w); }
+
+void ScreenModel::setContext(const ScreenContext &context)
+{
+    m_navigator = context.navigator;
+    m_messages = context.messages;
+    m_dialogs = context.dialogs;
+    m_clock = context.clock;
+    m_launcher = context.urlLauncher;
+    m_folders = context.folders;
+    contextChanged();
+}
+
+ScreenContext ScreenModel::context() const
+{
+    return {m_navigator, m_messages, m_dialogs, m_clock, m_launcher, m_folders};
+}
+
+QDateTime ScreenModel::now() const
+{
+    return m_clock ? m_clock->now() : QDateTime::currentDateTime();
+}
+
+QString ScreenModel::documentsFolder() const
+{
+    return m_folders ? m_folders->documents() : QString();
+}
 
 void ScreenModel::componentComplete()
 {

@@ -1,10 +1,32 @@
 #pragma once
+#include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QtQml/qqmlparserstatus.h>
 #include <functional>
 
+class Clock;
+class DialogHost;
+class Folders;
+class MessageBar;
+class Navigator;
+class UrlLauncher;
+
+// What every screen takes from the window it is shown in. The application gives it once,
+// when the screen is built; tests give their fakes. Any of them may be missing (a screen under
+// test without dialogs): the screen then does without.
+struct ScreenContext {
+    Navigator *navigator = nullptr;
+    MessageBar *messages = nullptr;
+    DialogHost *dialogs = nullptr;
+    Clock *clock = nullptr;
+    UrlLauncher *urlLauncher = nullptr;
+    Folders *folders = nullptr;
+};
+
 // Base of every screen model. A screen declares its model in QML; once the screen is built the
-// installed wiring hands the model the holders and services it reads. Tests wire models by hand.
+// installed wiring hands the model its context and the holders its feature wires. Tests wire
+// models by hand.
 class ScreenModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
@@ -13,9 +35,28 @@ public:
     explicit ScreenModel(QObject *parent = nullptr) : QObject(parent) {}
     static void setWiring(Wiring wiring);
 
+    void setContext(const ScreenContext &context);
+    ScreenContext context() const;
+
+    // The clock's "now"; the system's without one.
+    QDateTime now() const;
+
     void classBegin() override {}
     void componentComplete() override;
 
 signals:
     void changed();
+
+protected:
+    // For what a screen does once it knows its window (lists that depend on the pages there are).
+    virtual void contextChanged() {}
+    // Where files the user asked for are written; empty when unknown.
+    QString documentsFolder() const;
+
+    QPointer<Navigator> m_navigator;
+    QPointer<MessageBar> m_messages;
+    QPointer<DialogHost> m_dialogs;
+    Clock *m_clock = nullptr;
+    UrlLauncher *m_launcher = nullptr;
+    Folders *m_folders = nullptr;
 };

@@ -284,8 +284,7 @@ void Backend::tillSellsTheWholeCatalogueToACustomerWithCredit()
     till.setOrders(&orders);
     till.setCustomers(&customers);
     till.setAuth(&auth);
-    till.setDialogs(&dialogs);
-    till.setMessages(&messages);
+    till.setContext({.messages = &messages, .dialogs = &dialogs});
     await(till.startAsync());
     QCOMPARE(products.productCount(), 25); // every page, not only the first 20
 
@@ -363,8 +362,7 @@ void Backend::creditSaleReturnedFromTheRegister()
     CustomerListScreenModel list;
     list.setCustomers(&customers);
     list.setAuth(&auth);
-    list.setDialogs(&dialogs);
-    list.setMessages(&messages);
+    list.setContext({.messages = &messages, .dialogs = &dialogs});
     dialogs.script << [](const QVariantMap &args) {
         auto *editor = ScriptedDialogs::modelOf<CustomerEditorModel>(args);
         editor->setFields("Farida Begum", "98450 12345", "", "Market Road");
@@ -401,8 +399,7 @@ void Backend::creditSaleReturnedFromTheRegister()
     MessageBar registerMessages;
     OrdersScreenModel registerScreen;
     registerScreen.setOrders(&orders);
-    registerScreen.setDialogs(&dialogs);
-    registerScreen.setMessages(&registerMessages);
+    registerScreen.setContext({.messages = &registerMessages, .dialogs = &dialogs});
     registerScreen.start();
     QTRY_VERIFY(!registerScreen.loading());
     QCOMPARE(registerScreen.orders()->rowCount(), 1);

@@ -55,13 +55,12 @@ class CatalogueImport : public QObject {
         ScriptedDialogs dialogs;
         MessageBar messages;
         CatalogueTransferModel model;
-        Flow(AuthProvider &auth, const QString &documents)
+        FixedFolders folders;
+        Flow(AuthProvider &auth, const QString &documents) : folders(documents)
         {
             model.setProducts(&products);
             model.setAuth(&auth);
-            model.setDialogs(&dialogs);
-            model.setMessages(&messages);
-            model.setDocumentsFolder(documents);
+            model.setContext({.messages = &messages, .dialogs = &dialogs, .folders = &folders});
         }
     };
 
@@ -106,7 +105,9 @@ private slots:
         const QString exported = flow.messages.text().section(" to ", 1);
         QVERIFY2(QFileInfo(exported).fileName().startsWith("Products "), qPrintable(flow.messages.text()));
         MessageBar again;
-        flow.model.setMessages(&again);
+        ScreenContext context = flow.model.context();
+        context.messages = &again;
+        flow.model.setContext(context);
         await(flow.model.importAsync(exported));
         QCOMPARE(flow.dialogs.opened, QStringList());
         QCOMPARE(again.text(), QString("Import finished: 0 created, 3 already in the catalogue, 0 refused, 0 failed"));

@@ -60,8 +60,7 @@ void Purchasing::orderReceivedInTwoDeliveries()
     SupplierListScreenModel supplierScreen;
     supplierScreen.setSuppliers(&suppliers);
     supplierScreen.setAuth(&auth);
-    supplierScreen.setDialogs(&dialogs);
-    supplierScreen.setMessages(&messages);
+    supplierScreen.setContext({.messages = &messages, .dialogs = &dialogs});
     dialogs.script << [](const QVariantMap &args) {
         auto *editor = ScriptedDialogs::modelOf<SupplierEditorModel>(args);
         editor->setFields("Sharma Traders", "Ramesh", "9876543210", "orders@sharma.in");
@@ -99,9 +98,7 @@ void Purchasing::orderReceivedInTwoDeliveries()
     create.setProducts(&products);
     create.setPurchaseOrders(&orders);
     create.setAuth(&auth);
-    create.setDialogs(&dialogs);
-    create.setMessages(&messages);
-    create.setNavigator(&navigator);
+    create.setContext({.navigator = &navigator, .messages = &messages, .dialogs = &dialogs});
     create.start();
     QTRY_VERIFY(!create.loading() && !create.catalogueLoading());
     QTRY_COMPARE(create.productOptions()->totalCount(), 2);
@@ -127,11 +124,9 @@ void Purchasing::orderReceivedInTwoDeliveries()
     QTemporaryDir documents;
     RecordingUrlLauncher launcher;
     detail.setPurchaseOrders(&orders);
-    detail.setDialogs(&dialogs);
-    detail.setMessages(&messages);
-    detail.setNavigator(&navigator);
-    detail.setUrlLauncher(&launcher);
-    detail.setDocumentsFolder(documents.path());
+    FixedFolders folders(documents.path());
+    detail.setContext({.navigator = &navigator, .messages = &messages, .dialogs = &dialogs, .urlLauncher = &launcher,
+                       .folders = &folders});
     detail.setOrderId(created.id);
     const QList<QStringList> deliveries{{"0:4"}, {"0:6", "1:6"}};
     const QStringList statuses{"partial", "completed"};

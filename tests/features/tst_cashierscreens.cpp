@@ -44,8 +44,7 @@ struct Staff {
         api.server.on("GET", "/api/auth/cashiers", Response::json(200, list));
         model.setCashiers(&cashiers);
         model.setAuth(&auth);
-        model.setDialogs(&dialogs);
-        model.setMessages(&messages);
+        model.setContext({.messages = &messages, .dialogs = &dialogs});
     }
     void load()
     {

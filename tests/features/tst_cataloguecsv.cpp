@@ -75,6 +75,7 @@ struct Shop {
     FixedClock clock;
     AuthProvider auth{&api.prefs, nullptr};
     ProductProvider provider;
+    FixedFolders folders;
     CatalogueTransferModel model;
     QTemporaryDir documents;
     QTemporaryDir files;
@@ -120,10 +121,8 @@ struct Shop {
         });
         model.setProducts(&provider);
         model.setAuth(&auth);
-        model.setDialogs(&dialogs);
-        model.setMessages(&messages);
-        model.setClock(&clock);
-        model.setDocumentsFolder(documents.path());
+        folders.path = documents.path();
+        model.setContext({.messages = &messages, .dialogs = &dialogs, .clock = &clock, .folders = &folders});
     }
     QString file(const QByteArray &bytes, const QString &name = "products.csv")
     {
@@ -425,7 +424,9 @@ void TstCatalogueCsv::importCreatesCategoriesThenProductsAndSecondRunNothing()
 
     // The same file again: everything is there; nothing to ask about but the refused line.
     MessageBar again;
-    shop.model.setMessages(&again);
+    ScreenContext context = shop.model.context();
+    context.messages = &again;
+    shop.model.setContext(context);
     shop.api.server.clear();
     shop.dialogs.script << ScriptedDialogs::reply(false);
     await(shop.model.importAsync(path));

@@ -27,8 +27,7 @@ struct Book {
     {
         api.signIn();
         model.setCustomers(&customers);
-        model.setDialogs(&dialogs);
-        model.setMessages(&messages);
+        model.setContext({.messages = &messages, .dialogs = &dialogs});
     }
     // Every search finished: the holder answers in order.
     void settle() { QTRY_VERIFY(!customers.isLoading()); }
@@ -323,7 +322,7 @@ private slots:
              "orderItems":[{"name":"Tea","qty":2,"price":250},{"name":"Rice","qty":1,"price":500}]}])"));
         CustomerDetailModel detail;
         detail.setCustomers(&b.customers);
-        detail.setDialogs(&b.dialogs);
+        detail.setContext({.dialogs = &b.dialogs});
         detail.setCustomerId("c1");
         detail.setCustomerName("Asha");
         detail.start();

@@ -76,10 +76,7 @@ struct Home {
         for (const QString &page : pages)
             navigator.registerPage(page, QUrl("qrc:/" + page + ".qml"));
         analytics.setClock(&clock);
-        model.setClock(&clock);
-        model.setNavigator(&navigator);
-        model.setMessages(&messages);
-        model.setDialogs(&dialogs);
+        model.setContext({.navigator = &navigator, .messages = &messages, .dialogs = &dialogs, .clock = &clock});
         model.setNotifications(&notifications);
         model.setAnalytics(&analytics);
         model.setProducts(&products);
@@ -307,7 +304,7 @@ private slots:
         Home home(pages);
         DashboardDrawerModel menu;
         QAbstractItemModelTester tester(menu.entries());
-        menu.setNavigator(&home.navigator);
+        menu.setContext({.navigator = &home.navigator});
         menu.setAuth(&home.auth);
         home.signIn(role);
         QCOMPARE(column(home.model.quickActions(), "title"), actions);
@@ -371,7 +368,7 @@ private slots:
         MessageBar messages;
         auto *analytics = new AnalyticsProvider;
         auto *model = new DashboardScreenModel;
-        model->setMessages(&messages);
+        model->setContext({.messages = &messages});
         model->setAnalytics(analytics);
         bool finished = false;
         [](AnalyticsProvider *a, bool *done) -> QCoro::Task<void> {
@@ -512,9 +509,7 @@ private slots:
         Home home;
         RecordingLauncher launcher;
         DashboardDrawerModel menu;
-        menu.setNavigator(&home.navigator);
-        menu.setMessages(&home.messages);
-        menu.setUrlLauncher(&launcher);
+        menu.setContext({.navigator = &home.navigator, .messages = &home.messages, .urlLauncher = &launcher});
         menu.setAuth(&home.auth);
         home.api.server.on("POST", "/api/auth/login", Response::json(200, user));
         await(home.auth.login("a@b.c", "x"));
@@ -534,7 +529,7 @@ private slots:
     {
         Home home;
         DashboardDrawerModel menu;
-        menu.setNavigator(&home.navigator);
+        menu.setContext({.navigator = &home.navigator});
         menu.setNotifications(&home.notifications);
         menu.setAuth(&home.auth);
         home.signIn("cashier");
@@ -551,7 +546,7 @@ private slots:
     {
         Home home;
         DashboardDrawerModel menu;
-        menu.setNavigator(&home.navigator);
+        menu.setContext({.navigator = &home.navigator});
         menu.setAuth(&home.auth);
         home.signIn();
         home.navigator.replaceAll("PosScreen");

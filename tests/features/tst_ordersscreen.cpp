@@ -28,14 +28,13 @@ struct Register {
     MessageBar messages;
     FixedClock clock;
     OrderProvider orders;
+    FixedFolders folders;
     OrdersScreenModel model;
     Register()
     {
         api.signIn();
-        model.setClock(&clock);
+        model.setContext({.messages = &messages, .dialogs = &dialogs, .clock = &clock, .folders = &folders});
         model.setOrders(&orders);
-        model.setDialogs(&dialogs);
-        model.setMessages(&messages);
     }
     QUrlQuery lastQuery() const { return QUrlQuery(api.server.requestsTo("GET", "/api/orders").last().query); }
 };
@@ -180,7 +179,7 @@ private slots:
     {
         Register r;
         QTemporaryDir dir;
-        r.model.setExportFolder(dir.path());
+        r.folders.path = dir.path();
         r.api.server.on("GET", "/api/orders", Response::json(500, R"({"message":"Database is down"})"));
         r.model.start();
         QTRY_VERIFY(!r.model.loading());
@@ -290,7 +289,7 @@ private slots:
     {
         Register r;
         QTemporaryDir dir;
-        r.model.setExportFolder(dir.path());
+        r.folders.path = dir.path();
         r.api.server.on("GET", "/api/orders", Response::json(200, threeOrders()));
         r.model.start();
         QTRY_VERIFY(!r.model.loading());

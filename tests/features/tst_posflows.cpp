@@ -34,9 +34,7 @@ struct Till {
         api.signIn();
         model.setOrders(&orders);
         model.setCustomers(&customers);
-        model.setDialogs(&dialogs);
-        model.setMessages(&messages);
-        model.setUrlLauncher(&launcher);
+        model.setContext({.messages = &messages, .dialogs = &dialogs, .urlLauncher = &launcher});
         // Two units of a ₹100 product at 18 %: ₹236.
         const PosProduct tea("p1", "Masala Tea", QString("P-1"), QString("8901"), 100, std::nullopt, "Drinks", 5, 18);
         model.cart()->addItem(tea);

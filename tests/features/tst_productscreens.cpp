@@ -63,9 +63,7 @@ struct Editor : Shop {
     {
         model.setProducts(&products);
         model.setAuth(&auth);
-        model.setDialogs(&dialogs);
-        model.setMessages(&messages);
-        model.setNavigator(&navigator);
+        model.setContext({.navigator = &navigator, .messages = &messages, .dialogs = &dialogs});
         navigator.push("AddProductScreen");
         api.server.on("GET", "/api/categories", Response::json(200, R"([{"_id":"k1","slug":"tea","name":"Tea"},
                                                                       {"_id":"k2","slug":"snacks","name":"Snacks"}])"));
@@ -188,7 +186,7 @@ private slots:
         });
         ProductListScreenModel model;
         model.setProducts(&s.products);
-        model.setNavigator(&s.navigator);
+        model.setContext({.navigator = &s.navigator});
         model.setWidth(632);
         model.start();
         QTRY_COMPARE(model.cardCount(), 20);
@@ -241,8 +239,7 @@ private slots:
         await(s.products.fetchProducts(true));
         ProductListScreenModel model;
         model.setProducts(&s.products);
-        model.setNavigator(&s.navigator);
-        model.setDialogs(&s.dialogs);
+        model.setContext({.navigator = &s.navigator, .dialogs = &s.dialogs});
         if (answer.isValid())
             s.dialogs.script << ScriptedDialogs::reply(answer);
         QVariantMap pushed;

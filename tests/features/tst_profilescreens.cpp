@@ -45,15 +45,12 @@ struct Account {
     {
         m.setAuth(&auth);
         m.setTheme(&theme);
-        m.setDialogs(&dialogs);
-        m.setMessages(&messages);
-        m.setNavigator(&navigator);
+        m.setContext({.navigator = &navigator, .messages = &messages, .dialogs = &dialogs});
     }
     void wire(EditProfileScreenModel &m)
     {
         m.setAuth(&auth);
-        m.setMessages(&messages);
-        m.setNavigator(&navigator);
+        m.setContext({.navigator = &navigator, .messages = &messages});
     }
 };
 

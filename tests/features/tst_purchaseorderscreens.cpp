@@ -220,9 +220,7 @@ void TstPurchaseOrderScreens::createOrderOverTheWholeCatalogue()
     model.setProducts(&shop.products);
     model.setPurchaseOrders(&shop.orders);
     model.setAuth(&shop.auth);
-    model.setDialogs(&shop.dialogs);
-    model.setMessages(&shop.messages);
-    model.setNavigator(&shop.navigator);
+    model.setContext({.navigator = &shop.navigator, .messages = &shop.messages, .dialogs = &shop.dialogs});
     shop.navigator.push("PurchaseOrderListScreen");
     shop.navigator.push("CreatePurchaseOrderScreen");
     model.start();
@@ -299,8 +297,7 @@ void TstPurchaseOrderScreens::editedLinesAndTheCreateButton()
     model.setProducts(&shop.products);
     model.setPurchaseOrders(&shop.orders);
     model.setAuth(&shop.auth);
-    model.setMessages(&shop.messages);
-    model.setDialogs(&shop.dialogs);
+    model.setContext({.messages = &shop.messages, .dialogs = &shop.dialogs});
     model.start();
     QTRY_COMPARE(model.productOptions()->totalCount(), 3);
     QTRY_COMPARE(model.suppliers()->rowCount(), 1);
@@ -341,8 +338,7 @@ void TstPurchaseOrderScreens::createFailureKeepsTheLines()
     model.setProducts(&shop.products);
     model.setPurchaseOrders(&shop.orders);
     model.setAuth(&shop.auth);
-    model.setMessages(&shop.messages);
-    model.setNavigator(&shop.navigator);
+    model.setContext({.navigator = &shop.navigator, .messages = &shop.messages});
     shop.navigator.push("CreatePurchaseOrderScreen");
     model.start();
     QTRY_COMPARE(model.productOptions()->totalCount(), 1);
@@ -387,7 +383,7 @@ void TstPurchaseOrderScreens::listFiltersAndErrors()
     shop.api.server.on("GET", "/api/purchaseOrders", Response::json(status, status == 200 ? list : "{\"message\":\"down\"}"));
     PurchaseOrderListScreenModel model;
     model.setPurchaseOrders(&shop.orders);
-    model.setNavigator(&shop.navigator);
+    model.setContext({.navigator = &shop.navigator});
     model.start();
     QTRY_VERIFY(!model.loading());
     for (const QString &chip : chips) {
@@ -448,9 +444,7 @@ void TstPurchaseOrderScreens::detailReceives()
     shop.navigator.push("PurchaseOrderDetailScreen");
     PurchaseOrderDetailModel model;
     model.setPurchaseOrders(&shop.orders);
-    model.setDialogs(&shop.dialogs);
-    model.setMessages(&shop.messages);
-    model.setNavigator(&shop.navigator);
+    model.setContext({.navigator = &shop.navigator, .messages = &shop.messages, .dialogs = &shop.dialogs});
     model.setOrderId("o1");
     model.start();
     QTRY_VERIFY(model.found());
@@ -523,9 +517,8 @@ void TstPurchaseOrderScreens::pdfIsSavedInsideTheFolder()
     RecordingUrlLauncher launcher;
     PurchaseOrderDetailModel model;
     model.setPurchaseOrders(&shop.orders);
-    model.setMessages(&shop.messages);
-    model.setUrlLauncher(&launcher);
-    model.setDocumentsFolder(documents);
+    FixedFolders folders(documents);
+    model.setContext({.messages = &shop.messages, .urlLauncher = &launcher, .folders = &folders});
     model.setOrderId("o1");
     model.start();
     QTRY_VERIFY(model.found());

@@ -43,8 +43,7 @@ struct Summary {
     Summary()
     {
         api.signIn();
-        model.setClock(&clock);
-        model.setMessages(&messages);
+        model.setContext({.messages = &messages, .clock = &clock});
     }
     QStringList queries(const QString &path) const
     {

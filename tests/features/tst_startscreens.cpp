@@ -40,8 +40,7 @@ struct ScreenFixture {
         for (const QString &page : pages)
             navigator.push(page);
         model.setAuth(&auth);
-        model.setNavigator(&navigator);
-        model.setMessageBar(&messages);
+        model.setContext({.navigator = &navigator, .messages = &messages});
     }
 };
 }
@@ -92,7 +91,7 @@ void StartScreens::setupSave()
     const QString before = api.prefs.string("api_server_base_url");
     Navigator navigator;
     ServerUrlSetupModel model;
-    model.setNavigator(&navigator);
+    model.setContext({.navigator = &navigator});
     QCOMPARE(model.initialAddress(), ApiService::defaultServerUrl());
     await(model.saveAsync(typed));
     QCOMPARE(model.errorText(), error);
@@ -136,7 +135,7 @@ void StartScreens::splashDestination()
     Navigator navigator;
     SplashModel splash;
     splash.setAuth(&auth);
-    splash.setNavigator(&navigator);
+    splash.setContext({.navigator = &navigator});
     splash.setStoredAuthenticated(storedFlag);
     splash.route();
     QCOMPARE(navigator.pages(), QStringList{page});
@@ -146,7 +145,7 @@ void StartScreens::splashWaitsTwoSecondsAfterFirstFrame()
 {
     Navigator navigator;
     SplashModel splash;
-    splash.setNavigator(&navigator);
+    splash.setContext({.navigator = &navigator});
     QCOMPARE(splash.delay(), 2000);
     QVERIFY(!splash.isWaiting());
     splash.firstFrameShown();
@@ -344,8 +343,7 @@ void StartScreens::legalLinks()
     launcher.result = opens;
     MessageBar messages;
     LoginScreenModel model;
-    model.setUrlLauncher(&launcher);
-    model.setMessageBar(&messages);
+    model.setContext({.messages = &messages, .urlLauncher = &launcher});
     model.openPrivacyPolicy();
     model.openTerms();
     const QString base = configured ? api.server.url() : ApiService::defaultServerUrl();

@@ -50,8 +50,7 @@ struct Console {
         model.setSuperAdmin(&holder);
         model.setAuth(&auth);
         model.setNotifications(&notifications);
-        model.setNavigator(&navigator);
-        model.setMessages(&messages);
+        model.setContext({.navigator = &navigator, .messages = &messages});
     }
 };
 } // namespace

@@ -32,8 +32,7 @@ struct Suppliers {
         api.server.on("GET", "/api/supplier", Response::json(200, twoSuppliers()));
         model.setSuppliers(&suppliers);
         model.setAuth(&auth);
-        model.setDialogs(&dialogs);
-        model.setMessages(&messages);
+        model.setContext({.messages = &messages, .dialogs = &dialogs});
     }
     static QByteArray twoSuppliers()
     {

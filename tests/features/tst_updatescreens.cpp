@@ -61,8 +61,7 @@ struct Screen {
         updateDialogs.setCancel([this] { service->cancelDownload(); });
         model.setUpdates(service.get());
         model.setPackageInfo(&package);
-        model.setDialogs(&dialogs);
-        model.setMessages(&messages);
+        model.setContext({.messages = &messages, .dialogs = &dialogs});
         QObject::connect(&messages, &MessageBar::changed, &messages, [this] {
             if (!messages.visible())
                 return;

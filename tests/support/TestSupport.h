@@ -3,6 +3,7 @@
 #include "services/CredentialStore.h"
 #include "services/KeyValueStore.h"
 #include "FakeHttpServer.h"
+#include "platform/Platform.h"
 #include <QCoro/QCoroTask>
 #include <QByteArray>
 #include <QString>
@@ -67,6 +68,14 @@ QStringList topLevelKeys(const QByteArray &json);
 
 // A port on this machine that nothing listens on.
 quint16 closedPort();
+
+// The documents folder of a test's choosing.
+struct FixedFolders : Folders {
+    QString path;
+    explicit FixedFolders(QString folder = {}) : path(std::move(folder)) {}
+    QString downloads() const override { return path; }
+    QString documents() const override { return path; }
+};
 
 // Points the process-wide REST client at a fake server with a fresh token store.
 struct ApiFixture {

@@ -32,13 +32,7 @@ struct CatalogueApp : RunningApp {
         return ApiService::serverUrl() == server.url();
     }
     // The model as its factory wires it on a screen.
-    void wire(CatalogueTransferModel &model)
-    {
-        model.setProducts(state().products());
-        model.setAuth(state().auth());
-        model.setDialogs(state().dialogs());
-        model.setMessages(state().messages());
-    }
+    void wire(CatalogueTransferModel &model) { QVERIFY(state().wire(&model)); }
 };
 
 CatalogueCsv::Review reviewOf(const QByteArray &file)
@@ -114,7 +108,10 @@ void CatalogueDialogs::chosenFileIsImported()
     csv.close();
     CatalogueTransferModel model;
     app.wire(model);
-    model.setDocumentsFolder(dir.path());
+    FixedFolders folders(dir.path());
+    ScreenContext context = model.context();
+    context.folders = &folders;
+    model.setContext(context);
     model.chooseImportFile();
     QTRY_VERIFY(app.object("catalogueFilePicker"));
     // What the picker's accepted signal hands on (the platform's own dialog is not driven here).

@@ -118,6 +118,8 @@ struct NativeServices {
     AnalyticsBackend *analytics = nullptr; // null: this build carries no analytics configuration
     UrlLauncher *urlLauncher = nullptr;
     WindowActivator *windowActivator = nullptr;
+    // Where the user's documents go (exports, saved PDFs).
+    Folders *folders = nullptr;
     QStringList registrationOrder;
     // Starts downloaded installers; null where none may run (only Windows registers one).
     InstallerRunner *installer = nullptr;

@@ -9,8 +9,5 @@ QUIVO_FEATURE(admin)
     features.model<CashierManagementScreenModel>([](CashierManagementScreenModel &m, AppState &app) {
         m.setCashiers(app.cashiers());
         m.setAuth(app.auth());
-        m.setDialogs(app.dialogs());
-        m.setMessages(app.messages());
-        m.setNavigator(app.navigator());
     });
 }

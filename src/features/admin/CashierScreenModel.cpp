@@ -70,9 +70,6 @@ void CashierManagementScreenModel::setAuth(AuthProvider *auth)
     emit changed();
 }
 
-void CashierManagementScreenModel::setNavigator(Navigator *navigator) { m_navigator = navigator; }
-void CashierManagementScreenModel::setDialogs(DialogHost *dialogs) { m_dialogs = dialogs; }
-void CashierManagementScreenModel::setMessages(MessageBar *messages) { m_messages = messages; }
 
 bool CashierManagementScreenModel::allowed() const { return m_auth && m_auth->role() == QLatin1String("admin"); }
 

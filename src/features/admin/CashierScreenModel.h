@@ -30,9 +30,6 @@ public:
 
     void setCashiers(CashierProvider *cashiers);
     void setAuth(AuthProvider *auth);
-    void setDialogs(DialogHost *dialogs);
-    void setMessages(MessageBar *messages);
-    void setNavigator(Navigator *navigator);
 
     bool allowed() const;
     // The first load, with nothing to show yet.
@@ -65,9 +62,6 @@ private:
 
     QPointer<CashierProvider> m_holder;
     QPointer<AuthProvider> m_auth;
-    QPointer<DialogHost> m_dialogs;
-    QPointer<MessageBar> m_messages;
-    QPointer<Navigator> m_navigator;
     DisplayRowsModel *m_rows;
     QSet<QString> m_switching; // ids whose status change is on its way
 };

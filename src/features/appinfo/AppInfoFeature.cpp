@@ -11,8 +11,6 @@ QUIVO_FEATURE(appinfo)
     features.model<AppInfoScreenModel>([](AppInfoScreenModel &m, AppState &app) {
         static DesktopPackageInfo package;
         m.setPackageInfo(&package);
-        m.setDialogs(app.dialogs());
-        m.setMessages(app.messages());
         m.setUpdates(app.updates());
     });
 }

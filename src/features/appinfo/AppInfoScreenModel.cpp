@@ -16,8 +16,6 @@ QString memberOr(const QJsonObject &build, const char *key, const QString &fallb
 AppInfoScreenModel::AppInfoScreenModel(QObject *parent) : ScreenModel(parent) {}
 
 void AppInfoScreenModel::setUpdates(AppUpdateService *updates) { m_updates = updates; }
-void AppInfoScreenModel::setDialogs(DialogHost *dialogs) { m_dialogs = dialogs; }
-void AppInfoScreenModel::setMessages(MessageBar *messages) { m_messages = messages; }
 
 QString AppInfoScreenModel::currentVersionText() const
 {

@@ -28,8 +28,6 @@ public:
 
     void setUpdates(AppUpdateService *updates);
     void setPackageInfo(PackageInfo *info) { m_package = info; }
-    void setDialogs(DialogHost *dialogs);
-    void setMessages(MessageBar *messages);
 
     bool loading() const { return m_loading; }
     bool downloading() const { return m_downloading; }
@@ -53,8 +51,6 @@ public:
 private:
     QPointer<AppUpdateService> m_updates;
     PackageInfo *m_package = nullptr;
-    QPointer<DialogHost> m_dialogs;
-    QPointer<MessageBar> m_messages;
     bool m_loading = true;
     bool m_downloading = false;
     QString m_version = QStringLiteral("-");

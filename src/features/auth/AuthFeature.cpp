@@ -7,8 +7,5 @@ QUIVO_FEATURE(auth)
     features.page(QStringLiteral("RegisterScreen"), QStringLiteral("auth/RegisterScreen.qml"));
     features.model<AuthScreenModel>([](AuthScreenModel &m, AppState &app) {
         m.setAuth(app.auth());
-        m.setNavigator(app.navigator());
-        m.setMessageBar(app.messages());
-        m.setUrlLauncher(app.urlLauncher());
     });
 }

@@ -17,9 +17,6 @@ class AuthScreenModel : public ScreenModel {
 public:
     explicit AuthScreenModel(QObject *parent = nullptr);
     void setAuth(AuthProvider *auth);
-    void setNavigator(Navigator *n) { m_navigator = n; }
-    void setMessageBar(MessageBar *m) { m_messages = m; }
-    void setUrlLauncher(UrlLauncher *l) { m_launcher = l; }
 
     bool loading() const;
     // Field name → error text of the last validation (only fields that failed).
@@ -43,9 +40,6 @@ protected:
     void openLegal(const QString &path);
 
     AuthProvider *m_auth = nullptr;
-    Navigator *m_navigator = nullptr;
-    MessageBar *m_messages = nullptr;
-    UrlLauncher *m_launcher = nullptr;
     QVariantMap m_errors;
 };
 

@@ -9,9 +9,5 @@ QUIVO_FEATURE(catalogue)
     features.model<CatalogueTransferModel>([](CatalogueTransferModel &m, AppState &app) {
         m.setProducts(app.products());
         m.setAuth(app.auth());
-        m.setDialogs(app.dialogs());
-        m.setMessages(app.messages());
-        m.setClock(app.clock());
-        m.setDocumentsFolder(DesktopFolders().documents());
     });
 }

@@ -26,8 +26,6 @@ CatalogueTransferModel::CatalogueTransferModel(QObject *parent)
 
 void CatalogueTransferModel::setProducts(ProductProvider *products) { m_products = products; }
 void CatalogueTransferModel::setAuth(AuthProvider *auth) { m_auth = auth; }
-void CatalogueTransferModel::setDialogs(DialogHost *dialogs) { m_dialogs = dialogs; }
-void CatalogueTransferModel::setMessages(MessageBar *messages) { m_messages = messages; }
 
 void CatalogueTransferModel::setState(bool busy, double progress, const QString &text, bool canCancel)
 {
@@ -117,7 +115,7 @@ QCoro::Task<void> CatalogueTransferModel::exportAsync()
     if (!cancelled && error.isEmpty()) {
         setState(true, 1, QStringLiteral("Saving %1 products…").arg(all.size()), false);
         const QDateTime now = m_clock ? m_clock->now() : QDateTime::currentDateTime();
-        path = SaveFolder::save(m_documents, QStringLiteral("Products ") + now.toString(QStringLiteral("yyyy-MM-dd")),
+        path = SaveFolder::save(documentsFolder(), QStringLiteral("Products ") + now.toString(QStringLiteral("yyyy-MM-dd")),
                                 QStringLiteral(".csv"), CatalogueCsv::exportBytes(all), &error);
     }
     setState(false, -1, QString(), false);
@@ -138,8 +136,8 @@ QCoro::Task<void> CatalogueTransferModel::chooseAsync()
         co_return;
     const QPointer<CatalogueTransferModel> self(this);
     QVariantMap arguments;
-    if (!m_documents.isEmpty())
-        arguments.insert(QStringLiteral("folder"), QUrl::fromLocalFile(m_documents));
+    if (!documentsFolder().isEmpty())
+        arguments.insert(QStringLiteral("folder"), QUrl::fromLocalFile(documentsFolder()));
     const QString kind = QStringLiteral("catalogueImportFile");
     const QVariant answer = co_await m_dialogs->open(kind, arguments);
     if (!self || answer.isNull())

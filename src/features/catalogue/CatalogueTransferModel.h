@@ -33,10 +33,6 @@ public:
 
     void setProducts(ProductProvider *products);
     void setAuth(AuthProvider *auth);
-    void setDialogs(DialogHost *dialogs);
-    void setMessages(MessageBar *messages);
-    void setClock(Clock *clock) { m_clock = clock; }
-    void setDocumentsFolder(const QString &folder) { m_documents = folder; }
     // Products asked for a page at a time while loading the catalogue (the server's largest page).
     void setPageSize(int size) { m_pageSize = qMax(1, size); }
 
@@ -93,10 +89,6 @@ private:
 
     QPointer<ProductProvider> m_products;
     QPointer<AuthProvider> m_auth;
-    QPointer<DialogHost> m_dialogs;
-    QPointer<MessageBar> m_messages;
-    Clock *m_clock = nullptr;
-    QString m_documents;
     int m_pageSize = 200;
     ApiService m_api;
 

@@ -155,11 +155,6 @@ void CustomerDetailModel::setCustomerName(const QString &name)
     emit changed();
 }
 
-QDateTime CustomerDetailModel::now() const
-{
-    return m_clock ? m_clock->now() : QDateTime::currentDateTime();
-}
-
 void CustomerDetailModel::start()
 {
     if (m_started || !m_holder || m_customerId.isEmpty())
@@ -384,7 +379,7 @@ QCoro::Task<void> CustomerDetailModel::exportLedgerAsync()
     emit exportingChanged();
     QString error;
     const QString name = profile().value(QStringLiteral("name")).toString();
-    const auto path = SaveFolder::save(m_exportFolder, QStringLiteral("Ledger %1 %2").arg(name, now().toString(QStringLiteral("yyyy-MM-dd"))),
+    const auto path = SaveFolder::save(documentsFolder(), QStringLiteral("Ledger %1 %2").arg(name, now().toString(QStringLiteral("yyyy-MM-dd"))),
                                        QStringLiteral(".csv"), ledgerCsv(m_holder->customerTransactions()), &error);
     m_exporting = false;
     emit exportingChanged();
@@ -396,5 +391,3 @@ QCoro::Task<void> CustomerDetailModel::exportLedgerAsync()
         m_messages->show(QStringLiteral("Error: ") + error, MessageBar::Kind::Error);
 }
 
-void CustomerDetailModel::setDialogs(DialogHost *dialogs) { m_dialogs = dialogs; }
-void CustomerDetailModel::setMessages(MessageBar *messages) { m_messages = messages; }

@@ -49,11 +49,7 @@ public:
     explicit CustomerDetailModel(QObject *parent = nullptr);
 
     void setCustomers(CustomerProvider *customers);
-    void setDialogs(DialogHost *dialogs);
-    void setMessages(MessageBar *messages);
-    void setClock(Clock *clock) { m_clock = clock; }
     // Where exports are saved (the user's documents folder).
-    void setExportFolder(const QString &folder) { m_exportFolder = folder; }
 
     QString customerId() const { return m_customerId; }
     void setCustomerId(const QString &id);
@@ -89,13 +85,8 @@ signals:
 private:
     void refresh();
     QJsonObject detail() const;
-    QDateTime now() const;
 
     QPointer<CustomerProvider> m_holder;
-    QPointer<DialogHost> m_dialogs;
-    QPointer<MessageBar> m_messages;
-    Clock *m_clock = nullptr;
-    QString m_exportFolder;
     QString m_customerId;
     QString m_customerName;
     DisplayRowsModel *m_transactions;

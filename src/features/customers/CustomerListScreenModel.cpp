@@ -28,9 +28,6 @@ void CustomerListScreenModel::setCustomers(CustomerProvider *customers)
 }
 
 void CustomerListScreenModel::setAuth(AuthProvider *auth) { m_auth = auth; }
-void CustomerListScreenModel::setDialogs(DialogHost *dialogs) { m_dialogs = dialogs; }
-void CustomerListScreenModel::setMessages(MessageBar *messages) { m_messages = messages; }
-void CustomerListScreenModel::setNavigator(Navigator *navigator) { m_navigator = navigator; }
 
 bool CustomerListScreenModel::loading() const
 {

@@ -25,9 +25,6 @@ public:
 
     void setCustomers(CustomerProvider *customers);
     void setAuth(AuthProvider *auth);
-    void setDialogs(DialogHost *dialogs);
-    void setMessages(MessageBar *messages);
-    void setNavigator(Navigator *navigator);
 
     CustomerListModel *customers() const { return m_list; }
     QString searchText() const { return m_searchText; }
@@ -63,9 +60,6 @@ private:
 
     QPointer<CustomerProvider> m_holder;
     QPointer<AuthProvider> m_auth;
-    QPointer<DialogHost> m_dialogs;
-    QPointer<MessageBar> m_messages;
-    QPointer<Navigator> m_navigator;
     CustomerListModel *m_list = nullptr;
     QString m_searchText;
 };

@@ -12,15 +12,8 @@ QUIVO_FEATURE(customers)
     features.model<CustomerListScreenModel>([](CustomerListScreenModel &m, AppState &app) {
         m.setCustomers(app.customers());
         m.setAuth(app.auth());
-        m.setDialogs(app.dialogs());
-        m.setMessages(app.messages());
-        m.setNavigator(app.navigator());
     });
     features.model<CustomerDetailModel>([](CustomerDetailModel &m, AppState &app) {
-        m.setClock(app.clock());
         m.setCustomers(app.customers());
-        m.setDialogs(app.dialogs());
-        m.setMessages(app.messages());
-        m.setExportFolder(DesktopFolders().documents());
     });
 }

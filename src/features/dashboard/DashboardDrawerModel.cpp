@@ -45,13 +45,11 @@ void DashboardDrawerModel::setNotifications(NotificationProvider *notifications)
     refresh();
 }
 
-void DashboardDrawerModel::setNavigator(Navigator *navigator)
+void DashboardDrawerModel::contextChanged()
 {
-    m_navigator = navigator;
     refresh();
 }
 
-void DashboardDrawerModel::setMessages(MessageBar *messages) { m_messages = messages; }
 
 QString DashboardDrawerModel::name() const
 {

@@ -24,9 +24,6 @@ public:
 
     void setAuth(AuthProvider *auth);
     void setNotifications(NotificationProvider *notifications);
-    void setNavigator(Navigator *navigator);
-    void setMessages(MessageBar *messages);
-    void setUrlLauncher(UrlLauncher *launcher) { m_launcher = launcher; }
 
     QString name() const;
     QString email() const;
@@ -47,9 +44,9 @@ private:
 
     QPointer<AuthProvider> m_auth;
     QPointer<NotificationProvider> m_notifications;
-    QPointer<Navigator> m_navigator;
-    QPointer<MessageBar> m_messages;
-    UrlLauncher *m_launcher = nullptr;
     DisplayRowsModel *m_entries;
     bool m_loggingOut = false;
+
+protected:
+    void contextChanged() override;
 };

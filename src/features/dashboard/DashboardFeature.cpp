@@ -6,10 +6,6 @@ QUIVO_FEATURE(dashboard)
 {
     features.page(QStringLiteral("DashboardScreen"), QStringLiteral("dashboard/DashboardScreen.qml"));
     features.model<DashboardScreenModel>([](DashboardScreenModel &m, AppState &app) {
-        m.setClock(app.clock());
-        m.setNavigator(app.navigator());
-        m.setMessages(app.messages());
-        m.setDialogs(app.dialogs());
         m.setNotifications(app.notifications());
         m.setAnalytics(app.analytics());
         m.setProducts(app.products());
@@ -20,14 +16,8 @@ QUIVO_FEATURE(dashboard)
         });
     });
     features.model<DashboardDrawerModel>([](DashboardDrawerModel &m, AppState &app) {
-        m.setNavigator(app.navigator());
-        m.setMessages(app.messages());
-        m.setUrlLauncher(app.urlLauncher());
         m.setNotifications(app.notifications());
         m.setAuth(app.auth());
     });
-    features.model<SalesSummaryModel>([](SalesSummaryModel &m, AppState &app) {
-        m.setClock(app.clock());
-        m.setMessages(app.messages());
-    });
+    features.model<SalesSummaryModel>([](SalesSummaryModel &, AppState &) {});
 }

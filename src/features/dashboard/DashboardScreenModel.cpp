@@ -77,19 +77,11 @@ void DashboardScreenModel::setNotifications(NotificationProvider *notifications)
         connect(notifications, &NotificationProvider::changed, this, &ScreenModel::changed);
 }
 
-void DashboardScreenModel::setNavigator(Navigator *navigator)
+void DashboardScreenModel::contextChanged()
 {
-    m_navigator = navigator;
     refreshLists();
 }
 
-void DashboardScreenModel::setMessages(MessageBar *messages) { m_messages = messages; }
-void DashboardScreenModel::setDialogs(DialogHost *dialogs) { m_dialogs = dialogs; }
-
-QDateTime DashboardScreenModel::now() const
-{
-    return m_clock ? m_clock->now() : QDateTime::currentDateTime();
-}
 
 QString DashboardScreenModel::greeting() const { return DashboardRules::greeting(now().toLocalTime().time()); }
 QString DashboardScreenModel::greetingIcon() const { return DashboardRules::greetingIcon(now().toLocalTime().time()); }

@@ -55,10 +55,6 @@ public:
     void setAnalytics(AnalyticsProvider *analytics);
     void setProducts(ProductProvider *products);
     void setNotifications(NotificationProvider *notifications);
-    void setNavigator(Navigator *navigator);
-    void setMessages(MessageBar *messages);
-    void setDialogs(DialogHost *dialogs);
-    void setClock(Clock *clock) { m_clock = clock; }
     // The application update check; none until the update service is part of the application.
     void setUpdateCheck(UpdateCheck check) { m_updateCheck = std::move(check); }
     // Ends the run (the window closes); tests record it.
@@ -122,17 +118,12 @@ public:
 private:
     void onSession();
     void refreshLists();
-    QDateTime now() const;
     QCoro::Task<void> reportFailure(QCoro::Task<void> load);
 
     QPointer<AuthProvider> m_auth;
     QPointer<AnalyticsProvider> m_analytics;
     QPointer<ProductProvider> m_products;
     QPointer<NotificationProvider> m_notifications;
-    QPointer<Navigator> m_navigator;
-    QPointer<MessageBar> m_messages;
-    QPointer<DialogHost> m_dialogs;
-    Clock *m_clock = nullptr;
     UpdateCheck m_updateCheck;
     std::function<void()> m_quit;
     DisplayRowsModel *m_quickActions;
@@ -144,4 +135,7 @@ private:
     bool m_updateCheckStarted = false;
     bool m_refreshing = false;
     bool m_asking = false;
+
+protected:
+    void contextChanged() override;
 };

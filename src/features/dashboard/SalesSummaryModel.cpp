@@ -20,9 +20,7 @@ SalesSummaryModel::SalesSummaryModel(QObject *parent)
 {
 }
 
-void SalesSummaryModel::setMessages(MessageBar *messages) { m_messages = messages; }
 
-QDateTime SalesSummaryModel::now() const { return m_clock ? m_clock->now() : QDateTime::currentDateTime(); }
 
 QVariantList SalesSummaryModel::dailyValues() const
 {

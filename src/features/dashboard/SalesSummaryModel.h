@@ -35,8 +35,6 @@ class SalesSummaryModel : public ScreenModel {
 public:
     explicit SalesSummaryModel(QObject *parent = nullptr);
 
-    void setMessages(MessageBar *messages);
-    void setClock(Clock *clock) { m_clock = clock; }
 
     QString period() const { return m_period; }
     QString periodText() const { return QStringLiteral("Showing last %1 days").arg(m_period); }
@@ -79,10 +77,7 @@ public:
 
 private:
     void apply(const QJsonObject &data);
-    QDateTime now() const;
 
-    QPointer<MessageBar> m_messages;
-    Clock *m_clock = nullptr;
     ApiService m_api;
     QString m_period = QStringLiteral("30");
     std::optional<QJsonObject> m_data;

@@ -55,9 +55,6 @@ void AddProductScreenModel::setProducts(ProductProvider *products)
 }
 
 void AddProductScreenModel::setAuth(AuthProvider *auth) { m_auth = auth; }
-void AddProductScreenModel::setDialogs(DialogHost *dialogs) { m_dialogs = dialogs; }
-void AddProductScreenModel::setMessages(MessageBar *messages) { m_messages = messages; }
-void AddProductScreenModel::setNavigator(Navigator *navigator) { m_navigator = navigator; }
 void AddProductScreenModel::setImagePicker(ImagePicker *picker) { m_picker = picker; }
 
 void AddProductScreenModel::setProduct(const QVariantMap &product)

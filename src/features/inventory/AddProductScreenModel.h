@@ -47,9 +47,6 @@ public:
 
     void setProducts(ProductProvider *products);
     void setAuth(AuthProvider *auth);
-    void setDialogs(DialogHost *dialogs);
-    void setMessages(MessageBar *messages);
-    void setNavigator(Navigator *navigator);
     void setImagePicker(ImagePicker *picker);
 
     QVariantMap product() const { return m_product ? m_product->toVariantMap() : QVariantMap(); }
@@ -122,9 +119,6 @@ private:
 
     QPointer<ProductProvider> m_products;
     QPointer<AuthProvider> m_auth;
-    QPointer<DialogHost> m_dialogs;
-    QPointer<MessageBar> m_messages;
-    QPointer<Navigator> m_navigator;
     ImagePicker *m_picker = nullptr;
     DropdownOptionsModel *m_categoryOptions;
     std::optional<QJsonObject> m_product;

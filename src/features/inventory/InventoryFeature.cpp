@@ -10,20 +10,13 @@ QUIVO_FEATURE(inventory)
     features.model<ProductListScreenModel>([](ProductListScreenModel &m, AppState &app) {
         m.setProducts(app.products());
         m.setAuth(app.auth());
-        m.setDialogs(app.dialogs());
-        m.setMessages(app.messages());
-        m.setNavigator(app.navigator());
     });
     features.model<ProductDetailModel>([](ProductDetailModel &m, AppState &app) {
         m.setProducts(app.products());
-        m.setNavigator(app.navigator());
     });
     features.model<AddProductScreenModel>([](AddProductScreenModel &m, AppState &app) {
         m.setProducts(app.products());
         m.setAuth(app.auth());
-        m.setDialogs(app.dialogs());
-        m.setMessages(app.messages());
-        m.setNavigator(app.navigator());
         const NativeServices *services = app.dependencies().services;
         m.setImagePicker(services ? services->filePicker : nullptr);
     });

@@ -8,7 +8,6 @@
 ProductDetailModel::ProductDetailModel(QObject *parent) : ScreenModel(parent) {}
 
 void ProductDetailModel::setProducts(ProductProvider *products) { m_products = products; }
-void ProductDetailModel::setNavigator(Navigator *navigator) { m_navigator = navigator; }
 
 void ProductDetailModel::setProduct(const QVariantMap &product)
 {

@@ -23,7 +23,6 @@ public:
     explicit ProductDetailModel(QObject *parent = nullptr);
 
     void setProducts(ProductProvider *products);
-    void setNavigator(Navigator *navigator);
 
     QVariantMap product() const { return m_current.toVariantMap(); }
     void setProduct(const QVariantMap &product);
@@ -45,7 +44,6 @@ public:
 
 private:
     QPointer<ProductProvider> m_products;
-    QPointer<Navigator> m_navigator;
     QJsonObject m_opened;
     QJsonObject m_current;
 };

@@ -236,9 +236,6 @@ void ProductListScreenModel::setProducts(ProductProvider *products)
 }
 
 void ProductListScreenModel::setAuth(AuthProvider *auth) { m_auth = auth; }
-void ProductListScreenModel::setDialogs(DialogHost *dialogs) { m_dialogs = dialogs; }
-void ProductListScreenModel::setMessages(MessageBar *messages) { m_messages = messages; }
-void ProductListScreenModel::setNavigator(Navigator *navigator) { m_navigator = navigator; }
 
 bool ProductListScreenModel::loading() const
 {

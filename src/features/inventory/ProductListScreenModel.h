@@ -105,9 +105,6 @@ public:
 
     void setProducts(ProductProvider *products);
     void setAuth(AuthProvider *auth);
-    void setDialogs(DialogHost *dialogs);
-    void setMessages(MessageBar *messages);
-    void setNavigator(Navigator *navigator);
 
     ProductSectionRows *rows() const { return m_rows; }
     DisplayRowsModel *shortcuts() const { return m_shortcuts; }
@@ -150,9 +147,6 @@ private:
 
     QPointer<ProductProvider> m_products;
     QPointer<AuthProvider> m_auth;
-    QPointer<DialogHost> m_dialogs;
-    QPointer<MessageBar> m_messages;
-    QPointer<Navigator> m_navigator;
     ProductSectionRows *m_rows;
     DisplayRowsModel *m_shortcuts;
     QString m_searchText;

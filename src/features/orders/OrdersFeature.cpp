@@ -7,10 +7,6 @@ QUIVO_FEATURE(orders)
     features.page(QStringLiteral("OrdersListScreen"), QStringLiteral("orders/OrdersListScreen.qml"));
     features.dialog(QStringLiteral("orderDetail"), QStringLiteral("orders/OrderDetailSheet.qml"));
     features.model<OrdersScreenModel>([](OrdersScreenModel &m, AppState &app) {
-        m.setClock(app.clock());
         m.setOrders(app.orders());
-        m.setDialogs(app.dialogs());
-        m.setMessages(app.messages());
-        m.setExportFolder(DesktopFolders().documents());
     });
 }

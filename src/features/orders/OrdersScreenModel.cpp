@@ -38,9 +38,10 @@ void OrdersScreenModel::setOrders(OrderProvider *orders)
     emit changed();
 }
 
-QDateTime OrdersScreenModel::now() const
+void OrdersScreenModel::contextChanged()
 {
-    return m_clock ? m_clock->now() : QDateTime::currentDateTime();
+    if (m_list)
+        m_list->setClock(m_clock);
 }
 
 void OrdersScreenModel::setLoading(bool loading)
@@ -419,7 +420,7 @@ QCoro::Task<void> OrdersScreenModel::exportAsync()
     if (error.isEmpty()) {
         const QString name = QStringLiteral("Orders %1 to %2")
                                  .arg(m_start.toString(QStringLiteral("yyyy-MM-dd")), m_end.toString(QStringLiteral("yyyy-MM-dd")));
-        path = SaveFolder::save(m_exportFolder, name, QStringLiteral(".csv"), ordersCsv(kept, now()), &error);
+        path = SaveFolder::save(documentsFolder(), name, QStringLiteral(".csv"), ordersCsv(kept, now()), &error);
     }
     m_exporting = false;
     emit exportChanged();
@@ -432,5 +433,3 @@ QCoro::Task<void> OrdersScreenModel::exportAsync()
         m_messages->show(QStringLiteral("Error: ") + error, MessageBar::Kind::Error);
 }
 
-void OrdersScreenModel::setDialogs(DialogHost *dialogs) { m_dialogs = dialogs; }
-void OrdersScreenModel::setMessages(MessageBar *messages) { m_messages = messages; }

@@ -42,10 +42,6 @@ public:
     explicit OrdersScreenModel(QObject *parent = nullptr);
 
     void setOrders(OrderProvider *orders);
-    void setDialogs(DialogHost *dialogs);
-    void setMessages(MessageBar *messages);
-    void setClock(Clock *clock) { m_clock = clock; }
-    void setExportFolder(const QString &folder) { m_exportFolder = folder; }
 
     OrderListModel *orders() const { return m_list; }
     bool loading() const { return m_loading; }
@@ -117,14 +113,9 @@ signals:
     void exportChanged();
 
 private:
-    QDateTime now() const;
     void setLoading(bool loading);
 
     QPointer<OrderProvider> m_holder;
-    QPointer<DialogHost> m_dialogs;
-    QPointer<MessageBar> m_messages;
-    Clock *m_clock = nullptr;
-    QString m_exportFolder;
     OrderListModel *m_list = nullptr;
     bool m_loading = true;
     QString m_searchText;
@@ -139,4 +130,7 @@ private:
     bool m_returning = false;
     bool m_exporting = false;
     double m_exportProgress = 0;
+
+protected:
+    void contextChanged() override;
 };

@@ -18,11 +18,6 @@ QUIVO_FEATURE(pos)
         m.setCustomers(app.customers());
         m.setOrders(app.orders());
         m.setAuth(app.auth());
-        m.setDialogs(app.dialogs());
-        m.setMessages(app.messages());
-        m.setNavigator(app.navigator());
-        m.setUrlLauncher(app.urlLauncher());
-        m.setClock(app.clock());
         if (KeyValueStore *prefs = app.dependencies().prefs) {
             m.setPrinting(ReceiptPrinter::Settings::fromPreferences(*prefs));
         }

@@ -105,20 +105,9 @@ void PosScreenModel::setAuth(AuthProvider *auth)
     m_auth = auth;
 }
 
-void PosScreenModel::setDialogs(DialogHost *dialogs)
+void PosScreenModel::contextChanged()
 {
-    m_dialogs = dialogs;
-    m_till = dialogs ? std::make_unique<TillDialogHost>(dialogs) : nullptr;
-}
-
-void PosScreenModel::setMessages(MessageBar *messages)
-{
-    m_messages = messages;
-}
-
-void PosScreenModel::setNavigator(Navigator *navigator)
-{
-    m_navigator = navigator;
+    m_till = m_dialogs ? std::make_unique<TillDialogHost>(m_dialogs) : nullptr;
 }
 
 ProductProvider *PosScreenModel::products() const
@@ -129,11 +118,6 @@ ProductProvider *PosScreenModel::products() const
 std::optional<QString> PosScreenModel::userId() const
 {
     return m_auth ? m_auth->userId() : std::nullopt;
-}
-
-QDateTime PosScreenModel::now() const
-{
-    return m_clock ? m_clock->now() : QDateTime::currentDateTime();
 }
 
 void PosScreenModel::showSnackbar(const QString &text, MessageBar::Kind kind)
@@ -670,6 +654,6 @@ QCoro::Task<void> PosScreenModel::shareOnWhatsApp(QJsonObject order)
     if (!self)
         co_return;
     const QUrl url = SaleReceipt::whatsAppUrl(SaleReceipt::whatsAppSummary(updated, now()), stored);
-    if (!m_urlLauncher || !m_urlLauncher->launch(url))
+    if (!m_launcher || !m_launcher->launch(url))
         throw PlainError(QStringLiteral("Could not open WhatsApp"));
 }

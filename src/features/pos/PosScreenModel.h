@@ -59,11 +59,6 @@ public:
     void setCustomers(CustomerProvider *customers);
     void setOrders(OrderProvider *orders);
     void setAuth(AuthProvider *auth);
-    void setDialogs(DialogHost *dialogs);
-    void setMessages(MessageBar *messages);
-    void setNavigator(Navigator *navigator);
-    void setUrlLauncher(UrlLauncher *launcher) { m_urlLauncher = launcher; }
-    void setClock(Clock *clock) { m_clock = clock; }
     void setPrinting(ReceiptPrinter::Settings printing) { m_printing = std::move(printing); }
 
     CartProvider *cart() const { return m_cart; }
@@ -141,7 +136,6 @@ private:
     QCoro::Task<bool> holdCart(QString reference);
     QCoro::Task<void> ensureCustomerRecord(QString phone, QString name);
     std::optional<QString> userId() const;
-    QDateTime now() const;
     void showSnackbar(const QString &text, MessageBar::Kind kind);
     void showError(const QString &text);
     // A failure's text, unless it is the refused session (the sign-out reports that).
@@ -158,14 +152,12 @@ private:
     QPointer<CustomerProvider> m_customers;
     QPointer<OrderProvider> m_orders;
     QPointer<AuthProvider> m_auth;
-    QPointer<DialogHost> m_dialogs;
     std::unique_ptr<TillDialogs> m_till; // over m_dialogs
-    QPointer<MessageBar> m_messages;
-    QPointer<Navigator> m_navigator;
-    UrlLauncher *m_urlLauncher = nullptr;
-    Clock *m_clock = nullptr;
     ReceiptPrinter::Settings m_printing;
     bool m_busy = false;
     bool m_flowRunning = false;
     int m_selectedLine = -1;
+
+protected:
+    void contextChanged() override;
 };

@@ -8,15 +8,10 @@ QUIVO_FEATURE(profile)
     features.page(QStringLiteral("EditProfileScreen"), QStringLiteral("profile/EditProfileScreen.qml"));
     features.dialog(QStringLiteral("themeSheet"), QStringLiteral("profile/ThemeSheet.qml"));
     features.model<ProfileScreenModel>([](ProfileScreenModel &m, AppState &app) {
-        m.setDialogs(app.dialogs());
-        m.setMessages(app.messages());
-        m.setNavigator(app.navigator());
         m.setTheme(app.theme());
         m.setAuth(app.auth());
     });
     features.model<EditProfileScreenModel>([](EditProfileScreenModel &m, AppState &app) {
-        m.setMessages(app.messages());
-        m.setNavigator(app.navigator());
         m.setAuth(app.auth());
     });
 }

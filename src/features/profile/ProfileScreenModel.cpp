@@ -172,16 +172,11 @@ QCoro::Task<void> ProfileScreenModel::logoutAsync()
     emit changed();
 }
 
-void ProfileScreenModel::setDialogs(DialogHost *dialogs) { m_dialogs = dialogs; }
-void ProfileScreenModel::setMessages(MessageBar *messages) { m_messages = messages; }
-void ProfileScreenModel::setNavigator(Navigator *navigator) { m_navigator = navigator; }
 
 // --- editor ---
 
 EditProfileScreenModel::EditProfileScreenModel(QObject *parent) : ScreenModel(parent) {}
 
-void EditProfileScreenModel::setMessages(MessageBar *messages) { m_messages = messages; }
-void EditProfileScreenModel::setNavigator(Navigator *navigator) { m_navigator = navigator; }
 
 QStringList EditProfileScreenModel::standardShopTypes()
 {

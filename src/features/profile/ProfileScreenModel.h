@@ -41,9 +41,6 @@ public:
 
     void setAuth(AuthProvider *auth);
     void setTheme(ThemeProvider *theme);
-    void setDialogs(DialogHost *dialogs);
-    void setMessages(MessageBar *messages);
-    void setNavigator(Navigator *navigator);
 
     QString name() const;
     QString email() const;
@@ -71,9 +68,6 @@ private:
 
     QPointer<AuthProvider> m_auth;
     QPointer<ThemeProvider> m_theme;
-    QPointer<DialogHost> m_dialogs;
-    QPointer<MessageBar> m_messages;
-    QPointer<Navigator> m_navigator;
     bool m_savingPreference = false;
     bool m_signingOut = false;
 };
@@ -103,8 +97,6 @@ public:
     static QStringList standardShopTypes();
 
     void setAuth(AuthProvider *auth);
-    void setMessages(MessageBar *messages);
-    void setNavigator(Navigator *navigator);
 
     QString name() const { return m_name; }
     QString email() const { return m_email; }
@@ -141,8 +133,6 @@ private:
     void fill();
 
     QPointer<AuthProvider> m_auth;
-    QPointer<MessageBar> m_messages;
-    QPointer<Navigator> m_navigator;
     bool m_filled = false;
     QString m_name, m_email, m_phone, m_shopType, m_storedRole;
     // A shop type the account had that is not one of the standard ones: kept as a choice.

@@ -47,7 +47,6 @@ void PurchaseOrderListScreenModel::setPurchaseOrders(PurchaseOrderProvider *orde
     emit stateChanged();
 }
 
-void PurchaseOrderListScreenModel::setNavigator(Navigator *navigator) { m_navigator = navigator; }
 
 QVariantList PurchaseOrderListScreenModel::filters() const
 {
@@ -157,9 +156,6 @@ void CreatePurchaseOrderModel::setProducts(ProductProvider *products)
 
 void CreatePurchaseOrderModel::setPurchaseOrders(PurchaseOrderProvider *orders) { m_orders = orders; }
 void CreatePurchaseOrderModel::setAuth(AuthProvider *auth) { m_auth = auth; }
-void CreatePurchaseOrderModel::setDialogs(DialogHost *dialogs) { m_dialogs = dialogs; }
-void CreatePurchaseOrderModel::setMessages(MessageBar *messages) { m_messages = messages; }
-void CreatePurchaseOrderModel::setNavigator(Navigator *navigator) { m_navigator = navigator; }
 
 bool CreatePurchaseOrderModel::loading() const
 {
@@ -503,9 +499,6 @@ void PurchaseOrderDetailModel::setPurchaseOrders(PurchaseOrderProvider *orders)
     refresh();
 }
 
-void PurchaseOrderDetailModel::setDialogs(DialogHost *dialogs) { m_dialogs = dialogs; }
-void PurchaseOrderDetailModel::setMessages(MessageBar *messages) { m_messages = messages; }
-void PurchaseOrderDetailModel::setNavigator(Navigator *navigator) { m_navigator = navigator; }
 
 void PurchaseOrderDetailModel::setOrderId(const QString &id)
 {
@@ -661,10 +654,10 @@ QCoro::Task<std::optional<QString>> PurchaseOrderDetailModel::printFlow()
         const auto decoded = QByteArray::fromBase64Encoding(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded || !decoded.decoded.startsWith("%PDF"))
             error = QStringLiteral("The server did not send a PDF");
-        else if (m_documents.isEmpty())
+        else if (documentsFolder().isEmpty())
             error = QStringLiteral("No documents folder to save into");
         else
-            path = SaveFolder::save(m_documents, PurchaseOrderRules::pdfBaseName(*current), QStringLiteral(".pdf"),
+            path = SaveFolder::save(documentsFolder(), PurchaseOrderRules::pdfBaseName(*current), QStringLiteral(".pdf"),
                                     decoded.decoded, &error);
     }
     if (!path) {

@@ -37,7 +37,6 @@ class PurchaseOrderListScreenModel : public ScreenModel {
 public:
     explicit PurchaseOrderListScreenModel(QObject *parent = nullptr);
     void setPurchaseOrders(PurchaseOrderProvider *orders);
-    void setNavigator(Navigator *navigator);
 
     PurchaseOrderListModel *orders() const { return m_list; }
     QString filter() const { return m_filter; }
@@ -60,7 +59,6 @@ signals:
 
 private:
     QPointer<PurchaseOrderProvider> m_holder;
-    QPointer<Navigator> m_navigator;
     PurchaseOrderListModel *m_list = nullptr;
     QString m_filter = QStringLiteral("all");
 };
@@ -87,9 +85,6 @@ public:
     void setProducts(ProductProvider *products);
     void setPurchaseOrders(PurchaseOrderProvider *orders);
     void setAuth(AuthProvider *auth);
-    void setDialogs(DialogHost *dialogs);
-    void setMessages(MessageBar *messages);
-    void setNavigator(Navigator *navigator);
 
     bool loading() const;
     bool catalogueLoading() const;
@@ -144,9 +139,6 @@ private:
     QPointer<ProductProvider> m_products;
     QPointer<PurchaseOrderProvider> m_orders;
     QPointer<AuthProvider> m_auth;
-    QPointer<DialogHost> m_dialogs;
-    QPointer<MessageBar> m_messages;
-    QPointer<Navigator> m_navigator;
     SupplierListModel *m_supplierList = nullptr;
     DropdownOptionsModel *m_options;
     DisplayRowsModel *m_lineRows;
@@ -203,11 +195,6 @@ class PurchaseOrderDetailModel : public ScreenModel {
 public:
     explicit PurchaseOrderDetailModel(QObject *parent = nullptr);
     void setPurchaseOrders(PurchaseOrderProvider *orders);
-    void setDialogs(DialogHost *dialogs);
-    void setMessages(MessageBar *messages);
-    void setNavigator(Navigator *navigator);
-    void setUrlLauncher(UrlLauncher *launcher) { m_launcher = launcher; }
-    void setDocumentsFolder(const QString &dir) { m_documents = dir; }
 
     QString orderId() const { return m_orderId; }
     void setOrderId(const QString &id);
@@ -238,11 +225,6 @@ private:
     void refresh();
 
     QPointer<PurchaseOrderProvider> m_holder;
-    QPointer<DialogHost> m_dialogs;
-    QPointer<MessageBar> m_messages;
-    QPointer<Navigator> m_navigator;
-    UrlLauncher *m_launcher = nullptr;
-    QString m_documents;
     QString m_orderId;
     DisplayRowsModel *m_lineRows;
     bool m_downloading = false;

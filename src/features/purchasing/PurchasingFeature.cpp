@@ -15,28 +15,17 @@ QUIVO_FEATURE(purchasing)
     features.model<SupplierListScreenModel>([](SupplierListScreenModel &m, AppState &app) {
         m.setSuppliers(app.suppliers());
         m.setAuth(app.auth());
-        m.setDialogs(app.dialogs());
-        m.setMessages(app.messages());
     });
     features.model<PurchaseOrderListScreenModel>([](PurchaseOrderListScreenModel &m, AppState &app) {
         m.setPurchaseOrders(app.purchaseOrders());
-        m.setNavigator(app.navigator());
     });
     features.model<CreatePurchaseOrderModel>([](CreatePurchaseOrderModel &m, AppState &app) {
         m.setSuppliers(app.suppliers());
         m.setProducts(app.products());
         m.setPurchaseOrders(app.purchaseOrders());
         m.setAuth(app.auth());
-        m.setDialogs(app.dialogs());
-        m.setMessages(app.messages());
-        m.setNavigator(app.navigator());
     });
     features.model<PurchaseOrderDetailModel>([](PurchaseOrderDetailModel &m, AppState &app) {
         m.setPurchaseOrders(app.purchaseOrders());
-        m.setDialogs(app.dialogs());
-        m.setMessages(app.messages());
-        m.setNavigator(app.navigator());
-        m.setUrlLauncher(app.urlLauncher());
-        m.setDocumentsFolder(DesktopFolders().documents());
     });
 }

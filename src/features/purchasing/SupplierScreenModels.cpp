@@ -26,8 +26,6 @@ void SupplierListScreenModel::setSuppliers(SupplierProvider *suppliers)
 }
 
 void SupplierListScreenModel::setAuth(AuthProvider *auth) { m_auth = auth; }
-void SupplierListScreenModel::setDialogs(DialogHost *dialogs) { m_dialogs = dialogs; }
-void SupplierListScreenModel::setMessages(MessageBar *messages) { m_messages = messages; }
 
 bool SupplierListScreenModel::loading() const { return m_holder && m_holder->isLoading(); }
 

@@ -23,8 +23,6 @@ public:
 
     void setSuppliers(SupplierProvider *suppliers);
     void setAuth(AuthProvider *auth);
-    void setDialogs(DialogHost *dialogs);
-    void setMessages(MessageBar *messages);
 
     SupplierListModel *suppliers() const { return m_list; }
     bool loading() const;
@@ -49,8 +47,6 @@ private:
 
     QPointer<SupplierProvider> m_holder;
     QPointer<AuthProvider> m_auth;
-    QPointer<DialogHost> m_dialogs;
-    QPointer<MessageBar> m_messages;
     SupplierListModel *m_list = nullptr;
 };
 

@@ -12,7 +12,6 @@ class ServerUrlSetupModel : public ScreenModel {
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
 public:
     explicit ServerUrlSetupModel(QObject *parent = nullptr);
-    void setNavigator(Navigator *navigator) { m_navigator = navigator; }
 
     QString initialAddress() const;
     bool busy() const { return m_busy; }
@@ -25,7 +24,6 @@ public:
 
 
 private:
-    Navigator *m_navigator = nullptr;
     bool m_busy = false;
     QString m_errorText;
 };

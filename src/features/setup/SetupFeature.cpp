@@ -4,5 +4,5 @@
 QUIVO_FEATURE(setup)
 {
     features.page(QStringLiteral("ServerUrlSetupScreen"), QStringLiteral("setup/ServerUrlSetupScreen.qml"));
-    features.model<ServerUrlSetupModel>([](ServerUrlSetupModel &m, AppState &app) { m.setNavigator(app.navigator()); });
+    features.model<ServerUrlSetupModel>([](ServerUrlSetupModel &, AppState &) {});
 }

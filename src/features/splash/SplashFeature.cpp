@@ -6,7 +6,6 @@ QUIVO_FEATURE(splash)
     features.page(QStringLiteral("SplashScreen"), QStringLiteral("splash/SplashScreen.qml"));
     features.model<SplashModel>([](SplashModel &m, AppState &app) {
         m.setAuth(app.auth());
-        m.setNavigator(app.navigator());
         m.setStoredAuthenticated(app.storedAuthenticated());
     });
 }

@@ -12,7 +12,6 @@ class SplashModel : public ScreenModel {
 public:
     explicit SplashModel(QObject *parent = nullptr);
     void setAuth(AuthProvider *auth) { m_auth = auth; }
-    void setNavigator(Navigator *navigator) { m_navigator = navigator; }
     void setDelay(int ms) { m_timer.setInterval(ms); }
     int delay() const { return m_timer.interval(); }
     bool isWaiting() const { return m_timer.isActive(); }
@@ -31,7 +30,6 @@ public:
 
 private:
     AuthProvider *m_auth = nullptr;
-    Navigator *m_navigator = nullptr;
     bool m_storedAuthenticated = false;
     QTimer m_timer;
 };

@@ -86,14 +86,12 @@ void SuperAdminConsoleModel::setNotifications(NotificationProvider *notification
     emit changed();
 }
 
-void SuperAdminConsoleModel::setNavigator(Navigator *navigator)
+void SuperAdminConsoleModel::contextChanged()
 {
-    m_navigator = navigator;
     rebuild();
     emit changed();
 }
 
-void SuperAdminConsoleModel::setMessages(MessageBar *messages) { m_messages = messages; }
 
 QString SuperAdminConsoleModel::name() const
 {

@@ -51,8 +51,6 @@ public:
     void setSuperAdmin(SuperAdminProvider *holder);
     void setAuth(AuthProvider *auth);
     void setNotifications(NotificationProvider *notifications);
-    void setNavigator(Navigator *navigator);
-    void setMessages(MessageBar *messages);
     void setUpdateCheck(UpdateCheck check) { m_updateCheck = std::move(check); }
 
     QString name() const;
@@ -118,8 +116,6 @@ private:
     QPointer<SuperAdminProvider> m_holder;
     QPointer<AuthProvider> m_auth;
     QPointer<NotificationProvider> m_notifications;
-    QPointer<Navigator> m_navigator;
-    QPointer<MessageBar> m_messages;
     UpdateCheck m_updateCheck;
     DisplayRowsModel *m_sections;
     DisplayRowsModel *m_owners;
@@ -130,4 +126,7 @@ private:
     bool m_pageFailed = false;
     bool m_loggingOut = false;
     bool m_loadedOnce = false;
+
+protected:
+    void contextChanged() override;
 };

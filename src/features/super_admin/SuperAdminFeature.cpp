@@ -9,7 +9,5 @@ QUIVO_FEATURE(super_admin)
         m.setSuperAdmin(app.superAdmin());
         m.setAuth(app.auth());
         m.setNotifications(app.notifications());
-        m.setNavigator(app.navigator());
-        m.setMessages(app.messages());
     });
 }
