@@ -1,5 +1,6 @@
 #include "AppState.h"
 #include "core/errors/AppException.h"
+#include "core/shell/Pages.h"
 #include "core/providers/AnalyticsProvider.h"
 #include "core/providers/AuthProvider.h"
 #include "core/providers/CashierProvider.h"
@@ -117,9 +118,9 @@ bool AppState::wire(ScreenModel *model)
 void AppState::start()
 {
     if (m_serverConfigured)
-        m_navigator->replaceAll(QStringLiteral("SplashScreen"));
+        m_navigator->replaceAll(Page::Splash);
     else
-        m_navigator->replaceAll(QStringLiteral("ServerUrlSetupScreen"));
+        m_navigator->replaceAll(Page::ServerUrlSetup);
 }
 
 template<typename T>
@@ -240,12 +241,12 @@ ThemeProvider *AppState::theme()
 
 QString AppState::firstPage() const
 {
-    return m_serverConfigured ? QStringLiteral("SplashScreen") : QStringLiteral("ServerUrlSetupScreen");
+    return m_serverConfigured ? Page::Splash : Page::ServerUrlSetup;
 }
 
 QUrl AppState::homePageUrl(bool superAdmin) const
 {
-    return m_navigator->urlOf(superAdmin ? QStringLiteral("SuperAdminDashboardScreen") : QStringLiteral("DashboardScreen"));
+    return m_navigator->urlOf(superAdmin ? Page::SuperAdminDashboard : Page::Dashboard);
 }
 
 void AppState::signOut()
@@ -262,7 +263,7 @@ QCoro::Task<void> AppState::onSessionExpired()
     co_await auth->logout();
     if (!self)
         co_return;
-    m_navigator->replaceAll(QString::fromLatin1("LoginScreen"));
+    m_navigator->replaceAll(Page::Login);
     m_messages->show(QString::fromLatin1("Session expired. Please log in again."), MessageBar::Kind::Info, 4000);
 }
 

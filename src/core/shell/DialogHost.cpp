@@ -23,18 +23,26 @@ QCoro::Task<QVariant> DialogHost::open(QString kind, QVariantMap arguments)
     co_return result;
 }
 
-QCoro::Task<bool> DialogHost::confirm(QString title, QString message, QString confirmLabel, QString cancelLabel)
+QCoro::Task<bool> DialogHost::ask(Question question)
 {
     QVariantMap args;
-    args.insert(QString::fromLatin1("title"), title);
-    args.insert(QString::fromLatin1("message"), message);
-    // Empty labels keep the dialog's own ("OK", "Cancel").
-    if (!confirmLabel.isEmpty())
-        args.insert(QString::fromLatin1("confirmLabel"), confirmLabel);
-    if (!cancelLabel.isEmpty())
-        args.insert(QString::fromLatin1("cancelLabel"), cancelLabel);
+    args.insert(QString::fromLatin1("title"), question.title);
+    args.insert(QString::fromLatin1("message"), question.message);
+    if (!question.confirmLabel.isEmpty())
+        args.insert(QString::fromLatin1("confirmLabel"), question.confirmLabel);
+    if (!question.cancelLabel.isEmpty())
+        args.insert(QString::fromLatin1("cancelLabel"), question.cancelLabel);
+    if (question.destructive)
+        args.insert(QString::fromLatin1("destructive"), true);
     const QVariant result = co_await open(QString::fromLatin1("confirm"), args);
     co_return result.toBool();
+}
+
+QCoro::Task<bool> DialogHost::confirm(QString title, QString message, QString confirmLabel, QString cancelLabel)
+{
+    // Named first: GCC 12 destroys a braced temporary inside a co_await twice.
+    const DialogHost::Question question{title, message, confirmLabel, cancelLabel};
+    co_return co_await ask(question);
 }
 
 void DialogHost::finish(const QVariant &result)

@@ -31,7 +31,17 @@ public:
     QUrl source() const { return m_sources.value(kind()); }
 
     virtual QCoro::Task<QVariant> open(QString kind, QVariantMap arguments);
-    // A yes/no question; true when the confirming button was pressed.
+    // A yes/no question; empty labels keep the dialog's own ("OK", "Cancel"); a destructive
+    // question's button is red.
+    struct Question {
+        QString title;
+        QString message;
+        QString confirmLabel;
+        QString cancelLabel;
+        bool destructive = false;
+    };
+    // True when the confirming button was pressed.
+    QCoro::Task<bool> ask(Question question);
     QCoro::Task<bool> confirm(QString title, QString message, QString confirmLabel, QString cancelLabel);
 
     QString kind() const { return m_queue.isEmpty() ? QString() : m_queue.first().kind; }

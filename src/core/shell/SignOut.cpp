@@ -1,5 +1,6 @@
 #include "shell/SignOut.h"
 #include "errors/AppException.h"
+#include "shell/Pages.h"
 #include "providers/AuthProvider.h"
 #include "shell/Navigator.h"
 #include <QDebug>
@@ -14,5 +15,5 @@ QCoro::Task<void> signOut(QPointer<AuthProvider> auth, QPointer<Navigator> navig
         }
     }
     if (navigator)
-        navigator->replaceAll(QStringLiteral("LoginScreen"));
+        navigator->replaceAll(Page::Login);
 }

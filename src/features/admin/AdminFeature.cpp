@@ -1,9 +1,10 @@
 #include "AdminFeature.h"
 #include "AppState.h"
+#include "shell/Pages.h"
 
 QUIVO_FEATURE(admin)
 {
-    features.page(QStringLiteral("CashierManagementScreen"), QStringLiteral("admin/CashierManagementScreen.qml"));
+    features.page(Page::CashierManagement, QStringLiteral("admin/CashierManagementScreen.qml"));
     features.dialog(QStringLiteral("cashierForm"), QStringLiteral("admin/CashierFormDialog.qml"));
     features.dialog(QStringLiteral("cashierPassword"), QStringLiteral("admin/CashierPasswordDialog.qml"));
     features.model<CashierManagementScreenModel>([](CashierManagementScreenModel &m, AppState &app) {

@@ -1,10 +1,11 @@
 #include "AppInfoFeature.h"
 #include "AppState.h"
+#include "shell/Pages.h"
 #include "core/platform/DesktopPlatform.h"
 
 QUIVO_FEATURE(appinfo)
 {
-    features.page(QStringLiteral("AppInfoScreen"), QStringLiteral("appinfo/AppInfoScreen.qml"));
+    features.page(Page::AppInfo, QStringLiteral("appinfo/AppInfoScreen.qml"));
     features.dialog(QStringLiteral("updateOffer"), QStringLiteral("appinfo/UpdateOfferDialog.qml"));
     features.dialog(QStringLiteral("updateProgress"), QStringLiteral("appinfo/UpdateProgressDialog.qml"));
     features.dialog(QStringLiteral("updateFailed"), QStringLiteral("appinfo/UpdateFailedDialog.qml"));

@@ -1,10 +1,11 @@
 #include "AuthFeature.h"
 #include "AppState.h"
+#include "shell/Pages.h"
 
 QUIVO_FEATURE(auth)
 {
-    features.page(QStringLiteral("LoginScreen"), QStringLiteral("auth/LoginScreen.qml"));
-    features.page(QStringLiteral("RegisterScreen"), QStringLiteral("auth/RegisterScreen.qml"));
+    features.page(Page::Login, QStringLiteral("auth/LoginScreen.qml"));
+    features.page(Page::Register, QStringLiteral("auth/RegisterScreen.qml"));
     features.model<AuthScreenModel>([](AuthScreenModel &m, AppState &app) {
         m.setAuth(app.auth());
     });

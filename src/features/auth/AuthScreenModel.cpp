@@ -1,5 +1,6 @@
 #include "auth/AuthScreenModel.h"
 #include "auth/AuthForms.h"
+#include "shell/Pages.h"
 #include "errors/AppException.h"
 #include "platform/Platform.h"
 #include "providers/AuthProvider.h"
@@ -96,7 +97,7 @@ QCoro::Task<void> LoginScreenModel::signInAsync(QString email, QString password)
 void LoginScreenModel::openRegister()
 {
     if (m_navigator)
-        m_navigator->push(QStringLiteral("RegisterScreen"));
+        m_navigator->push(Page::Register);
 }
 
 void LoginScreenModel::forgotPassword()
@@ -108,7 +109,7 @@ void LoginScreenModel::forgotPassword()
 void LoginScreenModel::goHome()
 {
     if (m_navigator)
-        m_navigator->replace(QStringLiteral("AppHomeScreen"));
+        m_navigator->replace(Page::AppHome);
 }
 
 QStringList RegisterScreenModel::shopTypes() const { return AuthForms::shopTypes(); }
@@ -163,5 +164,5 @@ void RegisterScreenModel::back()
 void RegisterScreenModel::goHome()
 {
     if (m_navigator)
-        m_navigator->replaceAll(QStringLiteral("AppHomeScreen"));
+        m_navigator->replaceAll(Page::AppHome);
 }

@@ -1,5 +1,6 @@
 #include "CustomerListScreenModel.h"
 #include "errors/AppException.h"
+#include "shell/Pages.h"
 #include "lists/CustomerListModel.h"
 #include "models/CustomerRecord.h"
 #include "providers/AuthProvider.h"
@@ -96,7 +97,7 @@ void CustomerListScreenModel::openCustomer(int row)
     const QString id = CustomerRecord::id(record);
     if (id.isEmpty() || !m_navigator)
         return;
-    m_navigator->push(QStringLiteral("CustomerDetailScreen"),
+    m_navigator->push(Page::CustomerDetail,
                       {{QStringLiteral("customerId"), id},
                        {QStringLiteral("customerName"), CustomerRecord::displayName(record)}});
 }
@@ -121,12 +122,12 @@ QCoro::Task<void> CustomerListScreenModel::deleteFlow(QJsonObject record)
         co_return;
     const QPointer<CustomerListScreenModel> self(this);
     const QString name = record.value(QStringLiteral("name")).toString();
-    QVariantMap args{{QStringLiteral("title"), QStringLiteral("Delete Customer?")},
-                     {QStringLiteral("message"),
-                      QStringLiteral("Are you sure you want to delete %1? This cannot be undone.").arg(name)},
-                     {QStringLiteral("confirmLabel"), QStringLiteral("Delete")},
-                     {QStringLiteral("destructive"), true}};
-    const bool confirmed = (co_await m_dialogs->open(QStringLiteral("confirm"), args)).toBool();
+    // Named first: GCC 12 destroys a braced temporary inside a co_await twice.
+    const DialogHost::Question question{.title = QStringLiteral("Delete Customer?"),
+        .message = QStringLiteral("Are you sure you want to delete %1? This cannot be undone.").arg(name),
+        .confirmLabel = QStringLiteral("Delete"),
+        .destructive = true};
+    const bool confirmed = co_await m_dialogs->ask(question);
     if (!self || !confirmed || !m_holder)
         co_return;
     QString error;

@@ -1,11 +1,12 @@
 #include "CustomersFeature.h"
 #include "AppState.h"
+#include "shell/Pages.h"
 #include "platform/DesktopPlatform.h"
 
 QUIVO_FEATURE(customers)
 {
-    features.page(QStringLiteral("CustomerListScreen"), QStringLiteral("customers/CustomerListScreen.qml"));
-    features.page(QStringLiteral("CustomerDetailScreen"), QStringLiteral("customers/CustomerDetailScreen.qml"));
+    features.page(Page::CustomerList, QStringLiteral("customers/CustomerListScreen.qml"));
+    features.page(Page::CustomerDetail, QStringLiteral("customers/CustomerDetailScreen.qml"));
     features.dialog(QStringLiteral("customerEditor"), QStringLiteral("customers/CustomerEditorDialog.qml"));
     features.dialog(QStringLiteral("transactionDetails"), QStringLiteral("customers/TransactionDetailsDialog.qml"));
     features.dialog(QStringLiteral("orderBreakdown"), QStringLiteral("customers/OrderBreakdownDialog.qml"));

@@ -1,10 +1,11 @@
 #include "DashboardFeature.h"
 #include "AppState.h"
+#include "shell/Pages.h"
 #include "core/services/AppUpdateService.h"
 
 QUIVO_FEATURE(dashboard)
 {
-    features.page(QStringLiteral("DashboardScreen"), QStringLiteral("dashboard/DashboardScreen.qml"));
+    features.page(Page::Dashboard, QStringLiteral("dashboard/DashboardScreen.qml"));
     features.model<DashboardScreenModel>([](DashboardScreenModel &m, AppState &app) {
         m.setNotifications(app.notifications());
         m.setAnalytics(app.analytics());

@@ -1,5 +1,6 @@
 #include "DashboardRules.h"
 #include "format/Amounts.h"
+#include "shell/Pages.h"
 #include "format/Formatters.h"
 #include "models/AnalyticsModels.h"
 
@@ -136,12 +137,12 @@ QString SalesTrend::amountText(int day) const
 QList<Entry> quickActions()
 {
     return {
-        {QStringLiteral("PosScreen"), QStringLiteral("New Sale"), QStringLiteral("cart"), QStringLiteral("blue")},
-        {QStringLiteral("ProductListScreen"), QStringLiteral("Products"), QStringLiteral("package"), QStringLiteral("orange"), true},
-        {QStringLiteral("OrdersListScreen"), QStringLiteral("Orders"), QStringLiteral("receipt"), QStringLiteral("green"), true},
-        {QStringLiteral("CustomerListScreen"), QStringLiteral("Customers"), QStringLiteral("people"), QStringLiteral("bluegrey")},
-        {QStringLiteral("SupplierListScreen"), QStringLiteral("Suppliers"), QStringLiteral("truck"), QStringLiteral("red"), true},
-        {QStringLiteral("PurchaseOrderListScreen"), QStringLiteral("Purchases"), QStringLiteral("clipboard"), QStringLiteral("grey"), true},
+        {Page::Pos, QStringLiteral("New Sale"), QStringLiteral("cart"), QStringLiteral("blue")},
+        {Page::ProductList, QStringLiteral("Products"), QStringLiteral("package"), QStringLiteral("orange"), true},
+        {Page::OrdersList, QStringLiteral("Orders"), QStringLiteral("receipt"), QStringLiteral("green"), true},
+        {Page::CustomerList, QStringLiteral("Customers"), QStringLiteral("people"), QStringLiteral("bluegrey")},
+        {Page::SupplierList, QStringLiteral("Suppliers"), QStringLiteral("truck"), QStringLiteral("red"), true},
+        {Page::PurchaseOrderList, QStringLiteral("Purchases"), QStringLiteral("clipboard"), QStringLiteral("grey"), true},
     };
 }
 
@@ -150,17 +151,17 @@ QList<Entry> drawerEntries()
     const QString none;
     return {
         {QStringLiteral("close"), QStringLiteral("Dashboard"), QStringLiteral("dashboard"), none, false, false},
-        {QStringLiteral("PosScreen"), QStringLiteral("New Sale"), QStringLiteral("cart"), none},
-        {QStringLiteral("CustomerListScreen"), QStringLiteral("Customers"), QStringLiteral("people"), none},
-        {QStringLiteral("OrdersListScreen"), QStringLiteral("Orders"), QStringLiteral("receipt"), none, true},
-        {QStringLiteral("ProductListScreen"), QStringLiteral("Products"), QStringLiteral("package"), none, true},
-        {QStringLiteral("SupplierListScreen"), QStringLiteral("Suppliers"), QStringLiteral("truck"), none, true},
-        {QStringLiteral("PurchaseOrderListScreen"), QStringLiteral("Purchase Orders"), QStringLiteral("clipboard"), none, true},
-        {QStringLiteral("CashierManagementScreen"), QStringLiteral("Cashiers"), QStringLiteral("person_add"), none, true},
+        {Page::Pos, QStringLiteral("New Sale"), QStringLiteral("cart"), none},
+        {Page::CustomerList, QStringLiteral("Customers"), QStringLiteral("people"), none},
+        {Page::OrdersList, QStringLiteral("Orders"), QStringLiteral("receipt"), none, true},
+        {Page::ProductList, QStringLiteral("Products"), QStringLiteral("package"), none, true},
+        {Page::SupplierList, QStringLiteral("Suppliers"), QStringLiteral("truck"), none, true},
+        {Page::PurchaseOrderList, QStringLiteral("Purchase Orders"), QStringLiteral("clipboard"), none, true},
+        {Page::CashierManagement, QStringLiteral("Cashiers"), QStringLiteral("person_add"), none, true},
         {QStringLiteral("divider"), QString(), QString(), none, false, false},
-        {QStringLiteral("ProfileScreen"), QStringLiteral("Profile"), QStringLiteral("person"), none},
-        {QStringLiteral("NotificationScreen"), QStringLiteral("Notifications"), QStringLiteral("bell"), none},
-        {QStringLiteral("AppInfoScreen"), QStringLiteral("App Info"), QStringLiteral("info"), none},
+        {Page::Profile, QStringLiteral("Profile"), QStringLiteral("person"), none},
+        {Page::Notification, QStringLiteral("Notifications"), QStringLiteral("bell"), none},
+        {Page::AppInfo, QStringLiteral("App Info"), QStringLiteral("info"), none},
         {QStringLiteral("privacy"), QStringLiteral("Privacy Policy"), QStringLiteral("lock"), none, false, false},
         {QStringLiteral("terms"), QStringLiteral("Terms & Conditions"), QStringLiteral("document"), none, false, false},
     };

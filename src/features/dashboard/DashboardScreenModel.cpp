@@ -1,5 +1,6 @@
 #include "DashboardScreenModel.h"
 #include "format/Formatters.h"
+#include "shell/Pages.h"
 #include "errors/AppException.h"
 #include "lists/DisplayRowsModel.h"
 #include "models/AnalyticsModels.h"
@@ -258,24 +259,24 @@ void DashboardScreenModel::open(const QString &page)
 
 bool DashboardScreenModel::hasNotificationScreen() const
 {
-    return m_navigator && m_navigator->hasPage(QStringLiteral("NotificationScreen"));
+    return m_navigator && m_navigator->hasPage(Page::Notification);
 }
 
 bool DashboardScreenModel::hasProfileScreen() const
 {
-    return m_navigator && m_navigator->hasPage(QStringLiteral("ProfileScreen"));
+    return m_navigator && m_navigator->hasPage(Page::Profile);
 }
 
 void DashboardScreenModel::openNotifications()
 {
     if (hasNotificationScreen())
-        m_navigator->push(QStringLiteral("NotificationScreen"));
+        m_navigator->push(Page::Notification);
 }
 
 void DashboardScreenModel::openProfile()
 {
     if (hasProfileScreen())
-        m_navigator->push(QStringLiteral("ProfileScreen"));
+        m_navigator->push(Page::Profile);
 }
 
 QVariantMap DashboardScreenModel::pageLayout(double width) const

@@ -1,6 +1,7 @@
 #include "AppState.h"
+#include "shell/Pages.h"
 
 QUIVO_FEATURE(home)
 {
-    features.page(QStringLiteral("AppHomeScreen"), QStringLiteral("home/AppHomeScreen.qml"));
+    features.page(Page::AppHome, QStringLiteral("home/AppHomeScreen.qml"));
 }

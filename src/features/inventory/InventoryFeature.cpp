@@ -1,11 +1,12 @@
 #include "InventoryFeature.h"
 #include "AppState.h"
+#include "shell/Pages.h"
 
 QUIVO_FEATURE(inventory)
 {
-    features.page(QStringLiteral("ProductListScreen"), QStringLiteral("inventory/ProductListScreen.qml"));
-    features.page(QStringLiteral("ProductDetailScreen"), QStringLiteral("inventory/ProductDetailScreen.qml"));
-    features.page(QStringLiteral("AddProductScreen"), QStringLiteral("inventory/AddProductScreen.qml"));
+    features.page(Page::ProductList, QStringLiteral("inventory/ProductListScreen.qml"));
+    features.page(Page::ProductDetail, QStringLiteral("inventory/ProductDetailScreen.qml"));
+    features.page(Page::AddProduct, QStringLiteral("inventory/AddProductScreen.qml"));
     features.dialog(QStringLiteral("categoryDialog"), QStringLiteral("inventory/CategoryDialog.qml"));
     features.model<ProductListScreenModel>([](ProductListScreenModel &m, AppState &app) {
         m.setProducts(app.products());

@@ -1,5 +1,6 @@
 #include "ProductDetailModel.h"
 #include "format/Amounts.h"
+#include "shell/Pages.h"
 #include "models/ProductRecord.h"
 #include "providers/ProductProvider.h"
 #include "services/ApiService.h"
@@ -84,5 +85,5 @@ void ProductDetailModel::refresh()
 void ProductDetailModel::edit()
 {
     if (m_navigator)
-        m_navigator->push(QStringLiteral("AddProductScreen"), {{QStringLiteral("product"), m_current.toVariantMap()}});
+        m_navigator->push(Page::AddProduct, {{QStringLiteral("product"), m_current.toVariantMap()}});
 }

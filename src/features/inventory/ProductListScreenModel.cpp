@@ -1,5 +1,6 @@
 #include "ProductListScreenModel.h"
 #include "format/Amounts.h"
+#include "shell/Pages.h"
 #include "lists/DisplayRowsModel.h"
 #include "models/ProductRecord.h"
 #include "providers/AuthProvider.h"
@@ -351,14 +352,14 @@ void ProductListScreenModel::openCard(int card)
 {
     if (card < 0 || card >= m_cards.size() || !m_navigator)
         return;
-    m_navigator->push(QStringLiteral("ProductDetailScreen"),
+    m_navigator->push(Page::ProductDetail,
                       {{QStringLiteral("product"), m_cards[card].toVariantMap()}});
 }
 
 void ProductListScreenModel::addProduct()
 {
     if (m_navigator)
-        m_navigator->push(QStringLiteral("AddProductScreen"));
+        m_navigator->push(Page::AddProduct);
 }
 
 std::optional<QJsonObject> ProductListScreenModel::findByCode(const QString &code) const
@@ -401,7 +402,7 @@ QCoro::Task<void> ProductListScreenModel::codeFlow(QString code)
     }
     if (found) {
         if (m_navigator)
-            m_navigator->push(QStringLiteral("ProductDetailScreen"), {{QStringLiteral("product"), found->toVariantMap()}});
+            m_navigator->push(Page::ProductDetail, {{QStringLiteral("product"), found->toVariantMap()}});
         m_codeBusy = false;
         co_return;
     }
@@ -417,6 +418,6 @@ QCoro::Task<void> ProductListScreenModel::codeFlow(QString code)
             co_return;
     }
     if (create && m_navigator)
-        m_navigator->push(QStringLiteral("AddProductScreen"), {{QStringLiteral("sku"), code}});
+        m_navigator->push(Page::AddProduct, {{QStringLiteral("sku"), code}});
     m_codeBusy = false;
 }

@@ -1,10 +1,11 @@
 #include "OrdersFeature.h"
 #include "AppState.h"
+#include "shell/Pages.h"
 #include "platform/DesktopPlatform.h"
 
 QUIVO_FEATURE(orders)
 {
-    features.page(QStringLiteral("OrdersListScreen"), QStringLiteral("orders/OrdersListScreen.qml"));
+    features.page(Page::OrdersList, QStringLiteral("orders/OrdersListScreen.qml"));
     features.dialog(QStringLiteral("orderDetail"), QStringLiteral("orders/OrderDetailSheet.qml"));
     features.model<OrdersScreenModel>([](OrdersScreenModel &m, AppState &app) {
         m.setOrders(app.orders());

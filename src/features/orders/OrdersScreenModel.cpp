@@ -325,13 +325,12 @@ QCoro::Task<bool> OrdersScreenModel::returnFlow(QJsonObject order)
         || SaleOrderRecord::status(order).toLower() != QLatin1String("completed"))
         co_return false;
     const QPointer<OrdersScreenModel> self(this);
-    const QVariantMap question{
-        {QStringLiteral("title"), QStringLiteral("Return Order?")},
-        {QStringLiteral("message"), QStringLiteral("This will mark the order as returned and restore inventory. "
-                                                   "This action cannot be undone.")},
-        {QStringLiteral("confirmLabel"), QStringLiteral("Return")},
-        {QStringLiteral("destructive"), true}};
-    const bool confirmed = (co_await m_dialogs->open(QStringLiteral("confirm"), question)).toBool();
+    // Named first: GCC 12 destroys a braced temporary inside a co_await twice.
+    const DialogHost::Question question{.title = QStringLiteral("Return Order?"),
+        .message = QStringLiteral("This will mark the order as returned and restore inventory. This action cannot be undone."),
+        .confirmLabel = QStringLiteral("Return"),
+        .destructive = true};
+    const bool confirmed = co_await m_dialogs->ask(question);
     if (!self || !confirmed || !m_holder)
         co_return false;
     m_returning = true;

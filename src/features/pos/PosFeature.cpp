@@ -1,10 +1,11 @@
 #include "PosFeature.h"
 #include "AppState.h"
+#include "shell/Pages.h"
 #include "pos/TillDialogs.h"
 
 QUIVO_FEATURE(pos)
 {
-    features.page(QStringLiteral("PosScreen"), QStringLiteral("pos/PosScreen.qml"));
+    features.page(Page::Pos, QStringLiteral("pos/PosScreen.qml"));
     features.dialog(QString::fromLatin1(TillDialogKind::Checkout), QStringLiteral("pos/PosCheckoutDialog.qml"));
     features.dialog(QString::fromLatin1(TillDialogKind::Receipt), QStringLiteral("pos/PosReceiptDialog.qml"));
     features.dialog(QString::fromLatin1(TillDialogKind::CustomerSearch), QStringLiteral("pos/PosCustomerSearchDialog.qml"));

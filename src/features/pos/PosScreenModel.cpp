@@ -1,5 +1,6 @@
 #include "pos/PosScreenModel.h"
 #include "errors/AppException.h"
+#include "shell/Pages.h"
 #include "format/Amounts.h"
 #include "format/Formatters.h"
 #include "pos/CartLinesModel.h"
@@ -269,12 +270,12 @@ void PosScreenModel::applyDiscountText(bool percent, const QString &text)
 void PosScreenModel::openCustomers()
 {
     if (m_navigator)
-        m_navigator->push(QStringLiteral("CustomerListScreen"));
+        m_navigator->push(Page::CustomerList);
 }
 
 bool PosScreenModel::customersAvailable() const
 {
-    return m_navigator && m_navigator->hasPage(QStringLiteral("CustomerListScreen"));
+    return m_navigator && m_navigator->hasPage(Page::CustomerList);
 }
 
 bool PosScreenModel::isWide(double width)

@@ -1,11 +1,12 @@
 #include "ProfileFeature.h"
 #include "AppState.h"
+#include "shell/Pages.h"
 #include "core/providers/AuthProvider.h"
 
 QUIVO_FEATURE(profile)
 {
-    features.page(QStringLiteral("ProfileScreen"), QStringLiteral("profile/ProfileScreen.qml"));
-    features.page(QStringLiteral("EditProfileScreen"), QStringLiteral("profile/EditProfileScreen.qml"));
+    features.page(Page::Profile, QStringLiteral("profile/ProfileScreen.qml"));
+    features.page(Page::EditProfile, QStringLiteral("profile/EditProfileScreen.qml"));
     features.dialog(QStringLiteral("themeSheet"), QStringLiteral("profile/ThemeSheet.qml"));
     features.model<ProfileScreenModel>([](ProfileScreenModel &m, AppState &app) {
         m.setTheme(app.theme());

@@ -1,5 +1,6 @@
 #include "ProfileScreenModel.h"
 #include "errors/AppException.h"
+#include "shell/Pages.h"
 #include "models/JsonRead.h"
 #include "providers/AuthProvider.h"
 #include "providers/ThemeProvider.h"
@@ -109,7 +110,7 @@ bool ProfileScreenModel::autoUpdateEnabled() const { return m_auth && m_auth->au
 void ProfileScreenModel::editProfile()
 {
     if (m_navigator)
-        m_navigator->push(QStringLiteral("EditProfileScreen"));
+        m_navigator->push(Page::EditProfile);
 }
 
 QCoro::Task<void> ProfileScreenModel::chooseThemeAsync()
@@ -154,14 +155,11 @@ QCoro::Task<void> ProfileScreenModel::logoutAsync()
     if (!m_auth || !m_dialogs || m_signingOut)
         co_return;
     QPointer<ProfileScreenModel> self(this);
-    QVariantMap args;
-    args.insert(QStringLiteral("title"), QStringLiteral("Logout"));
-    args.insert(QStringLiteral("message"), QStringLiteral("Are you sure you want to logout?"));
-    args.insert(QStringLiteral("confirmLabel"), QStringLiteral("Logout"));
-    args.insert(QStringLiteral("cancelLabel"), QStringLiteral("Cancel"));
-    args.insert(QStringLiteral("destructive"), true);
-    const QVariant answer = co_await m_dialogs->open(QStringLiteral("confirm"), args);
-    if (!self || !answer.toBool() || !m_auth)
+    // Named first: GCC 12 destroys a braced temporary inside a co_await twice.
+    const DialogHost::Question question{QStringLiteral("Logout"), QStringLiteral("Are you sure you want to logout?"),
+        QStringLiteral("Logout"), QStringLiteral("Cancel"), true};
+    const bool answer = co_await m_dialogs->ask(question);
+    if (!self || !answer || !m_auth)
         co_return;
     m_signingOut = true;
     emit changed();

@@ -1,5 +1,6 @@
 #include "PurchaseOrderScreenModels.h"
 #include "PurchaseOrderRules.h"
+#include "shell/Pages.h"
 #include "errors/AppException.h"
 #include "format/Amounts.h"
 #include "format/Formatters.h"
@@ -93,13 +94,13 @@ void PurchaseOrderListScreenModel::openOrder(int row)
         return;
     const QString id = m_list->index(row).data(PurchaseOrderListModel::IdRole).toString();
     if (!id.isEmpty())
-        m_navigator->push(QStringLiteral("PurchaseOrderDetailScreen"), {{QStringLiteral("orderId"), id}});
+        m_navigator->push(Page::PurchaseOrderDetail, {{QStringLiteral("orderId"), id}});
 }
 
 void PurchaseOrderListScreenModel::newOrder()
 {
     if (m_navigator)
-        m_navigator->push(QStringLiteral("CreatePurchaseOrderScreen"));
+        m_navigator->push(Page::CreatePurchaseOrder);
 }
 
 QString PurchaseOrderListScreenModel::toneOf(const QString &status) const
@@ -373,11 +374,12 @@ QCoro::Task<void> CreatePurchaseOrderModel::removeFlow(int row)
         co_return;
     const QPointer<CreatePurchaseOrderModel> self(this);
     const quint64 key = m_lineKeys[row];
-    QVariantMap args{{QStringLiteral("title"), QStringLiteral("Remove Item")},
-                     {QStringLiteral("message"), QStringLiteral("Remove %1?").arg(m_items[row].name)},
-                     {QStringLiteral("confirmLabel"), QStringLiteral("Remove")},
-                     {QStringLiteral("destructive"), true}};
-    const bool confirmed = (co_await m_dialogs->open(QStringLiteral("confirm"), args)).toBool();
+    // Named first: GCC 12 destroys a braced temporary inside a co_await twice.
+    const DialogHost::Question question{.title = QStringLiteral("Remove Item"),
+        .message = QStringLiteral("Remove %1?").arg(m_items[row].name),
+        .confirmLabel = QStringLiteral("Remove"),
+        .destructive = true};
+    const bool confirmed = co_await m_dialogs->ask(question);
     if (!self || !confirmed)
         co_return;
     // Lines may have been removed meanwhile: find this one again.

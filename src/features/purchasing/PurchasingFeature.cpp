@@ -1,14 +1,15 @@
 #include "PurchasingFeature.h"
 #include "AppState.h"
+#include "shell/Pages.h"
 #include "platform/DesktopPlatform.h"
 
 QUIVO_FEATURE(purchasing)
 {
-    features.page(QStringLiteral("SupplierListScreen"), QStringLiteral("purchasing/SupplierListScreen.qml"));
-    features.page(QStringLiteral("PurchaseOrderListScreen"), QStringLiteral("purchasing/PurchaseOrderListScreen.qml"));
-    features.page(QStringLiteral("CreatePurchaseOrderScreen"),
+    features.page(Page::SupplierList, QStringLiteral("purchasing/SupplierListScreen.qml"));
+    features.page(Page::PurchaseOrderList, QStringLiteral("purchasing/PurchaseOrderListScreen.qml"));
+    features.page(Page::CreatePurchaseOrder,
                   QStringLiteral("purchasing/CreatePurchaseOrderScreen.qml"));
-    features.page(QStringLiteral("PurchaseOrderDetailScreen"),
+    features.page(Page::PurchaseOrderDetail,
                   QStringLiteral("purchasing/PurchaseOrderDetailScreen.qml"));
     features.dialog(QStringLiteral("supplierEditor"), QStringLiteral("purchasing/SupplierEditorDialog.qml"));
     features.dialog(QStringLiteral("receiveItems"), QStringLiteral("purchasing/ReceiveItemsDialog.qml"));

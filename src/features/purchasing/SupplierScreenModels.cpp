@@ -93,11 +93,12 @@ QCoro::Task<void> SupplierListScreenModel::deleteFlow(QJsonObject record)
     if (!m_dialogs || !m_holder)
         co_return;
     const QPointer<SupplierListScreenModel> self(this);
-    QVariantMap args{{QStringLiteral("title"), QStringLiteral("Delete Supplier?")},
-                     {QStringLiteral("message"), deleteQuestion(record)},
-                     {QStringLiteral("confirmLabel"), QStringLiteral("Delete")},
-                     {QStringLiteral("destructive"), true}};
-    const bool confirmed = (co_await m_dialogs->open(QStringLiteral("confirm"), args)).toBool();
+    // Named first: GCC 12 destroys a braced temporary inside a co_await twice.
+    const DialogHost::Question question{.title = QStringLiteral("Delete Supplier?"),
+        .message = deleteQuestion(record),
+        .confirmLabel = QStringLiteral("Delete"),
+        .destructive = true};
+    const bool confirmed = co_await m_dialogs->ask(question);
     if (!self || !confirmed || !m_holder)
         co_return;
     QString error;

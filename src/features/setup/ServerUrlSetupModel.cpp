@@ -1,5 +1,6 @@
 #include "setup/ServerUrlSetupModel.h"
 #include "errors/AppException.h"
+#include "shell/Pages.h"
 #include "services/ApiService.h"
 #include "shell/Navigator.h"
 #include <QPointer>
@@ -40,7 +41,7 @@ QCoro::Task<void> ServerUrlSetupModel::saveAsync(QString text)
     if (failure.isEmpty()) {
         // Busy stays set: the screen is on its way out.
         if (m_navigator)
-            m_navigator->replace(QStringLiteral("SplashScreen"));
+            m_navigator->replace(Page::Splash);
         co_return;
     }
     m_errorText = failure;

@@ -1,8 +1,9 @@
 #include "SetupFeature.h"
 #include "AppState.h"
+#include "shell/Pages.h"
 
 QUIVO_FEATURE(setup)
 {
-    features.page(QStringLiteral("ServerUrlSetupScreen"), QStringLiteral("setup/ServerUrlSetupScreen.qml"));
+    features.page(Page::ServerUrlSetup, QStringLiteral("setup/ServerUrlSetupScreen.qml"));
     features.model<ServerUrlSetupModel>([](ServerUrlSetupModel &, AppState &) {});
 }

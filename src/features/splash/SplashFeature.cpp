@@ -1,9 +1,10 @@
 #include "SplashFeature.h"
 #include "AppState.h"
+#include "shell/Pages.h"
 
 QUIVO_FEATURE(splash)
 {
-    features.page(QStringLiteral("SplashScreen"), QStringLiteral("splash/SplashScreen.qml"));
+    features.page(Page::Splash, QStringLiteral("splash/SplashScreen.qml"));
     features.model<SplashModel>([](SplashModel &m, AppState &app) {
         m.setAuth(app.auth());
         m.setStoredAuthenticated(app.storedAuthenticated());

@@ -1,5 +1,6 @@
 #include "splash/SplashModel.h"
 #include "providers/AuthProvider.h"
+#include "shell/Pages.h"
 #include "shell/Navigator.h"
 
 SplashModel::SplashModel(QObject *parent) : ScreenModel(parent)
@@ -21,7 +22,7 @@ void SplashModel::firstFrameShown() { m_timer.start(); }
 
 QString SplashModel::destination(bool authenticated, bool storedAuthenticated)
 {
-    return authenticated || storedAuthenticated ? QStringLiteral("AppHomeScreen") : QStringLiteral("LoginScreen");
+    return authenticated || storedAuthenticated ? Page::AppHome : Page::Login;
 }
 
 void SplashModel::route()

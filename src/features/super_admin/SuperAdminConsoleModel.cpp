@@ -1,5 +1,6 @@
 #include "SuperAdminConsoleModel.h"
 #include "errors/AppException.h"
+#include "shell/Pages.h"
 #include "format/Amounts.h"
 #include "format/Formatters.h"
 #include "lists/DisplayRowsModel.h"
@@ -125,7 +126,7 @@ QString SuperAdminConsoleModel::unreadBadge() const
 
 bool SuperAdminConsoleModel::hasNotificationScreen() const
 {
-    return m_navigator && m_navigator->hasPage(QStringLiteral("NotificationScreen"));
+    return m_navigator && m_navigator->hasPage(Page::Notification);
 }
 
 bool SuperAdminConsoleModel::statsLoading() const { return m_holder && m_holder->isStatsLoading(); }
