@@ -10,10 +10,10 @@
 // The catalogue reaches ProductProvider the way it does in the app: as JSON from a server, here
 // a small in-process one.
 #include "pos/CategoryStripModel.h"
-#include "pos/TillGridModel.h"
-#include "pos/TillRowsModel.h"
+#include "pos/TillCardsModel.h"
+#include "pos/TillDrawnRowsModel.h"
 #include "pos/CartProvider.h"
-#include "pos/PosController.h"
+#include "pos/TillCatalogueView.h"
 #include "providers/ProductProvider.h"
 #include "services/ApiService.h"
 #include "services/CredentialStore.h"
@@ -143,9 +143,9 @@ struct Till {
     MemoryCredentialStore credentials;
     int stockOffset = 0;
     ProductProvider products;
-    PosController controller;
+    TillCatalogueView controller;
     CartProvider cart;
-    std::unique_ptr<TillGridModel> grid;
+    std::unique_ptr<TillCardsModel> grid;
     std::unique_ptr<CategoryStripModel> strip;
     QElapsedTimer clock;
     qint64 cpuStart = 0;
@@ -178,21 +178,21 @@ struct Till {
             lastCpuNanos = threadCpuNanos() - cpuStart;
         };
         QObject::connect(&products, &ProductProvider::changed, start);
-        QObject::connect(&controller, &PosController::changed, start);
+        QObject::connect(&controller, &TillCatalogueView::changed, start);
         QObject::connect(&cart, &CartProvider::changed, start);
-        grid = std::make_unique<TillGridModel>(&controller, &products, &cart);
+        grid = std::make_unique<TillCardsModel>(&controller, &products, &cart);
         if (withStrip)
             strip = std::make_unique<CategoryStripModel>(&controller, &products);
         // A view reads the roles of the cards it shows after every change.
         const auto readVisible = [this] {
             for (int row = 0; row < std::min(kVisibleCards, grid->rowCount()); ++row)
-                for (int role = TillGridModel::ProductIdRole; role <= TillGridModel::ProductRole; ++role)
+                for (int role = TillCardsModel::ProductIdRole; role <= TillCardsModel::ProductRole; ++role)
                     benchmark::DoNotOptimize(grid->data(grid->index(row), role));
         };
         QObject::connect(grid.get(), &QAbstractItemModel::modelReset, readVisible);
         QObject::connect(grid.get(), &QAbstractItemModel::rowsInserted, readVisible);
         QObject::connect(&products, &ProductProvider::changed, stop);
-        QObject::connect(&controller, &PosController::changed, stop);
+        QObject::connect(&controller, &TillCatalogueView::changed, stop);
         QObject::connect(&cart, &CartProvider::changed, stop);
     }
     ~Till()
@@ -237,7 +237,7 @@ BENCHMARK(BM_GridKeystroke)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kM
 void BM_TillRowsKeystroke(benchmark::State &state)
 {
     Till till(true);
-    TillRowsModel rows(till.grid.get());
+    TillDrawnRowsModel rows(till.grid.get());
     rows.setWidth(768);
     QCoreApplication::processEvents();
     const QStringList keys = {QStringLiteral("m"),     QStringLiteral("ma"),  QStringLiteral("mas"),
@@ -251,7 +251,7 @@ void BM_TillRowsKeystroke(benchmark::State &state)
         till.controller.setSearchQuery(keys[k]);
         QCoreApplication::processEvents();
         for (int r = 0; r < std::min(30, rows.rowCount()); ++r)
-            benchmark::DoNotOptimize(rows.data(rows.index(r), TillRowsModel::CardsRole));
+            benchmark::DoNotOptimize(rows.data(rows.index(r), TillDrawnRowsModel::CardsRole));
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
         k = (k + 1) % keys.size();
     }

@@ -1,7 +1,7 @@
 // The till lays out its product grid on every pass: filterProducts over the whole catalogue,
 // then groupProducts and getSortedCategories over the result. 20,000 products in 40
 // categories, one-letter search.
-#include "pos/PosController.h"
+#include "pos/TillCatalogueView.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -78,7 +78,7 @@ const QList<QJsonObject> &categoryRecords()
     return c;
 }
 
-void layout(PosController &controller, const QList<QJsonObject> &products)
+void layout(TillCatalogueView &controller, const QList<QJsonObject> &products)
 {
     const QList<PosProduct> visible = controller.filterProducts(products);
     const ProductGroups sections = controller.groupProducts(visible);
@@ -90,7 +90,7 @@ void layout(PosController &controller, const QList<QJsonObject> &products)
 // Steady state: layout passes over an unchanged catalogue and search (scrolling, cart changes).
 void BM_TillLayoutPass(benchmark::State &state)
 {
-    PosController controller;
+    TillCatalogueView controller;
     controller.setSearchQuery(QStringLiteral("a"));
     layout(controller, catalogue());
     for (auto _ : state)
@@ -101,7 +101,7 @@ BENCHMARK(BM_TillLayoutPass)->Unit(benchmark::kMillisecond)->Repetitions(10)->Re
 // The first pass after a keystroke: search, sections and order computed anew.
 void BM_TillLayoutAfterKeystroke(benchmark::State &state)
 {
-    PosController controller;
+    TillCatalogueView controller;
     layout(controller, catalogue());
     bool flip = false;
     for (auto _ : state) {
@@ -131,7 +131,7 @@ void BM_TillLayoutAfterPageAppended(benchmark::State &state)
 {
     const QList<QJsonObject> base = catalogue().mid(0, kProducts - 20);
     const QList<QJsonObject> page = catalogue().mid(kProducts - 20);
-    PosController controller;
+    TillCatalogueView controller;
     controller.setSearchQuery(QStringLiteral("a"));
     layout(controller, base);
     for (auto _ : state) {
@@ -155,7 +155,7 @@ void BM_TillLayoutAfterReload(benchmark::State &state)
     const bool changed = state.range(0) != 0;
     const QList<QJsonObject> a = deepCopy(catalogue(), false);
     const QList<QJsonObject> b = deepCopy(catalogue(), changed);
-    PosController controller;
+    TillCatalogueView controller;
     controller.setSearchQuery(QStringLiteral("a"));
     layout(controller, a);
     bool flip = false;

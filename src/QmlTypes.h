@@ -15,8 +15,6 @@
 #include "core/shell/DialogHost.h"
 #include "core/shell/MessageBar.h"
 #include "core/shell/Navigator.h"
-#include "pos/CartLinesModel.h"
-#include "pos/CategoryStripModel.h"
 #include "core/lists/CustomerListModel.h"
 #include "core/lists/DropdownOptionsModel.h"
 #include "core/lists/ListModelBase.h"
@@ -24,9 +22,6 @@
 #include "core/lists/OrderListModel.h"
 #include "core/lists/PurchaseOrderListModel.h"
 #include "core/lists/SupplierListModel.h"
-#include "pos/TillGridModel.h"
-#include "pos/CartProvider.h"
-#include "pos/PosController.h"
 #include <QtQml/qqml.h>
 
 struct AuthProviderForeign {
@@ -113,18 +108,6 @@ struct DialogHostForeign {
     QML_NAMED_ELEMENT(DialogHost)
     QML_UNCREATABLE("Reached through App")
 };
-struct CartProviderForeign {
-    Q_GADGET
-    QML_FOREIGN(CartProvider)
-    QML_NAMED_ELEMENT(CartProvider)
-    QML_UNCREATABLE("Reached through a screen model")
-};
-struct PosControllerForeign {
-    Q_GADGET
-    QML_FOREIGN(PosController)
-    QML_NAMED_ELEMENT(PosController)
-    QML_UNCREATABLE("Reached through a screen model")
-};
 struct ListModelBaseForeign {
     Q_GADGET
     QML_FOREIGN(ListModelBase)
@@ -159,24 +142,6 @@ struct NotificationListModelForeign {
     Q_GADGET
     QML_FOREIGN(NotificationListModel)
     QML_NAMED_ELEMENT(NotificationListModel)
-    QML_UNCREATABLE("Reached through a screen model")
-};
-struct CartLinesModelForeign {
-    Q_GADGET
-    QML_FOREIGN(CartLinesModel)
-    QML_NAMED_ELEMENT(CartLinesModel)
-    QML_UNCREATABLE("Reached through a screen model")
-};
-struct TillGridModelForeign {
-    Q_GADGET
-    QML_FOREIGN(TillGridModel)
-    QML_NAMED_ELEMENT(TillGridModel)
-    QML_UNCREATABLE("Reached through a screen model")
-};
-struct CategoryStripModelForeign {
-    Q_GADGET
-    QML_FOREIGN(CategoryStripModel)
-    QML_NAMED_ELEMENT(CategoryStripModel)
     QML_UNCREATABLE("Reached through a screen model")
 };
 struct DropdownOptionsModelForeign {

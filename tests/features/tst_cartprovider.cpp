@@ -1,7 +1,7 @@
 #include <QtTest>
 #include "errors/AppException.h"
 #include "pos/CartProvider.h"
-#include "pos/PosController.h"
+#include "pos/TillCatalogueView.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -330,8 +330,8 @@ private slots:
 
     void controllerNotifications()
     {
-        PosController c;
-        QSignalSpy spy(&c, &PosController::changed);
+        TillCatalogueView c;
+        QSignalSpy spy(&c, &TillCatalogueView::changed);
         c.setSearchQuery(" tea ");
         c.setSearchQuery(" tea ");
         QCOMPARE(c.searchQuery(), QStringLiteral(" tea "));
@@ -361,7 +361,7 @@ private slots:
                                                       R"({"_id":"x","name":"Broken","sku":7})",
                                                       R"({"_id":"3","name":"Green tea"})",
                                                       R"({"_id":"4","name":"Bun"})"});
-        PosController c;
+        TillCatalogueView c;
         c.setSearchQuery(query);
         QTEST(names(c.filterProducts(catalogue)), "found");
         // Asked again over the same list (the next layout pass): the same answer.
@@ -370,7 +370,7 @@ private slots:
 
     void derivedListsFollowTheirInputs()
     {
-        PosController c;
+        TillCatalogueView c;
         QList<QJsonObject> catalogue = records({R"({"_id":"1","name":"Tea","category":"Drinks"})"});
         const QList<QJsonObject> categories = records({R"({"name":"Drinks"})"});
         auto visible = c.filterProducts(catalogue);
@@ -391,7 +391,7 @@ private slots:
 
     void groupProducts()
     {
-        PosController c;
+        TillCatalogueView c;
         const QList<PosProduct> list{product("1", 1, 1, 18, "B"), product("2", 1, 1, 18, "A"),
                                      product("3", 1, 1, 18, "B")};
         const ProductGroups groups = c.groupProducts(list);
@@ -424,8 +424,8 @@ private slots:
         QList<PosProduct> products;
         for (const QString &category : productCategories)
             products.append(product(category, 1, 1, 18, category));
-        PosController c;
-        QSignalSpy spy(&c, &PosController::changed);
+        TillCatalogueView c;
+        QSignalSpy spy(&c, &TillCatalogueView::changed);
         QFETCH(QStringList, sections);
         QCOMPARE(c.getSortedCategories(products, categoryRecords), sections);
         // The first section is highlighted when nothing is, without a notification.

@@ -4,10 +4,10 @@
 #include "pos/CartLinesModel.h"
 #include "pos/CartProvider.h"
 #include "pos/CategoryStripModel.h"
-#include "pos/PosController.h"
-#include "pos/TillGridModel.h"
+#include "pos/TillCatalogueView.h"
+#include "pos/TillCardsModel.h"
 #include "pos/TillLayout.h"
-#include "pos/TillRowsModel.h"
+#include "pos/TillDrawnRowsModel.h"
 #include "providers/ProductProvider.h"
 #include "services/ApiService.h"
 #include <QJsonArray>
@@ -67,7 +67,7 @@ struct Till {
     ApiFixture api;
     QJsonArray pages[2];
     ProductProvider products;
-    PosController controller;
+    TillCatalogueView controller;
     CartProvider cart;
 
     explicit Till(QJsonArray firstPage = tillFirstPage()) : pages{firstPage, tillSecondPage()}
@@ -83,18 +83,18 @@ struct Till {
 };
 
 // The till's drawn rows as "T:Section" (title), "C:id,id" (cards), "~" (room at the end).
-QStringList drawnRows(const TillRowsModel &rows)
+QStringList drawnRows(const TillDrawnRowsModel &rows)
 {
     QStringList out;
     for (int r = 0; r < rows.rowCount(); ++r) {
         const QModelIndex at = rows.index(r);
-        switch (rows.data(at, TillRowsModel::KindRole).toInt()) {
-        case TillRowsModel::TitleRow:
-            out << "T:" + rows.data(at, TillRowsModel::CategoryRole).toString();
+        switch (rows.data(at, TillDrawnRowsModel::KindRole).toInt()) {
+        case TillDrawnRowsModel::TitleRow:
+            out << "T:" + rows.data(at, TillDrawnRowsModel::CategoryRole).toString();
             break;
-        case TillRowsModel::CardsRow: {
+        case TillDrawnRowsModel::CardsRow: {
             QStringList ids;
-            for (const QVariant &card : rows.data(at, TillRowsModel::CardsRole).toList())
+            for (const QVariant &card : rows.data(at, TillDrawnRowsModel::CardsRole).toList())
                 ids << card.toMap().value("productId").toString();
             out << "C:" + ids.join(',');
             break;
@@ -107,7 +107,7 @@ QStringList drawnRows(const TillRowsModel &rows)
 }
 
 // The grid's rows as "Section:id".
-QStringList gridRows(const TillGridModel &grid)
+QStringList gridRows(const TillCardsModel &grid)
 {
     QStringList out;
     for (int row = 0; row < grid.rowCount(); ++row)
@@ -116,7 +116,7 @@ QStringList gridRows(const TillGridModel &grid)
 }
 
 // The section roles agree with each other, with the sections and with the row lookups.
-void verifySections(const TillGridModel &grid)
+void verifySections(const TillCardsModel &grid)
 {
     QString category;
     int section = -1;
@@ -228,7 +228,7 @@ private slots:
     void gridSections()
     {
         Till till;
-        TillGridModel grid(&till.controller, &till.products, &till.cart);
+        TillCardsModel grid(&till.controller, &till.products, &till.cart);
         attachTester(&grid);
         QCOMPARE(grid.sections(), (QStringList{"Snacks", "Bakery", "Uncategorized"}));
         QCOMPARE(gridRows(grid),
@@ -253,10 +253,10 @@ private slots:
     void gridInsertsAnAppendedPage()
     {
         Till till;
-        TillGridModel grid(&till.controller, &till.products, &till.cart);
+        TillCardsModel grid(&till.controller, &till.products, &till.cart);
         attachTester(&grid);
         ChangeLog log(&grid);
-        QSignalSpy sections(&grid, &TillGridModel::sectionsChanged);
+        QSignalSpy sections(&grid, &TillCardsModel::sectionsChanged);
 
         await(till.products.fetchProducts());
         // Drinks opens the grid, Apples follows Snacks, and each section gets its new product
@@ -272,7 +272,7 @@ private slots:
         // Under a search, only the matching products of a page come in.
         Till searched;
         searched.controller.setSearchQuery("item 2");
-        TillGridModel narrow(&searched.controller, &searched.products);
+        TillCardsModel narrow(&searched.controller, &searched.products);
         attachTester(&narrow);
         ChangeLog narrowLog(&narrow);
         QCOMPARE(gridRows(narrow), QStringList{"Uncategorized:p2"});
@@ -301,7 +301,7 @@ private slots:
         QFETCH(QString, query);
         QFETCH(QStringList, rows);
         Till till;
-        TillGridModel grid(&till.controller, &till.products);
+        TillCardsModel grid(&till.controller, &till.products);
         CategoryStripModel strip(&till.controller, &till.products);
         attachTester(&grid);
         attachTester(&strip);
@@ -334,7 +334,7 @@ private slots:
         QJsonObject saved = tillProduct(5, "Bakery");
         saved.insert("stock", 12);
         till.api.server.on("PUT", "/api/products/p5", Response::json(200, json(saved)));
-        TillGridModel grid(&till.controller, &till.products, &till.cart);
+        TillCardsModel grid(&till.controller, &till.products, &till.cart);
         attachTester(&grid);
         ChangeLog log(&grid);
         QCOMPARE(value(grid, 0, "productId").toString(), QStringLiteral("p0"));
@@ -370,8 +370,8 @@ private slots:
     void gridFollowsRefreshAndGoneHolders()
     {
         Till till;
-        auto *controller = new PosController;
-        TillGridModel grid(controller, &till.products);
+        auto *controller = new TillCatalogueView;
+        TillCardsModel grid(controller, &till.products);
         attachTester(&grid);
         ChangeLog log(&grid);
 
@@ -389,7 +389,7 @@ private slots:
     void gridResetsWhenRowsReorderOrScatter()
     {
         Till till;
-        TillGridModel grid(&till.controller, &till.products);
+        TillCardsModel grid(&till.controller, &till.products);
         attachTester(&grid);
         ChangeLog log(&grid);
 
@@ -412,7 +412,7 @@ private slots:
                 teas << QString("Snacks:p%1").arg(i);
         }
         Till big(alternating);
-        TillGridModel bigGrid(&big.controller, &big.products);
+        TillCardsModel bigGrid(&big.controller, &big.products);
         attachTester(&bigGrid);
         ChangeLog bigLog(&bigGrid);
         big.controller.setSearchQuery("tea");
@@ -455,12 +455,12 @@ private slots:
     void tillRowsFollowPagesSearchCartAndWidth()
     {
         Till till;
-        TillGridModel grid(&till.controller, &till.products, &till.cart);
-        TillRowsModel rows(&grid);
+        TillCardsModel grid(&till.controller, &till.products, &till.cart);
+        TillDrawnRowsModel rows(&grid);
         attachTester(&rows);
         rows.setWidth(400); // 4 columns
         const auto fresh = [&] {
-            TillRowsModel other(&grid);
+            TillDrawnRowsModel other(&grid);
             other.setWidth(rows.width());
             return drawnRows(other);
         };
@@ -470,8 +470,8 @@ private slots:
         QCOMPARE(drawnRows(rows).last(), QStringLiteral("~"));
         QCOMPARE(rows.rowOfCategory("Bakery"), 4);
         QCOMPARE(rows.categoryOfRow(2), QStringLiteral("Snacks"));
-        QCOMPARE(rows.data(rows.index(3), TillRowsModel::RowHeightRole).toDouble(), rows.cardHeight() + 16);
-        QCOMPARE(rows.data(rows.index(2), TillRowsModel::RowHeightRole).toDouble(), rows.cardHeight() + 6);
+        QCOMPARE(rows.data(rows.index(3), TillDrawnRowsModel::RowHeightRole).toDouble(), rows.cardHeight() + 16);
+        QCOMPARE(rows.data(rows.index(2), TillDrawnRowsModel::RowHeightRole).toDouble(), rows.cardHeight() + 6);
 
         ChangeLog log(&rows);
         await(till.products.fetchProducts()); // new sections and a card more in others
@@ -480,10 +480,10 @@ private slots:
 
         // Adding to the cart refreshes only the row of that card.
         const QModelIndex second = rows.index(rows.rowOfCategory("Snacks") + 1);
-        const QString id = rows.data(second, TillRowsModel::CardsRole).toList().first().toMap().value("productId").toString();
+        const QString id = rows.data(second, TillDrawnRowsModel::CardsRole).toList().first().toMap().value("productId").toString();
         QVERIFY(till.cart.addItem(grid.productAt(grid.firstRowOfCategory("Snacks"))).isEmpty());
         QCOMPARE(log.take(), (QStringList{QString("change %1-%1").arg(second.row())}));
-        QCOMPARE(rows.data(second, TillRowsModel::CardsRole).toList().first().toMap().value("inCart").toInt(), 1);
+        QCOMPARE(rows.data(second, TillDrawnRowsModel::CardsRole).toList().first().toMap().value("inCart").toInt(), 1);
         QCOMPARE(id, grid.productAt(grid.firstRowOfCategory("Snacks")).id());
 
         till.controller.setSearchQuery("item 1");

@@ -5,7 +5,7 @@
 #include "errors/AppException.h"
 #include "models/PosModels.h"
 #include "models/ProductRecord.h"
-#include "pos/PosController.h"
+#include "pos/TillCatalogueView.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString next = ProductRecord::nextProductCode(records);
     FUZZ_CHECK(!next.isEmpty());
 
-    PosController till;
+    TillCatalogueView till;
     const QList<PosProduct> products = till.convertProducts(records);
     FUZZ_CHECK(products.size() <= records.size());
     till.groupProducts(products);

@@ -79,6 +79,9 @@ void PurchasingScreens::purchaseOrdersByKeyboard()
     // 2: the "Pending" chip.
     app.key(Qt::Key_2);
     QTRY_VERIFY(app.server.last().query.endsWith("status=pending"));
+    // The pending orders are in before Enter (on a busy machine the answer may come late).
+    QObject *screen = app.item("PurchaseOrderListScreen")->property("model").value<QObject *>();
+    QTRY_VERIFY(!screen->property("loading").toBool());
 
     // Enter opens the order; Ctrl+R the receive dialog with its field focused; Escape closes it.
     QTRY_COMPARE(app.item("purchaseOrderList")->property("count").toInt(), 1);

@@ -16,7 +16,7 @@
 #include "providers/SupplierProvider.h"
 #include "shell/DialogHost.h"
 #include "pos/CartProvider.h"
-#include "pos/PosController.h"
+#include "pos/TillCatalogueView.h"
 #include "shell/DialogHost.h"
 #include "shell/MessageBar.h"
 #include "shell/Navigator.h"
@@ -393,7 +393,7 @@ void Startup::screenModelsDeclaredInQmlAreWiredAndDieWithTheirPage()
     QVERIFY(till->grid());
     QVERIFY(till->categories());
     QPointer<CartProvider> cart = till->cart();
-    QPointer<PosController> controller = till->controller();
+    QPointer<TillCatalogueView> controller = till->controller();
     auto *login = page->property("login").value<LoginScreenModel *>();
     QVERIFY(login);
     login->openRegister();

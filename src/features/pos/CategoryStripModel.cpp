@@ -3,7 +3,7 @@
 #include "models/ProductRecord.h"
 #include "services/ApiService.h"
 
-CategoryStripModel::CategoryStripModel(PosController *controller, ProductProvider *products, QObject *parent)
+CategoryStripModel::CategoryStripModel(TillCatalogueView *controller, ProductProvider *products, QObject *parent)
     : ListModelBase(parent), m_controller(controller), m_products(products)
 {
     follow(controller, &CategoryStripModel::refresh);

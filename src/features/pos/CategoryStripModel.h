@@ -3,11 +3,11 @@
 
 #include <QJsonObject>
 
-class PosController;
+class TillCatalogueView;
 class ProductProvider;
 
 // The till's category strip: one entry per section of the grid, in the same order, with the
-// section's picture and size. Highlighting follows PosController.selectedCategory through
+// section's picture and size. Highlighting follows TillCatalogueView.selectedCategory through
 // dataChanged of the two entries concerned; the list itself changes only with the sections.
 class CategoryStripModel : public ListModelBase {
     Q_OBJECT
@@ -20,7 +20,7 @@ public:
     };
     Q_ENUM(Role)
 
-    CategoryStripModel(PosController *controller, ProductProvider *products, QObject *parent = nullptr);
+    CategoryStripModel(TillCatalogueView *controller, ProductProvider *products, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -39,7 +39,7 @@ private:
     };
     void refresh();
 
-    QPointer<PosController> m_controller;
+    QPointer<TillCatalogueView> m_controller;
     QPointer<ProductProvider> m_products;
     bool m_built = false;
     QList<QJsonObject> m_records;

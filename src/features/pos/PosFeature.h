@@ -1,7 +1,12 @@
 #pragma once
 #include "PosScreenModel.h"
 #include "PosDialogs.h"
-#include "pos/TillRowsModel.h"
+#include "pos/CartLinesModel.h"
+#include "pos/CartProvider.h"
+#include "pos/CategoryStripModel.h"
+#include "pos/TillCardsModel.h"
+#include "pos/TillCatalogueView.h"
+#include "pos/TillDrawnRowsModel.h"
 #include "pos/SaleReceipt.h"
 #include <QtQml/qqml.h>
 
@@ -54,10 +59,10 @@ struct PosReceiptModelForeign {
     QML_NAMED_ELEMENT(PosReceiptModel)
     QML_UNCREATABLE("Made by the till")
 };
-struct TillRowsModelForeign {
+struct TillDrawnRowsModelForeign {
     Q_GADGET
-    QML_FOREIGN(TillRowsModel)
-    QML_NAMED_ELEMENT(TillRowsModel)
+    QML_FOREIGN(TillDrawnRowsModel)
+    QML_NAMED_ELEMENT(TillDrawnRowsModel)
     QML_UNCREATABLE("Made by the till")
 };
 struct ReceiptForeign {
@@ -70,3 +75,33 @@ Q_NAMESPACE
 QML_FOREIGN_NAMESPACE(SaleReceipt::RowStyle)
 QML_NAMED_ELEMENT(ReceiptRow)
 }
+struct CartLinesModelForeign {
+    Q_GADGET
+    QML_FOREIGN(CartLinesModel)
+    QML_NAMED_ELEMENT(CartLinesModel)
+    QML_UNCREATABLE("Reached through a screen model")
+};
+struct CategoryStripModelForeign {
+    Q_GADGET
+    QML_FOREIGN(CategoryStripModel)
+    QML_NAMED_ELEMENT(CategoryStripModel)
+    QML_UNCREATABLE("Reached through a screen model")
+};
+struct TillCardsModelForeign {
+    Q_GADGET
+    QML_FOREIGN(TillCardsModel)
+    QML_NAMED_ELEMENT(TillCardsModel)
+    QML_UNCREATABLE("Reached through a screen model")
+};
+struct CartProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(CartProvider)
+    QML_NAMED_ELEMENT(CartProvider)
+    QML_UNCREATABLE("Reached through a screen model")
+};
+struct TillCatalogueViewForeign {
+    Q_GADGET
+    QML_FOREIGN(TillCatalogueView)
+    QML_NAMED_ELEMENT(TillCatalogueView)
+    QML_UNCREATABLE("Reached through a screen model")
+};

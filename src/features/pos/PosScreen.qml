@@ -228,7 +228,7 @@ Page {
                         width: grid.width
                         height: rowHeight
                         Text {
-                            visible: row.kind === TillRowsModel.TitleRow
+                            visible: row.kind === TillDrawnRowsModel.TitleRow
                             anchors.left: parent.left; anchors.leftMargin: 12
                             anchors.verticalCenter: parent.verticalCenter
                             text: row.category
@@ -236,11 +236,11 @@ Page {
                             color: AppTheme.primary
                         }
                         Row {
-                            visible: row.kind === TillRowsModel.CardsRow
+                            visible: row.kind === TillDrawnRowsModel.CardsRow
                             x: 8
                             spacing: 6
                             Repeater {
-                                model: row.kind === TillRowsModel.CardsRow ? row.cards : []
+                                model: row.kind === TillDrawnRowsModel.CardsRow ? row.cards : []
                                 PosProductCard {
                                     required property var modelData
                                     card: modelData

@@ -5,9 +5,9 @@
 #include "format/Formatters.h"
 #include "pos/CartLinesModel.h"
 #include "pos/CategoryStripModel.h"
-#include "pos/TillGridModel.h"
+#include "pos/TillCardsModel.h"
 #include "pos/TillLayout.h"
-#include "pos/TillRowsModel.h"
+#include "pos/TillDrawnRowsModel.h"
 #include "models/JsonRead.h"
 #include "models/ProductRecord.h"
 #include "models/SaleOrderRecord.h"
@@ -18,7 +18,7 @@
 #include "pos/CartProvider.h"
 #include "providers/CustomerProvider.h"
 #include "providers/OrderProvider.h"
-#include "pos/PosController.h"
+#include "pos/TillCatalogueView.h"
 #include "providers/ProductProvider.h"
 #include "services/OrderedJson.h"
 #include "pos/TillDialogs.h"
@@ -60,7 +60,7 @@ private:
 };
 
 PosScreenModel::PosScreenModel(QObject *parent)
-    : ScreenModel(parent), m_cart(new CartProvider(this)), m_controller(new PosController(this)),
+    : ScreenModel(parent), m_cart(new CartProvider(this)), m_controller(new TillCatalogueView(this)),
       m_cartLines(new CartLinesModel(m_cart, this))
 {
     connect(m_cart, &CartProvider::changed, this, [this] {
@@ -85,8 +85,8 @@ void PosScreenModel::setProducts(ProductProvider *products)
     delete m_grid;
     delete m_categories;
     m_products = products;
-    m_grid = new TillGridModel(m_controller, products, m_cart, this);
-    m_rows = new TillRowsModel(m_grid, this);
+    m_grid = new TillCardsModel(m_controller, products, m_cart, this);
+    m_rows = new TillDrawnRowsModel(m_grid, this);
     m_categories = new CategoryStripModel(m_controller, products, this);
     emit changed();
 }

@@ -19,17 +19,17 @@ class TillDialogs;
 class MessageBar;
 class Navigator;
 class OrderProvider;
-class PosController;
+class TillCatalogueView;
 class ProductProvider;
-class TillGridModel;
-class TillRowsModel;
+class TillCardsModel;
+class TillDrawnRowsModel;
 class UrlLauncher;
 Q_MOC_INCLUDE("pos/CartLinesModel.h")
 Q_MOC_INCLUDE("pos/CategoryStripModel.h")
-Q_MOC_INCLUDE("pos/TillGridModel.h")
-Q_MOC_INCLUDE("pos/TillRowsModel.h")
+Q_MOC_INCLUDE("pos/TillCardsModel.h")
+Q_MOC_INCLUDE("pos/TillDrawnRowsModel.h")
 Q_MOC_INCLUDE("pos/CartProvider.h")
-Q_MOC_INCLUDE("pos/PosController.h")
+Q_MOC_INCLUDE("pos/TillCatalogueView.h")
 Q_MOC_INCLUDE("providers/ProductProvider.h")
 
 // The till's screen model. The cart and the till controller live only while the till is open:
@@ -39,9 +39,9 @@ Q_MOC_INCLUDE("providers/ProductProvider.h")
 class PosScreenModel : public ScreenModel {
     Q_OBJECT
     Q_PROPERTY(CartProvider *cart READ cart CONSTANT)
-    Q_PROPERTY(PosController *controller READ controller CONSTANT)
-    Q_PROPERTY(TillGridModel *grid READ grid NOTIFY changed)
-    Q_PROPERTY(TillRowsModel *rows READ rows NOTIFY changed)
+    Q_PROPERTY(TillCatalogueView *controller READ controller CONSTANT)
+    Q_PROPERTY(TillCardsModel *grid READ grid NOTIFY changed)
+    Q_PROPERTY(TillDrawnRowsModel *rows READ rows NOTIFY changed)
     Q_PROPERTY(CategoryStripModel *categories READ categories NOTIFY changed)
     Q_PROPERTY(CartLinesModel *cartLines READ cartLines CONSTANT)
     Q_PROPERTY(ProductProvider *products READ products NOTIFY changed)
@@ -62,9 +62,9 @@ public:
     void setPrinting(ReceiptPrinter::Settings printing) { m_printing = std::move(printing); }
 
     CartProvider *cart() const { return m_cart; }
-    PosController *controller() const { return m_controller; }
-    TillGridModel *grid() const { return m_grid; }
-    TillRowsModel *rows() const { return m_rows; }
+    TillCatalogueView *controller() const { return m_controller; }
+    TillCardsModel *grid() const { return m_grid; }
+    TillDrawnRowsModel *rows() const { return m_rows; }
     CategoryStripModel *categories() const { return m_categories; }
     CartLinesModel *cartLines() const { return m_cartLines; }
     ProductProvider *products() const;
@@ -143,10 +143,10 @@ private:
     void setBusy(bool busy);
 
     CartProvider *m_cart;
-    PosController *m_controller;
+    TillCatalogueView *m_controller;
     CartLinesModel *m_cartLines;
-    TillGridModel *m_grid = nullptr;
-    TillRowsModel *m_rows = nullptr;
+    TillCardsModel *m_grid = nullptr;
+    TillDrawnRowsModel *m_rows = nullptr;
     CategoryStripModel *m_categories = nullptr;
     QPointer<ProductProvider> m_products;
     QPointer<CustomerProvider> m_customers;

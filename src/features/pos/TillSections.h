@@ -1,8 +1,8 @@
 #pragma once
-#include "pos/PosController.h"
+#include "pos/TillCatalogueView.h"
 #include "providers/ProductProvider.h"
 
-// What the till shows of the catalogue right now, as PosController derives it: the products
+// What the till shows of the catalogue right now, as TillCatalogueView derives it: the products
 // that match the search, grouped by category, and the order of the sections. The controller
 // remembers each step for unchanged inputs, so the grid and the category strip share the work.
 struct TillSections {
@@ -10,7 +10,7 @@ struct TillSections {
     ProductGroups groups;
     QStringList order;
 
-    static TillSections of(PosController &controller, const ProductProvider &products)
+    static TillSections of(TillCatalogueView &controller, const ProductProvider &products)
     {
         TillSections s;
         s.visible = controller.filterProducts(products.products());

@@ -1,4 +1,4 @@
-#include "pos/TillGridModel.h"
+#include "pos/TillCardsModel.h"
 #include "format/Amounts.h"
 #include "pos/TillSections.h"
 #include "models/ProductRecord.h"
@@ -28,26 +28,26 @@ bool keepsProducts(const QList<PosProduct> &before, const QList<PosProduct> &now
     return true;
 }
 
-const QList<int> kCartRoles = {TillGridModel::InCartRole, TillGridModel::RemainingRole,
-                               TillGridModel::OutOfStockRole, TillGridModel::LowRemainingRole};
+const QList<int> kCartRoles = {TillCardsModel::InCartRole, TillCardsModel::RemainingRole,
+                               TillCardsModel::OutOfStockRole, TillCardsModel::LowRemainingRole};
 } // namespace
 
-TillGridModel::TillGridModel(PosController *controller, ProductProvider *products, CartProvider *cart, QObject *parent)
+TillCardsModel::TillCardsModel(TillCatalogueView *controller, ProductProvider *products, CartProvider *cart, QObject *parent)
     : ListModelBase(parent), m_controller(controller), m_products(products), m_cart(cart)
 {
-    follow(controller, &TillGridModel::refresh);
-    follow(products, &TillGridModel::refresh);
-    follow(cart, &TillGridModel::refreshCart);
+    follow(controller, &TillCardsModel::refresh);
+    follow(products, &TillCardsModel::refresh);
+    follow(cart, &TillCardsModel::refreshCart);
     refreshCart();
     refresh();
 }
 
-int TillGridModel::rowCount(const QModelIndex &parent) const
+int TillCardsModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());
 }
 
-QVariant TillGridModel::data(const QModelIndex &index, int role) const
+QVariant TillCardsModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
@@ -89,7 +89,7 @@ QVariant TillGridModel::data(const QModelIndex &index, int role) const
     return {};
 }
 
-QHash<int, QByteArray> TillGridModel::roleNames() const
+QHash<int, QByteArray> TillCardsModel::roleNames() const
 {
     return {
         {ProductIdRole, "productId"},
@@ -110,32 +110,32 @@ QHash<int, QByteArray> TillGridModel::roleNames() const
     };
 }
 
-int TillGridModel::firstRowOfCategory(const QString &category) const
+int TillCardsModel::firstRowOfCategory(const QString &category) const
 {
     const qsizetype section = m_sections.indexOf(category);
     return section < 0 ? -1 : m_sectionStarts[section];
 }
 
-QString TillGridModel::categoryOfRow(int row) const
+QString TillCardsModel::categoryOfRow(int row) const
 {
     if (row < 0 || row >= m_rows.size())
         return {};
     return m_rows[row].product.category();
 }
 
-int TillGridModel::sectionRowCount(int section) const
+int TillCardsModel::sectionRowCount(int section) const
 {
     if (section < 0 || section >= m_sections.size())
         return 0;
     return m_sectionStarts[section + 1] - m_sectionStarts[section];
 }
 
-PosProduct TillGridModel::productAt(int row) const
+PosProduct TillCardsModel::productAt(int row) const
 {
     return row >= 0 && row < m_rows.size() ? m_rows[row].product : PosProduct();
 }
 
-void TillGridModel::refresh()
+void TillCardsModel::refresh()
 {
     if (!m_controller || !m_products) {
         if (!m_rows.isEmpty()) {
@@ -215,7 +215,7 @@ void TillGridModel::refresh()
         emit sectionsChanged();
 }
 
-bool TillGridModel::insertRowsOf(const QList<TillGridRow> &next)
+bool TillCardsModel::insertRowsOf(const QList<TillGridRow> &next)
 {
     // Each kept row must meet its product again in order; what lies between is new.
     QList<QPair<int, int>> ranges; // first row in `next`, count
@@ -245,7 +245,7 @@ bool TillGridModel::insertRowsOf(const QList<TillGridRow> &next)
     return true;
 }
 
-bool TillGridModel::removeRowsOf(const QList<TillGridRow> &next)
+bool TillCardsModel::removeRowsOf(const QList<TillGridRow> &next)
 {
     // Each new row must be an old one, in order; the old rows it skips are gone.
     QList<QPair<int, int>> ranges; // first row in m_rows, count
@@ -275,7 +275,7 @@ bool TillGridModel::removeRowsOf(const QList<TillGridRow> &next)
     return true;
 }
 
-void TillGridModel::emitChangedRows(const QList<TillGridRow> &next)
+void TillCardsModel::emitChangedRows(const QList<TillGridRow> &next)
 {
     // Rows whose product was converted anew, or that moved within or between sections.
     const qsizetype n = next.size();
@@ -296,7 +296,7 @@ void TillGridModel::emitChangedRows(const QList<TillGridRow> &next)
         emit dataChanged(index(int(firstChanged)), index(int(lastChanged)));
 }
 
-void TillGridModel::setSections(const QStringList &names, const QList<int> &starts)
+void TillCardsModel::setSections(const QStringList &names, const QList<int> &starts)
 {
     m_sectionStarts = starts;
     if (names == m_sections)
@@ -305,7 +305,7 @@ void TillGridModel::setSections(const QStringList &names, const QList<int> &star
     emit sectionsChanged();
 }
 
-void TillGridModel::refreshCart()
+void TillCardsModel::refreshCart()
 {
     QHash<QString, qint64> next;
     if (m_cart) {

@@ -1,4 +1,4 @@
-#include "pos/PosController.h"
+#include "pos/TillCatalogueView.h"
 
 #include <QDebug>
 #include <QSet>
@@ -44,15 +44,15 @@ void ProductGroups::append(const QString &category, const PosProduct &product)
     m_groups[*it].products.append(product);
 }
 
-PosController::PosController(QObject *parent) : QObject(parent) {}
+TillCatalogueView::TillCatalogueView(QObject *parent) : QObject(parent) {}
 
-void PosController::setSearchQuery(const QString &text)
+void TillCatalogueView::setSearchQuery(const QString &text)
 {
     m_searchQuery = text;
     emit changed();
 }
 
-void PosController::setSelectedCategory(const QString &name)
+void TillCatalogueView::setSelectedCategory(const QString &name)
 {
     if (name == m_selectedCategory)
         return;
@@ -60,7 +60,7 @@ void PosController::setSelectedCategory(const QString &name)
     emit changed();
 }
 
-bool PosController::SearchKeys::matches(const QString &q) const
+bool TillCatalogueView::SearchKeys::matches(const QString &q) const
 {
     if (!q.contains(QChar(0)))
         return joined.contains(q);
@@ -70,7 +70,7 @@ bool PosController::SearchKeys::matches(const QString &q) const
         || all.mid(nameLength + codeLength + 2).contains(q);
 }
 
-void PosController::ensureConverted(const QList<QJsonObject> &records)
+void TillCatalogueView::ensureConverted(const QList<QJsonObject> &records)
 {
     if (m_hasConversion && sameList(records, m_convertedFrom))
         return;
@@ -140,13 +140,13 @@ void PosController::ensureConverted(const QList<QJsonObject> &records)
     m_hasFiltered = false;
 }
 
-QList<PosProduct> PosController::convertProducts(const QList<QJsonObject> &records)
+QList<PosProduct> TillCatalogueView::convertProducts(const QList<QJsonObject> &records)
 {
     ensureConverted(records);
     return m_converted;
 }
 
-QList<PosProduct> PosController::filterProducts(const QList<QJsonObject> &records)
+QList<PosProduct> TillCatalogueView::filterProducts(const QList<QJsonObject> &records)
 {
     ensureConverted(records);
     if (m_searchQuery.isEmpty())
@@ -187,7 +187,7 @@ QList<PosProduct> PosController::filterProducts(const QList<QJsonObject> &record
     return out;
 }
 
-const QList<int> *PosController::categoryIdsOf(const QList<PosProduct> &products) const
+const QList<int> *TillCatalogueView::categoryIdsOf(const QList<PosProduct> &products) const
 {
     if (m_hasConversion && sameList(products, m_converted))
         return &m_convertedCategoryIds;
@@ -196,7 +196,7 @@ const QList<int> *PosController::categoryIdsOf(const QList<PosProduct> &products
     return nullptr;
 }
 
-ProductGroups PosController::groupProducts(const QList<PosProduct> &products)
+ProductGroups TillCatalogueView::groupProducts(const QList<PosProduct> &products)
 {
     if (m_hasGroups && sameList(products, m_groupedFrom))
         return m_groups;
@@ -223,7 +223,7 @@ ProductGroups PosController::groupProducts(const QList<PosProduct> &products)
     return groups;
 }
 
-QSet<QString> PosController::categoriesOf(const QList<PosProduct> &products)
+QSet<QString> TillCatalogueView::categoriesOf(const QList<PosProduct> &products)
 {
     QSet<QString> out;
     if (m_hasGroups && sameList(products, m_groupedFrom)) {
@@ -236,7 +236,7 @@ QSet<QString> PosController::categoriesOf(const QList<PosProduct> &products)
     return out;
 }
 
-QStringList PosController::getSortedCategories(const QList<PosProduct> &products,
+QStringList TillCatalogueView::getSortedCategories(const QList<PosProduct> &products,
                                                const QList<QJsonObject> &categoryRecords)
 {
     if (!m_hasSorted || !sameList(products, m_sortedFrom) || !sameList(categoryRecords, m_sortedCategoryRecords)) {

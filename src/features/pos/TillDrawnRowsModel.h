@@ -3,14 +3,14 @@
 #include <QPointer>
 #include <QStringList>
 
-class TillGridModel;
+class TillCardsModel;
 
 // The till's grid as the rows a list view draws: for each section its title, then its cards a
 // row at a time (as many as the width allows), and room at the end. It follows the product
 // grid: a page that adds cards to a section inserts rows after that section's last one or
 // refreshes that row, a new section inserts its rows, and a cart change refreshes the rows of
 // the cards concerned; only a new width (other columns) lays everything out again.
-class TillRowsModel : public ListModelBase {
+class TillDrawnRowsModel : public ListModelBase {
     Q_OBJECT
     Q_PROPERTY(double width READ width WRITE setWidth NOTIFY layoutChanged)
     Q_PROPERTY(int columns READ columns NOTIFY layoutChanged)
@@ -28,7 +28,7 @@ public:
     };
     Q_ENUM(Role)
 
-    explicit TillRowsModel(TillGridModel *grid, QObject *parent = nullptr);
+    explicit TillDrawnRowsModel(TillCardsModel *grid, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -72,7 +72,7 @@ private:
     void indexSections();
     double rowHeight(const Row &row) const;
 
-    QPointer<TillGridModel> m_grid;
+    QPointer<TillCardsModel> m_grid;
     double m_width = 0;
     int m_columns = 0;
     QList<Row> m_rows;             // blocks' rows end to end, then the tail

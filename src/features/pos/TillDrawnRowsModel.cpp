@@ -1,22 +1,22 @@
-#include "pos/TillRowsModel.h"
-#include "pos/TillGridModel.h"
+#include "pos/TillDrawnRowsModel.h"
+#include "pos/TillCardsModel.h"
 #include "pos/TillLayout.h"
 #include <QSet>
 
 namespace {
-const QList<int> kCartRoles = {TillGridModel::InCartRole, TillGridModel::RemainingRole,
-                               TillGridModel::OutOfStockRole, TillGridModel::LowRemainingRole};
+const QList<int> kCartRoles = {TillCardsModel::InCartRole, TillCardsModel::RemainingRole,
+                               TillCardsModel::OutOfStockRole, TillCardsModel::LowRemainingRole};
 }
 
-TillRowsModel::TillRowsModel(TillGridModel *grid, QObject *parent) : ListModelBase(parent), m_grid(grid)
+TillDrawnRowsModel::TillDrawnRowsModel(TillCardsModel *grid, QObject *parent) : ListModelBase(parent), m_grid(grid)
 {
     if (grid) {
         // A new page arrives as many ranged inserts and a refresh: the rows are worked out
         // once, after the last of them.
-        connect(grid, &QAbstractItemModel::rowsInserted, this, &TillRowsModel::scheduleRebuild);
-        connect(grid, &QAbstractItemModel::rowsRemoved, this, &TillRowsModel::scheduleRebuild);
-        connect(grid, &QAbstractItemModel::modelReset, this, &TillRowsModel::scheduleRebuild);
-        connect(grid, &QAbstractItemModel::layoutChanged, this, &TillRowsModel::scheduleRebuild);
+        connect(grid, &QAbstractItemModel::rowsInserted, this, &TillDrawnRowsModel::scheduleRebuild);
+        connect(grid, &QAbstractItemModel::rowsRemoved, this, &TillDrawnRowsModel::scheduleRebuild);
+        connect(grid, &QAbstractItemModel::modelReset, this, &TillDrawnRowsModel::scheduleRebuild);
+        connect(grid, &QAbstractItemModel::layoutChanged, this, &TillDrawnRowsModel::scheduleRebuild);
         connect(grid, &QAbstractItemModel::dataChanged, this,
                 [this](const QModelIndex &from, const QModelIndex &to, const QList<int> &roles) {
                     bool cartOnly = !roles.isEmpty();
@@ -29,19 +29,19 @@ TillRowsModel::TillRowsModel(TillGridModel *grid, QObject *parent) : ListModelBa
                     else
                         scheduleRebuild();
                 });
-        connect(grid, &QObject::destroyed, this, &TillRowsModel::rebuild);
+        connect(grid, &QObject::destroyed, this, &TillDrawnRowsModel::rebuild);
         connect(grid, &ListModelBase::loadingChanged, this, [this] { setLoading(m_grid && m_grid->loading()); });
     }
     m_columns = TillLayout::columns(m_width);
     rebuild();
 }
 
-int TillRowsModel::rowCount(const QModelIndex &parent) const
+int TillDrawnRowsModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());
 }
 
-QHash<int, QByteArray> TillRowsModel::roleNames() const
+QHash<int, QByteArray> TillDrawnRowsModel::roleNames() const
 {
     return {{KindRole, "kind"},
             {CategoryRole, "category"},
@@ -50,7 +50,7 @@ QHash<int, QByteArray> TillRowsModel::roleNames() const
             {LastInSectionRole, "lastInSection"}};
 }
 
-QVariant TillRowsModel::data(const QModelIndex &index, int role) const
+QVariant TillDrawnRowsModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
@@ -73,7 +73,7 @@ QVariant TillRowsModel::data(const QModelIndex &index, int role) const
             const QModelIndex at = m_grid->index(row.firstGridRow + k);
             QVariantMap card;
             for (auto it = names.begin(); it != names.end(); ++it)
-                if (it.key() != TillGridModel::ProductRole)
+                if (it.key() != TillCardsModel::ProductRole)
                     card.insert(QString::fromLatin1(it.value()), m_grid->data(at, it.key()));
             card.insert(QStringLiteral("gridRow"), row.firstGridRow + k);
             cards.append(card);
@@ -84,7 +84,7 @@ QVariant TillRowsModel::data(const QModelIndex &index, int role) const
     return {};
 }
 
-void TillRowsModel::setWidth(double width)
+void TillDrawnRowsModel::setWidth(double width)
 {
     if (qFuzzyCompare(width + 1, m_width + 1))
         return;
@@ -97,22 +97,22 @@ void TillRowsModel::setWidth(double width)
     emit layoutChanged();
 }
 
-int TillRowsModel::columns() const
+int TillDrawnRowsModel::columns() const
 {
     return m_columns;
 }
 
-double TillRowsModel::cardWidth() const
+double TillDrawnRowsModel::cardWidth() const
 {
     return TillLayout::cardWidth(m_width);
 }
 
-double TillRowsModel::cardHeight() const
+double TillDrawnRowsModel::cardHeight() const
 {
     return TillLayout::cardHeight(m_width);
 }
 
-double TillRowsModel::rowHeight(const Row &row) const
+double TillDrawnRowsModel::rowHeight(const Row &row) const
 {
     switch (row.kind) {
     case TitleRow:
@@ -125,7 +125,7 @@ double TillRowsModel::rowHeight(const Row &row) const
     return 0;
 }
 
-int TillRowsModel::rowOfCategory(const QString &category) const
+int TillDrawnRowsModel::rowOfCategory(const QString &category) const
 {
     if (!m_grid)
         return -1;
@@ -133,12 +133,12 @@ int TillRowsModel::rowOfCategory(const QString &category) const
     return s < 0 ? -1 : m_sectionTitleRow.value(s, -1);
 }
 
-QString TillRowsModel::categoryOfRow(int row) const
+QString TillDrawnRowsModel::categoryOfRow(int row) const
 {
     return row >= 0 && row < m_rows.size() ? m_rows[row].category : QString();
 }
 
-QList<TillRowsModel::Block> TillRowsModel::blocksOfGrid() const
+QList<TillDrawnRowsModel::Block> TillDrawnRowsModel::blocksOfGrid() const
 {
     QList<Block> blocks;
     if (!m_grid)
@@ -153,7 +153,7 @@ QList<TillRowsModel::Block> TillRowsModel::blocksOfGrid() const
         for (int k = 0; k < count; k += c) {
             Row row{CardsRow, sections[s], s, first + k, qMin(c, count - k), {}, k + c >= count};
             for (int i = 0; i < row.cardCount; ++i)
-                row.ids.append(m_grid->data(m_grid->index(row.firstGridRow + i), TillGridModel::ProductIdRole).toString());
+                row.ids.append(m_grid->data(m_grid->index(row.firstGridRow + i), TillCardsModel::ProductIdRole).toString());
             block.rows.append(row);
         }
         blocks.append(block);
@@ -162,7 +162,7 @@ QList<TillRowsModel::Block> TillRowsModel::blocksOfGrid() const
     return blocks;
 }
 
-void TillRowsModel::relayout()
+void TillDrawnRowsModel::relayout()
 {
     m_rebuildPending = false;
     beginResetModel();
@@ -175,15 +175,15 @@ void TillRowsModel::relayout()
     endResetModel();
 }
 
-void TillRowsModel::scheduleRebuild()
+void TillDrawnRowsModel::scheduleRebuild()
 {
     if (m_rebuildPending)
         return;
     m_rebuildPending = true;
-    QMetaObject::invokeMethod(this, &TillRowsModel::rebuild, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &TillDrawnRowsModel::rebuild, Qt::QueuedConnection);
 }
 
-void TillRowsModel::rebuild()
+void TillDrawnRowsModel::rebuild()
 {
     m_rebuildPending = false;
     if (m_cartChangedMeanwhile) {
@@ -202,7 +202,7 @@ void TillRowsModel::rebuild()
 
 // Walks the old and the new sections together (both keep the till's category order), turning
 // the differences into inserts, removes and refreshes of the rows concerned.
-void TillRowsModel::applyBlocks(QList<Block> next)
+void TillDrawnRowsModel::applyBlocks(QList<Block> next)
 {
     QList<Block> old;
     for (const Row &row : std::as_const(m_rows)) {
@@ -272,7 +272,7 @@ void TillRowsModel::applyBlocks(QList<Block> next)
     indexSections();
 }
 
-void TillRowsModel::indexSections()
+void TillDrawnRowsModel::indexSections()
 {
     m_sectionTitleRow.clear();
     m_sectionFirstGridRow.clear();
@@ -284,7 +284,7 @@ void TillRowsModel::indexSections()
     }
 }
 
-void TillRowsModel::cardsChanged(int firstGridRow, int lastGridRow)
+void TillDrawnRowsModel::cardsChanged(int firstGridRow, int lastGridRow)
 {
     if (m_sectionFirstGridRow.isEmpty() || m_columns < 1)
         return;

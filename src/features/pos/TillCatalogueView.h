@@ -34,12 +34,12 @@ private:
 // The till's search text and highlighted category, and the searchable, category-grouped view of
 // the catalogue it lays out on every pass. Derived lists are remembered per input list, so
 // repeated layouts over unchanged inputs do not convert the catalogue again.
-class PosController : public QObject {
+class TillCatalogueView : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY changed)
     Q_PROPERTY(QString selectedCategory READ selectedCategory WRITE setSelectedCategory NOTIFY changed)
 public:
-    explicit PosController(QObject *parent = nullptr);
+    explicit TillCatalogueView(QObject *parent = nullptr);
 
     const QString &searchQuery() const { return m_searchQuery; }
     const QString &selectedCategory() const { return m_selectedCategory; }

@@ -7,7 +7,7 @@
 #include <QStringList>
 
 class CartProvider;
-class PosController;
+class TillCatalogueView;
 class ProductProvider;
 
 // One product card of the till's grid and where it stands in its section.
@@ -19,14 +19,14 @@ struct TillGridRow {
 Q_DECLARE_TYPEINFO(TillGridRow, Q_RELOCATABLE_TYPE);
 
 // The till's product grid as one flat list: the products that match the search, section by
-// section in the till's category order (PosController decides both), each row knowing its
+// section in the till's category order (TillCatalogueView decides both), each row knowing its
 // section. A loaded page is inserted where its products belong (one range per section it adds
 // to); a narrower or wider search removes or inserts rows the same way, and resets the list
 // only when that would take too many ranges (a first letter typed over a big catalogue). The
 // same search typed again or a new highlight changes nothing, and a cart change is a
 // dataChanged of the cards whose quantity in the cart changed. The till asks for no pages of
 // its own: the grid shows what the catalogue has loaded.
-class TillGridModel : public ListModelBase {
+class TillCardsModel : public ListModelBase {
     Q_OBJECT
     Q_PROPERTY(QStringList sections READ sections NOTIFY sectionsChanged)
 public:
@@ -50,7 +50,7 @@ public:
     Q_ENUM(Role)
 
     // The cart is optional; without one nothing counts as in the cart.
-    TillGridModel(PosController *controller, ProductProvider *products, CartProvider *cart = nullptr,
+    TillCardsModel(TillCatalogueView *controller, ProductProvider *products, CartProvider *cart = nullptr,
                   QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -80,7 +80,7 @@ private:
     void setSections(const QStringList &names, const QList<int> &starts);
     qint64 inCart(const QString &productId) const { return m_inCart.value(productId); }
 
-    QPointer<PosController> m_controller;
+    QPointer<TillCatalogueView> m_controller;
     QPointer<ProductProvider> m_products;
     QPointer<CartProvider> m_cart;
 
