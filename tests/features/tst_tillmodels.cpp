@@ -497,6 +497,57 @@ private slots:
         QCOMPARE(drawnRows(rows), fresh());
     }
 
+    // A card whose product changed where it stands (stock sold at this till, a price changed
+    // on a refresh) is drawn again with its new figures.
+    void tillRowsShowChangedProducts_data()
+    {
+        QTest::addColumn<bool>("refresh");
+        QTest::newRow("sold here") << false;
+        QTest::newRow("refreshed catalogue") << true;
+    }
+    void tillRowsShowChangedProducts()
+    {
+        QFETCH(bool, refresh);
+        Till till;
+        TillCardsModel grid(&till.controller, &till.products, &till.cart);
+        TillDrawnRowsModel rows(&grid);
+        attachTester(&rows);
+        rows.setWidth(400); // 4 columns: p0,p3,p4,p7 | p8,p11,p12,p15 | ...
+        const QModelIndex first = rows.index(rows.rowOfCategory("Snacks") + 1);
+        const auto card = [&](int k) { return rows.data(first, TillDrawnRowsModel::CardsRole).toList().at(k).toMap(); };
+        QCOMPARE(card(2).value("productId").toString(), QString("p4"));
+        QCOMPARE(card(2).value("remaining").toLongLong(), 5);
+        ChangeLog log(&rows);
+        if (refresh) {
+            QJsonObject p4 = till.pages[0][4].toObject();
+            p4.insert("stock", 2);
+            p4.insert("price", 99);
+            till.pages[0][4] = p4;
+            await(till.products.fetchProducts(true));
+        } else {
+            till.products.recordSold({{"p4", 3}});
+        }
+        // The view hears of it: the row changed, or was put in again (a refresh that empties the
+        // catalogue first), so it reads the card anew.
+        QStringList heard;
+        const auto covered = [&] {
+            heard << log.take();
+            for (const QString &e : heard) {
+                const QStringList range = e.section(' ', 1).split('-');
+                if (e == "reset")
+                    return true;
+                if ((e.startsWith("change") || e.startsWith("insert")) && range[0].toInt() <= first.row()
+                    && first.row() <= range[1].toInt())
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY2(covered(), qPrintable(heard.join(',')));
+        QCOMPARE(card(2).value("remaining").toLongLong(), 2);
+        if (refresh)
+            QCOMPARE(card(2).value("priceText").toString(), QString("₹99.0"));
+    }
+
     void stripFollowsSectionsAndHighlight()
     {
         Till till;

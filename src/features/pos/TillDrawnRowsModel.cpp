@@ -22,11 +22,15 @@ TillDrawnRowsModel::TillDrawnRowsModel(TillCardsModel *grid, QObject *parent) : 
                     bool cartOnly = !roles.isEmpty();
                     for (int r : roles)
                         cartOnly = cartOnly && kCartRoles.contains(r);
-                    if (cartOnly && !m_rebuildPending)
+                    if (cartOnly && !m_rebuildPending) {
                         cardsChanged(from.row(), to.row());
-                    else if (cartOnly)
-                        m_cartChangedMeanwhile = true;
-                    else
+                        return;
+                    }
+                    // Rows are told apart by their cards' ids: a product that changed where it
+                    // stands (its stock sold here, a new price) leaves them equal, so its cards
+                    // are drawn again after the rows are laid out.
+                    m_cardsChangedMeanwhile = true;
+                    if (!cartOnly)
                         scheduleRebuild();
                 });
         connect(grid, &QObject::destroyed, this, &TillDrawnRowsModel::rebuild);
@@ -186,8 +190,8 @@ void TillDrawnRowsModel::scheduleRebuild()
 void TillDrawnRowsModel::rebuild()
 {
     m_rebuildPending = false;
-    if (m_cartChangedMeanwhile) {
-        m_cartChangedMeanwhile = false;
+    if (m_cardsChangedMeanwhile) {
+        m_cardsChangedMeanwhile = false;
         applyBlocks(blocksOfGrid());
         if (!m_rows.isEmpty())
             emit dataChanged(index(0), index(int(m_rows.size() - 1)), {CardsRole});

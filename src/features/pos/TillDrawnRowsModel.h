@@ -79,5 +79,5 @@ private:
     QList<int> m_sectionTitleRow;  // by section index of the grid
     QList<int> m_sectionFirstGridRow;
     bool m_rebuildPending = false;
-    bool m_cartChangedMeanwhile = false;
+    bool m_cardsChangedMeanwhile = false;
 };
