@@ -33,15 +33,22 @@ QString SaleDraft::paymentMethod() const
     return largest ? largest->method : QStringLiteral("Cash");
 }
 
-SaleOrderRecord::OrderBody SaleDraft::saleBody() const
+// The lines and figures, as a sale and a parked cart both start.
+SaleOrderRecord::OrderBody SaleDraft::linesAndFigures() const
 {
     SaleOrderRecord::OrderBody body;
     body.set(QStringLiteral("orderItems"), itemsOf(lines))
         .set(QStringLiteral("itemsPrice"), Amounts::fromPaise(itemsPaise))
         .set(QStringLiteral("taxPrice"), Amounts::fromPaise(taxPaise))
         .set(QStringLiteral("discountPrice"), Amounts::fromPaise(discountPaise))
-        .set(QStringLiteral("totalPrice"), Amounts::fromPaise(totalPaise))
-        .set(QStringLiteral("paymentMethod"), paymentMethod())
+        .set(QStringLiteral("totalPrice"), Amounts::fromPaise(totalPaise));
+    return body;
+}
+
+SaleOrderRecord::OrderBody SaleDraft::saleBody() const
+{
+    SaleOrderRecord::OrderBody body = linesAndFigures();
+    body.set(QStringLiteral("paymentMethod"), paymentMethod())
         .set(QStringLiteral("payedAmount"), Amounts::fromPaise(paidPaise()))
         .set(QStringLiteral("creditUsed"), Amounts::fromPaise(creditUsedPaise))
         .set(QStringLiteral("status"), QStringLiteral("completed"))
@@ -51,13 +58,7 @@ SaleOrderRecord::OrderBody SaleDraft::saleBody() const
 
 SaleOrderRecord::OrderBody SaleDraft::holdBody() const
 {
-    SaleOrderRecord::OrderBody body;
-    body.set(QStringLiteral("orderItems"), itemsOf(lines))
-        .set(QStringLiteral("itemsPrice"), Amounts::fromPaise(itemsPaise))
-        .set(QStringLiteral("taxPrice"), Amounts::fromPaise(taxPaise))
-        .set(QStringLiteral("discountPrice"), Amounts::fromPaise(discountPaise))
-        .set(QStringLiteral("totalPrice"), Amounts::fromPaise(totalPaise))
-        .set(QStringLiteral("customerInfo"), customer.toJson())
-        .set(QStringLiteral("status"), QStringLiteral("hold"));
+    SaleOrderRecord::OrderBody body = linesAndFigures();
+    body.set(QStringLiteral("customerInfo"), customer.toJson()).set(QStringLiteral("status"), QStringLiteral("hold"));
     return body;
 }

@@ -47,4 +47,7 @@ struct SaleDraft {
     SaleOrderRecord::OrderBody saleBody() const;
     // A parked cart, `status` "hold".
     SaleOrderRecord::OrderBody holdBody() const;
+
+private:
+    SaleOrderRecord::OrderBody linesAndFigures() const;
 };
