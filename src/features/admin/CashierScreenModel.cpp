@@ -70,7 +70,6 @@ void CashierManagementScreenModel::setAuth(AuthProvider *auth)
     emit changed();
 }
 
-
 bool CashierManagementScreenModel::allowed() const { return m_auth && m_auth->role() == QLatin1String("admin"); }
 
 bool CashierManagementScreenModel::loading() const

@@ -29,7 +29,6 @@ public:
     Q_INVOKABLE void openPrivacyPolicy() { openLegal(QStringLiteral("/privacy-policy")); }
     Q_INVOKABLE void openTerms() { openLegal(QStringLiteral("/terms-and-conditions")); }
 
-
 protected:
     // How this screen reaches home after a session was established, and its Google failure prefix.
     virtual void goHome() = 0;

@@ -49,7 +49,6 @@ public:
     explicit CustomerDetailModel(QObject *parent = nullptr);
 
     void setCustomers(CustomerProvider *customers);
-    // Where exports are saved (the user's documents folder).
 
     QString customerId() const { return m_customerId; }
     void setCustomerId(const QString &id);

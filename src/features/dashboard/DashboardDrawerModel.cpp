@@ -50,7 +50,6 @@ void DashboardDrawerModel::contextChanged()
     refresh();
 }
 
-
 QString DashboardDrawerModel::name() const
 {
     const QString n = userText(m_auth, "name");

@@ -83,7 +83,6 @@ void DashboardScreenModel::contextChanged()
     refreshLists();
 }
 
-
 QString DashboardScreenModel::greeting() const { return DashboardRules::greeting(now().toLocalTime().time()); }
 QString DashboardScreenModel::greetingIcon() const { return DashboardRules::greetingIcon(now().toLocalTime().time()); }
 

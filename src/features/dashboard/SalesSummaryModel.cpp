@@ -20,8 +20,6 @@ SalesSummaryModel::SalesSummaryModel(QObject *parent)
 {
 }
 
-
-
 QVariantList SalesSummaryModel::dailyValues() const
 {
     QVariantList out;

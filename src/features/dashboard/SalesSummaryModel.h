@@ -35,7 +35,6 @@ class SalesSummaryModel : public ScreenModel {
 public:
     explicit SalesSummaryModel(QObject *parent = nullptr);
 
-
     QString period() const { return m_period; }
     QString periodText() const { return QStringLiteral("Showing last %1 days").arg(m_period); }
     bool loading() const { return m_loading; }

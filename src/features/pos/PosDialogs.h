@@ -16,7 +16,7 @@ class MessageBar;
 Q_MOC_INCLUDE("pos/CartProvider.h")
 
 // The models behind the till's dialogs. Each dialog file binds to one; the flows that open
-// them (PosScreenModel) read what the cashier chose from the dialog's result.
+// them (PosScreenModel, through TillDialogs) read what the cashier chose from the dialog's result.
 
 // Checkout: payment method, money received and wallet use, and the figures they give.
 class PosCheckoutModel : public QObject {

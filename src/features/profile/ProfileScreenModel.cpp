@@ -170,11 +170,9 @@ QCoro::Task<void> ProfileScreenModel::logoutAsync()
     emit changed();
 }
 
-
 // --- editor ---
 
 EditProfileScreenModel::EditProfileScreenModel(QObject *parent) : ScreenModel(parent) {}
-
 
 QStringList EditProfileScreenModel::standardShopTypes()
 {

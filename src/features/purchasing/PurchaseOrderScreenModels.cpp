@@ -48,7 +48,6 @@ void PurchaseOrderListScreenModel::setPurchaseOrders(PurchaseOrderProvider *orde
     emit stateChanged();
 }
 
-
 QVariantList PurchaseOrderListScreenModel::filters() const
 {
     QVariantList out;
@@ -500,7 +499,6 @@ void PurchaseOrderDetailModel::setPurchaseOrders(PurchaseOrderProvider *orders)
         connect(orders, &PurchaseOrderProvider::changed, this, &PurchaseOrderDetailModel::refresh);
     refresh();
 }
-
 
 void PurchaseOrderDetailModel::setOrderId(const QString &id)
 {

@@ -22,7 +22,6 @@ public:
     Q_INVOKABLE void save(const QString &text);
     QCoro::Task<void> saveAsync(QString text);
 
-
 private:
     bool m_busy = false;
     QString m_errorText;

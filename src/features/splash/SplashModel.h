@@ -27,7 +27,6 @@ public:
     void route();
     static QString destination(bool authenticated, bool storedAuthenticated);
 
-
 private:
     AuthProvider *m_auth = nullptr;
     bool m_storedAuthenticated = false;

@@ -93,7 +93,6 @@ void SuperAdminConsoleModel::contextChanged()
     emit changed();
 }
 
-
 QString SuperAdminConsoleModel::name() const
 {
     const auto user = m_auth ? m_auth->user() : std::nullopt;
