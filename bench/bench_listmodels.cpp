@@ -2,7 +2,7 @@
 // holder's notification to the last model having told its views (the till's grid and category
 // strip both listen, and a view-sized window of cards is read back after each change):
 // - a keystroke in the search field (the goal: within 4 ms),
-// - a page of 50 products appended to the catalogue (the goal: inserted, not rebuilt),
+// - a page of 50 or 200 products appended to the catalogue (the goal: inserted, not rebuilt),
 // - a full reload of the catalogue, for comparison,
 // - a product added to the cart.
 // Beside the wall time, each reports `cpu_ms`: this thread's processor time over the same span,
@@ -142,6 +142,7 @@ struct Till {
     MemoryStore prefs;
     MemoryCredentialStore credentials;
     int stockOffset = 0;
+    int pageProducts = kPage;
     ProductProvider products;
     TillCatalogueView controller;
     CartProvider cart;
@@ -159,7 +160,7 @@ struct Till {
                 return categoriesJson();
             const int page = query.queryItemValue(QStringLiteral("page")).toInt();
             return page == 1 ? productsJson(0, kProducts, stockOffset)
-                             : productsJson(kProducts + (page - 2) * kPage, kPage);
+                             : productsJson(kProducts + (page - 2) * pageProducts, pageProducts);
         };
         ApiService::resetForTesting();
         SessionToken::setStore(&credentials);
@@ -258,11 +259,12 @@ void BM_TillRowsKeystroke(benchmark::State &state)
 }
 BENCHMARK(BM_TillRowsKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(120)->Repetitions(3)->ReportAggregatesOnly(true);
 
-// A page of 50 products arriving on top of 20,000 (the catalogue grows by one page per
-// iteration). Arg: 1 with the search "a" in the field.
+// A page of products arriving on top of 20,000 (the catalogue grows by one page per
+// iteration). Args: 1 with the search "a" in the field; the page's size.
 void BM_GridPageAppended(benchmark::State &state)
 {
     Till till;
+    till.pageProducts = int(state.range(1));
     if (state.range(0) != 0)
         till.controller.setSearchQuery(QStringLiteral("a"));
     int resets = 0;
@@ -274,7 +276,7 @@ void BM_GridPageAppended(benchmark::State &state)
     state.counters["resets"] = benchmark::Counter(resets, benchmark::Counter::kAvgIterations);
     state.counters["rows"] = till.grid->rowCount();
 }
-BENCHMARK(BM_GridPageAppended)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_GridPageAppended)->Args({0, kPage})->Args({1, kPage})->Args({0, 200})->Args({1, 200})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3)->ReportAggregatesOnly(true);
 
 // A refresh that brings the 20,000 products back as new records: the same (arg 0) or every
 // stock figure changed (arg 1). Timed: the refreshed list's arrival (the emptying before it is

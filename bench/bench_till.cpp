@@ -1,7 +1,7 @@
-// The till lays out its product grid on every pass: filterProducts over the whole catalogue,
-// then groupProducts and getSortedCategories over the result. 20,000 products in 40
-// categories, one-letter search.
-#include "pos/TillCatalogueView.h"
+// The till lays out its product grid on every pass: the catalogue index's search over the whole
+// catalogue, then its sections in the till's order. 20,000 products in 40 categories,
+// one-letter search.
+#include "lists/CatalogueIndex.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -78,19 +78,25 @@ const QList<QJsonObject> &categoryRecords()
     return c;
 }
 
-void layout(TillCatalogueView &controller, const QList<QJsonObject> &products)
+struct Till {
+    CatalogueIndex index;
+    QString query;
+    void setSearchQuery(const QString &q) { query = q; }
+};
+
+void layout(Till &till, const QList<QJsonObject> &products)
 {
-    const QList<PosProduct> visible = controller.filterProducts(products);
-    const ProductGroups sections = controller.groupProducts(visible);
-    const QStringList order = controller.getSortedCategories(visible, categoryRecords());
+    till.index.update(products);
+    const QList<int> visible = till.index.matching(till.query);
+    const auto sections = till.index.sections(visible, CatalogueIndex::SectionOrder::Listed, categoryRecords());
     benchmark::DoNotOptimize(sections.size());
-    benchmark::DoNotOptimize(order.size());
+    benchmark::DoNotOptimize(till.index.sectionNames(sections).size());
 }
 
 // Steady state: layout passes over an unchanged catalogue and search (scrolling, cart changes).
 void BM_TillLayoutPass(benchmark::State &state)
 {
-    TillCatalogueView controller;
+    Till controller;
     controller.setSearchQuery(QStringLiteral("a"));
     layout(controller, catalogue());
     for (auto _ : state)
@@ -101,7 +107,7 @@ BENCHMARK(BM_TillLayoutPass)->Unit(benchmark::kMillisecond)->Repetitions(10)->Re
 // The first pass after a keystroke: search, sections and order computed anew.
 void BM_TillLayoutAfterKeystroke(benchmark::State &state)
 {
-    TillCatalogueView controller;
+    Till controller;
     layout(controller, catalogue());
     bool flip = false;
     for (auto _ : state) {
@@ -131,7 +137,7 @@ void BM_TillLayoutAfterPageAppended(benchmark::State &state)
 {
     const QList<QJsonObject> base = catalogue().mid(0, kProducts - 20);
     const QList<QJsonObject> page = catalogue().mid(kProducts - 20);
-    TillCatalogueView controller;
+    Till controller;
     controller.setSearchQuery(QStringLiteral("a"));
     layout(controller, base);
     for (auto _ : state) {
@@ -155,7 +161,7 @@ void BM_TillLayoutAfterReload(benchmark::State &state)
     const bool changed = state.range(0) != 0;
     const QList<QJsonObject> a = deepCopy(catalogue(), false);
     const QList<QJsonObject> b = deepCopy(catalogue(), changed);
-    TillCatalogueView controller;
+    Till controller;
     controller.setSearchQuery(QStringLiteral("a"));
     layout(controller, a);
     bool flip = false;

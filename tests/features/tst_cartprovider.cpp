@@ -17,21 +17,6 @@ PosProduct product(const QString &id, double price, qint64 stock, double rate = 
     return PosProduct(id, "Name " + id, {}, {}, price, {}, category, stock, rate);
 }
 
-QList<QJsonObject> records(std::initializer_list<const char *> json)
-{
-    QList<QJsonObject> out;
-    for (const char *j : json)
-        out.append(obj(j));
-    return out;
-}
-
-QStringList names(const QList<PosProduct> &products)
-{
-    QStringList out;
-    for (const PosProduct &p : products)
-        out << p.name();
-    return out;
-}
 } // namespace
 
 class TstCartProvider : public QObject {
@@ -340,99 +325,18 @@ private slots:
         QCOMPARE(spy.count(), 3);
     }
 
-    void filterProducts_data()
+    // Laid-out sections highlight the first when nothing is, without a notification.
+    void firstSectionHighlighted()
     {
-        QTest::addColumn<QString>("query");
-        QTest::addColumn<QStringList>("found");
-        QTest::newRow("empty keeps all, bad record left out") << "" << QStringList{"Tea", "Coffee", "Green tea", "Bun"};
-        QTest::newRow("sku, any case") << "abc" << QStringList{"Tea"};
-        QTest::newRow("name only without code or sku") << "bun" << QStringList{"Bun"};
-        QTest::newRow("code") << "p-7" << QStringList{"Coffee"};
-        QTest::newRow("blank matches literally") << "n t" << QStringList{"Green tea"};
-        QTest::newRow("upper-case query") << "TEA" << QStringList{"Tea", "Green tea"};
-        QTest::newRow("nothing") << "zzz" << QStringList{};
-        QTest::newRow("no match across fields") << QString("tea") + QChar(0) << QStringList{};
-    }
-    void filterProducts()
-    {
-        QFETCH(QString, query);
-        const QList<QJsonObject> catalogue = records({R"({"_id":"1","name":"Tea","sku":"XABC1"})",
-                                                      R"({"_id":"2","name":"Coffee","productCode":"P-7"})",
-                                                      R"({"_id":"x","name":"Broken","sku":7})",
-                                                      R"({"_id":"3","name":"Green tea"})",
-                                                      R"({"_id":"4","name":"Bun"})"});
-        TillCatalogueView c;
-        c.setSearchQuery(query);
-        QTEST(names(c.filterProducts(catalogue)), "found");
-        // Asked again over the same list (the next layout pass): the same answer.
-        QTEST(names(c.filterProducts(catalogue)), "found");
-    }
-
-    void derivedListsFollowTheirInputs()
-    {
-        TillCatalogueView c;
-        QList<QJsonObject> catalogue = records({R"({"_id":"1","name":"Tea","category":"Drinks"})"});
-        const QList<QJsonObject> categories = records({R"({"name":"Drinks"})"});
-        auto visible = c.filterProducts(catalogue);
-        QCOMPARE(c.getSortedCategories(visible, categories), QStringList{"Drinks"});
-        // A changed catalogue (a new page, a reload) is converted again.
-        catalogue.append(obj(R"({"_id":"2","name":"Bun","category":"Bakery"})"));
-        visible = c.filterProducts(catalogue);
-        QCOMPARE(names(visible), (QStringList{"Tea", "Bun"}));
-        QCOMPARE(c.groupProducts(visible).keys(), (QStringList{"Drinks", "Bakery"}));
-        QCOMPARE(c.getSortedCategories(visible, categories), (QStringList{"Drinks", "Bakery"}));
-        c.setSearchQuery("b");
-        visible = c.filterProducts(catalogue);
-        QCOMPARE(names(visible), QStringList{"Bun"});
-        QCOMPARE(c.getSortedCategories(visible, categories), QStringList{"Bakery"});
-        c.setSearchQuery("");
-        QCOMPARE(names(c.filterProducts(catalogue)), (QStringList{"Tea", "Bun"}));
-    }
-
-    void groupProducts()
-    {
-        TillCatalogueView c;
-        const QList<PosProduct> list{product("1", 1, 1, 18, "B"), product("2", 1, 1, 18, "A"),
-                                     product("3", 1, 1, 18, "B")};
-        const ProductGroups groups = c.groupProducts(list);
-        QCOMPARE(groups.keys(), (QStringList{"B", "A"}));
-        QCOMPARE(groups.value("B").size(), 2);
-        QCOMPARE(groups.value("B")[1].id(), QStringLiteral("3"));
-    }
-
-    void sortedCategories_data()
-    {
-        QTest::addColumn<QStringList>("listed");
-        QTest::addColumn<QStringList>("productCategories");
-        QTest::addColumn<QStringList>("sections");
-        QTest::newRow("server order, then the rest")
-            << QStringList{"Drinks", "Snacks"} << QStringList{"Snacks", "Bakery", "Uncategorized"}
-            << QStringList{"Snacks", "Bakery", "Uncategorized"};
-        QTest::newRow("code order puts capitals first")
-            << QStringList{} << QStringList{"apples", "Zucchini", "Bread"} << QStringList{"Bread", "Zucchini", "apples"};
-        QTest::newRow("name listed twice appears twice")
-            << QStringList{"Tea", "Tea", "Empty"} << QStringList{"Tea"} << QStringList{"Tea", "Tea"};
-        QTest::newRow("no products") << QStringList{"Tea"} << QStringList{} << QStringList{};
-    }
-    void sortedCategories()
-    {
-        QFETCH(QStringList, listed);
-        QFETCH(QStringList, productCategories);
-        QList<QJsonObject> categoryRecords;
-        for (const QString &name : listed)
-            categoryRecords.append(QJsonObject{{"_id", name}, {"slug", name.toLower()}, {"name", name}});
-        QList<PosProduct> products;
-        for (const QString &category : productCategories)
-            products.append(product(category, 1, 1, 18, category));
         TillCatalogueView c;
         QSignalSpy spy(&c, &TillCatalogueView::changed);
-        QFETCH(QStringList, sections);
-        QCOMPARE(c.getSortedCategories(products, categoryRecords), sections);
-        // The first section is highlighted when nothing is, without a notification.
-        QCOMPARE(c.selectedCategory(), sections.value(0));
+        c.highlightFirst({});
+        QCOMPARE(c.selectedCategory(), QString());
+        c.highlightFirst({"Snacks", "Tea"});
+        QCOMPARE(c.selectedCategory(), QStringLiteral("Snacks"));
         QCOMPARE(spy.count(), 0);
         c.setSelectedCategory("Other");
-        c.getSortedCategories(products, categoryRecords);
+        c.highlightFirst({"Snacks", "Tea"});
         QCOMPARE(c.selectedCategory(), QStringLiteral("Other"));
     }
 };

@@ -5,7 +5,7 @@
 #include "errors/AppException.h"
 #include "models/PosModels.h"
 #include "models/ProductRecord.h"
-#include "pos/TillCatalogueView.h"
+#include "lists/CatalogueIndex.h"
 
 namespace {
 
@@ -66,17 +66,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString next = ProductRecord::nextProductCode(records);
     FUZZ_CHECK(!next.isEmpty());
 
-    TillCatalogueView till;
-    const QList<PosProduct> products = till.convertProducts(records);
-    FUZZ_CHECK(products.size() <= records.size());
-    till.groupProducts(products);
-    till.getSortedCategories(products, records);
+    CatalogueIndex index;
+    index.update(records);
+    FUZZ_CHECK(index.size() == records.size());
+    index.sections(index.matching({}), CatalogueIndex::SectionOrder::Listed, records);
     for (const QJsonObject &record : records) {
         const QJsonValue query = record.value(QLatin1String("query"));
         if (!query.isString())
             continue;
-        till.setSearchQuery(query.toString());
-        FUZZ_CHECK(till.filterProducts(records).size() <= products.size());
+        const QList<int> found = index.matching(query.toString());
+        FUZZ_CHECK(found.size() <= index.size());
+        index.sections(found, CatalogueIndex::SectionOrder::ByName);
+        // A scan finds a product carrying the code it was given.
+        const int sold = index.findSellable(query.toString());
+        FUZZ_CHECK(sold < 0 || (index.sellable(sold) && (ProductRecord::sku(index.record(sold)) == query.toString()
+                                                         || ProductRecord::productCode(index.record(sold)) == query.toString())));
+        index.findByCode(query.toString());
     }
+    // A reload of the same records, then with the first one gone, agrees with a fresh index.
+    QList<QJsonObject> shorter = records.mid(1);
+    index.update(shorter);
+    CatalogueIndex fresh;
+    fresh.update(shorter);
+    FUZZ_CHECK(index.size() == fresh.size());
+    for (int i = 0; i < fresh.size(); ++i)
+        FUZZ_CHECK(index.id(i) == fresh.id(i) && index.sellable(i) == fresh.sellable(i));
+    FUZZ_CHECK(index.matching(QStringLiteral("a")) == fresh.matching(QStringLiteral("a")));
     return 0;
 }

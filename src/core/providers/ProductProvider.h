@@ -1,4 +1,5 @@
 #pragma once
+#include "lists/CatalogueIndex.h"
 #include "services/ApiService.h"
 #include <QJsonArray>
 #include <QJsonObject>
@@ -29,6 +30,13 @@ public:
     // Shared, not copied: callers may keep it and compare it with a later one cheaply.
     const QList<QJsonObject> &products() const { return m_products; }
     const QList<QJsonObject> &categories() const { return m_categories; }
+    // The loaded records searched, grouped and indexed by code; brought up to date when asked,
+    // so every screen shares one index of the catalogue.
+    const CatalogueIndex &catalogue() const
+    {
+        m_catalogue.update(m_products);
+        return m_catalogue;
+    }
     int productCount() const { return int(m_products.size()); }
     bool isLoading() const { return m_isLoading; }
     bool isLoadingMore() const { return m_isLoadingMore; }
@@ -82,6 +90,7 @@ private:
 
     ApiService m_api;
     QList<QJsonObject> m_products;
+    mutable CatalogueIndex m_catalogue;
     QList<QJsonObject> m_categories;
     bool m_isLoading = false;
     bool m_isLoadingMore = false;

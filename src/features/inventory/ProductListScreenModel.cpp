@@ -1,6 +1,7 @@
 #include "ProductListScreenModel.h"
 #include "format/Amounts.h"
 #include "shell/Pages.h"
+#include "lists/CatalogueIndex.h"
 #include "lists/DisplayRowsModel.h"
 #include "models/ProductRecord.h"
 #include "providers/AuthProvider.h"
@@ -12,7 +13,6 @@
 #include <QJsonArray>
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 namespace ProductListLayout {
 
@@ -74,41 +74,34 @@ int sectionAt(const QList<double> &offsets, double y)
 
 namespace ProductListRules {
 
-bool matches(const QJsonObject &product, const QString &lowerQuery)
+QList<Section> sections(const CatalogueIndex &catalogue, const QString &query)
 {
-    if (lowerQuery.isEmpty())
-        return true;
-    const auto text = [&](const char *key) {
-        const QJsonValue v = product.value(QLatin1String(key));
-        return v.isString() ? v.toString() : QString();
-    };
-    return text("name").toLower().contains(lowerQuery) || text("productCode").toLower().contains(lowerQuery)
-           || text("sku").toLower().contains(lowerQuery);
+    const QList<CatalogueIndex::Section> found =
+        catalogue.sections(catalogue.matching(query), CatalogueIndex::SectionOrder::ByName);
+    QList<Section> out;
+    out.reserve(found.size());
+    for (const CatalogueIndex::Section &f : found) {
+        Section s;
+        s.name = catalogue.categoryName(f.category);
+        s.products.reserve(f.entries.size());
+        for (int entry : f.entries) {
+            const QJsonObject &p = catalogue.record(entry);
+            if (s.image.isEmpty()) {
+                if (const std::optional<QString> image = ProductRecord::image(p); image && !image->isEmpty())
+                    s.image = *image;
+            }
+            s.products.append(p);
+        }
+        out.append(std::move(s));
+    }
+    return out;
 }
 
 QList<Section> sections(const QList<QJsonObject> &products, const QString &query)
 {
-    const QString lower = query.toLower();
-    // std::map on QString orders by UTF-16 code units: upper case before lower case.
-    std::map<QString, Section> groups;
-    for (const QJsonObject &p : products) {
-        if (!matches(p, lower))
-            continue;
-        const QString name = ProductRecord::categoryOrUncategorized(p);
-        Section &s = groups[name];
-        if (s.name.isEmpty())
-            s.name = name;
-        if (s.image.isEmpty()) {
-            if (const std::optional<QString> image = ProductRecord::image(p); image && !image->isEmpty())
-                s.image = *image;
-        }
-        s.products.append(p);
-    }
-    QList<Section> out;
-    out.reserve(qsizetype(groups.size()));
-    for (auto &[name, section] : groups)
-        out.append(std::move(section));
-    return out;
+    CatalogueIndex catalogue;
+    catalogue.update(products);
+    return sections(catalogue, query);
 }
 
 } // namespace ProductListRules
@@ -291,7 +284,7 @@ std::optional<QString> ProductListScreenModel::userId() const
 void ProductListScreenModel::rebuild()
 {
     const QList<ProductListRules::Section> sections =
-        m_products ? ProductListRules::sections(m_products->products(), m_searchText) : QList<ProductListRules::Section>();
+        m_products ? ProductListRules::sections(m_products->catalogue(), m_searchText) : QList<ProductListRules::Section>();
     m_cards.clear();
     m_order.clear();
     QList<int> sizes;
@@ -366,18 +359,9 @@ std::optional<QJsonObject> ProductListScreenModel::findByCode(const QString &cod
 {
     if (!m_products)
         return std::nullopt;
-    const QList<QJsonObject> &all = m_products->products();
-    // A SKU beats a product code: scanners read the barcode, which the shop stores as SKU.
-    for (const QJsonObject &p : all)
-        if (ProductRecord::sku(p) == code)
-            return p;
-    for (const QJsonObject &p : all)
-        if (ProductRecord::sku(p).compare(code, Qt::CaseInsensitive) == 0)
-            return p;
-    for (const QJsonObject &p : all)
-        if (ProductRecord::productCode(p).compare(code, Qt::CaseInsensitive) == 0)
-            return p;
-    return std::nullopt;
+    const CatalogueIndex &catalogue = m_products->catalogue();
+    const int entry = catalogue.findByCode(code);
+    return entry < 0 ? std::nullopt : std::optional<QJsonObject>(catalogue.record(entry));
 }
 
 QCoro::Task<void> ProductListScreenModel::codeFlow(QString code)

@@ -26,17 +26,19 @@ QList<double> sectionOffsets(double width, const QList<int> &sectionSizes);
 int sectionAt(const QList<double> &offsets, double y);
 } // namespace ProductListLayout
 
+class CatalogueIndex;
+
 // Which products the list shows and how they are grouped.
 namespace ProductListRules {
-// Name, product code or SKU contains the (already lower-cased) query; an empty query matches all.
-bool matches(const QJsonObject &product, const QString &lowerQuery);
 struct Section {
     QString name;
     QString image;               // first picture in the section; empty when none has one
     QList<QJsonObject> products; // in the catalogue's order
 };
-// Matching products grouped by category ("Uncategorized" without one), groups sorted by
-// character code (upper case before lower case).
+// Products whose name, product code or SKU holds the query (any case; all for an empty one),
+// grouped by category ("Uncategorized" without one), groups sorted by character code (upper
+// case before lower case).
+QList<Section> sections(const CatalogueIndex &catalogue, const QString &query);
 QList<Section> sections(const QList<QJsonObject> &products, const QString &query);
 } // namespace ProductListRules
 

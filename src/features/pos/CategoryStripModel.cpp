@@ -71,13 +71,15 @@ void CategoryStripModel::refresh()
         next = m_rows;
     } else {
         const TillSections till = TillSections::of(*m_controller, *m_products);
+        const CatalogueIndex &index = m_products->catalogue();
         next.reserve(till.order.size());
-        for (const QString &name : till.order) {
-            const QList<PosProduct> items = till.groups.value(name);
-            Entry e{name, QString(), int(items.size()), false};
-            for (const PosProduct &p : items) {
-                if (p.image()) {
-                    e.imageUrl = pictureUrl(*p.image());
+        for (int s = 0; s < till.sections.size(); ++s) {
+            const QList<int> &entries = till.sections[s].entries;
+            Entry e{till.order[s], QString(), int(entries.size()), false};
+            for (int entry : entries) {
+                const QJsonValue image = index.record(entry).value(QLatin1String("image"));
+                if (image.isString()) {
+                    e.imageUrl = pictureUrl(image.toString());
                     break;
                 }
             }

@@ -49,6 +49,21 @@ bool catalogueHolds(const QList<QJsonObject> &products, const QJsonObject &order
     return wanted.isEmpty();
 }
 
+// The products a held order's lines name, as the till sells them: the first of each id the
+// till can sell, in catalogue order.
+QList<PosProduct> productsOf(const CatalogueIndex &catalogue, const QJsonObject &order)
+{
+    QSet<QString> wanted;
+    for (const QJsonValue &entry : order.value(QLatin1String("orderItems")).toArray())
+        wanted.insert(asText(entry.toObject().value(QLatin1String("product"))));
+    QList<PosProduct> out;
+    for (int i = 0; i < catalogue.size() && !wanted.isEmpty(); ++i) {
+        if (catalogue.sellable(i) && wanted.remove(catalogue.id(i)))
+            out.append(catalogue.product(i));
+    }
+    return out;
+}
+
 } // namespace
 
 class PosScreenModel::FlowGuard {
@@ -217,16 +232,13 @@ bool PosScreenModel::addByCode(const QString &typed)
     const QString code = typed.trimmed();
     if (code.isEmpty())
         return false;
-    const QList<PosProduct> catalogue = m_products ? m_controller->convertProducts(m_products->products()) : QList<PosProduct>();
-    for (const PosProduct &p : catalogue) {
-        if (p.skuText() == code || p.productCodeText() == code) {
-            const QString message = m_cart->addItem(p);
-            if (!message.isEmpty()) {
-                showError(message);
-                return false;
-            }
-            return true;
+    if (const int entry = m_products ? m_products->catalogue().findSellable(code) : -1; entry >= 0) {
+        const QString message = m_cart->addItem(m_products->catalogue().product(entry));
+        if (!message.isEmpty()) {
+            showError(message);
+            return false;
         }
+        return true;
     }
     showError(QStringLiteral("No product with code %1").arg(code));
     return false;
@@ -560,7 +572,7 @@ QCoro::Task<void> PosScreenModel::resumeFlow(QJsonObject order)
         }
     }
     try {
-        m_cart->restoreHeldOrder(order, m_products ? m_controller->convertProducts(m_products->products()) : QList<PosProduct>());
+        m_cart->restoreHeldOrder(order, m_products ? productsOf(m_products->catalogue(), order) : QList<PosProduct>());
     } catch (const std::exception &e) {
         showFailure(e);
         co_return;

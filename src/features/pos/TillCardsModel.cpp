@@ -11,19 +11,19 @@ namespace {
 // More ranges than this and one reset is cheaper for a view than replaying them.
 constexpr int kMaxRanges = 64;
 
-bool sameProduct(const PosProduct &a, const PosProduct &b)
+bool sameProduct(const TillGridRow &a, const TillGridRow &b)
 {
-    return a.isSameAs(b) || a.id() == b.id();
+    return a.stamp == b.stamp || a.id == b.id;
 }
 
-// Every product converted last time is still there at its place (the same conversion, or a
-// new one of the same product): the catalogue kept its records and may have grown.
-bool keepsProducts(const QList<PosProduct> &before, const QList<PosProduct> &now)
+// Every record read last time is still there at its place (the same record, or a new one of
+// the same product): the catalogue kept its products and may have grown.
+bool keepsProducts(const QList<quint32> &before, const CatalogueIndex &now, const QList<QString> &beforeIds)
 {
     if (now.size() < before.size())
         return false;
     for (qsizetype i = 0; i < before.size(); ++i)
-        if (!sameProduct(before[i], now[i]))
+        if (before[i] != now.stamp(int(i)) && beforeIds[i] != now.id(int(i)))
             return false;
     return true;
 }
@@ -49,13 +49,23 @@ int TillCardsModel::rowCount(const QModelIndex &parent) const
 
 QVariant TillCardsModel::data(const QModelIndex &index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid) || !m_products)
         return {};
     const TillGridRow &row = m_rows[index.row()];
-    const PosProduct &p = row.product;
     switch (role) {
     case ProductIdRole:
-        return p.id();
+        return row.id;
+    case InCartRole:
+        return inCart(row.id);
+    case SectionIndexRole:
+        return row.section;
+    case IndexInSectionRole:
+        return row.indexInSection;
+    case FirstInSectionRole:
+        return row.indexInSection == 0;
+    }
+    const PosProduct p = productOf(row);
+    switch (role) {
     case Qt::DisplayRole:
     case NameRole:
         return p.name();
@@ -63,30 +73,30 @@ QVariant TillCardsModel::data(const QModelIndex &index, int role) const
         return QStringLiteral("₹") + Amounts::plainNumberText(p.price());
     case StockRole:
         return p.stock();
-    case InCartRole:
-        return inCart(p.id());
     case RemainingRole:
-        return p.stock() - inCart(p.id());
+        return p.stock() - inCart(row.id);
     case OutOfStockRole:
-        return p.stock() - inCart(p.id()) < 1;
+        return p.stock() - inCart(row.id) < 1;
     case LowRemainingRole:
-        return p.stock() - inCart(p.id()) <= 9;
+        return p.stock() - inCart(row.id) <= 9;
     case ImageUrlRole:
         return p.image() ? ProductRecord::pictureAddress(ApiService::serverUrl(), *p.image()) : QString();
     case GstRateRole:
         return p.gstRate();
     case CategoryRole:
         return p.category();
-    case SectionIndexRole:
-        return row.section;
-    case IndexInSectionRole:
-        return row.indexInSection;
-    case FirstInSectionRole:
-        return row.indexInSection == 0;
     case ProductRole:
         return QVariant::fromValue(p);
     }
     return {};
+}
+
+PosProduct TillCardsModel::productOf(const TillGridRow &row) const
+{
+    const CatalogueIndex &index = m_products->catalogue();
+    // A row always names an entry of the index as it stood at the last build, which is the
+    // index's present state: the grid rebuilds on every change of the catalogue.
+    return row.entry < index.size() && index.stamp(row.entry) == row.stamp ? index.product(row.entry) : PosProduct();
 }
 
 QHash<int, QByteArray> TillCardsModel::roleNames() const
@@ -120,7 +130,7 @@ QString TillCardsModel::categoryOfRow(int row) const
 {
     if (row < 0 || row >= m_rows.size())
         return {};
-    return m_rows[row].product.category();
+    return m_products ? m_products->catalogue().categoryName(m_products->catalogue().category(m_rows[row].entry)) : QString();
 }
 
 int TillCardsModel::sectionRowCount(int section) const
@@ -132,7 +142,7 @@ int TillCardsModel::sectionRowCount(int section) const
 
 PosProduct TillCardsModel::productAt(int row) const
 {
-    return row >= 0 && row < m_rows.size() ? m_rows[row].product : PosProduct();
+    return row >= 0 && row < m_rows.size() && m_products ? productOf(m_rows[row]) : PosProduct();
 }
 
 void TillCardsModel::refresh()
@@ -146,7 +156,8 @@ void TillCardsModel::refresh()
         m_built = false;
         m_records.clear();
         m_categoryRecords.clear();
-        m_converted.clear();
+        m_stamps.clear();
+        m_ids.clear();
         setSections({}, {0});
         setLoading(false);
         return;
@@ -159,17 +170,16 @@ void TillCardsModel::refresh()
     if (m_built && sameBuffer(records, m_records) && sameBuffer(categories, m_categoryRecords) && query == m_query)
         return;
 
-    const QList<PosProduct> converted = m_controller->convertProducts(records);
+    const CatalogueIndex &index = m_products->catalogue();
     const TillSections till = TillSections::of(*m_controller, *m_products);
     QList<TillGridRow> next;
-    next.reserve(till.visible.size());
     QList<int> starts;
-    starts.reserve(till.order.size() + 1);
-    for (int s = 0; s < till.order.size(); ++s) {
+    starts.reserve(till.sections.size() + 1);
+    for (int s = 0; s < till.sections.size(); ++s) {
         starts.append(int(next.size()));
-        const QList<PosProduct> items = till.groups.value(till.order[s]);
-        for (int k = 0; k < items.size(); ++k)
-            next.append(TillGridRow{items[k], s, k});
+        const QList<int> &entries = till.sections[s].entries;
+        for (int k = 0; k < entries.size(); ++k)
+            next.append(TillGridRow{entries[k], index.id(entries[k]), index.stamp(entries[k]), s, k});
     }
     starts.append(int(next.size()));
 
@@ -177,11 +187,16 @@ void TillCardsModel::refresh()
     // rows keep the old ones' order: a wider search or a new page only adds rows, a narrower
     // search only takes some away.
     const bool sameCategories = m_built && (sameBuffer(categories, m_categoryRecords) || categories == m_categoryRecords);
-    const bool catalogueKept = sameCategories && keepsProducts(m_converted, converted);
+    const bool catalogueKept = sameCategories && keepsProducts(m_stamps, index, m_ids);
     m_records = records;
     m_categoryRecords = categories;
     m_query = query;
-    m_converted = converted;
+    m_stamps.resize(index.size());
+    m_ids.resize(index.size());
+    for (int i = 0; i < index.size(); ++i) {
+        m_stamps[i] = index.stamp(i);
+        m_ids[i] = index.id(i);
+    }
     m_built = true;
 
     const bool sectionsMoved = till.order != m_sections;
@@ -221,7 +236,7 @@ bool TillCardsModel::insertRowsOf(const QList<TillGridRow> &next)
     QList<QPair<int, int>> ranges; // first row in `next`, count
     qsizetype kept = 0;
     for (int j = 0; j < next.size(); ++j) {
-        if (kept < m_rows.size() && sameProduct(m_rows[kept].product, next[j].product)) {
+        if (kept < m_rows.size() && sameProduct(m_rows[kept], next[j])) {
             ++kept;
             continue;
         }
@@ -251,7 +266,7 @@ bool TillCardsModel::removeRowsOf(const QList<TillGridRow> &next)
     QList<QPair<int, int>> ranges; // first row in m_rows, count
     qsizetype kept = 0;
     for (int i = 0; i < m_rows.size(); ++i) {
-        if (kept < next.size() && sameProduct(m_rows[i].product, next[kept].product)) {
+        if (kept < next.size() && sameProduct(m_rows[i], next[kept])) {
             ++kept;
             continue;
         }
@@ -284,7 +299,7 @@ void TillCardsModel::emitChangedRows(const QList<TillGridRow> &next)
     for (qsizetype i = 0; i < n; ++i) {
         const TillGridRow &was = m_rows[i];
         const TillGridRow &is = next[i];
-        if (!was.product.isSameAs(is.product) || was.section != is.section || was.indexInSection != is.indexInSection) {
+        if (was.stamp != is.stamp || was.entry != is.entry || was.section != is.section || was.indexInSection != is.indexInSection) {
             if (firstChanged < 0)
                 firstChanged = i;
             lastChanged = i;
@@ -337,7 +352,7 @@ void TillCardsModel::refreshCart()
         return false;
     };
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        if (isChanged(m_rows[i].product.id())) {
+        if (isChanged(m_rows[i].id)) {
             const QModelIndex at = index(int(i));
             emit dataChanged(at, at, kCartRoles);
         }

@@ -10,16 +10,19 @@ class CartProvider;
 class TillCatalogueView;
 class ProductProvider;
 
-// One product card of the till's grid and where it stands in its section.
+// One product card of the till's grid: its catalogue entry, what tells it from another card
+// (the product's id, and the stamp of the record read), and where it stands in its section.
 struct TillGridRow {
-    PosProduct product;
+    int entry = -1;
+    QString id;
+    quint32 stamp = 0;
     int section = 0;
     int indexInSection = 0;
 };
 Q_DECLARE_TYPEINFO(TillGridRow, Q_RELOCATABLE_TYPE);
 
 // The till's product grid as one flat list: the products that match the search, section by
-// section in the till's category order (TillCatalogueView decides both), each row knowing its
+// section in the till's category order (the catalogue index decides both), each row knowing its
 // section. A loaded page is inserted where its products belong (one range per section it adds
 // to); a narrower or wider search removes or inserts rows the same way, and resets the list
 // only when that would take too many ranges (a first letter typed over a big catalogue). The
@@ -65,6 +68,8 @@ public:
     Q_INVOKABLE QString categoryOfRow(int row) const;
     Q_INVOKABLE int sectionRowCount(int section) const;
     PosProduct productAt(int row) const;
+    // The product id of a row (what tells a drawn row's cards apart); no bounds check.
+    const QString &idAt(int row) const { return m_rows[row].id; }
 
 signals:
     void sectionsChanged();
@@ -78,6 +83,7 @@ private:
     bool removeRowsOf(const QList<TillGridRow> &next);
     void emitChangedRows(const QList<TillGridRow> &next);
     void setSections(const QStringList &names, const QList<int> &starts);
+    PosProduct productOf(const TillGridRow &row) const;
     qint64 inCart(const QString &productId) const { return m_inCart.value(productId); }
 
     QPointer<TillCatalogueView> m_controller;
@@ -89,7 +95,9 @@ private:
     QList<QJsonObject> m_records;
     QList<QJsonObject> m_categoryRecords;
     QString m_query;
-    QList<PosProduct> m_converted;
+    // Stamp and id of every catalogue entry at the last build: whether the catalogue kept them.
+    QList<quint32> m_stamps;
+    QList<QString> m_ids;
 
     QList<TillGridRow> m_rows;
     QStringList m_sections;

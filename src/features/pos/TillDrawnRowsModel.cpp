@@ -157,7 +157,7 @@ QList<TillDrawnRowsModel::Block> TillDrawnRowsModel::blocksOfGrid() const
         for (int k = 0; k < count; k += c) {
             Row row{CardsRow, sections[s], s, first + k, qMin(c, count - k), {}, k + c >= count};
             for (int i = 0; i < row.cardCount; ++i)
-                row.ids.append(m_grid->data(m_grid->index(row.firstGridRow + i), TillCardsModel::ProductIdRole).toString());
+                row.ids.append(m_grid->idAt(row.firstGridRow + i));
             block.rows.append(row);
         }
         blocks.append(block);
@@ -242,8 +242,7 @@ void TillDrawnRowsModel::applyBlocks(QList<Block> next)
                 emit dataChanged(index(pos + firstChanged), index(pos + lastChanged));
             if (is.size() > was.size()) {
                 beginInsertRows({}, pos + common, pos + int(is.size()) - 1);
-                for (qsizetype k = common; k < is.size(); ++k)
-                    m_rows.insert(pos + k, is[k]);
+                insertAt(pos + common, is.mid(common));
                 endInsertRows();
             } else if (is.size() < was.size()) {
                 beginRemoveRows({}, pos + common, pos + int(was.size()) - 1);
@@ -256,8 +255,7 @@ void TillDrawnRowsModel::applyBlocks(QList<Block> next)
         } else if (b < next.size() && !oldNames.contains(next[b].category)) {
             const QList<Row> &is = next[b].rows;
             beginInsertRows({}, pos, pos + int(is.size()) - 1);
-            for (qsizetype k = 0; k < is.size(); ++k)
-                m_rows.insert(pos + k, is[k]);
+            insertAt(pos, is);
             endInsertRows();
             pos += int(is.size());
             ++b;
@@ -274,6 +272,17 @@ void TillDrawnRowsModel::applyBlocks(QList<Block> next)
         }
     }
     indexSections();
+}
+
+void TillDrawnRowsModel::insertAt(qsizetype pos, const QList<Row> &rows)
+{
+    // One move of the rows after `pos`, not one per inserted row.
+    QList<Row> merged;
+    merged.reserve(m_rows.size() + rows.size());
+    std::copy(m_rows.cbegin(), m_rows.cbegin() + pos, std::back_inserter(merged));
+    std::copy(rows.cbegin(), rows.cend(), std::back_inserter(merged));
+    std::move(m_rows.begin() + pos, m_rows.end(), std::back_inserter(merged));
+    m_rows = std::move(merged);
 }
 
 void TillDrawnRowsModel::indexSections()

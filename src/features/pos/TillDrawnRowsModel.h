@@ -68,6 +68,7 @@ private:
     void rebuild();
     void relayout();
     void applyBlocks(QList<Block> next);
+    void insertAt(qsizetype pos, const QList<Row> &rows);
     void cardsChanged(int firstGridRow, int lastGridRow);
     void indexSections();
     double rowHeight(const Row &row) const;

@@ -1,21 +1,24 @@
 #pragma once
+#include "lists/CatalogueIndex.h"
 #include "pos/TillCatalogueView.h"
 #include "providers/ProductProvider.h"
 
-// What the till shows of the catalogue right now, as TillCatalogueView derives it: the products
-// that match the search, grouped by category, and the order of the sections. The controller
-// remembers each step for unchanged inputs, so the grid and the category strip share the work.
+// What the till shows of the catalogue right now: the products it can sell that match the
+// search, in sections in the server's category order (the rest by name after them). Laying
+// them out highlights the first section when none is.
 struct TillSections {
-    QList<PosProduct> visible;
-    ProductGroups groups;
+    QList<CatalogueIndex::Section> sections;
     QStringList order;
 
-    static TillSections of(TillCatalogueView &controller, const ProductProvider &products)
+    static TillSections of(TillCatalogueView &view, const ProductProvider &products)
     {
+        const CatalogueIndex &index = products.catalogue();
+        QList<int> sellable = index.matching(view.searchQuery());
+        sellable.removeIf([&index](int entry) { return !index.sellable(entry); });
         TillSections s;
-        s.visible = controller.filterProducts(products.products());
-        s.groups = controller.groupProducts(s.visible);
-        s.order = controller.getSortedCategories(s.visible, products.categories());
+        s.sections = index.sections(sellable, CatalogueIndex::SectionOrder::Listed, products.categories());
+        s.order = index.sectionNames(s.sections);
+        view.highlightFirst(s.order);
         return s;
     }
 };
