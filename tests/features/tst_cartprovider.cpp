@@ -22,6 +22,26 @@ PosProduct product(const QString &id, double price, qint64 stock, double rate = 
 class TstCartProvider : public QObject {
     Q_OBJECT
 private slots:
+    // The cart's tax line names the rate only when there is one rate to name.
+    void taxLabel_data()
+    {
+        QTest::addColumn<QList<double>>("rates");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("empty cart") << QList<double>{} << "Tax";
+        QTest::newRow("one line at 5 %") << QList<double>{5} << "Tax (5%)";
+        QTest::newRow("all at 2.5 %") << QList<double>{2.5, 2.5} << "Tax (2.5%)";
+        QTest::newRow("tax-free goods") << QList<double>{0} << "Tax (0%)";
+        QTest::newRow("mixed rates") << QList<double>{5, 18} << "Tax";
+    }
+    void taxLabel()
+    {
+        QFETCH(QList<double>, rates);
+        CartProvider cart;
+        for (int i = 0; i < rates.size(); ++i)
+            QVERIFY(cart.addItem(product(QString::number(i), 10, 5, rates[i])).isEmpty());
+        QTEST(cart.taxLabel(), "label");
+    }
+
     void addItemRespectsCurrentStock()
     {
         CartProvider cart;

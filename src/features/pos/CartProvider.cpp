@@ -48,6 +48,17 @@ qint64 CartProvider::discountPaise() const
 
 double CartProvider::subtotal() const { return Amounts::fromPaise(subtotalPaise()); }
 double CartProvider::tax() const { return Amounts::fromPaise(taxPaise()); }
+
+QString CartProvider::taxLabel() const
+{
+    if (m_items.isEmpty())
+        return QStringLiteral("Tax");
+    const double rate = m_items.first().gstRate;
+    for (const PosCartItem &line : m_items)
+        if (line.gstRate != rate)
+            return QStringLiteral("Tax");
+    return QStringLiteral("Tax (%1%)").arg(Amounts::quantityText(rate));
+}
 double CartProvider::totalBeforeDiscount() const { return Amounts::fromPaise(subtotalPaise() + taxPaise()); }
 double CartProvider::discountAmount() const { return Amounts::fromPaise(discountPaise()); }
 

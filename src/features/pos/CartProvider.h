@@ -23,6 +23,7 @@ class CartProvider : public QObject {
     Q_PROPERTY(bool isPercentageDiscount READ isPercentageDiscount NOTIFY changed)
     Q_PROPERTY(double subtotal READ subtotal NOTIFY changed)
     Q_PROPERTY(double tax READ tax NOTIFY changed)
+    Q_PROPERTY(QString taxLabel READ taxLabel NOTIFY changed)
     Q_PROPERTY(double totalBeforeDiscount READ totalBeforeDiscount NOTIFY changed)
     Q_PROPERTY(double discountAmount READ discountAmount NOTIFY changed)
     Q_PROPERTY(double total READ total NOTIFY changed)
@@ -50,6 +51,8 @@ public:
     // Each rounded to paise (the figures add up exactly: total = subtotal + tax − discount).
     double subtotal() const;
     double tax() const;
+    // "Tax (5%)" when every line has the same rate, "Tax" for mixed rates or an empty cart.
+    QString taxLabel() const;
     double totalBeforeDiscount() const;
     double discountAmount() const;
     double total() const;

@@ -114,7 +114,7 @@ Rectangle {
                         rowSpacing: 2
                         Text { Layout.fillWidth: true; text: "Subtotal"; color: AppTheme.textSecondary; font.family: AppTheme.fontFamily }
                         Text { Layout.alignment: Qt.AlignRight; text: "₹" + panel.money(panel.cart.subtotal); color: AppTheme.textSecondary; font.family: AppTheme.fontFamily }
-                        Text { text: "Tax (18%)"; color: AppTheme.textSecondary; font.family: AppTheme.fontFamily }
+                        Text { text: panel.cart.taxLabel; color: AppTheme.textSecondary; font.family: AppTheme.fontFamily }
                         Text { Layout.alignment: Qt.AlignRight; text: "₹" + panel.money(panel.cart.tax); color: AppTheme.textSecondary; font.family: AppTheme.fontFamily }
                         Text { text: "Discount"; color: AppTheme.primary; font.family: AppTheme.fontFamily }
                         Text { Layout.alignment: Qt.AlignRight; text: "- ₹" + panel.money(panel.cart.discountAmount); color: AppTheme.primary; font.bold: true; font.family: AppTheme.fontFamily }
