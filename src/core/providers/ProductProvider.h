@@ -23,7 +23,9 @@ class ProductProvider : public QObject {
 public:
     static constexpr int pageSize = 20;
 
-    explicit ProductProvider(QObject *parent = nullptr);
+    explicit ProductProvider(ApiService &api, QObject *parent = nullptr);
+    // The address product pictures are relative to.
+    QString serverUrl() const { return m_api.serverUrl(); }
 
     // The loaded records (screen models read them from C++; the list can be long).
     // Shared, not copied: callers may keep it and compare it with a later one cheaply.
@@ -80,7 +82,7 @@ private:
     QCoro::Task<void> joinAllPages();
     QVariantList categoryMaps() const;
 
-    ApiService m_api;
+    ApiService &m_api;
     QList<QJsonObject> m_products;
     QList<QJsonObject> m_categories;
     bool m_isLoading = false;

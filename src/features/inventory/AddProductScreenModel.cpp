@@ -196,7 +196,7 @@ QString AddProductScreenModel::imageSource() const
     if (m_product) {
         const std::optional<QString> image = ProductRecord::image(*m_product);
         if (image && !image->isEmpty())
-            return ProductRecord::pictureAddress(ApiService::serverUrl(), *image);
+            return ProductRecord::pictureAddress(serverUrl(), *image);
     }
     return {};
 }
@@ -294,7 +294,7 @@ QCoro::Task<void> AddProductScreenModel::loadCategories()
         const std::optional<QString> uid = m_auth ? m_auth->userId() : std::nullopt;
         if (!uid)
             throw PlainError(QStringLiteral("User ID not found"));
-        ApiService api;
+        ApiService &api = this->api();
         const QString path = QStringLiteral("/categories?userId=") + QString::fromLatin1(QUrl::toPercentEncoding(*uid));
         const QJsonValue answer = co_await api.get(path);
         if (!answer.isArray())
@@ -368,7 +368,7 @@ QCoro::Task<void> AddProductScreenModel::addCategoryFlow()
         const std::optional<QString> uid = m_auth ? m_auth->userId() : std::nullopt;
         if (!uid)
             throw PlainError(QStringLiteral("User ID not found"));
-        ApiService api;
+        ApiService &api = this->api();
         OrderedJson body;
         body.add(QStringLiteral("name"), name).add(QStringLiteral("userId"), *uid);
         const QString path = QStringLiteral("/categories");
