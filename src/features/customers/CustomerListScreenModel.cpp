@@ -1,4 +1,5 @@
 #include "CustomerListScreenModel.h"
+#include "providers/BusyGuard.h"
 #include "errors/AppException.h"
 #include "shell/Pages.h"
 #include "lists/CustomerListModel.h"
@@ -184,8 +185,6 @@ QCoro::Task<void> CustomerEditorModel::saveAsync()
         co_return;
     }
     const QPointer<CustomerEditorModel> self(this);
-    m_saving = true;
-    emit changed();
     OrderedJson payload;
     payload.add(QStringLiteral("name"), m_name)
         .add(QStringLiteral("mobile"), m_mobile)
@@ -198,18 +197,18 @@ QCoro::Task<void> CustomerEditorModel::saveAsync()
     QString error;
     bool rejected = false;
     try {
-        if (isEdit())
-            co_await m_customers->updateCustomer(m_id, payload);
-        else
-            co_await m_customers->createCustomer(payload);
+        co_await whileBusy(this, m_saving, [this] { emit changed(); }, [&]() -> QCoro::Task<void> {
+            if (isEdit())
+                co_await m_customers->updateCustomer(m_id, payload);
+            else
+                co_await m_customers->createCustomer(payload);
+        });
     } catch (const std::exception &e) {
         error = errorText(e);
         rejected = isSessionRejection(e);
     }
     if (!self)
         co_return;
-    m_saving = false;
-    emit changed();
     if (!error.isEmpty()) {
         if (m_messages && !rejected) // the expiry handler tells of a refused session
             m_messages->show(QStringLiteral("Error: ") + error, MessageBar::Kind::Error);

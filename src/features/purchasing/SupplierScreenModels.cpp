@@ -1,4 +1,5 @@
 #include "SupplierScreenModels.h"
+#include "providers/BusyGuard.h"
 #include "errors/AppException.h"
 #include "lists/SupplierListModel.h"
 #include "models/SupplierModels.h"
@@ -147,24 +148,22 @@ QCoro::Task<void> SupplierEditorModel::saveAsync()
         co_return;
     }
     const QPointer<SupplierEditorModel> self(this);
-    m_saving = true;
-    emit changed();
     QString error;
     try {
-        if (isEdit()) {
-            OrderedJson fields = SupplierProvider::updateFields(m_company, m_name, m_phone, m_email);
-            co_await m_suppliers->updateSupplier(m_id, fields);
-        } else {
-            OrderedJson fields = SupplierProvider::createFields(*m_userId, m_company, m_name, m_phone, m_email);
-            co_await m_suppliers->createSupplier(fields);
-        }
+        co_await whileBusy(this, m_saving, [this] { emit changed(); }, [&]() -> QCoro::Task<void> {
+            if (isEdit()) {
+                OrderedJson fields = SupplierProvider::updateFields(m_company, m_name, m_phone, m_email);
+                co_await m_suppliers->updateSupplier(m_id, fields);
+            } else {
+                OrderedJson fields = SupplierProvider::createFields(*m_userId, m_company, m_name, m_phone, m_email);
+                co_await m_suppliers->createSupplier(fields);
+            }
+        });
     } catch (const std::exception &e) {
         error = errorText(e);
     }
     if (!self)
         co_return;
-    m_saving = false;
-    emit changed();
     if (!error.isEmpty()) {
         if (m_messages)
             m_messages->show(QStringLiteral("Error: ") + error, MessageBar::Kind::Error);
