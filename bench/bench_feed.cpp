@@ -41,6 +41,9 @@ AppNotification notification(int id, qint64 minutes, bool dated = true)
 }
 
 // A feed of kFeed dated notifications, in order.
+// The feed holders talk to no server here.
+ApiService api;
+
 void fill(NotificationProvider &provider)
 {
     QRandomGenerator rng(7);
@@ -50,7 +53,7 @@ void fill(NotificationProvider &provider)
 
 void BM_NotificationPushNew(benchmark::State &state)
 {
-    NotificationProvider provider{std::make_unique<SilentChannel>()};
+    NotificationProvider provider{api, std::make_unique<SilentChannel>()};
     fill(provider);
     int id = kFeed;
     for (auto _ : state) {
@@ -63,7 +66,7 @@ BENCHMARK(BM_NotificationPushNew)->Iterations(10000)->Unit(benchmark::kMicroseco
 
 void BM_NotificationPushMove(benchmark::State &state)
 {
-    NotificationProvider provider{std::make_unique<SilentChannel>()};
+    NotificationProvider provider{api, std::make_unique<SilentChannel>()};
     fill(provider);
     QRandomGenerator rng(11);
     for (auto _ : state)
@@ -74,7 +77,7 @@ BENCHMARK(BM_NotificationPushMove)->Iterations(10000)->Unit(benchmark::kMicrosec
 
 void BM_NotificationPushUndated(benchmark::State &state)
 {
-    NotificationProvider provider{std::make_unique<SilentChannel>()};
+    NotificationProvider provider{api, std::make_unique<SilentChannel>()};
     fill(provider);
     int id = kFeed;
     for (auto _ : state)
@@ -85,7 +88,7 @@ BENCHMARK(BM_NotificationPushUndated)->Iterations(10000)->Unit(benchmark::kMicro
 
 void BM_NotificationPushMoveWithListModel(benchmark::State &state)
 {
-    NotificationProvider provider{std::make_unique<SilentChannel>()};
+    NotificationProvider provider{api, std::make_unique<SilentChannel>()};
     fill(provider);
     NotificationListModel model(&provider);
     QRandomGenerator rng(11);
@@ -112,7 +115,7 @@ void plainUpsert(QList<AppNotification> &feed, const AppNotification &n)
 
 void BM_NotificationPushPlainRule(benchmark::State &state)
 {
-    NotificationProvider provider{std::make_unique<SilentChannel>()};
+    NotificationProvider provider{api, std::make_unique<SilentChannel>()};
     fill(provider);
     QList<AppNotification> feed = provider.notifications();
     QRandomGenerator rng(11);

@@ -141,9 +141,10 @@ struct Till {
     Server server;
     MemoryStore prefs;
     MemoryCredentialStore credentials;
+    ApiService api;
     int stockOffset = 0;
     int pageProducts = kPage;
-    ProductProvider products;
+    ProductProvider products{api};
     TillCatalogueView controller;
     CartProvider cart;
     std::unique_ptr<TillCardsModel> grid;
@@ -162,10 +163,9 @@ struct Till {
             return page == 1 ? productsJson(0, kProducts, stockOffset)
                              : productsJson(kProducts + (page - 2) * pageProducts, pageProducts);
         };
-        ApiService::resetForTesting();
-        SessionToken::setStore(&credentials);
+        api.token().setStore(&credentials);
         prefs.setValue(QStringLiteral("api_server_base_url"), server.url());
-        QCoro::waitFor(ApiService::hydrateFromPrefs(&prefs));
+        QCoro::waitFor(api.hydrateFromPrefs(&prefs));
         QCoro::waitFor(products.fetchCategories(QStringLiteral("u1")));
         QCoro::waitFor(products.fetchProducts(true));
 
@@ -198,8 +198,7 @@ struct Till {
     }
     ~Till()
     {
-        SessionToken::setStore(nullptr);
-        ApiService::resetForTesting();
+        api.token().setStore(nullptr);
     }
     // Records the last span as this iteration's time.
     void report(benchmark::State &state)

@@ -63,15 +63,14 @@ int main(int argc, char *argv[])
 
     MemoryStore prefs;
     MemoryCredentialStore credentials;
-    ApiService::resetForTesting();
-    SessionToken::setStore(&credentials);
+    ApiService api;
+    api.token().setStore(&credentials);
     prefs.setValue("api_server_base_url", server.url());
-    await(ApiService::hydrateFromPrefs(&prefs));
-    AuthProvider auth(&prefs, nullptr);
+    await(api.hydrateFromPrefs(&prefs));
+    AuthProvider auth(api, &prefs, nullptr);
     await(auth.login(shop->email, shop->password));
     const QString userId = auth.userId().value_or(QString());
 
-    ApiService api;
     const auto body = [&] { return OrderedJson().add(QStringLiteral("userId"), userId); };
     const QString salesPath = AnalyticsProvider::salesPath(QDateTime::currentDateTime());
     struct Request { const char *name; std::function<void()> run; };
@@ -91,7 +90,7 @@ int main(int argc, char *argv[])
     std::printf("%-34s %6lld ms\n", "one round trip (slowest alone)", slowest);
     std::printf("%-34s %6lld ms\n", "the four one after another", oneAfterAnother);
 
-    AnalyticsProvider analytics;
+    AnalyticsProvider analytics{api};
     const qint64 together = medianOf([&] { await(analytics.fetchDashboardData(userId)); });
     const double sales = AnalyticsRecord::totalSales(analytics.profitData());
     std::printf("%-34s %6lld ms  (%.2fx one round trip)\n", "the four at once", together, double(together) / slowest);
@@ -141,6 +140,5 @@ int main(int argc, char *argv[])
     std::printf("%-34s %6lld ms  (%.2fx one round trip)\n", "dashboard figures drawn", page, double(page) / slowest);
     std::printf("%-34s %6lld ms  (%.2fx one round trip)\n", "  of which waiting and drawing", page - median(built),
                 double(page - median(built)) / slowest);
-    SessionToken::setStore(nullptr);
     return 0;
 }

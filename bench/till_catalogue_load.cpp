@@ -26,11 +26,11 @@ int main(int argc, char *argv[])
     }
     MemoryStore prefs;
     MemoryCredentialStore credentials;
-    ApiService::resetForTesting();
-    SessionToken::setStore(&credentials);
+    ApiService api;
+    api.token().setStore(&credentials);
     prefs.setValue("api_server_base_url", server.url());
-    await(ApiService::hydrateFromPrefs(&prefs));
-    AuthProvider auth(&prefs, nullptr);
+    await(api.hydrateFromPrefs(&prefs));
+    AuthProvider auth(api, &prefs, nullptr);
     await(auth.login(shop->email, shop->password));
 
     struct Run { const char *name; int limit; int inFlight; };
@@ -38,7 +38,7 @@ int main(int argc, char *argv[])
     for (const Run run : {Run{nullptr, 200, 1}, Run{"4 in flight, 200 a page", 200, 4}, Run{"2 in flight, 200 a page", 200, 2},
                           Run{"1 in flight, 200 a page", 200, 1}, Run{"1 in flight, 20 a page", 20, 1},
                           Run{"4 in flight, 200 a page", 200, 4}}) {
-        ProductProvider products;
+        ProductProvider products{api};
         QElapsedTimer t;
         t.start();
         await(products.fetchProducts(true, auth.userId()));
@@ -48,6 +48,5 @@ int main(int argc, char *argv[])
             std::printf("%-26s first page %4lld ms, all %d products %6lld ms\n", run.name, first, products.productCount(),
                     t.elapsed());
     }
-    SessionToken::setStore(nullptr);
     return 0;
 }

@@ -1,9 +1,6 @@
 // The start-up sequence: toolkit, analytics, preferences, registry, root and connectivity.
 #include "AppState.h"
 #include "core/errors/AppException.h"
-#include "core/services/AnalyticsService.h"
-#include "core/services/ApiService.h"
-#include "core/services/NetworkService.h"
 #include "input/InputRouter.h"
 
 #include <QDebug>
@@ -20,7 +17,6 @@ AppRuntime::~AppRuntime()
     if (window)
         window->setSource(QUrl());
     state.reset();
-    SessionToken::setStore(nullptr);
 }
 
 namespace {
@@ -49,34 +45,35 @@ std::unique_ptr<AppRuntime> startApplication(AppStartOptions options)
         toolkitReady = true;
     }
 
-    // 2. Analytics: failure only logged; analytics then stays off for the run.
+    // 2. The run's services; analytics starts: failure only logged, analytics then stays off.
+    auto services = std::make_unique<AppServices>();
     AnalyticsBackend *analytics = options.services ? options.services->analytics : nullptr;
-    [](AnalyticsBackend *backend) -> QCoro::Task<void> {
+    [](AnalyticsService *service, AnalyticsBackend *backend) -> QCoro::Task<void> {
         try {
             if (!backend)
                 throw std::runtime_error("this build carries no analytics configuration");
-            co_await AnalyticsService::instance().init(backend);
+            co_await service->init(backend);
         } catch (const std::exception &e) {
             qDebug().noquote() << "Firebase init failed: " + errorText(e);
         }
-    }(analytics);
+    }(&services->analytics, analytics);
 
     // 3-4. Preferences, protected store and the stored server address.
     runtime->prefs = options.prefs ? std::move(options.prefs) : std::make_unique<SettingsStore>();
     runtime->credentials = options.credentials ? std::move(options.credentials)
                                                : std::make_unique<KeychainCredentialStore>();
-    SessionToken::setStore(runtime->credentials.get());
-    QCoro::Task<void> hydrate = ApiService::hydrateFromPrefs(runtime->prefs.get());
+    services->api.token().setStore(runtime->credentials.get());
+    QCoro::Task<void> hydrate = services->api.hydrateFromPrefs(runtime->prefs.get());
     Q_UNUSED(hydrate); // completes synchronously: the store is local
 
     // 5-7. The few preferences that decide the first screen.
     const bool storedAuthenticated = runtime->prefs->boolean(QStringLiteral("isAuthenticated"), false);
     const ThemeProvider::Mode mode = ThemeProvider::modeFromName(runtime->prefs->string(QStringLiteral("themeMode")));
-    const bool serverConfigured = ApiService::hasConfiguredServer();
+    const bool serverConfigured = services->api.hasConfiguredServer();
 
     // 8. Registry and root.
     AppState::Dependencies deps{runtime->prefs.get(), options.services, options.clock};
-    runtime->state = std::make_unique<AppState>(deps, storedAuthenticated, serverConfigured, mode);
+    runtime->state = std::make_unique<AppState>(deps, std::move(services), storedAuthenticated, serverConfigured, mode);
     if (options.window) {
         runtime->window = options.window;
         QQmlEngine *engine = options.window->engine();
@@ -94,12 +91,12 @@ std::unique_ptr<AppRuntime> startApplication(AppStartOptions options)
 
     // 9. Connectivity watcher in the background.
     ConnectivityMonitor *monitor = options.services ? options.services->connectivity : nullptr;
-    [](ConnectivityMonitor *m) -> QCoro::Task<void> {
+    [](NetworkService *service, ConnectivityMonitor *m) -> QCoro::Task<void> {
         try {
-            co_await NetworkService::instance().init(m);
+            co_await service->init(m);
         } catch (const std::exception &e) {
             qDebug().noquote() << "NetworkService init failed: " + errorText(e);
         }
-    }(monitor);
+    }(&runtime->state->network(), monitor);
     return runtime;
 }

@@ -11,11 +11,8 @@
 #include "core/providers/PurchaseOrderProvider.h"
 #include "core/providers/SuperAdminProvider.h"
 #include "core/providers/SupplierProvider.h"
-#include "core/services/AnalyticsService.h"
-#include "core/services/ApiService.h"
 #include "core/services/CredentialStore.h"
 #include "core/services/KeyValueStore.h"
-#include "core/services/NetworkService.h"
 #include "core/platform/DesktopPlatform.h"
 #include "core/services/AppUpdateService.h"
 #include "core/shell/ConnectionStatus.h"
@@ -40,20 +37,21 @@ QHash<QQmlEngine *, AppState *> &engines()
 }
 }
 
-AppState::AppState(Dependencies deps, bool storedAuthenticated, bool serverConfigured, ThemeProvider::Mode mode,
-                   QObject *parent)
-    : QObject(parent), m_deps(deps), m_storedAuthenticated(storedAuthenticated), m_serverConfigured(serverConfigured),
+AppState::AppState(Dependencies deps, std::unique_ptr<AppServices> services, bool storedAuthenticated,
+                   bool serverConfigured, ThemeProvider::Mode mode, QObject *parent)
+    : QObject(parent), m_deps(deps), m_services(services ? std::move(services) : std::make_unique<AppServices>()),
+      m_storedAuthenticated(storedAuthenticated), m_serverConfigured(serverConfigured),
       m_initialMode(mode), m_navigator(new Navigator(this)), m_messages(new MessageBar(this)),
       m_dialogs(new DialogHost(this)), m_input(new InputRouter(this)), m_features(FeatureRegistry::collect()), m_connection(new ConnectionStatus(this))
 {
     // The banner follows the machine's connection, every backend exchange and the live channel.
-    m_connection->setNetworkOnline(NetworkService::instance().isOnline());
-    connect(&NetworkService::instance(), &NetworkService::onlineChanges, m_connection, &ConnectionStatus::setNetworkOnline);
-    connect(&ApiService::reachability(), &ApiReachability::outcome, m_connection, &ConnectionStatus::recordRequest);
+    m_connection->setNetworkOnline(network().isOnline());
+    connect(&network(), &NetworkService::onlineChanges, m_connection, &ConnectionStatus::setNetworkOnline);
+    connect(&api().reachability(), &ApiReachability::outcome, m_connection, &ConnectionStatus::recordRequest);
     // While the server is not answering, a plain request to its address (no token, so no
     // session rule applies) tells when it is back: any HTTP answer will do.
-    m_connection->setProbe([status = QPointer<ConnectionStatus>(m_connection)] {
-        QNetworkReply *reply = ApiService::network()->head(QNetworkRequest(QUrl(ApiService::serverUrl())));
+    m_connection->setProbe([status = QPointer<ConnectionStatus>(m_connection), api = &api()] {
+        QNetworkReply *reply = api->network()->head(QNetworkRequest(QUrl(api->serverUrl())));
         reply->setParent(status);
         QObject::connect(reply, &QNetworkReply::finished, reply, [status, reply] {
             if (status && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() > 0)
@@ -77,14 +75,15 @@ AppState::AppState(Dependencies deps, bool storedAuthenticated, bool serverConfi
             state->wire(model);
     });
     connect(m_navigator, &Navigator::pageChanged, this,
-            [](const QString &page) { AnalyticsService::instance().logScreenView(page); });
+            [this](const QString &page) { analyticsService().logScreenView(page); });
     // The session-expiry handler, bound to this run's AuthProvider.
-    ApiService::setOnUnauthorized([this]() { return onSessionExpired(); });
+    api().setOnUnauthorized([this]() { return onSessionExpired(); });
 }
 
 AppState::~AppState()
 {
-    ApiService::setOnUnauthorized(nullptr);
+    // The holders go before the services they were handed.
+    qDeleteAll(findChildren<QObject *>(Qt::FindDirectChildrenOnly));
     for (auto it = engines().begin(); it != engines().end();) {
         if (it.value() == this)
             it = engines().erase(it);
@@ -111,7 +110,7 @@ Folders *AppState::folders()
 
 bool AppState::wire(ScreenModel *model)
 {
-    model->setContext({m_navigator, m_messages, m_dialogs, m_deps.clock, urlLauncher(), folders()});
+    model->setContext({m_navigator, m_messages, m_dialogs, m_deps.clock, urlLauncher(), folders(), &api()});
     return m_features.wire(model, *this);
 }
 
@@ -123,11 +122,11 @@ void AppState::start()
         m_navigator->replaceAll(Page::ServerUrlSetup);
 }
 
-template<typename T>
-T *AppState::holder(T *&slot, const char *name)
+template<typename T, typename... Args>
+T *AppState::holder(T *&slot, const char *name, Args &&...args)
 {
     if (!slot) {
-        slot = new T(this);
+        slot = new T(std::forward<Args>(args)..., this);
         m_created << QString::fromLatin1(name);
     }
     return slot;
@@ -136,7 +135,8 @@ T *AppState::holder(T *&slot, const char *name)
 AuthProvider *AppState::auth()
 {
     if (!m_auth) {
-        m_auth = new AuthProvider(m_deps.prefs, m_deps.services ? m_deps.services->browserSignIn : nullptr, this);
+        m_auth = new AuthProvider(api(), m_deps.prefs, m_deps.services ? m_deps.services->browserSignIn : nullptr,
+                                  &analyticsService(), this);
         m_created << QStringLiteral("AuthProvider");
         // Nothing of one account stays on screen for the next: at sign-out (session expiry
         // included) every account's holder is emptied.
@@ -172,31 +172,31 @@ void AppState::forgetAccountData()
     // The notification feed follows the session itself (bindAuth); OrderProvider keeps no orders.
 }
 
-ProductProvider *AppState::products() { return holder(m_products, "ProductProvider"); }
-CustomerProvider *AppState::customers() { return holder(m_customers, "CustomerProvider"); }
-SupplierProvider *AppState::suppliers() { return holder(m_suppliers, "SupplierProvider"); }
-OrderProvider *AppState::orders() { return holder(m_orders, "OrderProvider"); }
-CashierProvider *AppState::cashiers() { return holder(m_cashiers, "CashierProvider"); }
-SuperAdminProvider *AppState::superAdmin() { return holder(m_superAdmin, "SuperAdminProvider"); }
+ProductProvider *AppState::products() { return holder(m_products, "ProductProvider", api()); }
+CustomerProvider *AppState::customers() { return holder(m_customers, "CustomerProvider", api()); }
+SupplierProvider *AppState::suppliers() { return holder(m_suppliers, "SupplierProvider", api()); }
+OrderProvider *AppState::orders() { return holder(m_orders, "OrderProvider", api(), &analyticsService()); }
+CashierProvider *AppState::cashiers() { return holder(m_cashiers, "CashierProvider", api()); }
+SuperAdminProvider *AppState::superAdmin() { return holder(m_superAdmin, "SuperAdminProvider", api()); }
 
 PurchaseOrderProvider *AppState::purchaseOrders()
 {
     if (!m_purchaseOrders)
-        holder(m_purchaseOrders, "PurchaseOrderProvider")->setClock(m_deps.clock);
+        holder(m_purchaseOrders, "PurchaseOrderProvider", api())->setClock(m_deps.clock);
     return m_purchaseOrders;
 }
 
 AnalyticsProvider *AppState::analytics()
 {
     if (!m_analytics)
-        holder(m_analytics, "AnalyticsProvider")->setClock(m_deps.clock);
+        holder(m_analytics, "AnalyticsProvider", api())->setClock(m_deps.clock);
     return m_analytics;
 }
 
 NotificationProvider *AppState::notifications()
 {
     if (!m_notifications) {
-        holder(m_notifications, "NotificationProvider");
+        holder(m_notifications, "NotificationProvider", api());
         // Re-bound to the session now and whenever the session changes.
         AuthProvider *session = auth();
         m_notifications->bindAuth(session);
@@ -216,7 +216,7 @@ AppUpdateService *AppState::updates()
         m_updateDialogs = std::make_unique<UpdateDialogHost>(m_dialogs);
         // Installers start only through the host's publisher-pinned runner; without one a
         // downloaded file is left for the user to install.
-        m_updates = new AppUpdateService({m_deps.prefs, m_packageInfo.get(), folders(),
+        m_updates = new AppUpdateService(api(), {m_deps.prefs, m_packageInfo.get(), folders(),
                                           m_deps.services ? m_deps.services->installer : nullptr,
                                           m_updateDialogs.get(), m_messages},
                                          this);

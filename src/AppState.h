@@ -3,8 +3,11 @@
 #include "core/platform/DesktopPlatform.h"
 #include "core/platform/Platform.h"
 #include "core/providers/ThemeProvider.h"
+#include "core/services/AnalyticsService.h"
+#include "core/services/ApiService.h"
 #include "core/services/CredentialStore.h"
 #include "core/services/KeyValueStore.h"
+#include "core/services/NetworkService.h"
 #include <QByteArrayList>
 #include <QtQml/qqml.h>
 #include <QObject>
@@ -54,10 +57,18 @@ class QQmlEngine;
 class ScreenModel;
 class QQuickView;
 
-// The registry and root of the running application: owns the application-wide state holders
-// (each created on first read), the navigator, the message bar and the dialog host, installs the
-// session-expiry handler and wires the screen models that screens declare. Exposed to QML as
-// the singleton `App`.
+// The services the holders reach the outside world through: one of each per run, made in
+// start-up order (analytics first, then the REST client, then the connectivity watcher).
+struct AppServices {
+    AnalyticsService analytics;
+    ApiService api;
+    NetworkService network;
+};
+
+// The registry and root of the running application: owns the services and the application-wide
+// state holders (each created on first read, handed the services it uses), the navigator, the
+// message bar and the dialog host, installs the session-expiry handler and wires the screen
+// models that screens declare. Exposed to QML as the singleton `App`.
 class AppState : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(App)
@@ -88,14 +99,19 @@ public:
         NativeServices *services = nullptr;
         Clock *clock = nullptr;
     };
-    AppState(Dependencies deps, bool storedAuthenticated, bool serverConfigured, ThemeProvider::Mode mode,
-             QObject *parent = nullptr);
+    AppState(Dependencies deps, std::unique_ptr<AppServices> services, bool storedAuthenticated,
+             bool serverConfigured, ThemeProvider::Mode mode, QObject *parent = nullptr);
     ~AppState() override;
 
     static AppState *forEngine(QQmlEngine *engine);
     // The QML singleton: the state attached to the engine that asks.
     static AppState *create(QQmlEngine *engine, QJSEngine *);
     void attachTo(QQmlEngine *engine);
+
+    // The services of this run.
+    ApiService &api() { return m_services->api; }
+    AnalyticsService &analyticsService() { return m_services->analytics; }
+    NetworkService &network() { return m_services->network; }
 
     // The application-wide state holders, each created on first read.
     AuthProvider *auth();
@@ -144,11 +160,12 @@ public:
     QCoro::Task<void> onSessionExpired();
 
 private:
-    template<typename T> T *holder(T *&slot, const char *name);
+    template<typename T, typename... Args> T *holder(T *&slot, const char *name, Args &&...args);
     // Empties every holder of the account that signed out (or was replaced by another).
     void forgetAccountData();
 
     Dependencies m_deps;
+    std::unique_ptr<AppServices> m_services;
     SystemClock m_systemClock;
     bool m_storedAuthenticated;
     bool m_serverConfigured;

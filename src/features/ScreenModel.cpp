@@ -1,5 +1,6 @@
 #include "ScreenModel.h"
 #include "platform/Platform.h"
+#include "services/ApiService.h"
 #include "shell/DialogHost.h"
 #include "shell/MessageBar.h"
 #include "shell/Navigator.h"
@@ -22,12 +23,13 @@ void ScreenModel::setContext(const ScreenContext &context)
     m_clock = context.clock;
     m_launcher = context.urlLauncher;
     m_folders = context.folders;
+    m_api = context.api;
     contextChanged();
 }
 
 ScreenContext ScreenModel::context() const
 {
-    return {m_navigator, m_messages, m_dialogs, m_clock, m_launcher, m_folders};
+    return {m_navigator, m_messages, m_dialogs, m_clock, m_launcher, m_folders, m_api};
 }
 
 QDateTime ScreenModel::now() const
@@ -46,4 +48,16 @@ void ScreenModel::componentComplete()
         wiring()(this);
     // Bindings read the model before it was wired.
     emit changed();
+}
+
+ApiService &ScreenModel::api() const
+{
+    if (!m_api)
+        throw std::runtime_error("this screen has no connection to the backend");
+    return *m_api;
+}
+
+QString ScreenModel::serverUrl() const
+{
+    return m_api ? m_api->serverUrl() : ApiService::defaultServerUrl();
 }

@@ -5,6 +5,7 @@
 #include <QtQml/qqmlparserstatus.h>
 #include <functional>
 
+class ApiService;
 class Clock;
 class DialogHost;
 class Folders;
@@ -22,6 +23,7 @@ struct ScreenContext {
     Clock *clock = nullptr;
     UrlLauncher *urlLauncher = nullptr;
     Folders *folders = nullptr;
+    ApiService *api = nullptr; // the REST client, for screens that talk to the backend themselves
 };
 
 // Base of every screen model. A screen declares its model in QML; once the screen is built the
@@ -52,6 +54,10 @@ protected:
     virtual void contextChanged() {}
     // Where files the user asked for are written; empty when unknown.
     QString documentsFolder() const;
+    // The context's REST client; raises when the screen was given none.
+    ApiService &api() const;
+    // The server's address: the context client's, else the build's default.
+    QString serverUrl() const;
 
     QPointer<Navigator> m_navigator;
     QPointer<MessageBar> m_messages;
@@ -59,4 +65,5 @@ protected:
     Clock *m_clock = nullptr;
     UrlLauncher *m_launcher = nullptr;
     Folders *m_folders = nullptr;
+    ApiService *m_api = nullptr;
 };

@@ -13,7 +13,7 @@ struct FixedClock : Clock {
 struct Fixture {
     ApiFixture api;
     FixedClock clock;
-    AnalyticsProvider provider;
+    AnalyticsProvider provider{api.client};
     QList<bool> loading;
     Fixture()
     {

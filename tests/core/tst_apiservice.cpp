@@ -54,7 +54,6 @@ signals:
 class TstApiService : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup();
 
     void normalizeServerUrl_data();
     void normalizeServerUrl();
@@ -103,11 +102,6 @@ private slots:
     void logLinesNeverCarryBodyOrToken();
 };
 
-void TstApiService::cleanup()
-{
-    ApiService::resetForTesting();
-}
-
 // ---------------------------------------------------------------- server address
 
 void TstApiService::normalizeServerUrl_data()
@@ -155,16 +149,17 @@ void TstApiService::validateServerUrl()
 
 void TstApiService::persistUserServerUrl()
 {
+    ApiService api;
     MemoryStore prefs;
-    await(ApiService::hydrateFromPrefs(&prefs));
-    QVERIFY(!ApiService::hasConfiguredServer());
-    QCOMPARE(ApiService::serverUrl(), ApiService::defaultServerUrl());
+    await(api.hydrateFromPrefs(&prefs));
+    QVERIFY(!api.hasConfiguredServer());
+    QCOMPARE(api.serverUrl(), ApiService::defaultServerUrl());
 
     LogCapture log;
-    await(ApiService::persistUserServerUrl(QStringLiteral("  10.0.0.7:3000/api ")));
-    QVERIFY(ApiService::hasConfiguredServer());
-    QCOMPARE(ApiService::serverUrl(), QStringLiteral("http://10.0.0.7:3000"));
-    QCOMPARE(ApiService::baseUrl(), QStringLiteral("http://10.0.0.7:3000/api"));
+    await(api.persistUserServerUrl(QStringLiteral("  10.0.0.7:3000/api ")));
+    QVERIFY(api.hasConfiguredServer());
+    QCOMPARE(api.serverUrl(), QStringLiteral("http://10.0.0.7:3000"));
+    QCOMPARE(api.baseUrl(), QStringLiteral("http://10.0.0.7:3000/api"));
     QCOMPARE(prefs.string("api_server_base_url"), QStringLiteral("http://10.0.0.7:3000"));
     QVERIFY(LogCapture::lines.contains("[ApiService] Persisted server URL: http://10.0.0.7:3000"));
 }
@@ -180,16 +175,17 @@ void TstApiService::persistRejectsInvalidAddress_data()
 
 void TstApiService::persistRejectsInvalidAddress()
 {
+    ApiService api;
     QFETCH(QString, input);
     QFETCH(QString, message);
     MemoryStore prefs;
     prefs.setValue("api_server_base_url", "http://192.168.1.20:3000");
-    await(ApiService::hydrateFromPrefs(&prefs));
+    await(api.hydrateFromPrefs(&prefs));
 
-    const Failure failure = failureOf([&] { await(ApiService::persistUserServerUrl(input)); });
+    const Failure failure = failureOf([&] { await(api.persistUserServerUrl(input)); });
     QCOMPARE(failure.type, QStringLiteral("ApiException"));
     QCOMPARE(failure.text, message);
-    QCOMPARE(ApiService::serverUrl(), QStringLiteral("http://192.168.1.20:3000"));
+    QCOMPARE(api.serverUrl(), QStringLiteral("http://192.168.1.20:3000"));
     QCOMPARE(prefs.string("api_server_base_url"), QStringLiteral("http://192.168.1.20:3000"));
 }
 
@@ -207,6 +203,7 @@ void TstApiService::hydrateFromPrefs_data()
 
 void TstApiService::hydrateFromPrefs()
 {
+    ApiService api;
     QFETCH(QVariant, stored);
     QFETCH(bool, configured);
     QFETCH(QString, serverUrl);
@@ -215,9 +212,9 @@ void TstApiService::hydrateFromPrefs()
         prefs.setValue("api_server_base_url", stored);
 
     LogCapture log;
-    await(ApiService::hydrateFromPrefs(&prefs));
-    QCOMPARE(ApiService::hasConfiguredServer(), configured);
-    QCOMPARE(ApiService::serverUrl(), serverUrl.isEmpty() ? ApiService::defaultServerUrl() : serverUrl);
+    await(api.hydrateFromPrefs(&prefs));
+    QCOMPARE(api.hasConfiguredServer(), configured);
+    QCOMPARE(api.serverUrl(), serverUrl.isEmpty() ? ApiService::defaultServerUrl() : serverUrl);
     QCOMPARE(LogCapture::lines.contains("[ApiService] Hydrated server URL: " + serverUrl), configured);
 }
 
@@ -244,10 +241,10 @@ void TstApiService::jsonHeaders()
     ApiFixture f;
     if (!token.isEmpty())
         f.signIn(token);
-    ApiService::setLocaleOverride(locale);
+    f.client.setLocaleOverride(locale);
     f.server.setFallback([](const FakeHttpServer::Request &) { return Response::json(200, R"({"ok":true})"); });
 
-    ApiService api;
+    ApiService &api = f.client;
     const QString path = QStringLiteral("/products?page=2&limit=20");
     if (method == "GET")
         await(api.get(path));
@@ -318,9 +315,9 @@ void TstApiService::countryCodeOfLocaleName()
     QFETCH(QString, name);
     QFETCH(QByteArray, country);
     ApiFixture f;
-    ApiService::setLocaleOverride(name);
+    f.client.setLocaleOverride(name);
     f.server.setFallback([](const FakeHttpServer::Request &) { return Response::json(200, "[]"); });
-    ApiService api;
+    ApiService &api = f.client;
     await(api.get("/products"));
     QCOMPARE(f.server.last().hasHeader("X-Country-Code"), !country.isEmpty());
     QCOMPARE(f.server.last().header("X-Country-Code"), country);
@@ -332,7 +329,7 @@ void TstApiService::extraHeadersForOneRequest()
     ApiFixture f;
     f.signIn("tok-x");
     f.server.setFallback([](const FakeHttpServer::Request &) { return Response::json(200, R"({"ok":true})"); });
-    ApiService api;
+    ApiService &api = f.client;
     const ApiService::Headers extra{{"Idempotency-Key", "k-1"}};
     await(api.post("/orders", OrderedJson().add("total", 1), extra));
     await(api.put("/orders/o1", OrderedJson().add("total", 1), extra));
@@ -365,7 +362,7 @@ void TstApiService::multipartSendsFieldsThenFile()
     QFETCH(QString, expectedPath);
     ApiFixture f;
     f.signIn("tok-mp");
-    ApiService::setLocaleOverride(QLocale(QLocale::Hindi, QLocale::India));
+    f.client.setLocaleOverride(QLocale(QLocale::Hindi, QLocale::India));
     f.server.setFallback([](const FakeHttpServer::Request &) { return Response::json(201, R"({"_id":"p9"})"); });
 
     QTemporaryDir dir;
@@ -377,7 +374,7 @@ void TstApiService::multipartSendsFieldsThenFile()
         out.write(bytes);
     }
     const FormFields fields{{"name", "Masala Tea"}, {"price", "25.5"}, {"categoryId", "c1"}};
-    ApiService api;
+    ApiService &api = f.client;
     const QJsonValue answer = method == "POST"
         ? await(api.postMultipart(fields, MultipartFile{"image", file}))
         : await(api.putMultipart(path, fields, MultipartFile{"image", file}));
@@ -405,9 +402,9 @@ void TstApiService::downloadSendsTokenOnly()
 {
     ApiFixture f;
     f.signIn("tok-dl");
-    ApiService::setLocaleOverride(QLocale(QLocale::Hindi, QLocale::India));
+    f.client.setLocaleOverride(QLocale(QLocale::Hindi, QLocale::India));
     f.server.setFallback([](const FakeHttpServer::Request &) { return Response{200, "MZ", "application/octet-stream"}; });
-    ApiService api;
+    ApiService &api = f.client;
     await(api.downloadFile("/app-updates/builds/b1/download"));
 
     const auto request = f.server.last();
@@ -439,7 +436,7 @@ void TstApiService::successValues()
     QFETCH(QJsonValue, expected);
     ApiFixture f;
     f.server.on("GET", "/api/value", Response::json(200, body));
-    ApiService api;
+    ApiService &api = f.client;
     QCOMPARE(await(api.get("/value")), expected);
 }
 
@@ -485,7 +482,7 @@ void TstApiService::statusMapping()
     QFETCH(QString, text);
     ApiFixture f; // no token: no session rejection
     f.server.setFallback([=](const FakeHttpServer::Request &) { return Response{status, body, contentType}; });
-    ApiService api;
+    ApiService &api = f.client;
     for (const QByteArray method : {"GET", "POST"}) {
         const Failure failure = failureOf([&] {
             if (method == "GET")
@@ -524,7 +521,7 @@ void TstApiService::charsetDecoding()
     QFETCH(QString, name);
     ApiFixture f;
     f.server.on("GET", "/api/customers/c1", Response{200, body, contentType});
-    ApiService api;
+    ApiService &api = f.client;
     QCOMPARE(await(api.get("/customers/c1")).toObject().value("name").toString(), name);
 }
 
@@ -544,21 +541,21 @@ void TstApiService::unreachableServer()
     QFETCH(QString, server);
     QFETCH(bool, local);
     ApiFixture f;
-    ApiService::setTimeout(std::chrono::milliseconds(200));
+    f.client.setTimeout(std::chrono::milliseconds(200));
     if (server == "<fake>") {
         Response hang;
         hang.hang = true;
         f.server.setFallback([=](const FakeHttpServer::Request &) { return hang; });
         server = f.server.url();
     } else {
-        await(ApiService::persistUserServerUrl(server));
+        await(f.client.persistUserServerUrl(server));
     }
     const QString expected = local
         ? QStringLiteral("Cannot reach %1 from this device.").arg(server)
         : QStringLiteral("Cannot reach %1. Please verify the backend is running, your device is on the same "
                          "network, and the configured server URL points to a reachable server.").arg(server);
 
-    ApiService api;
+    ApiService &api = f.client;
     for (const QByteArray method : {"GET", "POST", "DOWNLOAD"}) {
         const Failure failure = failureOf([&] {
             if (method == "GET")
@@ -610,7 +607,7 @@ void TstApiService::redirectsAreNotFollowed()
     const QString file = smallImage(dir);
     QVERIFY(!file.isEmpty());
 
-    ApiService api;
+    ApiService &api = f.client;
     const OrderedJson body = OrderedJson().add("total", 10);
     const Failure failure = failureOf([&] {
         if (operation == "GET")
@@ -655,7 +652,7 @@ void TstApiService::answerCutShortIsNetworkFailure()
     QTemporaryDir dir;
     const QString file = smallImage(dir);
     QVERIFY(!file.isEmpty());
-    ApiService api;
+    ApiService &api = f.client;
     const Failure failure = failureOf([&] {
         if (operation == "GET")
             await(api.get("/orders/o1"));
@@ -667,7 +664,7 @@ void TstApiService::answerCutShortIsNetworkFailure()
             await(api.downloadFile("/app-updates/builds/b1/download"));
     });
     QCOMPARE(failure.type, QStringLiteral("NetworkException"));
-    QCOMPARE(failure.text, ApiService::unreachableMessage());
+    QCOMPARE(failure.text, f.client.unreachableMessage());
 }
 
 // ---------------------------------------------------------------- session rejection
@@ -710,12 +707,12 @@ void TstApiService::sessionRejection()
     if (withToken)
         f.signIn("tok-old");
     int runs = 0;
-    ApiService::setOnUnauthorized([&runs]() -> QCoro::Task<void> {
+    f.client.setOnUnauthorized([&runs]() -> QCoro::Task<void> {
         ++runs;
         co_return;
     });
     f.server.on("POST", "/api/auth/login", Response::json(status, body));
-    ApiService api;
+    ApiService &api = f.client;
     const Failure failure = failureOf([&] {
         await(api.post("/auth/login", OrderedJson().add("email", "a@shop.in").add("password", "pw")));
     });
@@ -734,14 +731,14 @@ void TstApiService::concurrentRejectionsRunHandlerOnce()
     Gate gate;
     int runs = 0;
     int finished = 0;
-    ApiService::setOnUnauthorized([&]() -> QCoro::Task<void> {
+    f.client.setOnUnauthorized([&]() -> QCoro::Task<void> {
         ++runs;
         co_await qCoro(&gate, &Gate::opened);
         ++finished;
         throw std::runtime_error("sign-out failed"); // the running mark is cleared on failure too
     });
 
-    ApiService api;
+    ApiService &api = f.client;
     auto first = api.get("/products");
     auto second = api.get("/customers");
     QCOMPARE(failureOf([&] { await(std::move(first)); }).type, QStringLiteral("UnauthorizedException"));
@@ -779,15 +776,15 @@ void TstApiService::refusalOfAnEndedSession()
     hang.hang = true;
     f.server.on("GET", "/api/products", hang);
     int runs = 0;
-    ApiService::setOnUnauthorized([&runs]() -> QCoro::Task<void> {
+    f.client.setOnUnauthorized([&runs]() -> QCoro::Task<void> {
         ++runs;
         co_return;
     });
-    ApiService api;
+    ApiService &api = f.client;
     auto load = api.get("/products");
     QTRY_COMPARE(f.server.hungCount(), 1);
     if (tokenNow.isEmpty())
-        QCoro::waitFor(SessionToken::clear());
+        QCoro::waitFor(f.client.token().clear());
     else
         f.signIn(tokenNow);
     QVERIFY(f.server.answerHung(Response::json(401, R"({"message":"jwt expired"})")));
@@ -828,7 +825,7 @@ void TstApiService::downloadFile()
     if (!token.isEmpty())
         f.signIn(token);
     f.server.on("GET", "/api/app-updates/builds/b1/download", Response{status, body, "application/octet-stream"});
-    ApiService api;
+    ApiService &api = f.client;
     QString result;
     const Failure failure = failureOf([&] { result = await(api.downloadFile("/app-updates/builds/b1/download")); });
     QCOMPARE(failure.type, type);
@@ -873,7 +870,7 @@ void TstApiService::logLinesNeverCarryBodyOrToken()
     const QString file = smallImage(dir);
     QVERIFY(!file.isEmpty());
 
-    ApiService api;
+    ApiService &api = f.client;
     const OrderedJson body = OrderedJson().add("email", "owner@shop.in").add("password", password);
     {
         LogCapture log;
@@ -891,7 +888,7 @@ void TstApiService::logLinesNeverCarryBodyOrToken()
             else
                 await(api.downloadFile("/auth/register"));
         });
-        const QString url = ApiService::baseUrl() + QStringLiteral("/auth/register");
+        const QString url = f.client.baseUrl() + QStringLiteral("/auth/register");
         for (QString line : expected)
             QVERIFY2(LogCapture::lines.contains(line.replace("{url}", url)), qPrintable(LogCapture::lines.join('\n')));
         QVERIFY(!log.anyContains(password));

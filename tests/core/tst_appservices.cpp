@@ -78,8 +78,6 @@ QCoro::Task<void> ask(DialogHost *host, QString title, std::optional<bool> *answ
 class AppServices : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { AnalyticsService::instance().reset(); }
-
     // The picture picker offers every image file a shop may have, in any letter case.
     void imagePickerFilter_data()
     {
@@ -104,7 +102,7 @@ private slots:
 
     void analyticsVocabulary()
     {
-        auto &analytics = AnalyticsService::instance();
+        AnalyticsService analytics;
         RecordingAnalytics backend;
         // Before init every call is a no-op.
         await(analytics.logOrderHeld(2, 10.5));
@@ -124,7 +122,7 @@ private slots:
 
     void analyticsStaysOffWhenEnablingFails()
     {
-        auto &analytics = AnalyticsService::instance();
+        AnalyticsService analytics;
         RecordingAnalytics backend;
         backend.failEnable = true;
         QCOMPARE(failureOf([&] { await(analytics.init(&backend)); }).text, QString("Exception: collection unavailable"));
@@ -212,7 +210,7 @@ private slots:
             [](QtMsgType, const QMessageLogContext &, const QString &message) { *sink << message; });
         int finished = 0; // of this row's requests (an earlier row's may end meanwhile)
         const QMetaObject::Connection counting = connect(
-            ApiService::network(), &QNetworkAccessManager::finished, this,
+            backend.network(), &QNetworkAccessManager::finished, this,
             [&finished, endpoint](QNetworkReply *reply) { finished += reply->url().port() == QUrl(endpoint).port(); });
         auto first = backend.logEvent("login", {{"method", "email"}});
         auto second = backend.logScreenView("DashboardScreen");
@@ -246,7 +244,7 @@ private slots:
     {
         QuietConnectivity monitor;
         monitor.online = false;
-        auto &network = NetworkService::instance();
+        NetworkService network;
         QSignalSpy spy(&network, &NetworkService::onlineChanges);
         await(network.init(&monitor));
         emit monitor.onlineChanged(true);

@@ -114,7 +114,7 @@ struct Env {
     MessageBar bar;
     QStringList messages;
     std::unique_ptr<QObject> screen = std::make_unique<QObject>();
-    AuthProvider auth{&api.prefs, nullptr};
+    AuthProvider auth{api.client, &api.prefs, nullptr};
     std::unique_ptr<AppUpdateService> service;
     QByteArray body = installerBytes(512 * 1024);
 
@@ -144,7 +144,7 @@ struct Env {
     std::unique_ptr<AppUpdateService> newService()
     {
         return std::make_unique<AppUpdateService>(
-            AppUpdateService::Services{&api.prefs, &package, &folders, &installer, &dialogs, &bar});
+            api.client, AppUpdateService::Services{&api.prefs, &package, &folders, &installer, &dialogs, &bar});
     }
     void answerCheck(const QByteArray &answer)
     {
@@ -582,7 +582,7 @@ private slots:
     void oneCheckAtATime()
     {
         Env env;
-        ApiService::setTimeout(std::chrono::milliseconds(300));
+        env.api.client.setTimeout(std::chrono::milliseconds(300));
         env.api.server.on("GET", "/api/app-updates/check", FakeHttpServer::Response{200, "", "", true});
         auto first = env.service->checkForAvailableUpdate(env.screen.get(), &env.auth, false);
         QTRY_COMPARE(env.api.server.requests().size(), 1);

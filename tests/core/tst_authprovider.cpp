@@ -111,14 +111,15 @@ struct AuthFixture {
     ApiFixture api;
     FakeBrowser browser;
     FakeAnalytics analytics;
-    AuthProvider auth{&api.prefs, &browser};
-    AuthFixture()
+    AnalyticsService usage;
+    AuthProvider auth{api.client, &api.prefs, &browser, &usage};
+    // Analytics go to `backend` when given, else to the recording fake.
+    explicit AuthFixture(AnalyticsBackend *backend = nullptr)
     {
-        await(AnalyticsService::instance().init(&analytics));
+        await(usage.init(backend ? backend : &analytics));
         analytics.calls.clear();
         auth.setGoogleClientId(kClientId);
     }
-    ~AuthFixture() { AnalyticsService::instance().reset(); }
 
     QString storedToken() const { return api.credentials.m_values.value(QStringLiteral("token")); }
     // A session left by an earlier run, restored through checkAuth.
@@ -251,7 +252,7 @@ void TstAuthProvider::signIn()
 
     // The token goes to the protected store only.
     QCOMPARE(t.storedToken(), QStringLiteral("tok-A"));
-    QCOMPARE(SessionToken::current(), QStringLiteral("tok-A"));
+    QCOMPARE(t.api.client.token().current(), QStringLiteral("tok-A"));
     QVERIFY(!t.api.prefs.contains("token"));
     QCOMPARE(t.api.prefs.string("userId"), QStringLiteral("u1"));
     const QJsonObject storedUser = parseObject(t.api.prefs.string("user"));
@@ -265,7 +266,7 @@ void TstAuthProvider::signIn()
 
     // Later requests carry the new session.
     t.api.server.on("GET", "/api/products", Response::json(200, "[]"));
-    await(ApiService().get("/products"));
+    await(t.api.client.get("/products"));
     QCOMPARE(t.api.server.last().header("Authorization"), QByteArray("Bearer tok-A"));
 }
 
@@ -297,7 +298,7 @@ void TstAuthProvider::signInFailure()
     QFETCH(QString, text);
     AuthFixture t;
     int expiryRuns = 0;
-    ApiService::setOnUnauthorized([&expiryRuns]() -> QCoro::Task<void> {
+    t.api.client.setOnUnauthorized([&expiryRuns]() -> QCoro::Task<void> {
         ++expiryRuns;
         co_return;
     });
@@ -384,7 +385,7 @@ void TstAuthProvider::checkAuth()
 
     // Whatever was found, the token now lives in the protected store only.
     QCOMPARE(t.storedToken(), token);
-    QCOMPARE(SessionToken::current(), token);
+    QCOMPARE(t.api.client.token().current(), token);
     QVERIFY(!t.api.prefs.contains("token"));
     if (!storedUser.isNull() && parseObject(storedUser).contains("token")) {
         const QJsonObject rest = parseObject(t.api.prefs.string("user"));
@@ -485,7 +486,7 @@ void TstAuthProvider::updateProfile()
     QCOMPARE(changed.count(), 2);
     QCOMPARE(t.auth.token(), std::optional<QString>(token));
     QCOMPARE(t.storedToken(), token);
-    QCOMPARE(SessionToken::current(), token);
+    QCOMPARE(t.api.client.token().current(), token);
 
     // Merged: old members stay unless the answer overwrote them.
     const QJsonObject user = *t.auth.user();
@@ -567,7 +568,7 @@ void TstAuthProvider::logout()
     t.restore("tok-old", "u1", R"({"_id":"u1","role":"super_admin"})");
     t.api.prefs.setValue("isAuthenticated", true);
     t.api.prefs.setValue("themeMode", "dark");
-    const QString server = ApiService::serverUrl();
+    const QString server = t.api.client.serverUrl();
     QSignalSpy changed(&t.auth, &AuthProvider::changed);
 
     await(t.auth.logout());
@@ -579,17 +580,17 @@ void TstAuthProvider::logout()
     QCOMPARE(t.auth.role(), QStringLiteral("admin"));
     QCOMPARE(changed.count(), 1);
     QVERIFY(!t.api.credentials.m_values.contains("token"));
-    QVERIFY(SessionToken::current().isEmpty());
+    QVERIFY(t.api.client.token().current().isEmpty());
     QVERIFY(!t.api.prefs.contains("userId"));
     QVERIFY(!t.api.prefs.contains("user"));
     QCOMPARE(t.api.prefs.value("isAuthenticated"), QVariant(false));
     QCOMPARE(t.api.prefs.string("themeMode"), QStringLiteral("dark"));
-    QCOMPARE(ApiService::serverUrl(), server);
+    QCOMPARE(t.api.client.serverUrl(), server);
     QCOMPARE(t.analytics.calls, (QStringList{"event:logout{}", "userId=<null>", "role=<null>", "shop_type=<null>",
                                              "account_status=<null>"}));
 
     t.api.server.on("GET", "/api/products", Response::json(200, "[]"));
-    await(ApiService().get("/products"));
+    await(t.api.client.get("/products"));
     QVERIFY(!t.api.server.last().hasHeader("Authorization"));
 }
 
@@ -721,11 +722,9 @@ void TstAuthProvider::analyticsNeverHoldsUpOrFails()
 // A build with analytics configured, in a shop whose network does not reach the internet.
 void TstAuthProvider::signInWithoutInternetForAnalytics()
 {
-    AuthFixture t;
-    AnalyticsService::instance().reset();
     Ga4AnalyticsBackend offline("G-TEST", "s3cret", QUrl(QStringLiteral("http://127.0.0.1:%1/mp/collect").arg(closedPort())),
                                 "client-1");
-    await(AnalyticsService::instance().init(&offline));
+    AuthFixture t(&offline);
     t.api.server.on("POST", "/api/auth/login",
                     Response::json(200, R"({"_id":"u1","token":"tok-A","name":"Asha","role":"admin"})"));
 
@@ -804,7 +803,7 @@ void TstAuthProvider::failedTokenDeleteIsRetriedAtStart()
 {
     AuthFixture t;
     StubbornStore store;
-    SessionToken::setStore(&store);
+    t.api.client.token().setStore(&store);
     store.m_values.insert("token", "tok-old");
     t.api.prefs.setValue("userId", "u1");
     await(t.auth.checkAuth());
@@ -812,25 +811,25 @@ void TstAuthProvider::failedTokenDeleteIsRetriedAtStart()
 
     await(t.auth.logout());
     QVERIFY(!t.auth.isAuthenticated());
-    QVERIFY(SessionToken::current().isEmpty());
+    QVERIFY(t.api.client.token().current().isEmpty());
     QCOMPARE(store.m_values.value("token"), QStringLiteral("tok-old")); // still there, for now
     QCOMPARE(t.api.prefs.value("pendingTokenDelete"), QVariant(true));
 
     // The next start: the keychain is still locked. The old session is not brought back.
-    AuthProvider locked(&t.api.prefs, &t.browser);
+    AuthProvider locked(t.api.client, &t.api.prefs, &t.browser);
     await(locked.checkAuth());
     QVERIFY(!locked.isAuthenticated());
-    QVERIFY(SessionToken::current().isEmpty());
+    QVERIFY(t.api.client.token().current().isEmpty());
     QCOMPARE(t.api.prefs.value("pendingTokenDelete"), QVariant(true));
 
     // The start after: the delete goes through.
     store.failDeletes = false;
-    AuthProvider next(&t.api.prefs, &t.browser);
+    AuthProvider next(t.api.client, &t.api.prefs, &t.browser);
     await(next.checkAuth());
     QVERIFY(!next.isAuthenticated());
     QVERIFY(!store.m_values.contains("token"));
     QVERIFY(!t.api.prefs.contains("pendingTokenDelete"));
-    SessionToken::setStore(&t.api.credentials);
+    t.api.client.token().setStore(&t.api.credentials);
 }
 
 QTEST_MAIN(TstAuthProvider)

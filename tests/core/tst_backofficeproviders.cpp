@@ -27,7 +27,7 @@ private slots:
         ApiFixture f;
         f.server.on("GET", "/api/auth/cashiers",
                     Response::json(200, R"([{"_id":"a","isActive":true},{"_id":"b","isActive":true},{"_id":"c"}])"));
-        CashierProvider p;
+        CashierProvider p{f.client};
         auto *trace = traceFlag(p, &CashierProvider::isLoading);
         await(p.fetchCashiers());
         QCOMPARE(*trace, (QList<bool>{true, false}));
@@ -52,7 +52,7 @@ private slots:
         QFETCH(QString, type);
         ApiFixture f;
         f.server.on("GET", "/api/auth/cashiers", Response::json(200, R"([{"_id":"old"}])"));
-        CashierProvider p;
+        CashierProvider p{f.client};
         await(p.fetchCashiers());
         f.server.on("GET", "/api/auth/cashiers", Response::json(status, body));
         auto *trace = traceFlag(p, &CashierProvider::isLoading);
@@ -70,7 +70,7 @@ private slots:
         f.server.on("PUT", "/api/auth/cashiers/a", Response::json(200, R"({"_id":"a","name":"A2","isActive":false})"));
         f.server.on("PUT", "/api/auth/cashiers/gone", Response::json(200, R"({"_id":"gone"})"));
         f.server.on("PUT", "/api/auth/cashiers/a/password", Response::json(200, R"({"message":"ok"})"));
-        CashierProvider p;
+        CashierProvider p{f.client};
         await(p.fetchCashiers());
 
         const QJsonObject created = await(p.createCashier(
@@ -99,7 +99,7 @@ private slots:
     {
         ApiFixture f;
         f.server.on("GET", "/api/super-admin/stats", Response::json(200, R"({"totalShops":4})"));
-        SuperAdminProvider p;
+        SuperAdminProvider p{f.client};
         await(p.fetchDashboardStats());
         QCOMPARE(p.stats().value("totalShops").toInt(), 4);
         f.server.on("GET", "/api/super-admin/stats", Response::json(500, "{}"));
@@ -117,7 +117,7 @@ private slots:
             return Response::json(200, QStringLiteral(R"({"users":[{"_id":"u%1a"},{"_id":"u%1b"}],"page":%1,"pages":3})")
                                            .arg(page).toUtf8());
         });
-        SuperAdminProvider p;
+        SuperAdminProvider p{f.client};
         await(p.fetchAdminsList(true));
         QCOMPARE(f.server.last().query, QString("page=1&limit=20"));
         QVERIFY(p.hasMorePages());
@@ -141,7 +141,7 @@ private slots:
     {
         ApiFixture f;
         f.server.on("GET", "/api/super-admin/admins", Response::json(200, R"({"users":[{"_id":"a"}],"page":1,"pages":2})"));
-        SuperAdminProvider p;
+        SuperAdminProvider p{f.client};
         await(p.fetchAdminsList(true));
         f.server.on("GET", "/api/super-admin/admins", Response::json(200, R"({"users":[],"page":"2","pages":2})"));
         auto *trace = traceFlag(p, &SuperAdminProvider::isAdminsLoading);
@@ -157,7 +157,7 @@ private slots:
     {
         ApiFixture f;
         f.server.on("GET", "/api/super-admin/admins", Response::json(200, R"({"users":[{"_id":"p1"}],"page":1,"pages":2})"));
-        SuperAdminProvider p;
+        SuperAdminProvider p{f.client};
         await(p.fetchAdminsList(true));
         f.server.on("GET", "/api/super-admin/admins", [](const FakeHttpServer::Request &r) {
             if (r.query.startsWith("page=2"))
@@ -191,7 +191,7 @@ private slots:
         QFETCH(QString, target);
         ApiFixture f;
         f.server.on("GET", "/api/supplier", Response::json(200, R"([{"_id":"s1"}])"));
-        SupplierProvider p;
+        SupplierProvider p{f.client};
         await(p.fetchSuppliers(userId));
         QCOMPARE(f.server.last().target, target);
         QCOMPARE(p.suppliers().size(), 1);
@@ -210,7 +210,7 @@ private slots:
         QFETCH(QByteArray, body);
         ApiFixture f;
         f.server.on("GET", "/api/supplier", Response::json(200, R"([{"_id":"s1"}])"));
-        SupplierProvider p;
+        SupplierProvider p{f.client};
         await(p.fetchSuppliers());
         f.server.on("GET", "/api/supplier", Response::json(status, body));
         auto *trace = traceFlag(p, &SupplierProvider::isLoading);
@@ -226,7 +226,7 @@ private slots:
         f.server.on("POST", "/api/supplier", Response::json(201, R"({"_id":"s9"})"));
         f.server.on("PUT", "/api/supplier/s2", Response::json(200, R"({"_id":"s2","company":"B"})"));
         f.server.on("DELETE", "/api/supplier/s1", Response::json(200, R"({"message":"deleted"})"));
-        SupplierProvider p;
+        SupplierProvider p{f.client};
         await(p.fetchSuppliers());
 
         const QJsonValue created = await(p.createSupplier(SupplierProvider::createFields("u1", "Acme", "Ravi", "98", "r@a.in")));
@@ -250,7 +250,7 @@ private slots:
         ApiFixture f;
         f.server.on("GET", "/api/supplier", Response::json(200, R"([{"_id":"s1"}])"));
         f.server.on("DELETE", "/api/supplier/s1", Response::json(404, R"({"message":"Supplier not found"})"));
-        SupplierProvider p;
+        SupplierProvider p{f.client};
         await(p.fetchSuppliers());
         auto *trace = traceFlag(p, &SupplierProvider::isLoading);
         const Failure failure = failureOf([&] { await(p.deleteSupplier("s1")); });

@@ -7,7 +7,7 @@ using Response = FakeHttpServer::Response;
 namespace {
 struct Fixture {
     ApiFixture api;
-    CustomerProvider provider;
+    CustomerProvider provider{api.client};
     QList<bool> loading;
     Fixture()
     {
@@ -241,7 +241,7 @@ private slots:
             hang.hang = true;
             return hang;
         });
-        auto *provider = new CustomerProvider;
+        auto *provider = new CustomerProvider{api.client};
         auto search = provider->searchCustomers("abc");
         auto detail = provider->getCustomerDetail("c1");
         auto orders = provider->getCustomerOrders("c1");

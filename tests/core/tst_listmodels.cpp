@@ -74,7 +74,7 @@ private slots:
         f.server.on("GET", "/api/customers", [&](const Request &) { return Response::json(200, answer); });
         f.server.on("PUT", "/api/customers/c2", Response::json(200, "{}"));
         f.server.on("DELETE", "/api/customers/c2", Response::json(200, "{}"));
-        CustomerProvider customers;
+        CustomerProvider customers{f.client};
         CustomerListModel model(&customers);
         attachTester(&model);
         ChangeLog log(&model);
@@ -129,7 +129,7 @@ private slots:
         QJsonObject c = object(record);
         c.insert("_id", "c1");
         f.server.on("GET", "/api/customers", Response::json(200, json(QJsonArray{c})));
-        CustomerProvider customers;
+        CustomerProvider customers{f.client};
         CustomerListModel model(&customers);
         attachTester(&model);
         await(customers.searchCustomers(""));
@@ -144,7 +144,7 @@ private slots:
         f.server.on("GET", "/api/supplier",
                     Response::json(200, R"([{"_id":"s1","company":"Agro","name":"Ravi","phone":"98765"},{"_id":"s2","company":""},{"_id":"s3"}])"));
         f.server.on("DELETE", "/api/supplier/s1", Response::json(200, "{}"));
-        SupplierProvider suppliers;
+        SupplierProvider suppliers{f.client};
         SupplierListModel model(&suppliers);
         attachTester(&model);
         ChangeLog log(&model);
@@ -179,7 +179,7 @@ private slots:
                                             + order("o2", "Completed", "") + R"(],"page":1,"totalPages":1,"totalCount":2})"));
         f.server.on("POST", "/api/purchaseOrders", Response::json(201, order("o3", "pending", "Mills")));
         f.server.on("PUT", "/api/purchaseOrders/o1/receive", Response::json(200, order("o1", "partial", "agro")));
-        PurchaseOrderProvider orders;
+        PurchaseOrderProvider orders{f.client};
         PurchaseOrderListModel model(&orders);
         attachTester(&model);
         ChangeLog log(&model);
@@ -217,7 +217,7 @@ private slots:
         QByteArray answer = R"([{"_id":"o1","status":"completed","customerInfo":{"name":"Asha"}},)"
                             R"({"_id":"o2","status":"pending","customerInfo":{"name":"Ravi"}}])";
         f.server.on("GET", "/api/orders", [&](const Request &) { return Response::json(200, answer); });
-        auto *holder = new OrderProvider;
+        auto *holder = new OrderProvider{f.client};
         OrderListModel model(holder);
         attachTester(&model);
         ChangeLog log(&model);
@@ -254,7 +254,7 @@ private slots:
             return ++calls == 1 ? Response{200, R"([{"_id":"old"}])", "application/json", true}
                                 : Response::json(200, R"([{"_id":"new"}])");
         });
-        OrderProvider holder;
+        OrderProvider holder{f.client};
         OrderListModel model(&holder);
         attachTester(&model);
         auto first = model.reload({});
@@ -304,7 +304,8 @@ private slots:
             o.insert("_id", "o1");
         FixedClock clock;
         clock.at = QDateTime(QDate(2025, 3, 1), QTime(9, 5));
-        OrderProvider holder;
+        ApiService api;
+        OrderProvider holder{api};
         OrderListModel model(&holder);
         model.setClock(&clock);
         attachTester(&model);
@@ -325,7 +326,7 @@ private slots:
         api.server.on("PUT", "/api/notifications/n1/read",
                       Response::json(200, note("n1", "low_stock", true, true, "2025-01-07T00:00:00Z")));
         auto *socket = new FakeSocket;
-        NotificationProvider feed{std::unique_ptr<NotificationSocketService>(socket)};
+        NotificationProvider feed{api.client, std::unique_ptr<NotificationSocketService>(socket)};
         NotificationListModel model(&feed);
         attachTester(&model);
         ChangeLog log(&model);
@@ -385,7 +386,8 @@ private slots:
         QFETCH(QVariantList, products);
         QJsonObject n = object(record);
         n.insert("_id", "n1");
-        NotificationProvider feed{std::unique_ptr<NotificationSocketService>(new FakeSocket)};
+        ApiService api;
+        NotificationProvider feed{api, std::unique_ptr<NotificationSocketService>(new FakeSocket)};
         NotificationListModel model(&feed);
         attachTester(&model);
         feed._upsertNotification(AppNotification::fromJson(n));

@@ -45,7 +45,7 @@ const QByteArray kFeed = "[" + note("n1", "low_stock", false, true, "2025-01-03T
 struct Feed {
     ApiFixture api;
     FakeSocket *socket = new FakeSocket;
-    NotificationProvider provider{std::unique_ptr<NotificationSocketService>(socket)};
+    NotificationProvider provider{api.client, std::unique_ptr<NotificationSocketService>(socket)};
 
     Feed() { api.server.on("GET", "/api/notifications", FakeHttpServer::Response::json(200, kFeed)); }
 
@@ -525,7 +525,7 @@ void TstNotificationProvider::followsAuthProvider()
 {
     Feed f;
     MemoryStore prefs;
-    AuthProvider auth(&prefs, nullptr);
+    AuthProvider auth(f.api.client, &prefs, nullptr);
     QObject::connect(&auth, &AuthProvider::changed, &f.provider, [&] { f.provider.bindAuth(&auth); });
     f.api.server.on("POST", "/api/auth/login",
                     FakeHttpServer::Response::json(200, R"({"token":"jwt-1","_id":"cashier-1","ownerId":"owner-9"})"));

@@ -62,7 +62,7 @@ private slots:
         QFETCH(QString, path);
         ApiFixture f;
         f.server.on(method, path, Response::json(201, R"({"_id":"o1","status":"completed"})"));
-        OrderProvider orders;
+        OrderProvider orders{f.client};
         QSignalSpy spy(&orders, &OrderProvider::changed);
         SaleDraft sale = teaAndBuns();
         if (!held.isEmpty())
@@ -96,7 +96,7 @@ private slots:
         ApiFixture f;
         f.server.on("POST", "/api/orders", Response::json(status, body));
         f.server.on("PUT", "/api/orders/h1", Response::json(status, body));
-        OrderProvider orders;
+        OrderProvider orders{f.client};
         QSignalSpy spy(&orders, &OrderProvider::changed);
         const Failure created = failureOf([&] {
             await(orders.placeSale(SaleDraft()));
@@ -131,14 +131,14 @@ private slots:
         // Answers are lost (the client gives up soon) or delivered (in all the time there is).
         const auto losing = [&](bool lose) {
             answer = !lose;
-            ApiService::setTimeout(std::chrono::milliseconds(lose ? 300 : 20000));
+            f.client.setTimeout(std::chrono::milliseconds(lose ? 300 : 20000));
         };
         f.server.on(method, path, [&](const FakeHttpServer::Request &) {
             Response r = Response::json(201, R"({"_id":"o1","status":"completed"})");
             r.hang = !answer;
             return r;
         });
-        OrderProvider orders;
+        OrderProvider orders{f.client};
         CartProvider cart;
         if (held)
             cart.restoreHeldOrder(obj(R"({"_id":"h1","orderItems":[{"product":"p1","qty":2}]})"), {tea()});
@@ -201,7 +201,7 @@ private slots:
         const Response hung{201, R"({"_id":"o1"})", "application/json", true};
         f.server.on("POST", "/api/orders", hung);
         f.server.on("PUT", "/api/orders/h1", hung);
-        OrderProvider orders;
+        OrderProvider orders{f.client};
         const auto start = [&](const QString &which) {
             SaleDraft sale = teaAndBuns();
             sale.saleReference = "ref-1";
@@ -230,7 +230,7 @@ private slots:
     {
         ApiFixture f;
         f.server.on("POST", "/api/orders", Response::json(201, R"({"_id":"h1"})"));
-        OrderProvider orders;
+        OrderProvider orders{f.client};
         QSignalSpy spy(&orders, &OrderProvider::changed);
         CartProvider cart;
         cart.addItem(PosProduct("p1", "Tea", {}, {}, 100, {}, "Drinks", 5, 5));
@@ -246,7 +246,7 @@ private slots:
     {
         ApiFixture f;
         f.server.on("PUT", "/api/orders/h1", Response::json(200, R"({"_id":"h1","status":"completed"})"));
-        OrderProvider orders;
+        OrderProvider orders{f.client};
         const OrderedJson body = OrderedJson().add("status", "completed").add("paymentMethod", "Card");
         const QJsonObject order = await(orders.updateOrder("h1", body));
         QCOMPARE(order.value("status").toString(), QStringLiteral("completed"));
@@ -270,7 +270,7 @@ private slots:
         QFETCH(int, status);
         ApiFixture f;
         f.server.on("POST", "/api/orders", Response{201, "{}", "application/json", true});
-        auto *orders = new OrderProvider;
+        auto *orders = new OrderProvider{f.client};
         const Failure outcome = [&] {
             if (hold) {
                 auto task = orders->holdSale(teaAndBuns());
@@ -294,7 +294,7 @@ private slots:
         f.server.on("GET", "/api/orders/held", Response::json(200, R"([{"_id":"h1","status":"hold"}])"));
         f.server.on("DELETE", "/api/orders/h1", Response::json(200, R"({"message":"deleted"})"));
         f.server.on("PUT", "/api/orders/o1/return", Response::json(200, R"({"_id":"o1","status":"returned"})"));
-        OrderProvider orders;
+        OrderProvider orders{f.client};
         QSignalSpy spy(&orders, &OrderProvider::changed);
         QCOMPARE(await(orders.getHeldOrders()).size(), 1);
         await(orders.deleteOrder("h1"));
@@ -311,7 +311,7 @@ private slots:
         f.server.on("GET", "/api/orders/held", Response::json(200, R"({"orders":[]})"));
         f.server.on("DELETE", "/api/orders/h1", Response::json(404, R"({"message":"Order not found"})"));
         f.server.on("PUT", "/api/orders/o1/return", Response::json(400, R"({"message":"Already returned"})"));
-        OrderProvider orders;
+        OrderProvider orders{f.client};
         QCOMPARE(failureOf([&] { await(orders.getHeldOrders()); }).type, QStringLiteral("ApiException"));
         QCOMPARE(failureOf([&] { await(orders.deleteOrder("h1")); }).text, QStringLiteral("Order not found"));
         QCOMPARE(failureOf([&] { await(orders.returnOrder("o1")); }).text, QStringLiteral("Already returned"));
@@ -345,7 +345,7 @@ private slots:
         const auto opt = [](const QVariant &v) { return v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt; };
         ApiFixture f;
         f.server.on("GET", "/api/orders", Response::json(200, R"([{"_id":"o1"}])"));
-        OrderProvider orders;
+        OrderProvider orders{f.client};
         const QJsonArray list = await(orders.getAllOrders(opt(phone), opt(endDate), method, opt(startDate), status));
         QCOMPARE(list.size(), 1);
         QFETCH(QString, query);
@@ -365,7 +365,7 @@ private slots:
         QFETCH(QByteArray, body);
         ApiFixture f;
         f.server.on("GET", "/api/orders", Response::json(status, body));
-        OrderProvider orders;
+        OrderProvider orders{f.client};
         QJsonArray list{1};
         QVERIFY(failureOf([&] { list = await(orders.getAllOrders({}, {}, "", {}, "")); }).ok());
         QVERIFY(list.isEmpty());

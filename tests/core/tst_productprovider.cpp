@@ -32,7 +32,7 @@ QStringList ids(const ProductProvider &p)
 struct LoadedCatalogue {
     ApiFixture f;
     bool hang = false;
-    ProductProvider products;
+    ProductProvider products{f.client};
     LoadedCatalogue()
     {
         f.server.on("GET", "/api/products", [this](const FakeHttpServer::Request &) {
@@ -72,7 +72,7 @@ private slots:
                 return Response::json(200, page(3, "p", 18));
             return Response::json(200, "[]");
         });
-        ProductProvider products;
+        ProductProvider products{f.client};
         FlagLog log(products);
         await(products.fetchProducts(true, QString("u 1")));
         QCOMPARE(f.server.last().target, QStringLiteral("/api/products?page=1&limit=20&userId=u%201"));
@@ -106,7 +106,7 @@ private slots:
         f.server.on("GET", "/api/products", [&](const FakeHttpServer::Request &) {
             return Response::json(200, ++calls == 1 ? page(20) : QByteArray("[]"));
         });
-        ProductProvider products;
+        ProductProvider products{f.client};
         await(products.fetchProducts(true));
         await(products.fetchProducts());
         QVERIFY(!products.hasMore());
@@ -117,9 +117,9 @@ private slots:
     void nextPageWhileOneIsLoadingIsIgnored()
     {
         ApiFixture f;
-        ApiService::setTimeout(std::chrono::milliseconds(300));
+        f.client.setTimeout(std::chrono::milliseconds(300));
         f.server.on("GET", "/api/products", Response{200, page(20), "application/json", true});
-        ProductProvider products;
+        ProductProvider products{f.client};
         auto first = products.fetchProducts();
         QVERIFY(products.isLoadingMore());
         QSignalSpy spy(&products, &ProductProvider::changed);
@@ -223,7 +223,7 @@ private slots:
         f.server.on("GET", "/api/products", [&](const FakeHttpServer::Request &) {
             return fail ? Response::json(status, body) : Response::json(200, page(20));
         });
-        ProductProvider products;
+        ProductProvider products{f.client};
         await(products.fetchProducts(true));
         fail = true;
         FlagLog log(products);
@@ -254,7 +254,7 @@ private slots:
         QFETCH(bool, replace);
         ApiFixture f;
         f.server.on("GET", "/api/products", Response::json(200, page(20, "old")));
-        ProductProvider products;
+        ProductProvider products{f.client};
         await(products.fetchProducts(true));
         QCOMPARE(products.productCount(), 20);
 
@@ -339,7 +339,7 @@ private slots:
         ApiFixture f;
         f.server.on("GET", "/api/products", Response::json(200, R"([
             {"_id":"a","name":"Tea","stock":10},{"_id":"b","name":"Service","stock":0,"trackStock":false},{"_id":"c","name":"Dal","stock":3}])"));
-        ProductProvider products;
+        ProductProvider products{f.client};
         await(products.fetchProducts(true));
         products.recordSold({{"a", 2}, {"b", 1}});
         QCOMPARE(products.products()[0].value("stock").toDouble(), 8.0);
@@ -372,7 +372,7 @@ private slots:
             ++calls;
             return calls == 1 ? Response::json(200, page(20)) : Response::json(500, R"({"message":"down"})");
         });
-        ProductProvider products;
+        ProductProvider products{f.client};
         await(products.fetchProducts(true));
         QVERIFY(!failureOf([&] { await(products.fetchAllPages(std::nullopt, true, 10, 2)); }).ok());
         QCOMPARE(products.productCount(), 20);
@@ -383,7 +383,7 @@ private slots:
     {
         ApiFixture f;
         f.server.on("GET", "/api/categories", Response::json(200, R"([{"_id":"c1","slug":"drinks","name":"Drinks"}])"));
-        ProductProvider products;
+        ProductProvider products{f.client};
         QSignalSpy spy(&products, &ProductProvider::changed);
         await(products.fetchCategories("u1"));
         QCOMPARE(f.server.last().target, QStringLiteral("/api/categories?userId=u1"));
@@ -399,7 +399,7 @@ private slots:
     {
         ApiFixture f;
         f.server.on("POST", "/api/products", Response::json(201, R"({"_id":"new","name":"Tea"})"));
-        ProductProvider products;
+        ProductProvider products{f.client};
         FlagLog log(products);
         OrderedJson fields;
         fields.add("name", QString("Tea")).add("price", 12.5).add("stock", 4).add("trackStock", true);
@@ -424,7 +424,7 @@ private slots:
         file.close();
         ApiFixture f;
         f.server.on("POST", "/api/products", Response::json(201, R"({"_id":"new"})"));
-        ProductProvider products;
+        ProductProvider products{f.client};
         OrderedJson fields;
         fields.add("name", QString("Tea")).add("price", 12.5).add("stock", 4).add("trackStock", false);
         await(products.addProduct(fields, path));
@@ -446,7 +446,7 @@ private slots:
         f.server.on("GET", "/api/products", Response::json(200, page(20)));
         f.server.on("PUT", "/api/products/p3", Response::json(200, R"({"_id":"p3","name":"Renamed"})"));
         f.server.on("PUT", "/api/products/elsewhere", Response::json(200, R"({"_id":"elsewhere"})"));
-        ProductProvider products;
+        ProductProvider products{f.client};
         await(products.fetchProducts(true));
         OrderedJson fields;
         fields.add("name", QString("Renamed"));
@@ -467,7 +467,7 @@ private slots:
         ApiFixture f;
         f.server.on("PUT", "/api/products/elsewhere", Response::json(200, R"({"_id":"elsewhere"})"));
         f.server.on("GET", "/api/products", Response{200, {}, {}, true});
-        auto products = std::make_unique<ProductProvider>();
+        auto products = std::make_unique<ProductProvider>(f.client);
         await(products->updateProduct("elsewhere", OrderedJson().add("name", QString("X"))));
         QTRY_COMPARE(f.server.hungCount(), 1);
         products.reset(); // the screen and its provider are gone before the page arrives
@@ -493,7 +493,7 @@ private slots:
         ApiFixture f;
         f.server.on("GET", "/api/products", Response::json(200, page(20)));
         f.server.on("GET", "/api/products/next-code", Response::json(status, body));
-        ProductProvider products;
+        ProductProvider products{f.client};
         await(products.fetchProducts(true)); // codes P-0 … P-19
         QString code;
         QVERIFY(failureOf([&] { code = await(products.fetchNextProductCode()); }).ok());

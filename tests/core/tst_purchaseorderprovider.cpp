@@ -27,7 +27,7 @@ struct FixedClock : Clock {
 
 struct Fixture {
     ApiFixture api;
-    PurchaseOrderProvider provider;
+    PurchaseOrderProvider provider{api.client};
     QList<bool> loading;
     QList<QString> errors;
     Fixture()

@@ -93,7 +93,7 @@ private slots:
 
     void registerSignOutAndSignIn()
     {
-        AuthProvider auth(&m_prefs, nullptr);
+        AuthProvider auth(m_backend.client, &m_prefs, nullptr);
         await(auth.registerAccount("Meena Stores", "meena@shop.in", "secret1", "Grocery"));
         QVERIFY(auth.isAuthenticated());
         QCOMPARE(auth.role(), QString("admin"));
@@ -102,7 +102,7 @@ private slots:
         QVERIFY(m_credentials.m_values.value("token").isEmpty());
 
         int expiries = 0;
-        ApiService::setOnUnauthorized([&expiries]() -> QCoro::Task<void> { ++expiries; co_return; });
+        m_backend.client.setOnUnauthorized([&expiries]() -> QCoro::Task<void> { ++expiries; co_return; });
         const Failure wrong = failureOf([&] { await(auth.login("meena@shop.in", "wrong-password")); });
         QCOMPARE(wrong.type, QString("ApiException")); // no token was sent: not a session expiry
         QVERIFY(!wrong.text.isEmpty());
@@ -111,11 +111,11 @@ private slots:
         await(auth.login("meena@shop.in", "secret1"));
         QVERIFY(auth.isAuthenticated());
         // The restored session of a later start reads the same account.
-        AuthProvider restored(&m_prefs, nullptr);
+        AuthProvider restored(m_backend.client, &m_prefs, nullptr);
         await(restored.checkAuth());
         QVERIFY(restored.isAuthenticated());
         QCOMPARE(restored.userId(), auth.userId());
-        ApiService::setOnUnauthorized(nullptr);
+        m_backend.client.setOnUnauthorized(nullptr);
     }
 
     void saleWhoseAnswerWasLostIsBookedOnce();
@@ -124,11 +124,11 @@ private slots:
 
     void saleFromCatalogueToRecords()
     {
-        AuthProvider auth(&m_prefs, nullptr);
+        AuthProvider auth(m_backend.client, &m_prefs, nullptr);
         await(auth.registerAccount("Ravi Kirana", "ravi@shop.in", "secret1", "Grocery"));
 
         // Catalogue: one product as JSON, one with a picture (multipart).
-        ProductProvider products;
+        ProductProvider products{m_backend.client};
         await(products.addProduct(OrderedJson()
                                       .add("name", "Masala Chai 250g")
                                       .add("price", 120)
@@ -153,7 +153,7 @@ private slots:
                 QVERIFY2(p.value("image").toString().startsWith("/uploads/"), "picture stored by the server");
         QVERIFY(!chai.isEmpty());
 
-        CustomerProvider customers;
+        CustomerProvider customers{m_backend.client};
         const QJsonObject customer =
             (await(customers.createCustomer(OrderedJson().add("name", "Lakshmi").add("mobile", "98765 43210"))))
                 .toObject();
@@ -169,7 +169,7 @@ private slots:
         cart.setCustomer(PosCustomer::fromMap(customer));
         QCOMPARE(cart.total(), 252.0); // 2 × 120 + 5 % tax
 
-        OrderProvider orders;
+        OrderProvider orders{m_backend.client};
         const double paid = 200;
         const QJsonObject order = await(orders.placeSale(cashSale(cart, {"Lakshmi", "9876543210"}, paid)));
         const QString orderId = order.value("_id").toString();
@@ -192,9 +192,9 @@ private slots:
 
 void Backend::saleWhoseAnswerWasLostIsBookedOnce()
 {
-    AuthProvider auth(&m_prefs, nullptr);
+    AuthProvider auth(m_backend.client, &m_prefs, nullptr);
     await(auth.registerAccount("Anita General", "anita@shop.in", "secret1", "General Store"));
-    ProductProvider products;
+    ProductProvider products{m_backend.client};
     await(products.addProduct(OrderedJson().add("name", "Rice 5kg").add("price", 350).add("costPrice", 300)
                                   .add("gstRate", 0).add("stock", 10).add("category", "Grains")));
     await(products.fetchProducts(true));
@@ -202,30 +202,31 @@ void Backend::saleWhoseAnswerWasLostIsBookedOnce()
     const QJsonObject rice = products.products().first();
 
     LossyProxy proxy{QUrl(m_server.url())};
-    await(ApiService::persistUserServerUrl(proxy.url()));
+    await(m_backend.client.persistUserServerUrl(proxy.url()));
     proxy.dropOrders = 1;
-    ApiService::setTimeout(std::chrono::milliseconds(1500));
+    m_backend.client.setTimeout(std::chrono::milliseconds(1500));
     struct Direct { // whatever happens below, later tests talk to the backend directly
+        ApiService *api;
         QString url;
         ~Direct()
         {
-            ApiService::setTimeout(std::chrono::milliseconds(20000));
-            await(ApiService::persistUserServerUrl(url));
+            api->setTimeout(std::chrono::milliseconds(20000));
+            await(api->persistUserServerUrl(url));
         }
-    } direct{m_server.url()};
+    } direct{&m_backend.client, m_server.url()};
 
     CartProvider cart;
     const auto product = PosProduct::fromMap(rice);
     QVERIFY(product);
     cart.addItem(*product);
     cart.addItem(*product);
-    OrderProvider orders;
+    OrderProvider orders{m_backend.client};
     const auto sell = [&] {
         return orders.placeSale(cashSale(cart, {"Customer", ""}, cart.total()));
     };
     // Booked by the server, but the answer never arrives.
     QCOMPARE(failureOf([&] { await(sell()); }).type, QStringLiteral("NetworkException"));
-    ApiService::setTimeout(std::chrono::milliseconds(20000));
+    m_backend.client.setTimeout(std::chrono::milliseconds(20000));
     // The cashier tries again: the same cart, the same sale.
     const QJsonObject order = await(sell());
     QCOMPARE(order.value("status").toString(), QString("completed"));
@@ -250,9 +251,9 @@ void Backend::saleWhoseAnswerWasLostIsBookedOnce()
 // search, a discount, a customer's wallet credit and a part payment through the checkout flow.
 void Backend::tillSellsTheWholeCatalogueToACustomerWithCredit()
 {
-    AuthProvider auth(&m_prefs, nullptr);
+    AuthProvider auth(m_backend.client, &m_prefs, nullptr);
     await(auth.registerAccount("Sita General", "sita@shop.in", "secret1", "Grocery"));
-    ProductProvider products;
+    ProductProvider products{m_backend.client};
     for (int i = 1; i <= 25; ++i)
         await(products.addProduct(OrderedJson()
                                       .add("name", QString("Item %1").arg(i, 2, 10, QChar('0')))
@@ -261,8 +262,8 @@ void Backend::tillSellsTheWholeCatalogueToACustomerWithCredit()
                                       .add("stock", 10)
                                       .add("sku", QString("SKU-%1").arg(i))
                                       .add("category", i % 2 ? "Odd" : "Even")));
-    CustomerProvider customers;
-    OrderProvider orders;
+    CustomerProvider customers{m_backend.client};
+    OrderProvider orders{m_backend.client};
     const QJsonObject customer =
         (await(customers.createCustomer(OrderedJson().add("name", "Geeta").add("mobile", "9988776655")))).toObject();
     // Her wallet: ₹100 paid beyond a first bill.
@@ -343,9 +344,9 @@ QTEST_MAIN(Backend)
 // the orders list; then the debt is gone, the stock is back and the ledger shows the reversal.
 void Backend::creditSaleReturnedFromTheRegister()
 {
-    AuthProvider auth(&m_prefs, nullptr);
+    AuthProvider auth(m_backend.client, &m_prefs, nullptr);
     await(auth.registerAccount("Sunita General Store", "sunita@shop.in", "secret1", "Grocery"));
-    ProductProvider products;
+    ProductProvider products{m_backend.client};
     await(products.addProduct(OrderedJson().add("name", "Atta 5kg").add("price", 100).add("gstRate", 0)
                                   .add("stock", 10).add("category", "Staples")));
     await(products.fetchProducts(true));
@@ -358,7 +359,7 @@ void Backend::creditSaleReturnedFromTheRegister()
 
     ScriptedDialogs dialogs;
     MessageBar messages;
-    CustomerProvider customers;
+    CustomerProvider customers{m_backend.client};
     CustomerListScreenModel list;
     list.setCustomers(&customers);
     list.setAuth(&auth);
@@ -377,7 +378,7 @@ void Backend::creditSaleReturnedFromTheRegister()
     const QString customerId = list.customers()->index(0).data(CustomerListModel::IdRole).toString();
 
     // Two units on credit: nothing paid.
-    OrderProvider orders;
+    OrderProvider orders{m_backend.client};
     const auto product = PosProduct::fromMap(atta);
     QVERIFY(product);
     CartProvider cart;

@@ -21,9 +21,9 @@ QString write(const QTemporaryDir &dir, const QString &name, const QByteArray &b
 }
 
 // What the server holds now, read by a client of its own.
-QStringList serverProducts()
+QStringList serverProducts(ApiService &api)
 {
-    ProductProvider reader;
+    ProductProvider reader{api};
     await(reader.fetchAllPages());
     QStringList names;
     for (const QJsonObject &p : reader.products())
@@ -32,9 +32,9 @@ QStringList serverProducts()
     return names;
 }
 
-QStringList serverCategories(const QString &userId)
+QStringList serverCategories(ApiService &api, const QString &userId)
 {
-    ProductProvider reader;
+    ProductProvider reader{api};
     await(reader.fetchCategories(userId));
     QStringList names;
     for (const QJsonObject &c : reader.categories())
@@ -56,11 +56,11 @@ class CatalogueImport : public QObject {
         MessageBar messages;
         CatalogueTransferModel model;
         FixedFolders folders;
-        Flow(AuthProvider &auth, const QString &documents) : folders(documents)
+        Flow(ApiService &api, AuthProvider &auth, const QString &documents) : products(api), folders(documents)
         {
             model.setProducts(&products);
             model.setAuth(&auth);
-            model.setContext({.messages = &messages, .dialogs = &dialogs, .folders = &folders});
+            model.setContext({.messages = &messages, .dialogs = &dialogs, .folders = &folders, .api = &api});
         }
     };
 
@@ -70,7 +70,7 @@ private slots:
 
     void importTwiceThenExportAndImportBack()
     {
-        AuthProvider auth(&m_prefs, nullptr);
+        AuthProvider auth(m_backend.client, &m_prefs, nullptr);
         await(auth.registerAccount("Lata General Store", "lata@shop.in", "secret1", "Grocery"));
         const QString userId = *auth.userId();
         QTemporaryDir dir;
@@ -81,26 +81,26 @@ private slots:
                                    "Curd;x;8901003;4;Dairy;pc;5\r\n"
                                    "Butter 100g;58;8901004;10;DAIRY;pc;12\r\n");
         {
-            Flow flow(auth, dir.path());
+            Flow flow(m_backend.client, auth, dir.path());
             flow.dialogs.script << ScriptedDialogs::reply(true);
             await(flow.model.importAsync(file));
             QCOMPARE(flow.messages.text(), QString("Import finished: 3 created, 0 already in the catalogue, 1 refused, 0 failed"));
         }
         const QStringList three = {"Butter 100g / Dairy", "Paneer; fresh / Dairy", "Toned Milk 1L / Dairy"};
-        QCOMPARE(serverProducts(), three);
-        QCOMPARE(serverCategories(userId), QStringList{"Dairy"});
+        QCOMPARE(serverProducts(m_backend.client), three);
+        QCOMPARE(serverCategories(m_backend.client, userId), QStringList{"Dairy"});
 
         {
-            Flow flow(auth, dir.path());
+            Flow flow(m_backend.client, auth, dir.path());
             flow.dialogs.script << ScriptedDialogs::reply(true); // only the refused line is shown
             await(flow.model.importAsync(file));
             QCOMPARE(flow.messages.text(), QString("Import finished: 0 created, 3 already in the catalogue, 1 refused, 0 failed"));
         }
-        QCOMPARE(serverProducts(), three);
-        QCOMPARE(serverCategories(userId), QStringList{"Dairy"});
+        QCOMPARE(serverProducts(m_backend.client), three);
+        QCOMPARE(serverCategories(m_backend.client, userId), QStringList{"Dairy"});
 
         // What the export writes comes back as what is already there.
-        Flow flow(auth, dir.path());
+        Flow flow(m_backend.client, auth, dir.path());
         await(flow.model.exportAsync());
         const QString exported = flow.messages.text().section(" to ", 1);
         QVERIFY2(QFileInfo(exported).fileName().startsWith("Products "), qPrintable(flow.messages.text()));
@@ -111,18 +111,18 @@ private slots:
         await(flow.model.importAsync(exported));
         QCOMPARE(flow.dialogs.opened, QStringList());
         QCOMPARE(again.text(), QString("Import finished: 0 created, 3 already in the catalogue, 0 refused, 0 failed"));
-        QCOMPARE(serverProducts(), three);
+        QCOMPARE(serverProducts(m_backend.client), three);
     }
 
     void cancelHalfwayKeepsWhatWasCreated()
     {
-        AuthProvider auth(&m_prefs, nullptr);
+        AuthProvider auth(m_backend.client, &m_prefs, nullptr);
         await(auth.registerAccount("Noor Traders", "noor@shop.in", "secret1", "Grocery"));
         QTemporaryDir dir;
         QByteArray bytes = "name,price,sku,stock,category,sale_unit\n";
         for (int i = 1; i <= 6; ++i)
             bytes += QStringLiteral("Item %1,10,CAN-%1,1,Snacks,pc\n").arg(i).toUtf8();
-        Flow flow(auth, dir.path());
+        Flow flow(m_backend.client, auth, dir.path());
         flow.dialogs.script << ScriptedDialogs::reply(true);
         // The Cancel button pressed once two products are in.
         connect(&flow.model, &CatalogueTransferModel::stateChanged, &flow.model, [&flow] {
@@ -132,7 +132,7 @@ private slots:
         await(flow.model.importAsync(write(dir, "snacks.csv", bytes)));
         QCOMPARE(flow.messages.text(),
                  QString("Import cancelled: 2 created, 4 not imported, 0 already in the catalogue, 0 refused, 0 failed"));
-        QCOMPARE(serverProducts(), (QStringList{"Item 1 / Snacks", "Item 2 / Snacks"}));
+        QCOMPARE(serverProducts(m_backend.client), (QStringList{"Item 1 / Snacks", "Item 2 / Snacks"}));
     }
 };
 

@@ -47,7 +47,7 @@ private slots:
 
 void Purchasing::orderReceivedInTwoDeliveries()
 {
-    AuthProvider auth(&m_prefs, nullptr);
+    AuthProvider auth(m_backend.client, &m_prefs, nullptr);
     await(auth.registerAccount("Kavya Provisions", "kavya@shop.in", "secret1", "Grocery"));
     ScriptedDialogs dialogs;
     MessageBar messages;
@@ -56,7 +56,7 @@ void Purchasing::orderReceivedInTwoDeliveries()
         navigator.registerPage(page, QUrl(QString("qrc:/%1.qml").arg(page)));
 
     // A supplier through the supplier list's dialog.
-    SupplierProvider suppliers;
+    SupplierProvider suppliers{m_backend.client};
     SupplierListScreenModel supplierScreen;
     supplierScreen.setSuppliers(&suppliers);
     supplierScreen.setAuth(&auth);
@@ -74,7 +74,7 @@ void Purchasing::orderReceivedInTwoDeliveries()
     QCOMPARE(messages.text(), QString("Supplier Added Successfully"));
 
     // Two products, one with a picture (multipart).
-    ProductProvider products;
+    ProductProvider products{m_backend.client};
     QTemporaryDir pictures;
     QImage picture(32, 32, QImage::Format_RGB32);
     picture.fill(Qt::darkYellow);
@@ -90,7 +90,7 @@ void Purchasing::orderReceivedInTwoDeliveries()
     const qint64 jaggeryBefore = stockOf(products, "Jaggery 500g");
 
     // The order, composed on the create screen: two lines picked through the product search.
-    PurchaseOrderProvider orders;
+    PurchaseOrderProvider orders{m_backend.client};
     navigator.push("PurchaseOrderListScreen");
     navigator.push("CreatePurchaseOrderScreen");
     CreatePurchaseOrderModel create;

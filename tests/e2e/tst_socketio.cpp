@@ -178,11 +178,12 @@ void TstSocketIo::serviceHandsPayloadsToHandlers()
     QVERIFY(server.start());
     MemoryStore prefs;
     prefs.setValue(QStringLiteral("api_server_base_url"), server.url());
-    QCoro::waitFor(ApiService::hydrateFromPrefs(&prefs));
+    ApiService api;
+    QCoro::waitFor(api.hydrateFromPrefs(&prefs));
 
     QList<QJsonObject> upserts, clears;
     int connects = 0;
-    NotificationSocketService service;
+    NotificationSocketService service{&api};
     NotificationSocketService::Handlers handlers;
     handlers.onNotificationUpsert = [&](const QJsonObject &p) { upserts << p; };
     handlers.onNotificationsClear = [&](const QJsonObject &p) { clears << p; };
@@ -199,7 +200,6 @@ void TstSocketIo::serviceHandsPayloadsToHandlers()
     service.disconnect();
     QVERIFY(!service.isConnected());
     QTRY_COMPARE(server.count(QStringLiteral("disconnect client namespace disconnect")), 1);
-    ApiService::resetForTesting();
 }
 
 void TstSocketIo::refusedTokenIsReportedOnceWithoutRetry()
@@ -229,10 +229,11 @@ void TstSocketIo::serviceReportsRefusal()
     QVERIFY(server.start());
     MemoryStore prefs;
     prefs.setValue(QStringLiteral("api_server_base_url"), server.url());
-    QCoro::waitFor(ApiService::hydrateFromPrefs(&prefs));
+    ApiService api;
+    QCoro::waitFor(api.hydrateFromPrefs(&prefs));
 
     int connects = 0, disconnects = 0;
-    NotificationSocketService service;
+    NotificationSocketService service{&api};
     NotificationSocketService::Handlers handlers;
     handlers.onConnected = [&] { ++connects; };
     handlers.onDisconnected = [&] { ++disconnects; };
@@ -242,7 +243,6 @@ void TstSocketIo::serviceReportsRefusal()
     QTRY_COMPARE(disconnects, 1);
     QCOMPARE(connects, 0);
     QCOMPARE(server.count(QStringLiteral("reject expired-token")), 1);
-    ApiService::resetForTesting();
 }
 
 void TstSocketIo::reconnectsAfterServerRestartWithToken()

@@ -33,8 +33,8 @@ struct Staff {
     ApiFixture api;
     ScriptedDialogs dialogs;
     MessageBar messages;
-    AuthProvider auth{&api.prefs, nullptr};
-    CashierProvider cashiers;
+    AuthProvider auth{api.client, &api.prefs, nullptr};
+    CashierProvider cashiers{api.client};
     CashierManagementScreenModel model;
     QAbstractItemModelTester tester{model.cashiers()};
     explicit Staff(const QString &role = "admin", const QByteArray &list = kThree)

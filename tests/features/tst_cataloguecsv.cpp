@@ -73,8 +73,8 @@ struct Shop {
     ScriptedDialogs dialogs;
     MessageBar messages;
     FixedClock clock;
-    AuthProvider auth{&api.prefs, nullptr};
-    ProductProvider provider;
+    AuthProvider auth{api.client, &api.prefs, nullptr};
+    ProductProvider provider{api.client};
     FixedFolders folders;
     CatalogueTransferModel model;
     QTemporaryDir documents;
@@ -122,7 +122,7 @@ struct Shop {
         model.setProducts(&provider);
         model.setAuth(&auth);
         folders.path = documents.path();
-        model.setContext({.messages = &messages, .dialogs = &dialogs, .clock = &clock, .folders = &folders});
+        model.setContext({.messages = &messages, .dialogs = &dialogs, .clock = &clock, .folders = &folders, .api = &api.client});
     }
     QString file(const QByteArray &bytes, const QString &name = "products.csv")
     {
@@ -485,7 +485,7 @@ void TstCatalogueCsv::failedProducts()
     QFETCH(QString, message);
     QFETCH(int, posts);
     Shop shop;
-    ApiService::setTimeout(std::chrono::milliseconds(300));
+    shop.api.client.setTimeout(std::chrono::milliseconds(300));
     shop.onProductPost = [unreachable](int n) -> std::optional<Response> {
         if (n != 2)
             return std::nullopt;

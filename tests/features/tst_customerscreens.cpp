@@ -21,7 +21,7 @@ struct Book {
     ApiFixture api;
     ScriptedDialogs dialogs;
     MessageBar messages;
-    CustomerProvider customers;
+    CustomerProvider customers{api.client};
     CustomerListScreenModel model;
     Book()
     {

@@ -61,10 +61,10 @@ struct Home {
     Navigator navigator;
     MessageBar messages;
     ScriptedDialogs dialogs;
-    AuthProvider auth{&api.prefs, nullptr};
-    AnalyticsProvider analytics;
-    ProductProvider products;
-    NotificationProvider notifications;
+    AuthProvider auth{api.client, &api.prefs, nullptr};
+    AnalyticsProvider analytics{api.client};
+    ProductProvider products{api.client};
+    NotificationProvider notifications{api.client};
     DashboardScreenModel model;
     QAbstractItemModelTester actionsTester{model.quickActions()};
     QAbstractItemModelTester moversTester{model.topMovers()};
@@ -76,7 +76,7 @@ struct Home {
         for (const QString &page : pages)
             navigator.registerPage(page, QUrl("qrc:/" + page + ".qml"));
         analytics.setClock(&clock);
-        model.setContext({.navigator = &navigator, .messages = &messages, .dialogs = &dialogs, .clock = &clock});
+        model.setContext({.navigator = &navigator, .messages = &messages, .dialogs = &dialogs, .clock = &clock, .api = &api.client});
         model.setNotifications(&notifications);
         model.setAnalytics(&analytics);
         model.setProducts(&products);
@@ -304,7 +304,7 @@ private slots:
         Home home(pages);
         DashboardDrawerModel menu;
         QAbstractItemModelTester tester(menu.entries());
-        menu.setContext({.navigator = &home.navigator});
+        menu.setContext({.navigator = &home.navigator, .api = &home.api.client});
         menu.setAuth(&home.auth);
         home.signIn(role);
         QCOMPARE(column(home.model.quickActions(), "title"), actions);
@@ -366,9 +366,9 @@ private slots:
         ApiFixture api;
         api.server.setFallback([](const FakeHttpServer::Request &) { return Response{200, {}, "application/json", true}; });
         MessageBar messages;
-        auto *analytics = new AnalyticsProvider;
+        auto *analytics = new AnalyticsProvider{api.client};
         auto *model = new DashboardScreenModel;
-        model->setContext({.messages = &messages});
+        model->setContext({.messages = &messages, .api = &api.client});
         model->setAnalytics(analytics);
         bool finished = false;
         [](AnalyticsProvider *a, bool *done) -> QCoro::Task<void> {
@@ -509,7 +509,7 @@ private slots:
         Home home;
         RecordingLauncher launcher;
         DashboardDrawerModel menu;
-        menu.setContext({.navigator = &home.navigator, .messages = &home.messages, .urlLauncher = &launcher});
+        menu.setContext({.navigator = &home.navigator, .messages = &home.messages, .urlLauncher = &launcher, .api = &home.api.client});
         menu.setAuth(&home.auth);
         home.api.server.on("POST", "/api/auth/login", Response::json(200, user));
         await(home.auth.login("a@b.c", "x"));
@@ -529,7 +529,7 @@ private slots:
     {
         Home home;
         DashboardDrawerModel menu;
-        menu.setContext({.navigator = &home.navigator});
+        menu.setContext({.navigator = &home.navigator, .api = &home.api.client});
         menu.setNotifications(&home.notifications);
         menu.setAuth(&home.auth);
         home.signIn("cashier");
@@ -546,7 +546,7 @@ private slots:
     {
         Home home;
         DashboardDrawerModel menu;
-        menu.setContext({.navigator = &home.navigator});
+        menu.setContext({.navigator = &home.navigator, .api = &home.api.client});
         menu.setAuth(&home.auth);
         home.signIn();
         home.navigator.replaceAll("PosScreen");

@@ -27,7 +27,7 @@ struct Register {
     ScriptedDialogs dialogs;
     MessageBar messages;
     FixedClock clock;
-    OrderProvider orders;
+    OrderProvider orders{api.client};
     FixedFolders folders;
     OrdersScreenModel model;
     Register()

@@ -25,8 +25,8 @@ struct Till {
     ApiFixture api;
     ScriptedDialogs dialogs;
     MessageBar messages;
-    OrderProvider orders;
-    CustomerProvider customers;
+    OrderProvider orders{api.client};
+    CustomerProvider customers{api.client};
     RecordingUrlLauncher launcher;
     PosScreenModel model;
     Till()
@@ -44,7 +44,7 @@ struct Till {
 
 // The till over a catalogue whose first page (the tea) is in; later pages never answer.
 struct TillWithCatalogue : Till {
-    ProductProvider products;
+    ProductProvider products{api.client};
     TillWithCatalogue()
     {
         api.server.on("GET", "/api/products", Response::json(200, R"([{"_id":"p1","name":"Masala Tea","price":100,"stock":5,"gstRate":18}])"));
@@ -259,7 +259,7 @@ private slots:
         api.signIn();
         api.server.on("GET", "/api/customers", Response::json(200, R"([
             {"_id":"c1","name":"Ravi Kumar","mobile":"9876543210"},{"_id":"c2","name":"Ravi Shah","mobile":"9876500000"}])"));
-        CustomerProvider customers;
+        CustomerProvider customers{api.client};
         PosCustomerSearchModel search(&customers, QString("u1"));
         search.setText("Ravi");
         QTRY_COMPARE(search.count(), 2);

@@ -43,8 +43,8 @@ struct Shop {
     Navigator navigator;
     MessageBar messages;
     ScriptedDialogs dialogs;
-    AuthProvider auth{&api.prefs, nullptr};
-    ProductProvider products;
+    AuthProvider auth{api.client, &api.prefs, nullptr};
+    ProductProvider products{api.client};
     Shop()
     {
         for (const char *p : {"ProductListScreen", "ProductDetailScreen", "AddProductScreen"})
@@ -63,7 +63,7 @@ struct Editor : Shop {
     {
         model.setProducts(&products);
         model.setAuth(&auth);
-        model.setContext({.navigator = &navigator, .messages = &messages, .dialogs = &dialogs});
+        model.setContext({.navigator = &navigator, .messages = &messages, .dialogs = &dialogs, .api = &api.client});
         navigator.push("AddProductScreen");
         api.server.on("GET", "/api/categories", Response::json(200, R"([{"_id":"k1","slug":"tea","name":"Tea"},
                                                                       {"_id":"k2","slug":"snacks","name":"Snacks"}])"));
@@ -186,7 +186,7 @@ private slots:
         });
         ProductListScreenModel model;
         model.setProducts(&s.products);
-        model.setContext({.navigator = &s.navigator});
+        model.setContext({.navigator = &s.navigator, .api = &s.api.client});
         model.setWidth(632);
         model.start();
         QTRY_COMPARE(model.cardCount(), 20);
@@ -239,7 +239,7 @@ private slots:
         await(s.products.fetchProducts(true));
         ProductListScreenModel model;
         model.setProducts(&s.products);
-        model.setContext({.navigator = &s.navigator, .dialogs = &s.dialogs});
+        model.setContext({.navigator = &s.navigator, .dialogs = &s.dialogs, .api = &s.api.client});
         if (answer.isValid())
             s.dialogs.script << ScriptedDialogs::reply(answer);
         QVariantMap pushed;

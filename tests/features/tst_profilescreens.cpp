@@ -24,7 +24,7 @@ struct Account {
     MessageBar messages;
     Navigator navigator;
     QStringList shown;
-    AuthProvider auth{&api.prefs, nullptr};
+    AuthProvider auth{api.client, &api.prefs, nullptr};
     ThemeProvider theme{ThemeProvider::Mode::Light, &api.prefs};
     explicit Account(const QJsonObject &user)
     {

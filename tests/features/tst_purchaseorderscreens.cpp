@@ -72,10 +72,10 @@ struct Shop {
     ScriptedDialogs dialogs;
     MessageBar messages;
     Navigator navigator;
-    AuthProvider auth{&api.prefs, nullptr};
-    SupplierProvider suppliers;
-    ProductProvider products;
-    PurchaseOrderProvider orders;
+    AuthProvider auth{api.client, &api.prefs, nullptr};
+    SupplierProvider suppliers{api.client};
+    ProductProvider products{api.client};
+    PurchaseOrderProvider orders{api.client};
     Shop()
     {
         for (const char *page : {"PurchaseOrderListScreen", "PurchaseOrderDetailScreen", "CreatePurchaseOrderScreen"})

@@ -43,7 +43,7 @@ struct Summary {
     Summary()
     {
         api.signIn();
-        model.setContext({.messages = &messages, .clock = &clock});
+        model.setContext({.messages = &messages, .clock = &clock, .api = &api.client});
     }
     QStringList queries(const QString &path) const
     {

@@ -35,12 +35,12 @@ struct ScreenFixture {
     Navigator navigator;
     MessageBar messages;
     Model model;
-    ScreenFixture(ApiFixture &api, BrowserSignIn *browser, const QStringList &pages) : auth(&api.prefs, browser)
+    ScreenFixture(ApiFixture &api, BrowserSignIn *browser, const QStringList &pages) : auth(api.client, &api.prefs, browser)
     {
         for (const QString &page : pages)
             navigator.push(page);
         model.setAuth(&auth);
-        model.setContext({.navigator = &navigator, .messages = &messages});
+        model.setContext({.navigator = &navigator, .messages = &messages, .api = &api.client});
     }
 };
 }
@@ -91,7 +91,7 @@ void StartScreens::setupSave()
     const QString before = api.prefs.string("api_server_base_url");
     Navigator navigator;
     ServerUrlSetupModel model;
-    model.setContext({.navigator = &navigator});
+    model.setContext({.navigator = &navigator, .api = &api.client});
     QCOMPARE(model.initialAddress(), ApiService::defaultServerUrl());
     await(model.saveAsync(typed));
     QCOMPARE(model.errorText(), error);
@@ -99,10 +99,10 @@ void StartScreens::setupSave()
     QCOMPARE(api.prefs.string("api_server_base_url"), stored.isEmpty() ? before : stored);
     if (stored.isEmpty()) {
         QCOMPARE(navigator.depth(), 0);
-        QCOMPARE(ApiService::serverUrl(), before);
+        QCOMPARE(api.client.serverUrl(), before);
     } else {
         QCOMPARE(navigator.pages(), QStringList{"SplashScreen"});
-        QCOMPARE(ApiService::serverUrl(), stored);
+        QCOMPARE(api.client.serverUrl(), stored);
     }
     QVERIFY(api.server.requests().isEmpty()); // the setup screen never contacts the backend
 }
@@ -129,7 +129,7 @@ void StartScreens::splashDestination()
     ApiFixture api;
     if (!storedToken.isEmpty())
         api.credentials.m_values.insert("token", storedToken);
-    AuthProvider auth(&api.prefs, nullptr);
+    AuthProvider auth(api.client, &api.prefs, nullptr);
     if (restoreFinished)
         await(auth.checkAuth());
     Navigator navigator;
@@ -176,7 +176,7 @@ void StartScreens::loginValidation()
     QFETCH(QString, emailError);
     QFETCH(QString, passwordError);
     ApiFixture api;
-    AuthProvider auth(&api.prefs, nullptr);
+    AuthProvider auth(api.client, &api.prefs, nullptr);
     LoginScreenModel model;
     model.setAuth(&auth);
     await(model.signInAsync(email, password));
@@ -208,7 +208,7 @@ void StartScreens::loginOutcomes()
     ApiFixture api;
     api.server.on("POST", "/api/auth/login", FakeHttpServer::Response::json(status, body));
     int expiryRuns = 0;
-    ApiService::setOnUnauthorized([&expiryRuns]() -> QCoro::Task<void> { ++expiryRuns; co_return; });
+    api.client.setOnUnauthorized([&expiryRuns]() -> QCoro::Task<void> { ++expiryRuns; co_return; });
     ScreenFixture<LoginScreenModel> screen(api, nullptr, {"LoginScreen"});
     auto &[auth, navigator, messages, model] = screen;
     await(model.signInAsync("owner@shop.in", "secret"));
@@ -337,13 +337,12 @@ void StartScreens::legalLinks()
     QFETCH(bool, configured);
     QFETCH(bool, opens);
     ApiFixture api;
-    if (!configured)
-        ApiService::resetForTesting();
+    ApiService unconfigured;
     RecordingUrlLauncher launcher;
     launcher.result = opens;
     MessageBar messages;
     LoginScreenModel model;
-    model.setContext({.messages = &messages, .urlLauncher = &launcher});
+    model.setContext({.messages = &messages, .urlLauncher = &launcher, .api = configured ? &api.client : &unconfigured});
     model.openPrivacyPolicy();
     model.openTerms();
     const QString base = configured ? api.server.url() : ApiService::defaultServerUrl();

@@ -34,9 +34,9 @@ struct Console {
     ApiFixture api;
     Navigator navigator;
     MessageBar messages;
-    AuthProvider auth{&api.prefs, nullptr};
-    SuperAdminProvider holder;
-    NotificationProvider notifications;
+    AuthProvider auth{api.client, &api.prefs, nullptr};
+    SuperAdminProvider holder{api.client};
+    NotificationProvider notifications{api.client};
     SuperAdminConsoleModel model;
     QAbstractItemModelTester ownersTester{model.owners()};
     QAbstractItemModelTester sectionsTester{model.sections()};

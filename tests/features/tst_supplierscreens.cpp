@@ -19,8 +19,8 @@ struct Suppliers {
     ApiFixture api;
     ScriptedDialogs dialogs;
     MessageBar messages;
-    AuthProvider auth{&api.prefs, nullptr};
-    SupplierProvider suppliers;
+    AuthProvider auth{api.client, &api.prefs, nullptr};
+    SupplierProvider suppliers{api.client};
     SupplierListScreenModel model;
     Suppliers(bool signedIn = true)
     {

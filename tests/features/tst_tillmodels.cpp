@@ -66,7 +66,7 @@ const QByteArray kCategories =
 struct Till {
     ApiFixture api;
     QJsonArray pages[2];
-    ProductProvider products;
+    ProductProvider products{api.client};
     TillCatalogueView controller;
     CartProvider cart;
 
@@ -204,7 +204,7 @@ private slots:
         QCOMPARE(value(model, 0, "unitPriceText").toString(), QStringLiteral("₹99.5"));
         QCOMPARE(value(model, 0, "lineTotalText").toString(), QStringLiteral("₹352"));
         QCOMPARE(value(model, 0, "gstRate").toDouble(), 18.0);
-        QCOMPARE(value(model, 0, "imageUrl").toString(), ApiService::serverUrl() + "/uploads/tea.jpg");
+        QCOMPARE(value(model, 0, "imageUrl").toString(), ApiService::defaultServerUrl() + "/uploads/tea.jpg");
         QCOMPARE(value(model, 0, "atStockLimit").toBool(), true);
         cart.updateQty(0, -1);
         QCOMPARE(value(model, 0, "atStockLimit").toBool(), false);
@@ -244,7 +244,7 @@ private slots:
         QCOMPARE(grid.categoryOfRow(20), QString());
         QCOMPARE(grid.sectionRowCount(1), 5);
         QCOMPARE(value(grid, 10, "priceText").toString(), QStringLiteral("₹11.0"));
-        QCOMPARE(value(grid, 10, "imageUrl").toString(), ApiService::serverUrl() + "https://cdn.example/bread.png");
+        QCOMPARE(value(grid, 10, "imageUrl").toString(), till.api.client.serverUrl() + "https://cdn.example/bread.png");
         QCOMPARE(value(grid, 11, "imageUrl").toString(), QString());
         QCOMPARE(value(grid, 10, "gstRate").toDouble(), 5.0);
         QCOMPARE(value(grid, 10, "product").value<PosProduct>().id(), QStringLiteral("p1"));
@@ -558,7 +558,7 @@ private slots:
         QCOMPARE(column(strip, "productCount"), (QStringList{"10", "5", "5"}));
         // The first picture in each section: a full address as it is, a path after the server.
         QCOMPARE(column(strip, "imageUrl"),
-                 (QStringList{ApiService::serverUrl() + "/uploads/p3.jpg", "https://cdn.example/bread.png", ""}));
+                 (QStringList{till.api.client.serverUrl() + "/uploads/p3.jpg", "https://cdn.example/bread.png", ""}));
         // Laying out the sections highlights the first.
         QCOMPARE(column(strip, "highlighted"), (QStringList{"true", "false", "false"}));
         QCOMPARE(till.controller.selectedCategory(), QStringLiteral("Snacks"));

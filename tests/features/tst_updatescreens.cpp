@@ -57,7 +57,7 @@ struct Screen {
         api.signIn();
         folders.path = tmp.path() + QStringLiteral("/Downloads");
         service = std::make_unique<AppUpdateService>(
-            AppUpdateService::Services{&api.prefs, &package, &folders, &installer, &updateDialogs, &messages});
+            api.client, AppUpdateService::Services{&api.prefs, &package, &folders, &installer, &updateDialogs, &messages});
         updateDialogs.setCancel([this] { service->cancelDownload(); });
         model.setUpdates(service.get());
         model.setPackageInfo(&package);
@@ -125,11 +125,10 @@ private slots:
         Screen s;
         s.publish(kBuild);
         await(s.model.load());
-        ApiService::resetForTesting();
         s.api.prefs.setValue("api_server_base_url", QStringLiteral("http://127.0.0.1:%1").arg(closedPort()));
-        await(ApiService::hydrateFromPrefs(&s.api.prefs));
+        await(s.api.client.hydrateFromPrefs(&s.api.prefs));
         await(s.model.load());
-        QCOMPARE(s.model.errorText(), ApiService::unreachableMessage());
+        QCOMPARE(s.model.errorText(), s.api.client.unreachableMessage());
         QCOMPARE(s.model.latestVersionText(), QStringLiteral("Version 1.3.0+11"));
         QVERIFY(!s.model.loading());
     }
@@ -225,7 +224,7 @@ private slots:
         Screen s;
         QJsonObject user{{"_id", "u1"}, {"autoUpdateEnabled", true}};
         s.api.prefs.setValue("user", QString::fromUtf8(QJsonDocument(user).toJson()));
-        AuthProvider auth(&s.api.prefs, nullptr);
+        AuthProvider auth(s.api.client, &s.api.prefs, nullptr);
         await(auth.checkAuth());
         s.api.server.on("GET", "/api/app-updates/check",
                         Response::json(200, R"({"updateAvailable":true,"build":)" + kBuild + "}"));

@@ -24,9 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int status = (blank < 0 ? head : head.left(blank)).toInt();
     const QString contentType = blank < 0 ? QString() : QString::fromLatin1(head.mid(blank + 1));
 
+    ApiService api;
     for (bool tokenSent : {false, true}) {
         try {
-            const QJsonValue value = ApiService::readAnswer(status, body, contentType, tokenSent);
+            const QJsonValue value = api.readAnswer(status, body, contentType, tokenSent);
             FUZZ_CHECK(status >= 200 && status <= 299);
             for (auto shape : {&ReplyShape::object, &ReplyShape::objectOrNull}) {
                 try {

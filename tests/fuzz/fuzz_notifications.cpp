@@ -6,6 +6,7 @@
 #include "FuzzSupport.h"
 #include "models/AppNotification.h"
 #include "providers/NotificationProvider.h"
+#include "services/ApiService.h"
 #include "services/SocketIoClient.h"
 
 #include <algorithm>
@@ -94,7 +95,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     auto *channel = new CapturedChannel;
-    NotificationProvider provider{std::unique_ptr<NotificationSocketService>(channel)};
+    ApiService api;
+    NotificationProvider provider{api, std::unique_ptr<NotificationSocketService>(channel)};
     provider._connectSocket(QStringLiteral("token"));
     PlainFeed plain;
 

@@ -11,21 +11,20 @@ struct ReferenceBackend {
     ReferenceServer server;
     MemoryStore prefs;
     MemoryCredentialStore credentials;
+    ApiService client;
 
     bool start(const QString &seed = QStringLiteral("none"))
     {
         if (!server.start(seed))
             return false;
-        ApiService::resetForTesting();
-        SessionToken::setStore(&credentials);
+        client.token().setStore(&credentials);
         prefs.setValue(QStringLiteral("api_server_base_url"), server.url());
-        await(ApiService::hydrateFromPrefs(&prefs));
+        await(client.hydrateFromPrefs(&prefs));
         return true;
     }
     void finish()
     {
-        SessionToken::setStore(nullptr);
-        ApiService::resetForTesting();
+        client.token().setStore(nullptr);
     }
     QString error() const { return server.error(); }
 };

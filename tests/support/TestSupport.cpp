@@ -49,21 +49,14 @@ QStringList topLevelKeys(const QByteArray &json)
 
 ApiFixture::ApiFixture()
 {
-    ApiService::resetForTesting();
-    SessionToken::setStore(&credentials);
+    client.token().setStore(&credentials);
     prefs.setValue(QStringLiteral("api_server_base_url"), server.url());
-    QCoro::waitFor(ApiService::hydrateFromPrefs(&prefs));
-}
-
-ApiFixture::~ApiFixture()
-{
-    SessionToken::setStore(nullptr);
-    ApiService::resetForTesting();
+    QCoro::waitFor(client.hydrateFromPrefs(&prefs));
 }
 
 void ApiFixture::signIn(const QString &token)
 {
-    QCoro::waitFor(SessionToken::save(token));
+    QCoro::waitFor(client.token().save(token));
 }
 
 quint16 closedPort()

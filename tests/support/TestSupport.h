@@ -77,12 +77,12 @@ struct FixedFolders : Folders {
     QString documents() const override { return path; }
 };
 
-// Points the process-wide REST client at a fake server with a fresh token store.
+// A REST client of the test's own, pointed at a fake server, with a fresh token store.
 struct ApiFixture {
     FakeHttpServer server;
     MemoryStore prefs;
     MemoryCredentialStore credentials;
+    ApiService client;
     ApiFixture();
-    ~ApiFixture();
     void signIn(const QString &token = QStringLiteral("tok-123"));
 };

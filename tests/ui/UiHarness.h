@@ -87,7 +87,6 @@ struct RunningApp {
         auto credentials = std::make_unique<MemoryCredentialStore>();
         if (!token.isEmpty())
             credentials->m_values.insert("token", token);
-        ApiService::resetForTesting();
         view.resize(size);
         AppStartOptions options;
         options.window = &view;
@@ -101,7 +100,6 @@ struct RunningApp {
     ~RunningApp()
     {
         runtime.reset();
-        ApiService::resetForTesting();
     }
     AppState &state() { return *runtime->state; }
     QQuickItem *item(const QString &name) const

@@ -39,7 +39,7 @@ private slots:
             R"({"build":{"_id":"b2","version":"9.0.0","buildNumber":99,"fileUrl":"/f/q.exe","platform":"windows"}})"));
         MemoryStore prefs;
         prefs.setValue("api_server_base_url", app.server.url());
-        await(ApiService::hydrateFromPrefs(&prefs));
+        await(app.state().api().hydrateFromPrefs(&prefs));
         QTRY_VERIFY(app.state().auth()->sessionRestoreFinished());
         Navigator *nav = app.state().navigator();
         DialogHost *dialogs = app.state().dialogs();
@@ -142,7 +142,7 @@ private slots:
         QTRY_VERIFY(app.item("notificationList"));
         QCOMPARE(app.item("notificationList")->property("count").toInt(), 0);
 
-        ProductProvider products;
+        ProductProvider products{app.state().api()};
         await(products.addProduct(OrderedJson().add("name", "Masala Chai").add("price", 120).add("stock", 12)
                                       .add("lowStockAlert", 10).add("category", "Beverages")));
         await(products.fetchProducts(true));
@@ -151,7 +151,7 @@ private slots:
         CartProvider cart;
         for (int i = 0; i < 3; ++i)
             QCOMPARE(cart.addItem(*chai), QString());
-        OrderProvider orders;
+        OrderProvider orders{app.state().api()};
         await(orders.placeSale(cashSale(cart, {"Walk-in", ""}, cart.total())));
         QTRY_COMPARE(app.item("notificationList")->property("count").toInt(), 1);
         QCOMPARE(feed->notifications().first().title, QString("Low stock alert"));

@@ -28,8 +28,8 @@ struct CatalogueApp : RunningApp {
             return false;
         // The address the requests of the flows under test go to, as the till's UI tests set it.
         addressStore.setValue("api_server_base_url", server.url());
-        QCoro::waitFor(ApiService::hydrateFromPrefs(&addressStore));
-        return ApiService::serverUrl() == server.url();
+        QCoro::waitFor(state().api().hydrateFromPrefs(&addressStore));
+        return state().api().serverUrl() == server.url();
     }
     // The model as its factory wires it on a screen.
     void wire(CatalogueTransferModel &model) { QVERIFY(state().wire(&model)); }

@@ -124,13 +124,13 @@ void Startup::expiredSessionSignsOutOnce()
     // The server address comes from the fake server from here on.
     MemoryStore prefs;
     prefs.setValue("api_server_base_url", app.server.url());
-    await(ApiService::hydrateFromPrefs(&prefs));
+    await(app.state().api().hydrateFromPrefs(&prefs));
     app.state().navigator()->replaceAll("AppHomeScreen");
     app.server.setFallback([](const FakeHttpServer::Request &) {
         return FakeHttpServer::Response::json(401, R"({"message":"jwt expired"})");
     });
-    QCOMPARE(SessionToken::current(), QString("stale-token"));
-    ApiService a, b;
+    QCOMPARE(app.state().api().token().current(), QString("stale-token"));
+    ApiService &a = app.state().api(), &b = app.state().api();
     auto first = a.get("/products");
     auto second = b.get("/customers");
     const Failure f1 = failureOf([&] { await(std::move(first)); });
@@ -301,7 +301,6 @@ void Startup::pageChangesAreReportedAsScreenViews()
         runtime->state->navigator()->pop();
         QCOMPARE(views.screens, (QStringList{"ServerUrlSetupScreen", "RegisterScreen", "ServerUrlSetupScreen"}));
     }
-    AnalyticsService::instance().reset();
 }
 
 void Startup::sharedControls_data()
@@ -351,7 +350,7 @@ void Startup::signInByKeyboardAlone()
     app.server.on("POST", "/api/auth/login", FakeHttpServer::Response::json(200, R"({"_id":"u9","name":"Asha","email":"asha@shop.in","role":"admin","token":"tok-K"})"));
     MemoryStore prefs;
     prefs.setValue("api_server_base_url", app.server.url());
-    await(ApiService::hydrateFromPrefs(&prefs));
+    await(app.state().api().hydrateFromPrefs(&prefs));
     QTRY_VERIFY(app.state().auth()->sessionRestoreFinished());
     app.state().navigator()->replaceAll("LoginScreen");
     app.view.requestActivate();
@@ -451,7 +450,7 @@ void Startup::saleAtTheTillByKeyboardAndScanner()
     });
     MemoryStore prefs;
     prefs.setValue("api_server_base_url", app.server.url());
-    await(ApiService::hydrateFromPrefs(&prefs));
+    await(app.state().api().hydrateFromPrefs(&prefs));
     QTRY_VERIFY(app.state().auth()->sessionRestoreFinished());
     app.state().navigator()->replaceAll("PosScreen");
     QTRY_COMPARE(app.focused(), QString("posSearch"));
@@ -506,7 +505,7 @@ void Startup::customerBookAndRegisterByKeyboard()
          "orderItems":[{"name":"Tea","qty":1,"price":120}]}])"));
     MemoryStore prefs;
     prefs.setValue("api_server_base_url", app.server.url());
-    await(ApiService::hydrateFromPrefs(&prefs));
+    await(app.state().api().hydrateFromPrefs(&prefs));
     QTRY_VERIFY(app.state().auth()->sessionRestoreFinished());
     Navigator *nav = app.state().navigator();
     nav->replaceAll("CustomerListScreen");
@@ -561,7 +560,7 @@ void Startup::catalogueByKeyboardAndScanner()
     app.server.on("GET", "/api/categories", FakeHttpServer::Response::json(200, R"([{"_id":"k1","slug":"tea","name":"Tea"}])"));
     MemoryStore prefs;
     prefs.setValue("api_server_base_url", app.server.url());
-    await(ApiService::hydrateFromPrefs(&prefs));
+    await(app.state().api().hydrateFromPrefs(&prefs));
     QTRY_VERIFY(app.state().auth()->sessionRestoreFinished());
     Navigator *nav = app.state().navigator();
     nav->replaceAll("ProductListScreen");
@@ -607,7 +606,7 @@ void Startup::homeLoadsTheDashboardFigures()
                   FakeHttpServer::Response::json(200, R"({"totalSales":1000,"netProfit":100,"margin":"10"})"));
     MemoryStore prefs;
     prefs.setValue("api_server_base_url", app.server.url());
-    await(ApiService::hydrateFromPrefs(&prefs));
+    await(app.state().api().hydrateFromPrefs(&prefs));
     QTRY_VERIFY(app.state().auth()->sessionRestoreFinished());
     app.state().navigator()->replaceAll("AppHomeScreen");
     QTRY_VERIFY(!app.server.requestsTo("POST", "/api/analytics/profit").isEmpty());

@@ -27,7 +27,7 @@ QCoro::Task<Outcome> settle(QCoro::Task<QJsonValue> request)
 }
 }
 
-AnalyticsProvider::AnalyticsProvider(QObject *parent) : QObject(parent) {}
+AnalyticsProvider::AnalyticsProvider(ApiService &api, QObject *parent) : QObject(parent), m_api(api) {}
 
 QString AnalyticsProvider::salesPath(const QDateTime &now)
 {

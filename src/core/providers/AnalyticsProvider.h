@@ -14,7 +14,7 @@ class AnalyticsProvider : public QObject {
     Q_PROPERTY(QJsonArray deadStock READ deadStock NOTIFY changed)
     Q_PROPERTY(QJsonArray dailySales READ dailySales NOTIFY changed)
 public:
-    explicit AnalyticsProvider(QObject *parent = nullptr);
+    explicit AnalyticsProvider(ApiService &api, QObject *parent = nullptr);
     // The current month and moment come from the clock.
     void setClock(const Clock *clock) { m_clock = clock ? clock : &m_systemClock; }
 
@@ -38,7 +38,7 @@ signals:
     void changed();
 
 private:
-    ApiService m_api;
+    ApiService &m_api;
     SystemClock m_systemClock;
     const Clock *m_clock = &m_systemClock;
     int m_inFlight = 0;

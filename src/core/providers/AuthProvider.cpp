@@ -75,8 +75,9 @@ private:
     quint64 m_id;
 };
 
-AuthProvider::AuthProvider(KeyValueStore *prefs, BrowserSignIn *browser, QObject *parent)
-    : QObject(parent), m_prefs(prefs), m_browser(browser), m_googleClientId(QStringLiteral(GOOGLE_WINDOWS_CLIENT_ID))
+AuthProvider::AuthProvider(ApiService &api, KeyValueStore *prefs, BrowserSignIn *browser, AnalyticsService *analytics,
+                           QObject *parent)
+    : QObject(parent), m_api(api), m_analytics(analytics), m_prefs(prefs), m_browser(browser), m_googleClientId(QStringLiteral(GOOGLE_WINDOWS_CLIENT_ID))
 {
 }
 
@@ -130,7 +131,7 @@ QCoro::Task<void> AuthProvider::deleteStoredToken()
 {
     std::exception_ptr failure;
     try {
-        co_await SessionToken::clear();
+        co_await m_api.token().clear();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -163,10 +164,10 @@ QCoro::Task<void> AuthProvider::checkAuth()
         QJsonObject userObject = QJsonDocument::fromJson(storedUser.toUtf8()).object();
         if (legacy.isEmpty() && userObject.value(kToken).isString())
             legacy = userObject.value(kToken).toString();
-        if (!legacy.isEmpty() && SessionToken::current().isEmpty()) {
-            const QString existing = co_await SessionToken::load();
+        if (!legacy.isEmpty() && m_api.token().current().isEmpty()) {
+            const QString existing = co_await m_api.token().load();
             if (existing.isEmpty())
-                co_await SessionToken::save(legacy);
+                co_await m_api.token().save(legacy);
         }
         if (m_prefs->contains(kToken))
             m_prefs->remove(kToken);
@@ -176,7 +177,7 @@ QCoro::Task<void> AuthProvider::checkAuth()
         }
     }
 
-    const QString token = co_await SessionToken::load();
+    const QString token = co_await m_api.token().load();
     m_restoreFinished = true;
     if (token.isEmpty())
         co_return;
@@ -193,7 +194,7 @@ QCoro::Task<void> AuthProvider::checkAuth()
                                              ? error.errorString().toStdString()
                                              : std::string("stored user is not a JSON object"));
             m_user = doc.object();
-            AnalyticsService::instance().report([user = m_user](AnalyticsService &a) -> QCoro::Task<void> {
+            reportUsage([user = m_user](AnalyticsService &a) -> QCoro::Task<void> {
                 co_await a.setCurrentUser(user);
             });
         } catch (const std::exception &e) {
@@ -214,7 +215,7 @@ QCoro::Task<void> AuthProvider::establishSession(QJsonObject answer, Method meth
     m_user = answer;
     m_isAuthenticated = true;
 
-    co_await SessionToken::save(*m_token);
+    co_await m_api.token().save(*m_token);
     if (m_prefs) {
         m_prefs->remove(kPendingTokenDelete); // the entry now holds this session's token
         m_prefs->setValue(kUserId, *m_userId);
@@ -224,7 +225,7 @@ QCoro::Task<void> AuthProvider::establishSession(QJsonObject answer, Method meth
 
     const QJsonValue isNew = answer.value(QLatin1String("isNewUser"));
     const bool newGoogleUser = method == Method::Google && isNew.isBool() && isNew.toBool();
-    AnalyticsService::instance().report([user = m_user, method, newGoogleUser](AnalyticsService &a) -> QCoro::Task<void> {
+    reportUsage([user = m_user, method, newGoogleUser](AnalyticsService &a) -> QCoro::Task<void> {
         co_await a.setCurrentUser(user);
         switch (method) {
         case Method::Login:
@@ -327,7 +328,7 @@ QCoro::Task<bool> AuthProvider::googleLogin()
 
 QCoro::Task<void> AuthProvider::logout()
 {
-    AnalyticsService::instance().report([](AnalyticsService &a) -> QCoro::Task<void> {
+    reportUsage([](AnalyticsService &a) -> QCoro::Task<void> {
         co_await a.logLogout();
         co_await a.clearUser();
     });
@@ -358,11 +359,11 @@ QCoro::Task<void> AuthProvider::updateProfile(QString name, QString email, QStri
         m_userId = textOf(answer.value(QLatin1String("_id")));
     m_user = merged(m_user, answer);
     if (m_token)
-        co_await SessionToken::save(*m_token);
+        co_await m_api.token().save(*m_token);
     if (m_prefs && m_userId)
         m_prefs->setValue(kUserId, *m_userId);
     storeUser();
-    AnalyticsService::instance().report([user = m_user](AnalyticsService &a) -> QCoro::Task<void> {
+    reportUsage([user = m_user](AnalyticsService &a) -> QCoro::Task<void> {
         co_await a.setCurrentUser(user);
         co_await a.logProfileUpdated();
     });
@@ -376,4 +377,10 @@ QCoro::Task<void> AuthProvider::updateAutoUpdatePreference(bool enabled)
     m_user = merged(m_user, answer);
     storeUser();
     notify();
+}
+
+void AuthProvider::reportUsage(std::function<QCoro::Task<void>(AnalyticsService &)> steps)
+{
+    if (m_analytics)
+        m_analytics->report(std::move(steps));
 }

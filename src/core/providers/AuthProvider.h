@@ -4,8 +4,10 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QVariantMap>
+#include <functional>
 #include <optional>
 
+class AnalyticsService;
 class KeyValueStore;
 
 // The signed-in user: sign-in, registration, Google sign-in, session restore, profile and
@@ -24,7 +26,9 @@ class AuthProvider : public QObject {
     Q_PROPERTY(bool isSuperAdmin READ isSuperAdmin NOTIFY changed)
     Q_PROPERTY(bool autoUpdateEnabled READ autoUpdateEnabled NOTIFY changed)
 public:
-    AuthProvider(KeyValueStore *prefs, BrowserSignIn *browser, QObject *parent = nullptr);
+    // Sign-ins, sign-ups and sign-outs are reported to `analytics` when one is given.
+    AuthProvider(ApiService &api, KeyValueStore *prefs, BrowserSignIn *browser, AnalyticsService *analytics = nullptr,
+                 QObject *parent = nullptr);
 
     bool isAuthenticated() const { return m_isAuthenticated; }
     bool isLoading() const { return m_isLoading; }
@@ -74,7 +78,9 @@ private:
     QString userIdText() const { return m_userId.value_or(QString()); }
     QVariantMap userMap() const { return m_user ? m_user->toVariantMap() : QVariantMap(); }
 
-    ApiService m_api;
+    void reportUsage(std::function<QCoro::Task<void>(AnalyticsService &)> steps);
+    ApiService &m_api;
+    AnalyticsService *m_analytics;
     KeyValueStore *m_prefs;
     BrowserSignIn *m_browser;
     QString m_googleClientId;

@@ -1,4 +1,5 @@
 #pragma once
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <utility>
@@ -37,3 +38,15 @@ private:
     QPointer<QObject> m_owner;
     bool m_owned = false;
 };
+
+// Runs the task `start` begins while `flag` is up: raised and notified before `start` is
+// called, lowered and notified when the task ends, on success and failure alike; the task's
+// result is handed on and its failure propagates after the flag is down. With the owner gone
+// by then, nothing is touched.
+//   co_await whileBusy(this, m_saving, [this] { emit changed(); }, [&] { return m_holder->save(body); });
+template<typename Start, typename Notify>
+auto whileBusy(QObject *owner, bool &flag, Notify notify, Start start) -> decltype(start())
+{
+    BusyGuard busy(owner, flag, std::move(notify));
+    co_return co_await start();
+}

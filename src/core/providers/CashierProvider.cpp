@@ -10,7 +10,7 @@ namespace {
 QString segment(const QString &id) { return QString::fromLatin1(QUrl::toPercentEncoding(id)); }
 }
 
-CashierProvider::CashierProvider(QObject *parent) : QObject(parent) {}
+CashierProvider::CashierProvider(ApiService &api, QObject *parent) : QObject(parent), m_api(api) {}
 
 int CashierProvider::activeCount() const
 {

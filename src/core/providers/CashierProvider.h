@@ -12,7 +12,7 @@ class CashierProvider : public QObject {
     Q_PROPERTY(int activeCount READ activeCount NOTIFY changed)
     Q_PROPERTY(int inactiveCount READ inactiveCount NOTIFY changed)
 public:
-    explicit CashierProvider(QObject *parent = nullptr);
+    explicit CashierProvider(ApiService &api, QObject *parent = nullptr);
 
     const QJsonArray &cashiers() const { return m_cashiers; }
     bool isLoading() const { return m_isLoading; }
@@ -33,7 +33,7 @@ signals:
     void changed();
 
 private:
-    ApiService m_api;
+    ApiService &m_api;
     QJsonArray m_cashiers;
     bool m_isLoading = false;
     quint64 m_generation = 0;

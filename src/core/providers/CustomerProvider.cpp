@@ -22,7 +22,7 @@ struct Loading {
 };
 }
 
-CustomerProvider::CustomerProvider(QObject *parent) : QObject(parent) {}
+CustomerProvider::CustomerProvider(ApiService &api, QObject *parent) : QObject(parent), m_api(api) {}
 
 void CustomerProvider::clear()
 {

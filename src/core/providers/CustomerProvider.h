@@ -19,7 +19,7 @@ class CustomerProvider : public QObject {
     Q_PROPERTY(QJsonArray customerTransactions READ customerTransactions NOTIFY changed)
     Q_PROPERTY(QJsonArray customerOrders READ customerOrders NOTIFY changed)
 public:
-    explicit CustomerProvider(QObject *parent = nullptr);
+    explicit CustomerProvider(ApiService &api, QObject *parent = nullptr);
 
     const QJsonArray &customers() const { return m_customers; }
     bool isLoading() const { return m_isLoading; }
@@ -52,7 +52,7 @@ private:
     QJsonObject customerDetailObject() const { return m_customerDetail.value_or(QJsonObject()); }
     void setLoading(bool loading);
 
-    ApiService m_api;
+    ApiService &m_api;
     QJsonArray m_customers;
     bool m_isLoading = false;
     std::optional<QJsonObject> m_customerDetail;

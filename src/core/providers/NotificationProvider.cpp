@@ -26,14 +26,16 @@ QList<AppNotification> notificationsFrom(const QJsonValue &answer)
 
 } // namespace
 
-NotificationProvider::NotificationProvider(QObject *parent)
-    : NotificationProvider(std::make_unique<NotificationSocketService>(), parent)
+NotificationProvider::NotificationProvider(ApiService &api, QObject *parent)
+    : NotificationProvider(api, std::make_unique<NotificationSocketService>(&api), parent)
 {
 }
 
-NotificationProvider::NotificationProvider(std::unique_ptr<NotificationSocketService> socket, QObject *parent)
+NotificationProvider::NotificationProvider(ApiService &api, std::unique_ptr<NotificationSocketService> socket,
+                                           QObject *parent)
     : QObject(parent)
-    , m_socket(socket ? std::move(socket) : std::make_unique<NotificationSocketService>())
+    , m_api(api)
+    , m_socket(socket ? std::move(socket) : std::make_unique<NotificationSocketService>(&api))
 {
 }
 

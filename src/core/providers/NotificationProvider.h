@@ -28,8 +28,8 @@ class NotificationProvider : public QObject {
     Q_PROPERTY(int unreadCount READ unreadCount NOTIFY changed)
     Q_PROPERTY(bool isConnected READ isConnected NOTIFY changed)
 public:
-    explicit NotificationProvider(QObject *parent = nullptr);
-    explicit NotificationProvider(std::unique_ptr<NotificationSocketService> socket, QObject *parent = nullptr);
+    explicit NotificationProvider(ApiService &api, QObject *parent = nullptr);
+    NotificationProvider(ApiService &api, std::unique_ptr<NotificationSocketService> socket, QObject *parent = nullptr);
     ~NotificationProvider() override;
 
     const QList<AppNotification> &notifications() const { return m_notifications; }
@@ -89,7 +89,7 @@ private:
     void onSocketConnected();
     void scheduleFetch();
 
-    ApiService m_api;
+    ApiService &m_api;
     std::unique_ptr<NotificationSocketService> m_socket;
     QList<AppNotification> m_notifications;
     // While m_inOrder: each notification's key (parallel to m_notifications, ascending) and

@@ -75,15 +75,20 @@ private:
     QPointer<OrderProvider> m_orders;
 };
 
-OrderProvider::OrderProvider(QObject *parent) : QObject(parent) {}
+OrderProvider::OrderProvider(ApiService &api, AnalyticsService *analytics, QObject *parent)
+    : QObject(parent), m_api(api), m_analytics(analytics)
+{
+}
 
 QCoro::Task<QJsonObject> OrderProvider::placeSale(SaleDraft sale)
 {
     const QString path = sale.heldOrderId ? ordersPath(*sale.heldOrderId) : QStringLiteral("/orders");
+    // Read now: the sale is reported even when this holder is gone by the time the answer comes.
+    AnalyticsService *analytics = m_analytics;
     const QJsonObject order = co_await send(sale.heldOrderId ? QStringLiteral("PUT") : QStringLiteral("POST"), path,
                                             sale.saleBody(), sale.saleReference);
-    if (!sale.heldOrderId)
-        AnalyticsService::instance().report(
+    if (!sale.heldOrderId && analytics)
+        analytics->report(
             [count = int(sale.lines.size()), method = sale.paymentMethod(),
              total = Amounts::fromPaise(sale.totalPaise)](AnalyticsService &a) -> QCoro::Task<void> {
                 co_await a.logOrderCreated(count, method, total);
@@ -147,7 +152,7 @@ QCoro::Task<void> OrderProvider::holdSale(SaleDraft sale)
     }
     const int count = int(sale.lines.size());
     const double total = Amounts::fromPaise(sale.totalPaise);
-    AnalyticsService::instance().report([count, total](AnalyticsService &a) -> QCoro::Task<void> {
+    reportUsage([count, total](AnalyticsService &a) -> QCoro::Task<void> {
         co_await a.logOrderHeld(count, total);
     });
     emit changed();
@@ -221,4 +226,10 @@ QCoro::Task<QJsonArray> OrderProvider::listOrders(std::optional<QString> custome
     if (!answer.isArray())
         throw AppException(QStringLiteral("The server answered the orders list with something else"));
     co_return answer.toArray();
+}
+
+void OrderProvider::reportUsage(std::function<QCoro::Task<void>(AnalyticsService &)> steps)
+{
+    if (m_analytics)
+        m_analytics->report(std::move(steps));
 }

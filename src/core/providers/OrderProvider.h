@@ -5,14 +5,18 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
+#include <functional>
 #include <optional>
 
 // Every sale order reaches the backend through here: completed sales, held carts, returns and
 // the orders register. Keeps no order data; each operation returns what the server sent.
+class AnalyticsService;
+
 class OrderProvider : public QObject {
     Q_OBJECT
 public:
-    explicit OrderProvider(QObject *parent = nullptr);
+    // Sales and held orders are reported to `analytics` when one is given.
+    explicit OrderProvider(ApiService &api, AnalyticsService *analytics = nullptr, QObject *parent = nullptr);
 
     // Sends a sale: POST "/orders", or PUT "/orders/<id>" when it completes a held order.
     // Returns the stored order. The draft's sale reference goes as the Idempotency-Key header:
@@ -51,6 +55,8 @@ signals:
 private:
     class SavingGuard;
     QCoro::Task<QJsonObject> send(QString method, QString path, OrderedJson body, QString clientReference);
-    ApiService m_api;
+    void reportUsage(std::function<QCoro::Task<void>(AnalyticsService &)> steps);
+    ApiService &m_api;
+    AnalyticsService *m_analytics;
     bool m_saving = false;
 };

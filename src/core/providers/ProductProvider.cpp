@@ -41,7 +41,7 @@ QString encoded(const QString &value)
 }
 } // namespace
 
-ProductProvider::ProductProvider(QObject *parent) : QObject(parent) {}
+ProductProvider::ProductProvider(ApiService &api, QObject *parent) : QObject(parent), m_api(api) {}
 
 QCoro::Task<void> ProductProvider::fetchProducts(bool refresh, std::optional<QString> userId)
 {

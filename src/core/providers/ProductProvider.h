@@ -24,7 +24,9 @@ class ProductProvider : public QObject {
 public:
     static constexpr int pageSize = 20;
 
-    explicit ProductProvider(QObject *parent = nullptr);
+    explicit ProductProvider(ApiService &api, QObject *parent = nullptr);
+    // The address product pictures are relative to.
+    QString serverUrl() const { return m_api.serverUrl(); }
 
     // The loaded records (screen models read them from C++; the list can be long).
     // Shared, not copied: callers may keep it and compare it with a later one cheaply.
@@ -88,7 +90,7 @@ private:
     QCoro::Task<void> joinAllPages();
     QVariantList categoryMaps() const;
 
-    ApiService m_api;
+    ApiService &m_api;
     QList<QJsonObject> m_products;
     mutable CatalogueIndex m_catalogue;
     QList<QJsonObject> m_categories;

@@ -26,7 +26,7 @@ struct Frame {
 };
 }
 
-PurchaseOrderProvider::PurchaseOrderProvider(QObject *parent) : QObject(parent) {}
+PurchaseOrderProvider::PurchaseOrderProvider(ApiService &api, QObject *parent) : QObject(parent), m_api(api) {}
 
 void PurchaseOrderProvider::beginRequest()
 {

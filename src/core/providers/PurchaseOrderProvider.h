@@ -17,7 +17,7 @@ class PurchaseOrderProvider : public QObject {
     Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
     Q_PROPERTY(QJsonArray purchaseOrdersJson READ purchaseOrdersJson NOTIFY changed)
 public:
-    explicit PurchaseOrderProvider(QObject *parent = nullptr);
+    explicit PurchaseOrderProvider(ApiService &api, QObject *parent = nullptr);
 
     const QList<PurchaseOrder> &purchaseOrders() const { return m_purchaseOrders; }
     const std::optional<PurchaseOrder> &selectedOrder() const { return m_selectedOrder; }
@@ -59,7 +59,7 @@ private:
     QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
     QJsonArray purchaseOrdersJson() const;
 
-    ApiService m_api;
+    ApiService &m_api;
     QList<PurchaseOrder> m_purchaseOrders;
     std::optional<PurchaseOrder> m_selectedOrder;
     bool m_isLoading = false;

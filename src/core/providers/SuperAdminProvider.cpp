@@ -4,7 +4,7 @@
 #include <QDebug>
 #include <QPointer>
 
-SuperAdminProvider::SuperAdminProvider(QObject *parent) : QObject(parent) {}
+SuperAdminProvider::SuperAdminProvider(ApiService &api, QObject *parent) : QObject(parent), m_service(api) {}
 
 QCoro::Task<void> SuperAdminProvider::fetchDashboardStats()
 {

@@ -16,7 +16,7 @@ class SuperAdminProvider : public QObject {
     Q_PROPERTY(int pages READ pages NOTIFY changed)
     Q_PROPERTY(bool hasMorePages READ hasMorePages NOTIFY changed)
 public:
-    explicit SuperAdminProvider(QObject *parent = nullptr);
+    explicit SuperAdminProvider(ApiService &api, QObject *parent = nullptr);
 
     bool isStatsLoading() const { return m_isStatsLoading; }
     bool isAdminsLoading() const { return m_isAdminsLoading; }

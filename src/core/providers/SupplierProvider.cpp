@@ -10,7 +10,7 @@ namespace {
 QString encoded(const QString &text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
 }
 
-SupplierProvider::SupplierProvider(QObject *parent) : QObject(parent) {}
+SupplierProvider::SupplierProvider(ApiService &api, QObject *parent) : QObject(parent), m_api(api) {}
 
 QCoro::Task<void> SupplierProvider::fetchSuppliers(std::optional<QString> userId)
 {

@@ -12,7 +12,7 @@ class SupplierProvider : public QObject {
     Q_PROPERTY(QJsonArray suppliers READ suppliers NOTIFY changed)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
 public:
-    explicit SupplierProvider(QObject *parent = nullptr);
+    explicit SupplierProvider(ApiService &api, QObject *parent = nullptr);
 
     const QJsonArray &suppliers() const { return m_suppliers; }
     bool isLoading() const { return m_isLoading; }
@@ -38,7 +38,7 @@ signals:
     void changed();
 
 private:
-    ApiService m_api;
+    ApiService &m_api;
     QJsonArray m_suppliers;
     bool m_isLoading = false;
     quint64 m_generation = 0;

@@ -2,12 +2,6 @@
 #include "errors/AppException.h"
 #include <QDebug>
 
-AnalyticsService &AnalyticsService::instance()
-{
-    static AnalyticsService service;
-    return service;
-}
-
 QCoro::Task<void> AnalyticsService::init(AnalyticsBackend *backend)
 {
     if (m_analytics || !backend)
@@ -16,39 +10,32 @@ QCoro::Task<void> AnalyticsService::init(AnalyticsBackend *backend)
     m_analytics = backend;
 }
 
-void AnalyticsService::reset()
-{
-    m_analytics = nullptr;
-    m_reports.clear();
-    m_reporting = false;
-    ++m_generation; // a run still waiting on the old back end stops when it wakes
-}
+AnalyticsService::~AnalyticsService() { m_queue->alive = false; }
 
 void AnalyticsService::report(Report steps)
 {
     if (!m_analytics || !steps)
         return;
-    m_reports.push_back(std::move(steps));
-    if (!m_reporting)
-        runReports(m_generation); // started, not awaited
+    m_queue->reports.push_back(std::move(steps));
+    if (!m_queue->reporting)
+        runReports(this, m_queue); // started, not awaited
 }
 
-QCoro::Task<void> AnalyticsService::runReports(quint64 generation)
+QCoro::Task<void> AnalyticsService::runReports(AnalyticsService *self, std::shared_ptr<Queue> queue)
 {
-    m_reporting = true;
-    while (generation == m_generation && !m_reports.empty()) {
-        Report steps = std::move(m_reports.front());
-        m_reports.pop_front();
+    queue->reporting = true;
+    while (queue->alive && !queue->reports.empty()) {
+        Report steps = std::move(queue->reports.front());
+        queue->reports.pop_front();
         try {
-            co_await steps(*this);
+            co_await steps(*self);
         } catch (const std::exception &e) {
             qDebug().noquote() << QStringLiteral("Analytics report failed: %1").arg(errorText(e));
         } catch (...) {
             qDebug().noquote() << QStringLiteral("Analytics report failed");
         }
     }
-    if (generation == m_generation)
-        m_reporting = false;
+    queue->reporting = false;
 }
 
 QCoro::Task<void> AnalyticsService::logEvent(QString name, QVariantMap parameters)

@@ -4,18 +4,17 @@
 #include <QVariantMap>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 
-// Usage analytics, process-wide. Every operation is a no-op until init() has enabled
-// collection on a back end (a build without analytics configuration has none).
+// Usage analytics of one running application. Every operation is a no-op until init() has
+// enabled collection on a back end (a build without analytics configuration has none).
 class AnalyticsService {
 public:
-    static AnalyticsService &instance();
 
     // Enables collection on the back end; only then is it kept. Failures propagate.
     QCoro::Task<void> init(AnalyticsBackend *backend);
     bool isEnabled() const { return m_analytics != nullptr; }
-    void reset(); // tests
 
     QCoro::Task<void> logEvent(QString name, QVariantMap parameters = {});
     QCoro::Task<void> logLogin(QString method);
@@ -37,11 +36,20 @@ public:
     using Report = std::function<QCoro::Task<void>(AnalyticsService &)>;
     void report(Report steps);
 
+    AnalyticsService() = default;
+    ~AnalyticsService();
+    AnalyticsService(const AnalyticsService &) = delete;
+    AnalyticsService &operator=(const AnalyticsService &) = delete;
+
 private:
-    QCoro::Task<void> runReports(quint64 generation);
+    // Shared with a running report, which stops when it wakes after this service is gone.
+    struct Queue {
+        std::deque<Report> reports;
+        bool reporting = false;
+        bool alive = true;
+    };
+    static QCoro::Task<void> runReports(AnalyticsService *self, std::shared_ptr<Queue> queue);
 
     AnalyticsBackend *m_analytics = nullptr;
-    std::deque<Report> m_reports;
-    bool m_reporting = false;
-    quint64 m_generation = 0;
+    std::shared_ptr<Queue> m_queue = std::make_shared<Queue>();
 };

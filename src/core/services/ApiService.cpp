@@ -24,22 +24,6 @@
 namespace {
 const QString kServerUrlKey = QStringLiteral("api_server_base_url");
 
-struct Globals {
-    QString userServerUrl;
-    KeyValueStore *prefs = nullptr;
-    ApiService::UnauthorizedHandler onUnauthorized;
-    bool unauthorizedRunning = false;
-    std::chrono::milliseconds timeout{20000};
-    std::optional<QString> localeName;
-    QNetworkAccessManager *network = nullptr;
-};
-
-Globals &g()
-{
-    static Globals globals;
-    return globals;
-}
-
 enum class Kind { Json, TokenOnly };
 
 struct ReplyDeleter {
@@ -122,36 +106,14 @@ QString extractErrorMessage(const QJsonValue &value)
     return text;
 }
 
-void triggerUnauthorizedFlow(const QString &sentToken)
-{
-    auto &globals = g();
-    if (!globals.onUnauthorized || globals.unauthorizedRunning)
-        return;
-    // The refusal of a session that has ended since (signed out, or another user signed in
-    // meanwhile) is not the expiry of the current one.
-    if (sentToken != SessionToken::current())
-        return;
-    globals.unauthorizedRunning = true;
-    auto run = [](ApiService::UnauthorizedHandler handler) -> QCoro::Task<void> {
-        try {
-            co_await handler();
-        } catch (const std::exception &e) {
-            qDebug().noquote() << "Session expiry handler failed:" << errorText(e);
-        } catch (...) {
-        }
-        g().unauthorizedRunning = false;
-    };
-    run(globals.onUnauthorized); // started, not awaited
-}
-
 // Non-success answers: session rejection, then 4xx/5xx mapping. `sentToken`: the session
 // token the request carried, none when it carried none.
-[[noreturn]] void raiseForStatus(const Answer &a, const std::optional<QString> &sentToken, bool download)
+[[noreturn]] void raiseForStatus(ApiService &api, const Answer &a, const std::optional<QString> &sentToken, bool download)
 {
     const QJsonValue decoded = parseJson(decodeBody(a.body, a.contentType), nullptr);
     const QString errorText = extractErrorMessage(decoded);
     if (sentToken && ApiService::isUnauthorizedResponse(a.status, errorText)) {
-        triggerUnauthorizedFlow(*sentToken);
+        api.sessionRefused(*sentToken);
         throw UnauthorizedException(QStringLiteral("Session expired. Please log in again."));
     }
     if (a.status < 500) {
@@ -166,7 +128,7 @@ void triggerUnauthorizedFlow(const QString &sentToken)
                               : errorText);
 }
 
-QJsonValue handleResponse(const Answer &a, const std::optional<QString> &sentToken)
+QJsonValue handleResponse(ApiService &api, const Answer &a, const std::optional<QString> &sentToken)
 {
     if (a.status >= 200 && a.status <= 299) {
         const QString text = decodeBody(a.body, a.contentType);
@@ -178,21 +140,21 @@ QJsonValue handleResponse(const Answer &a, const std::optional<QString> &sentTok
             throw std::runtime_error(error.toStdString());
         return value;
     }
-    raiseForStatus(a, sentToken, false);
+    raiseForStatus(api, a, sentToken, false);
 }
 
-QNetworkRequest makeRequest(const QString &path, Kind kind, const ApiService::Headers &extra = {})
+QNetworkRequest makeRequest(const ApiService &api, const QString &path, Kind kind, const ApiService::Headers &extra = {})
 {
-    QNetworkRequest request(QUrl(ApiService::baseUrl() + path));
+    QNetworkRequest request(QUrl(api.baseUrl() + path));
     // A 3xx is handed back as an answer: following it would resend the token to wherever it points.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (kind == Kind::Json)
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    const QString token = SessionToken::current();
+    const QString token = api.token().current();
     if (!token.isEmpty())
         request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     if (kind == Kind::Json) {
-        const QString country = ApiService::currentCountryCode();
+        const QString country = api.currentCountryCode();
         if (!country.isEmpty())
             request.setRawHeader("X-Country-Code", country.toUtf8());
     }
@@ -212,7 +174,7 @@ std::optional<QString> tokenOf(const QNetworkRequest &request)
 
 // Waits for the exchange under the time-out. With headOnly, the time-out stops once the
 // answer's head has arrived (multipart uploads: the body may take as long as it takes).
-QCoro::Task<Answer> exchange(QNetworkReply *raw, bool headOnly)
+QCoro::Task<Answer> exchange(ApiService *api, QNetworkReply *raw, bool headOnly)
 {
     ReplyPtr reply(raw);
     Answer answer;
@@ -225,7 +187,7 @@ QCoro::Task<Answer> exchange(QNetworkReply *raw, bool headOnly)
     });
     if (headOnly)
         QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &timer, &QTimer::stop);
-    timer.start(g().timeout);
+    timer.start(api->timeout());
     if (!reply->isFinished())
         co_await qCoro(reply.get()).waitForFinished();
     timer.stop();
@@ -237,19 +199,19 @@ QCoro::Task<Answer> exchange(QNetworkReply *raw, bool headOnly)
     if (timedOut || linkFailed || !status.isValid() || status.toInt() == 0) {
         answer.connectionFailed = true;
         answer.failure = reply->errorString();
-        emit ApiService::reachability().outcome(false);
+        emit api->reachability().outcome(false);
         co_return answer;
     }
-    emit ApiService::reachability().outcome(true);
+    emit api->reachability().outcome(true);
     answer.status = status.toInt();
     answer.body = reply->readAll();
     answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
     co_return answer;
 }
 
-[[noreturn]] void raiseConnection()
+[[noreturn]] void raiseConnection(const ApiService &api)
 {
-    throw NetworkException(ApiService::unreachableMessage());
+    throw NetworkException(api.unreachableMessage());
 }
 
 QHttpMultiPart *buildMultipart(const FormFields &fields, const MultipartFile &file)
@@ -293,10 +255,10 @@ QHttpMultiPart *buildMultipart(const FormFields &fields, const MultipartFile &fi
     }
 }
 
-QCoro::Task<QJsonValue> jsonRequest(QByteArray verb, QString path, std::optional<OrderedJson> body,
+QCoro::Task<QJsonValue> jsonRequest(ApiService *api, QByteArray verb, QString path, std::optional<OrderedJson> body,
                                     ApiService::Headers extra)
 {
-    const QNetworkRequest request = makeRequest(path, Kind::Json, extra);
+    const QNetworkRequest request = makeRequest(*api, path, Kind::Json, extra);
     const std::optional<QString> sentToken = tokenOf(request);
     const QString url = request.url().toString();
     const bool logged = verb != "GET";
@@ -306,15 +268,15 @@ QCoro::Task<QJsonValue> jsonRequest(QByteArray verb, QString path, std::optional
     try {
         QNetworkReply *reply = nullptr;
         if (verb == "GET")
-            reply = ApiService::network()->get(request);
+            reply = api->network()->get(request);
         else if (verb == "DELETE")
-            reply = ApiService::network()->deleteResource(request);
+            reply = api->network()->deleteResource(request);
         else
-            reply = ApiService::network()->sendCustomRequest(request, verb, body ? body->toJson() : QByteArray());
-        const Answer answer = co_await exchange(reply, false);
+            reply = api->network()->sendCustomRequest(request, verb, body ? body->toJson() : QByteArray());
+        const Answer answer = co_await exchange(api, reply, false);
         if (answer.connectionFailed)
-            raiseConnection();
-        co_return handleResponse(answer, sentToken);
+            raiseConnection(*api);
+        co_return handleResponse(*api, answer, sentToken);
     } catch (...) {
         if (!logged) {
             try {
@@ -329,45 +291,53 @@ QCoro::Task<QJsonValue> jsonRequest(QByteArray verb, QString path, std::optional
     }
 }
 
-QCoro::Task<QJsonValue> multipartRequest(QByteArray verb, QString path, FormFields fields, MultipartFile file)
+QCoro::Task<QJsonValue> multipartRequest(ApiService *api, QByteArray verb, QString path, FormFields fields, MultipartFile file)
 {
-    const QNetworkRequest request = makeRequest(path, Kind::TokenOnly);
+    const QNetworkRequest request = makeRequest(*api, path, Kind::TokenOnly);
     const std::optional<QString> sentToken = tokenOf(request);
     const QString method = QString::fromLatin1(verb);
     qDebug().noquote() << QStringLiteral("Multipart %1 Request to: %2").arg(method, request.url().toString());
     try {
         QHttpMultiPart *multi = buildMultipart(fields, file);
-        QNetworkReply *reply = verb == "POST" ? ApiService::network()->post(request, multi)
-                                              : ApiService::network()->put(request, multi);
+        QNetworkReply *reply = verb == "POST" ? api->network()->post(request, multi)
+                                              : api->network()->put(request, multi);
         multi->setParent(reply);
-        const Answer answer = co_await exchange(reply, true);
+        const Answer answer = co_await exchange(api, reply, true);
         if (answer.connectionFailed)
-            raiseConnection();
-        co_return handleResponse(answer, sentToken);
+            raiseConnection(*api);
+        co_return handleResponse(*api, answer, sentToken);
     } catch (...) {
         rethrowLogged(QStringLiteral("Multipart %1 Request Error: ").arg(method));
     }
 }
 } // namespace
 
-QString ApiService::defaultServerUrl() { return QStringLiteral(QUIVO_DEFAULT_SERVER_URL); }
+ApiService::ApiService() = default;
 
-QString ApiService::serverUrl()
+ApiService::~ApiService()
 {
-    return g().userServerUrl.isEmpty() ? defaultServerUrl() : g().userServerUrl;
+    // Requests still out end with the link; their tasks never resume.
+    m_network.reset();
 }
 
-QString ApiService::baseUrl() { return serverUrl() + QStringLiteral("/api"); }
-bool ApiService::hasConfiguredServer() { return !g().userServerUrl.isEmpty(); }
+QString ApiService::defaultServerUrl() { return QStringLiteral(QUIVO_DEFAULT_SERVER_URL); }
+
+QString ApiService::serverUrl() const
+{
+    return m_userServerUrl.isEmpty() ? defaultServerUrl() : m_userServerUrl;
+}
+
+QString ApiService::baseUrl() const { return serverUrl() + QStringLiteral("/api"); }
+bool ApiService::hasConfiguredServer() const { return !m_userServerUrl.isEmpty(); }
 
 QCoro::Task<void> ApiService::hydrateFromPrefs(KeyValueStore *store)
 {
-    g().prefs = store;
+    m_prefs = store;
     if (!store)
         co_return;
     const QString stored = store->string(kServerUrlKey).trimmed();
     if (!stored.isEmpty()) {
-        g().userServerUrl = stored;
+        m_userServerUrl = stored;
         qDebug().noquote() << "[ApiService] Hydrated server URL: " + stored;
     }
 }
@@ -395,14 +365,35 @@ QCoro::Task<void> ApiService::persistUserServerUrl(QString text)
     const QString url = normalizeServerUrl(text);
     if (!validateServerUrl(url))
         throw ApiException(QStringLiteral("Invalid server URL format: %1").arg(url));
-    g().userServerUrl = url;
-    if (g().prefs)
-        g().prefs->setValue(kServerUrlKey, url);
+    m_userServerUrl = url;
+    if (m_prefs)
+        m_prefs->setValue(kServerUrlKey, url);
     qDebug().noquote() << "[ApiService] Persisted server URL: " + url;
     co_return;
 }
 
-void ApiService::setOnUnauthorized(UnauthorizedHandler handler) { g().onUnauthorized = std::move(handler); }
+void ApiService::setOnUnauthorized(UnauthorizedHandler handler) { m_onUnauthorized = std::move(handler); }
+
+void ApiService::sessionRefused(const QString &sentToken)
+{
+    if (!m_onUnauthorized || *m_unauthorizedRunning)
+        return;
+    // The refusal of a session that has ended since (signed out, or another user signed in
+    // meanwhile) is not the expiry of the current one.
+    if (sentToken != m_token.current())
+        return;
+    *m_unauthorizedRunning = true;
+    auto run = [](UnauthorizedHandler handler, std::shared_ptr<bool> running) -> QCoro::Task<void> {
+        try {
+            co_await handler();
+        } catch (const std::exception &e) {
+            qDebug().noquote() << "Session expiry handler failed:" << errorText(e);
+        } catch (...) {
+        }
+        *running = false;
+    };
+    run(m_onUnauthorized, m_unauthorizedRunning); // started, not awaited
+}
 
 QJsonValue ApiService::readAnswer(int status, const QByteArray &body, const QString &contentType, bool tokenSent)
 {
@@ -410,7 +401,7 @@ QJsonValue ApiService::readAnswer(int status, const QByteArray &body, const QStr
     answer.status = status;
     answer.body = body;
     answer.contentType = contentType;
-    return handleResponse(answer, tokenSent ? std::optional<QString>(SessionToken::current()) : std::nullopt);
+    return handleResponse(*this, answer, tokenSent ? std::optional<QString>(m_token.current()) : std::nullopt);
 }
 
 bool ApiService::isUnauthorizedResponse(int status, const QString &errorText)
@@ -471,43 +462,25 @@ QString systemLocaleName()
 }
 } // namespace
 
-QString ApiService::currentCountryCode()
+QString ApiService::currentCountryCode() const
 {
-    return countryCodeForRegion(regionOfLocaleName(g().localeName.value_or(systemLocaleName())));
+    return countryCodeForRegion(regionOfLocaleName(m_localeName.value_or(systemLocaleName())));
 }
 
-void ApiService::setTimeout(std::chrono::milliseconds timeout) { g().timeout = timeout; }
 void ApiService::setLocaleOverride(std::optional<QLocale> locale)
 {
-    g().localeName = locale ? std::optional<QString>(locale->name()) : std::nullopt;
+    m_localeName = locale ? std::optional<QString>(locale->name()) : std::nullopt;
 }
-void ApiService::setLocaleOverride(QString localeName) { g().localeName = std::move(localeName); }
-
-void ApiService::resetForTesting()
-{
-    auto &globals = g();
-    globals.userServerUrl.clear();
-    globals.prefs = nullptr;
-    globals.onUnauthorized = nullptr;
-    globals.unauthorizedRunning = false;
-    globals.timeout = std::chrono::milliseconds(20000);
-    globals.localeName.reset();
-}
+void ApiService::setLocaleOverride(QString localeName) { m_localeName = std::move(localeName); }
 
 QNetworkAccessManager *ApiService::network()
 {
-    if (!g().network)
-        g().network = new QNetworkAccessManager();
-    return g().network;
+    if (!m_network)
+        m_network = std::make_unique<QNetworkAccessManager>();
+    return m_network.get();
 }
 
-ApiReachability &ApiService::reachability()
-{
-    static ApiReachability instance;
-    return instance;
-}
-
-QString ApiService::unreachableMessage()
+QString ApiService::unreachableMessage() const
 {
     const QString url = serverUrl();
     if (url.contains(QLatin1String("localhost")) || url.contains(QLatin1String("127.0.0.1")))
@@ -522,44 +495,44 @@ QString ApiService::unreachableMessage()
 
 QCoro::Task<QJsonValue> ApiService::get(QString path, Headers extra)
 {
-    return jsonRequest("GET", std::move(path), std::nullopt, std::move(extra));
+    return jsonRequest(this, "GET", std::move(path), std::nullopt, std::move(extra));
 }
 QCoro::Task<QJsonValue> ApiService::post(QString path, OrderedJson body, Headers extra)
 {
-    return jsonRequest("POST", std::move(path), std::move(body), std::move(extra));
+    return jsonRequest(this, "POST", std::move(path), std::move(body), std::move(extra));
 }
 QCoro::Task<QJsonValue> ApiService::put(QString path, OrderedJson body, Headers extra)
 {
-    return jsonRequest("PUT", std::move(path), std::move(body), std::move(extra));
+    return jsonRequest(this, "PUT", std::move(path), std::move(body), std::move(extra));
 }
 QCoro::Task<QJsonValue> ApiService::del(QString path, Headers extra)
 {
-    return jsonRequest("DELETE", std::move(path), std::nullopt, std::move(extra));
+    return jsonRequest(this, "DELETE", std::move(path), std::nullopt, std::move(extra));
 }
 
 QCoro::Task<QJsonValue> ApiService::postMultipart(FormFields fields, MultipartFile file)
 {
-    return multipartRequest("POST", QStringLiteral("/products"), std::move(fields), std::move(file));
+    return multipartRequest(this, "POST", QStringLiteral("/products"), std::move(fields), std::move(file));
 }
 
 QCoro::Task<QJsonValue> ApiService::putMultipart(QString path, FormFields fields, MultipartFile file)
 {
-    return multipartRequest("PUT", std::move(path), std::move(fields), std::move(file));
+    return multipartRequest(this, "PUT", std::move(path), std::move(fields), std::move(file));
 }
 
 QCoro::Task<QString> ApiService::downloadFile(QString path)
 {
-    const QNetworkRequest request = makeRequest(path, Kind::TokenOnly);
+    const QNetworkRequest request = makeRequest(*this, path, Kind::TokenOnly);
     const std::optional<QString> sentToken = tokenOf(request);
     qDebug().noquote() << "Download File Request to: " + request.url().toString();
     try {
-        const Answer answer = co_await exchange(network()->get(request), false);
+        const Answer answer = co_await exchange(this, network()->get(request), false);
         if (answer.connectionFailed)
-            raiseConnection();
+            raiseConnection(*this);
         qDebug().noquote() << QStringLiteral("Download Response Status: %1").arg(answer.status);
         if (answer.status >= 200 && answer.status <= 299)
             co_return QString::fromLatin1(answer.body.toBase64());
-        raiseForStatus(answer, sentToken, true);
+        raiseForStatus(*this, answer, sentToken, true);
     } catch (...) {
         rethrowLogged(QStringLiteral("Download File Error: "));
     }

@@ -62,7 +62,10 @@ bool sameOrigin(const QUrl &a, const QUrl &b)
 }
 } // namespace
 
-AppUpdateService::AppUpdateService(Services services, QObject *parent) : QObject(parent), m_s(services) {}
+AppUpdateService::AppUpdateService(ApiService &api, Services services, QObject *parent)
+    : QObject(parent), m_api(api), m_s(services)
+{
+}
 
 void AppUpdateService::setCheckInProgress(bool value)
 {
@@ -115,12 +118,12 @@ QString AppUpdateService::resultMessage(bool started, const QJsonObject &build, 
              QDir::toNativeSeparators(path));
 }
 
-bool AppUpdateService::isCompatible(const QJsonObject &build)
+bool AppUpdateService::isCompatible(const QJsonObject &build) const
 {
     const QString platform = member(build, "platform", QString()).toLower();
     if (!platform.isEmpty() && platform != QLatin1String("windows"))
         return false;
-    const QString type = UpdateFormat::fileTypeOf(member(build, "fileUrl", QString()), ApiService::serverUrl());
+    const QString type = UpdateFormat::fileTypeOf(member(build, "fileUrl", QString()), m_api.serverUrl());
     return type == QLatin1String(".exe") || type == QLatin1String(".msi");
 }
 
@@ -237,10 +240,10 @@ QCoro::Task<QString> AppUpdateService::downloadWithProgress(QJsonObject build)
             dialogs->closeProgress();
     });
 
-    const QString serverUrl = ApiService::serverUrl();
+    const QString serverUrl = m_api.serverUrl();
     const QString fileUrl = member(build, "fileUrl", QString());
     const QString type = UpdateFormat::fileTypeOf(fileUrl, serverUrl);
-    const QString token = SessionToken::current();
+    const QString token = m_api.token().current();
     QUrl address(UpdateFormat::absoluteAddress(fileUrl, serverUrl));
 
     // Written to a temporary file beside the target and renamed only when complete, so a broken

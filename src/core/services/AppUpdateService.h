@@ -40,7 +40,7 @@ public:
         UpdateDialogs *dialogs = nullptr;
         MessageBar *messages = nullptr;
     };
-    explicit AppUpdateService(Services services, QObject *parent = nullptr);
+    AppUpdateService(ApiService &api, Services services, QObject *parent = nullptr);
 
     // The automatic check, for signed-in users who switched automatic updates on. context is
     // the calling screen: once it is destroyed, nothing more is shown. With forcePrompt the
@@ -72,7 +72,7 @@ signals:
 
 private:
     QCoro::Task<QJsonObject> chooseCompatibleBuild(QJsonObject build);
-    static bool isCompatible(const QJsonObject &build);
+    bool isCompatible(const QJsonObject &build) const;
     QCoro::Task<QString> downloadWithProgress(QJsonObject build);
     QString downloadFolder() const;
     bool triggerInstall(const QString &path);
@@ -82,7 +82,7 @@ private:
     static QString resultMessage(bool started, const QJsonObject &build, const QString &path);
     void setCheckInProgress(bool value);
 
-    ApiService m_api;
+    ApiService &m_api;
     Services m_s;
     bool m_checkInProgress = false;
     std::optional<QString> m_lastOfferedBuildId;

@@ -78,34 +78,33 @@ QCoro::Task<void> KeychainCredentialStore::remove(QString key)
 }
 
 namespace {
-CredentialStore *g_store = nullptr;
-QString g_token;
 const QString kTokenKey = QStringLiteral("token");
 }
 
-void SessionToken::setStore(CredentialStore *store) { g_store = store; g_token.clear(); }
-CredentialStore *SessionToken::store() { return g_store; }
-QString SessionToken::current() { return g_token; }
+void SessionToken::setStore(CredentialStore *store)
+{
+    m_store = store;
+    m_token.clear();
+}
 
 QCoro::Task<QString> SessionToken::load()
 {
-    if (g_store)
-        g_token = co_await g_store->read(kTokenKey);
-    // A copy: GCC 12 moves out of a named global in co_return.
-    const QString current = g_token;
+    if (m_store)
+        m_token = co_await m_store->read(kTokenKey);
+    const QString current = m_token;
     co_return current;
 }
 
 QCoro::Task<void> SessionToken::save(QString token)
 {
-    g_token = token;
-    if (g_store)
-        co_await g_store->write(kTokenKey, token);
+    m_token = token;
+    if (m_store)
+        co_await m_store->write(kTokenKey, token);
 }
 
 QCoro::Task<void> SessionToken::clear()
 {
-    g_token.clear();
-    if (g_store)
-        co_await g_store->remove(kTokenKey);
+    m_token.clear();
+    if (m_store)
+        co_await m_store->remove(kTokenKey);
 }

@@ -35,14 +35,17 @@ public:
     QHash<QString, QString> m_values;
 };
 
-// The session token, process-wide. The REST client reads it for every request; it mirrors the
+// The session token of one REST client. The client reads it for every request; it mirrors the
 // protected store entry "token", which only this class writes.
 class SessionToken {
 public:
-    static void setStore(CredentialStore *store);
-    static CredentialStore *store();
-    static QString current();
-    static QCoro::Task<QString> load();
-    static QCoro::Task<void> save(QString token);
-    static QCoro::Task<void> clear();
+    void setStore(CredentialStore *store);
+    CredentialStore *store() const { return m_store; }
+    QString current() const { return m_token; }
+    QCoro::Task<QString> load();
+    QCoro::Task<void> save(QString token);
+    QCoro::Task<void> clear();
+private:
+    CredentialStore *m_store = nullptr;
+    QString m_token;
 };

@@ -1,5 +1,4 @@
 #include "services/Ga4AnalyticsBackend.h"
-#include "services/ApiService.h"
 #include "services/KeyValueStore.h"
 
 #include <QDebug>
@@ -87,7 +86,7 @@ void Ga4AnalyticsBackend::send(const QString &name, const QVariantMap &parameter
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setTransferTimeout(20000);
-    QNetworkReply *reply = ApiService::network()->post(request, QJsonDocument(payload).toJson(QJsonDocument::Compact));
+    QNetworkReply *reply = m_network.post(request, QJsonDocument(payload).toJson(QJsonDocument::Compact));
     QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
     // Nobody waits for the answer; a shop without internet would otherwise log every event.
     QObject::connect(reply, &QNetworkReply::finished, &m_replies, [this, reply] {

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/Platform.h"
+#include <QNetworkAccessManager>
 #include <QObject>
 #include <QUrl>
 
@@ -21,6 +22,7 @@ public:
     QCoro::Task<void> setUserProperty(QString name, std::optional<QString> value) override;
     QCoro::Task<void> logScreenView(QString screenName) override;
     QString clientId() const { return m_clientId; }
+    QNetworkAccessManager *network() { return &m_network; }
 private:
     void send(const QString &name, const QVariantMap &parameters);
     QString m_measurementId;
@@ -30,6 +32,7 @@ private:
     bool m_enabled = false;
     std::optional<QString> m_userId;
     QVariantMap m_userProperties;
+    QNetworkAccessManager m_network;
     QObject m_replies; // context of the answers' handlers: none runs once this back end is gone
     bool m_failing = false;
 };

@@ -1,11 +1,5 @@
 #include "services/NetworkService.h"
 
-NetworkService &NetworkService::instance()
-{
-    static NetworkService service;
-    return service;
-}
-
 QCoro::Task<void> NetworkService::init(ConnectivityMonitor *monitor)
 {
     if (!monitor)

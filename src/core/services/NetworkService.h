@@ -8,7 +8,7 @@ class NetworkService : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool online READ isOnline NOTIFY onlineChanges)
 public:
-    static NetworkService &instance();
+    explicit NetworkService(QObject *parent = nullptr) : QObject(parent) {}
     // Subscribes to the monitor, then publishes its current state once. Failures propagate.
     QCoro::Task<void> init(ConnectivityMonitor *monitor);
     bool isOnline() const { return m_online; }

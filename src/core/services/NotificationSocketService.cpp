@@ -11,7 +11,7 @@ void NotificationSocketService::LaterDeleter::operator()(SocketIoClient *client)
     client->deleteLater();
 }
 
-NotificationSocketService::NotificationSocketService() = default;
+NotificationSocketService::NotificationSocketService(const ApiService *api) : m_api(api) {}
 
 NotificationSocketService::~NotificationSocketService() { disconnect(); }
 
@@ -22,7 +22,7 @@ void NotificationSocketService::connect(QString token, Handlers handlers)
     disconnect();
     m_client.reset(new SocketIoClient);
     SocketIoClient *client = m_client.get();
-    client->setServerUrl(ApiService::serverUrl());
+    client->setServerUrl(m_api ? m_api->serverUrl() : QString());
     client->setReconnectTiming(m_timing);
     QJsonObject auth;
     auth.insert(QStringLiteral("token"), token);

@@ -6,6 +6,8 @@
 #include <memory>
 
 // Holds at most one live notification channel to the server address.
+class ApiService;
+
 class NotificationSocketService {
 public:
     struct Handlers {
@@ -15,7 +17,8 @@ public:
         std::function<void()> onDisconnected;
     };
 
-    NotificationSocketService();
+    // Channels go to the address `api` is set to when they open (none without one).
+    explicit NotificationSocketService(const ApiService *api = nullptr);
     virtual ~NotificationSocketService();
     NotificationSocketService(const NotificationSocketService &) = delete;
     NotificationSocketService &operator=(const NotificationSocketService &) = delete;
@@ -35,4 +38,5 @@ private:
     };
     std::unique_ptr<SocketIoClient, LaterDeleter> m_client;
     SocketIoClient::ReconnectTiming m_timing;
+    const ApiService *m_api;
 };

@@ -13,10 +13,11 @@ struct AdminsPage {
 // The platform operator's two backend calls. Both raise failures (and wrongly shaped answers).
 class SuperAdminService {
 public:
+    explicit SuperAdminService(ApiService &api) : m_api(api) {}
     QCoro::Task<QJsonObject> getDashboardStats();
     // GET /super-admin/admins?page={page}&limit=20
     QCoro::Task<AdminsPage> getAdminsList(int page);
 
 private:
-    ApiService m_api;
+    ApiService &m_api;
 };

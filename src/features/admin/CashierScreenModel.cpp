@@ -1,4 +1,5 @@
 #include "CashierScreenModel.h"
+#include "providers/BusyGuard.h"
 #include "errors/AppException.h"
 #include "lists/DisplayRowsModel.h"
 #include "providers/AuthProvider.h"
@@ -274,8 +275,6 @@ QCoro::Task<void> CashierFormModel::saveAsync()
     if (!valid())
         co_return;
     const QPointer<CashierFormModel> self(this);
-    m_saving = true;
-    emit changed();
     OrderedJson body;
     body.add(QStringLiteral("name"), m_name.trimmed())
         .add(QStringLiteral("email"), m_email.trimmed())
@@ -284,17 +283,17 @@ QCoro::Task<void> CashierFormModel::saveAsync()
         body.add(QStringLiteral("password"), m_password);
     std::exception_ptr failure;
     try {
-        if (isEdit())
-            co_await m_cashiers->updateCashier(m_id, body);
-        else
-            co_await m_cashiers->createCashier(body);
+        co_await whileBusy(this, m_saving, [this] { emit changed(); }, [&]() -> QCoro::Task<void> {
+            if (isEdit())
+                co_await m_cashiers->updateCashier(m_id, body);
+            else
+                co_await m_cashiers->createCashier(body);
+        });
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self)
         co_return;
-    m_saving = false;
-    emit changed();
     if (failure) {
         if (m_messages && !isSessionRejection(failure)) // the expiry handler tells of that
             m_messages->show(failureText(failure), MessageBar::Kind::Error);
@@ -336,18 +335,15 @@ QCoro::Task<void> CashierPasswordModel::saveAsync()
     if (!passwordError().isEmpty() || !confirmError().isEmpty())
         co_return;
     const QPointer<CashierPasswordModel> self(this);
-    m_saving = true;
-    emit changed();
     std::exception_ptr failure;
     try {
-        co_await m_cashiers->updateCashierPassword(m_id, m_password);
+        co_await whileBusy(this, m_saving, [this] { emit changed(); },
+                           [&] { return m_cashiers->updateCashierPassword(m_id, m_password); });
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self)
         co_return;
-    m_saving = false;
-    emit changed();
     if (failure) {
         if (m_messages && !isSessionRejection(failure)) // the expiry handler tells of that
             m_messages->show(failureText(failure), MessageBar::Kind::Error);

@@ -1,4 +1,5 @@
 #include "AppInfoScreenModel.h"
+#include "providers/BusyGuard.h"
 #include "errors/AppException.h"
 #include "format/UpdateFormat.h"
 #include "platform/Platform.h"
@@ -86,13 +87,12 @@ QCoro::Task<void> AppInfoScreenModel::downloadAsync()
         co_return;
     QPointer<AppInfoScreenModel> self(this);
     QPointer<AppUpdateService> updates(m_updates);
-    m_downloading = true;
-    emit changed();
     QString failure;
     bool cancelled = false;
     try {
         const QJsonObject build = *m_latest;
-        co_await updates->downloadBuild(this, build);
+        co_await whileBusy(this, m_downloading, [this] { emit changed(); },
+                           [&] { return updates->downloadBuild(this, build); });
     } catch (const UpdateDownloadCancelled &) {
         cancelled = true;
     } catch (const std::exception &e) {
@@ -102,8 +102,6 @@ QCoro::Task<void> AppInfoScreenModel::downloadAsync()
     }
     if (!self)
         co_return;
-    m_downloading = false;
-    emit changed();
     if (cancelled && m_messages)
         m_messages->show(QStringLiteral("Download cancelled. Nothing was kept."), MessageBar::Kind::Info);
     if (failure.isEmpty() || !m_dialogs)

@@ -46,7 +46,7 @@ bool AuthScreenModel::showFailure(const QString &prefix, const QString &failure)
 
 void AuthScreenModel::openLegal(const QString &path)
 {
-    const QString url = ApiService::serverUrl() + path;
+    const QString url = serverUrl() + path;
     const bool opened = m_launcher && m_launcher->launch(QUrl(url));
     if (!opened && m_messages)
         m_messages->show(QStringLiteral("Could not launch %1").arg(url));

@@ -66,7 +66,7 @@ QCoro::Task<QList<QJsonObject>> CatalogueTransferModel::loadCatalogue(QString do
         if (m_cancelRequested)
             throw Cancelled{};
         const QString path = QStringLiteral("/products?page=%1&limit=%2").arg(page).arg(m_pageSize);
-        const QJsonValue answer = co_await m_api.get(path);
+        const QJsonValue answer = co_await api().get(path);
         if (!self)
             throw Cancelled{};
         if (!answer.isArray())
@@ -210,7 +210,7 @@ QCoro::Task<void> CatalogueTransferModel::createCategory(QString name)
     OrderedJson body;
     body.add(QStringLiteral("name"), name).add(QStringLiteral("userId"), userId());
     const QString path = QStringLiteral("/categories");
-    const QJsonValue answer = co_await m_api.post(path, body);
+    const QJsonValue answer = co_await api().post(path, body);
     Category::fromJson(answer.toObject()); // refuses an answer that is not a category
 }
 

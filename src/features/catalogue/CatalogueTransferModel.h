@@ -90,7 +90,6 @@ private:
     QPointer<ProductProvider> m_products;
     QPointer<AuthProvider> m_auth;
     int m_pageSize = 200;
-    ApiService m_api;
 
     bool m_busy = false;
     double m_progress = -1;

@@ -1,4 +1,5 @@
 #include "CustomerListScreenModel.h"
+#include "providers/BusyGuard.h"
 #include "errors/AppException.h"
 #include "shell/Pages.h"
 #include "lists/CustomerListModel.h"
@@ -11,29 +12,18 @@
 #include "shell/MessageBar.h"
 #include "shell/Navigator.h"
 
-CustomerListScreenModel::CustomerListScreenModel(QObject *parent) : ScreenModel(parent) {}
+CustomerListScreenModel::CustomerListScreenModel(QObject *parent) : ListScreenModel(parent) {}
 
 void CustomerListScreenModel::setCustomers(CustomerProvider *customers)
 {
     if (m_holder == customers)
         return;
-    if (m_holder)
-        disconnect(m_holder, nullptr, this, nullptr);
     m_holder = customers;
-    delete m_list;
     m_list = new CustomerListModel(customers, this);
-    if (customers)
-        connect(customers, &CustomerProvider::changed, this, &CustomerListScreenModel::loadingChanged);
-    emit changed();
-    emit loadingChanged();
+    follow(customers, m_list);
 }
 
-void CustomerListScreenModel::setAuth(AuthProvider *auth) { m_auth = auth; }
-
-bool CustomerListScreenModel::loading() const
-{
-    return m_holder && m_holder->isLoading();
-}
+QString CustomerListScreenModel::recordId(const QJsonObject &record) const { return CustomerRecord::id(record); }
 
 std::optional<QString> CustomerListScreenModel::keywordFor(const QString &text)
 {
@@ -42,11 +32,6 @@ std::optional<QString> CustomerListScreenModel::keywordFor(const QString &text)
     if (text.size() >= 3)
         return text;
     return std::nullopt;
-}
-
-std::optional<QString> CustomerListScreenModel::userId() const
-{
-    return m_auth ? m_auth->userId() : std::nullopt;
 }
 
 void CustomerListScreenModel::search(const QString &keyword)
@@ -68,27 +53,6 @@ void CustomerListScreenModel::setSearchText(const QString &text)
     emit searchTextChanged();
     if (const std::optional<QString> keyword = keywordFor(text))
         search(*keyword);
-}
-
-QJsonObject CustomerListScreenModel::recordAt(int row) const
-{
-    if (!m_list || row < 0 || row >= m_list->rowCount())
-        return {};
-    return QJsonObject::fromVariantMap(m_list->index(row).data(CustomerListModel::RecordRole).toMap());
-}
-
-void CustomerListScreenModel::editCustomer(int row)
-{
-    const QJsonObject record = recordAt(row);
-    if (!CustomerRecord::id(record).isEmpty())
-        editFlow(record);
-}
-
-void CustomerListScreenModel::deleteCustomer(int row)
-{
-    const QJsonObject record = recordAt(row);
-    if (!CustomerRecord::id(record).isEmpty())
-        deleteFlow(record);
 }
 
 void CustomerListScreenModel::openCustomer(int row)
@@ -118,32 +82,16 @@ QCoro::Task<void> CustomerListScreenModel::editFlow(QJsonObject record)
 
 QCoro::Task<void> CustomerListScreenModel::deleteFlow(QJsonObject record)
 {
-    if (!m_dialogs || !m_holder)
-        co_return;
-    const QPointer<CustomerListScreenModel> self(this);
     const QString name = record.value(QStringLiteral("name")).toString();
-    // Named first: GCC 12 destroys a braced temporary inside a co_await twice.
-    const DialogHost::Question question{.title = QStringLiteral("Delete Customer?"),
-        .message = QStringLiteral("Are you sure you want to delete %1? This cannot be undone.").arg(name),
-        .confirmLabel = QStringLiteral("Delete"),
-        .destructive = true};
-    const bool confirmed = co_await m_dialogs->ask(question);
-    if (!self || !confirmed || !m_holder)
-        co_return;
-    QString error;
-    bool rejected = false;
-    try {
-        co_await m_holder->deleteCustomer(CustomerRecord::id(record));
-    } catch (const std::exception &e) {
-        error = errorText(e);
-        rejected = isSessionRejection(e);
-    }
-    if (!self || !m_messages || rejected) // the expiry handler tells of a refused session
-        co_return;
-    if (error.isEmpty())
-        m_messages->show(QStringLiteral("Customer Deleted"), MessageBar::Kind::Success);
-    else
-        m_messages->show(QStringLiteral("Error: ") + error, MessageBar::Kind::Error);
+    const QString id = CustomerRecord::id(record);
+    Deletion deletion{.question = {.title = QStringLiteral("Delete Customer?"),
+                                   .message = QStringLiteral("Are you sure you want to delete %1? This cannot be undone.").arg(name),
+                                   .confirmLabel = QStringLiteral("Delete"),
+                                   .destructive = true},
+                      .remove = [this, id] { return m_holder->deleteCustomer(id); },
+                      .doneMessage = QStringLiteral("Customer Deleted"),
+                      .quietWhenSessionRefused = true};
+    return confirmAndDelete(std::move(deletion));
 }
 
 // --- editor ---
@@ -184,8 +132,6 @@ QCoro::Task<void> CustomerEditorModel::saveAsync()
         co_return;
     }
     const QPointer<CustomerEditorModel> self(this);
-    m_saving = true;
-    emit changed();
     OrderedJson payload;
     payload.add(QStringLiteral("name"), m_name)
         .add(QStringLiteral("mobile"), m_mobile)
@@ -198,18 +144,18 @@ QCoro::Task<void> CustomerEditorModel::saveAsync()
     QString error;
     bool rejected = false;
     try {
-        if (isEdit())
-            co_await m_customers->updateCustomer(m_id, payload);
-        else
-            co_await m_customers->createCustomer(payload);
+        co_await whileBusy(this, m_saving, [this] { emit changed(); }, [&]() -> QCoro::Task<void> {
+            if (isEdit())
+                co_await m_customers->updateCustomer(m_id, payload);
+            else
+                co_await m_customers->createCustomer(payload);
+        });
     } catch (const std::exception &e) {
         error = errorText(e);
         rejected = isSessionRejection(e);
     }
     if (!self)
         co_return;
-    m_saving = false;
-    emit changed();
     if (!error.isEmpty()) {
         if (m_messages && !rejected) // the expiry handler tells of a refused session
             m_messages->show(QStringLiteral("Error: ") + error, MessageBar::Kind::Error);

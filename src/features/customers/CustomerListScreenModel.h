@@ -1,5 +1,5 @@
 #pragma once
-#include "ScreenModel.h"
+#include "ListScreenModel.h"
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QPointer>
@@ -15,21 +15,18 @@ Q_MOC_INCLUDE("lists/CustomerListModel.h")
 
 // The customer book: search as the user types, add, edit and delete, open one customer.
 // Searches overlap freely; the holder keeps only the answer of the one started last.
-class CustomerListScreenModel : public ScreenModel {
+class CustomerListScreenModel : public ListScreenModel {
     Q_OBJECT
     Q_PROPERTY(CustomerListModel *customers READ customers NOTIFY changed)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
-    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
 public:
     explicit CustomerListScreenModel(QObject *parent = nullptr);
 
     void setCustomers(CustomerProvider *customers);
-    void setAuth(AuthProvider *auth);
 
     CustomerListModel *customers() const { return m_list; }
     QString searchText() const { return m_searchText; }
     void setSearchText(const QString &text);
-    bool loading() const;
 
     // What a search text asks the server: every customer when empty, the text from three
     // characters on, nothing for one or two.
@@ -41,25 +38,22 @@ public:
     Q_INVOKABLE void start();
     Q_INVOKABLE void clearSearch() { setSearchText(QString()); }
     Q_INVOKABLE void addCustomer() { editFlow({}); }
-    Q_INVOKABLE void editCustomer(int row);
-    Q_INVOKABLE void deleteCustomer(int row);
+    Q_INVOKABLE void editCustomer(int row) { editRow(row); }
+    Q_INVOKABLE void deleteCustomer(int row) { deleteRow(row); }
     // Opens the detail of the row's customer; a record without an id does not open.
     Q_INVOKABLE void openCustomer(int row);
 
-    QCoro::Task<void> editFlow(QJsonObject record);
-    QCoro::Task<void> deleteFlow(QJsonObject record);
+    QCoro::Task<void> editFlow(QJsonObject record) override;
+    QCoro::Task<void> deleteFlow(QJsonObject record) override;
 
 signals:
     void searchTextChanged();
-    void loadingChanged();
 
 private:
-    QJsonObject recordAt(int row) const;
-    std::optional<QString> userId() const;
+    QString recordId(const QJsonObject &record) const override;
     void search(const QString &keyword);
 
     QPointer<CustomerProvider> m_holder;
-    QPointer<AuthProvider> m_auth;
     CustomerListModel *m_list = nullptr;
     QString m_searchText;
 };

@@ -101,7 +101,7 @@ void DashboardDrawerModel::activate(const QString &key)
 
 void DashboardDrawerModel::openLink(const QString &path, const QString &failure)
 {
-    const bool opened = m_launcher && m_launcher->launch(QUrl(ApiService::serverUrl() + path));
+    const bool opened = m_launcher && m_launcher->launch(QUrl(serverUrl() + path));
     if (!opened && m_messages)
         m_messages->show(failure, MessageBar::Kind::Error);
 }

@@ -127,7 +127,7 @@ QCoro::Task<void> SalesSummaryModel::load()
     QString failure;
     try {
         const QString summaryPath = QStringLiteral("/analytics/sales/summary") + query;
-        const QJsonValue summary = co_await m_api.get(summaryPath);
+        const QJsonValue summary = co_await api().get(summaryPath);
         if (!self)
             co_return;
         if (generation == m_generation) {
@@ -136,7 +136,7 @@ QCoro::Task<void> SalesSummaryModel::load()
             emit changed();
         }
         const QString insightsPath = QStringLiteral("/analytics/sales/insights") + query;
-        const QJsonValue insights = co_await m_api.get(insightsPath);
+        const QJsonValue insights = co_await api().get(insightsPath);
         if (!self)
             co_return;
         if (generation == m_generation)

@@ -77,7 +77,6 @@ public:
 private:
     void apply(const QJsonObject &data);
 
-    ApiService m_api;
     QString m_period = QStringLiteral("30");
     std::optional<QJsonObject> m_data;
     QJsonObject m_dataOrEmpty;

@@ -1,4 +1,5 @@
 #include "AddProductScreenModel.h"
+#include "providers/BusyGuard.h"
 #include "errors/AppException.h"
 #include "format/NumberText.h"
 #include "models/ProductFields.h"
@@ -196,7 +197,7 @@ QString AddProductScreenModel::imageSource() const
     if (m_product) {
         const std::optional<QString> image = ProductRecord::image(*m_product);
         if (image && !image->isEmpty())
-            return ProductRecord::pictureAddress(ApiService::serverUrl(), *image);
+            return ProductRecord::pictureAddress(serverUrl(), *image);
     }
     return {};
 }
@@ -294,7 +295,7 @@ QCoro::Task<void> AddProductScreenModel::loadCategories()
         const std::optional<QString> uid = m_auth ? m_auth->userId() : std::nullopt;
         if (!uid)
             throw PlainError(QStringLiteral("User ID not found"));
-        ApiService api;
+        ApiService &api = this->api();
         const QString path = QStringLiteral("/categories?userId=") + QString::fromLatin1(QUrl::toPercentEncoding(*uid));
         const QJsonValue answer = co_await api.get(path);
         if (!answer.isArray())
@@ -368,7 +369,7 @@ QCoro::Task<void> AddProductScreenModel::addCategoryFlow()
         const std::optional<QString> uid = m_auth ? m_auth->userId() : std::nullopt;
         if (!uid)
             throw PlainError(QStringLiteral("User ID not found"));
-        ApiService api;
+        ApiService &api = this->api();
         OrderedJson body;
         body.add(QStringLiteral("name"), name).add(QStringLiteral("userId"), *uid);
         const QString path = QStringLiteral("/categories");
@@ -407,25 +408,23 @@ QCoro::Task<bool> AddProductScreenModel::saveFlow()
     QPointer<ProductProvider> products = m_products;
     const OrderedJson body = fields();
     const std::optional<QString> picture = m_picked.isEmpty() ? std::nullopt : std::optional<QString>(m_picked);
-    m_saving = true;
-    emit changed();
     QString failure;
     bool failed = false;
     try {
-        if (m_product) {
-            const QString id = ProductRecord::id(*m_product);
-            co_await products->updateProduct(id, body, picture);
-        } else {
-            co_await products->addProduct(body, picture);
-        }
+        co_await whileBusy(this, m_saving, [this] { emit changed(); }, [&]() -> QCoro::Task<void> {
+            if (m_product) {
+                const QString id = ProductRecord::id(*m_product);
+                co_await products->updateProduct(id, body, picture);
+            } else {
+                co_await products->addProduct(body, picture);
+            }
+        });
     } catch (const std::exception &e) {
         failure = errorText(e);
         failed = true;
     }
     if (!self)
         co_return !failed;
-    m_saving = false;
-    emit changed();
     if (failed) {
         showError(QStringLiteral("Error: ") + failure);
         co_return false;

@@ -43,7 +43,7 @@ QString ProductDetailModel::imageUrl() const
     const std::optional<QString> image = ProductRecord::image(m_current);
     if (!image || image->isEmpty())
         return {};
-    return ProductRecord::pictureAddress(ApiService::serverUrl(), *image);
+    return ProductRecord::pictureAddress(serverUrl(), *image);
 }
 
 QVariantList ProductDetailModel::details() const

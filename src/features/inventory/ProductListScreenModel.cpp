@@ -116,13 +116,13 @@ QCoro::Task<void> runDetached(QCoro::Task<void> task)
     }
 }
 
-QString pictureUrl(const QString &image)
+QString pictureUrl(const QString &server, const QString &image)
 {
     if (image.isEmpty())
         return {};
     if (image.startsWith(QLatin1String("http://")) || image.startsWith(QLatin1String("https://")))
         return image;
-    return ProductRecord::pictureAddress(ApiService::serverUrl(), image);
+    return ProductRecord::pictureAddress(server, image);
 }
 } // namespace
 
@@ -133,7 +133,7 @@ int ProductSectionRows::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(m_rows.size());
 }
 
-QVariantMap ProductSectionRows::card(const QJsonObject &p, int number)
+QVariantMap ProductSectionRows::card(const QJsonObject &p, int number, const QString &server)
 {
     const QString code = ProductRecord::productCode(p);
     const qint64 stock = ProductRecord::stock(p);
@@ -147,7 +147,7 @@ QVariantMap ProductSectionRows::card(const QJsonObject &p, int number)
         {QStringLiteral("priceText"), QStringLiteral("₹") + Amounts::fixedAmountText(ProductRecord::price(p), 2)},
         {QStringLiteral("stock"), stock},
         {QStringLiteral("lowStock"), stock < 20},
-        {QStringLiteral("imageUrl"), image ? pictureUrl(*image) : QString()},
+        {QStringLiteral("imageUrl"), image ? pictureUrl(server, *image) : QString()},
     };
 }
 
@@ -166,7 +166,7 @@ QVariant ProductSectionRows::data(const QModelIndex &index, int role) const
     case CardsRole: {
         QVariantList cards;
         for (int i = 0; i < row.products.size(); ++i)
-            cards.append(card(row.products[i], row.firstCard + i));
+            cards.append(card(row.products[i], row.firstCard + i, m_server));
         return cards;
     }
     }
@@ -285,6 +285,7 @@ void ProductListScreenModel::rebuild()
 {
     const QList<ProductListRules::Section> sections =
         m_products ? ProductListRules::sections(m_products->catalogue(), m_searchText) : QList<ProductListRules::Section>();
+    const QString server = m_products ? m_products->serverUrl() : QString();
     m_cards.clear();
     m_order.clear();
     QList<int> sizes;
@@ -300,9 +301,10 @@ void ProductListScreenModel::rebuild()
     }
     for (const ProductListRules::Section &s : sections)
         shortcuts.append({{QStringLiteral("name"), s.name},
-                          {QStringLiteral("imageUrl"), pictureUrl(s.image)},
+                          {QStringLiteral("imageUrl"), pictureUrl(server, s.image)},
                           {QStringLiteral("selected"), s.name == m_selected}});
     m_offsets = ProductListLayout::sectionOffsets(m_width, sizes);
+    m_rows->setPictureServer(server);
     m_rows->setSections(sections, m_width, loadingMore());
     m_shortcuts->setRows(std::move(shortcuts));
     emit stateChanged();

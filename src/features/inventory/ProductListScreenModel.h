@@ -67,7 +67,9 @@ public:
     // The row that holds a card, for keyboard moves; -1 when none.
     Q_INVOKABLE int rowOfCard(int card) const;
     // A card's map for the delegates (texts, colours' names, the record's id).
-    static QVariantMap card(const QJsonObject &product, int number);
+    static QVariantMap card(const QJsonObject &product, int number, const QString &server);
+    // The address product pictures are relative to.
+    void setPictureServer(QString server) { m_server = std::move(server); }
 
 signals:
     void layoutChanged();
@@ -87,6 +89,7 @@ private:
         }
     };
     QList<Row> m_rows;
+    QString m_server;
     double m_width = 0;
 };
 

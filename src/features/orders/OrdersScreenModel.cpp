@@ -1,4 +1,5 @@
 #include "OrdersScreenModel.h"
+#include "providers/BusyGuard.h"
 #include "errors/AppException.h"
 #include "format/Amounts.h"
 #include "format/Csv.h"
@@ -333,20 +334,17 @@ QCoro::Task<bool> OrdersScreenModel::returnFlow(QJsonObject order)
     const bool confirmed = co_await m_dialogs->ask(question);
     if (!self || !confirmed || !m_holder)
         co_return false;
-    m_returning = true;
-    emit returningChanged();
     QString error;
     bool rejected = false;
     try {
-        co_await m_holder->returnOrder(id);
+        co_await whileBusy(this, m_returning, [this] { emit returningChanged(); },
+                           [&] { return m_holder->returnOrder(id); });
     } catch (const std::exception &e) {
         error = errorText(e);
         rejected = isSessionRejection(e);
     }
     if (!self)
         co_return false;
-    m_returning = false;
-    emit returningChanged();
     if (!error.isEmpty()) {
         if (m_messages && !rejected) // the expiry handler tells of a refused session
             m_messages->show(QStringLiteral("Error: ") + error, MessageBar::Kind::Error);

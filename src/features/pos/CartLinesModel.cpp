@@ -2,6 +2,7 @@
 #include "format/Amounts.h"
 #include "models/ProductRecord.h"
 #include "pos/CartProvider.h"
+#include "providers/ProductProvider.h"
 #include "services/ApiService.h"
 
 CartLinesModel::CartLinesModel(CartProvider *holder, QObject *parent) : ListModelBase(parent), m_holder(holder)
@@ -35,7 +36,10 @@ QVariant CartLinesModel::data(const QModelIndex &index, int role) const
     case GstRateRole:
         return line.gstRate;
     case ImageUrlRole:
-        return line.image ? ProductRecord::pictureAddress(ApiService::serverUrl(), *line.image) : QString();
+        if (!line.image)
+            return QString();
+        return ProductRecord::pictureAddress(m_products ? m_products->serverUrl() : ApiService::defaultServerUrl(),
+                                             *line.image);
     case AtStockLimitRole:
         return line.qty >= line.stock;
     }
@@ -60,3 +64,5 @@ void CartLinesModel::refresh()
     replaceRows(m_rows, std::move(next), [](const PosCartItem &l) -> const QString & { return l.productId; },
                 [](const PosCartItem &a, const PosCartItem &b) { return a == b; });
 }
+
+void CartLinesModel::setProducts(ProductProvider *products) { m_products = products; }

@@ -3,6 +3,7 @@
 #include "models/PosModels.h"
 
 class CartProvider;
+class ProductProvider;
 
 // The lines of the sale being rung up. A quantity change is a dataChanged of its line, an added
 // line an insert, a removed line a remove; resuming a held order replaces the lines.
@@ -26,10 +27,13 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
+    // Where the lines' pictures come from.
+    void setProducts(ProductProvider *products);
 
 private:
     void refresh();
 
     QPointer<CartProvider> m_holder;
+    QPointer<ProductProvider> m_products;
     QList<PosCartItem> m_rows;
 };

@@ -45,11 +45,11 @@ QHash<int, QByteArray> CategoryStripModel::roleNames() const
     };
 }
 
-QString CategoryStripModel::pictureUrl(const QString &image)
+QString CategoryStripModel::pictureUrl(const QString &image) const
 {
     if (image.startsWith(QLatin1String("http")))
         return image;
-    return ProductRecord::pictureAddress(ApiService::serverUrl(), image);
+    return ProductRecord::pictureAddress(m_products->serverUrl(), image);
 }
 
 void CategoryStripModel::refresh()

@@ -27,7 +27,7 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     // A section picture's address: a full address as it is, a server path after the server's.
-    static QString pictureUrl(const QString &image);
+    QString pictureUrl(const QString &image) const;
 
 private:
     struct Entry {

@@ -100,6 +100,7 @@ void PosScreenModel::setProducts(ProductProvider *products)
     delete m_grid;
     delete m_categories;
     m_products = products;
+    m_cartLines->setProducts(products);
     m_grid = new TillCardsModel(m_controller, products, m_cart, this);
     m_rows = new TillDrawnRowsModel(m_grid, this);
     m_categories = new CategoryStripModel(m_controller, products, this);

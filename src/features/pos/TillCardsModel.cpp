@@ -80,7 +80,7 @@ QVariant TillCardsModel::data(const QModelIndex &index, int role) const
     case LowRemainingRole:
         return p.stock() - inCart(row.id) <= 9;
     case ImageUrlRole:
-        return p.image() ? ProductRecord::pictureAddress(ApiService::serverUrl(), *p.image()) : QString();
+        return p.image() ? ProductRecord::pictureAddress(m_products->serverUrl(), *p.image()) : QString();
     case GstRateRole:
         return p.gstRate();
     case CategoryRole:

@@ -1,4 +1,5 @@
 #include "ProfileScreenModel.h"
+#include "providers/BusyGuard.h"
 #include "errors/AppException.h"
 #include "shell/Pages.h"
 #include "models/JsonRead.h"
@@ -131,11 +132,11 @@ QCoro::Task<void> ProfileScreenModel::setAutoUpdateAsync(bool enabled)
     if (!m_auth || m_savingPreference)
         co_return;
     QPointer<ProfileScreenModel> self(this);
-    m_savingPreference = true;
-    emit changed();
     QString failure;
     try {
-        co_await m_auth->updateAutoUpdatePreference(enabled);
+        // Lowering the flag sends the switch back to what the holder reports.
+        co_await whileBusy(this, m_savingPreference, [this] { emit changed(); },
+                           [&] { return m_auth->updateAutoUpdatePreference(enabled); });
     } catch (const std::exception &e) {
         // A refused session is the expiry handler's to tell.
         if (!isSessionRejection(e))
@@ -143,9 +144,6 @@ QCoro::Task<void> ProfileScreenModel::setAutoUpdateAsync(bool enabled)
     }
     if (!self)
         co_return;
-    m_savingPreference = false;
-    // The switch goes back to what the holder reports.
-    emit changed();
     if (!failure.isEmpty() && m_messages)
         m_messages->show(failure, MessageBar::Kind::Error);
 }

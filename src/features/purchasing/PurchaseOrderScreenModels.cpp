@@ -1,4 +1,5 @@
 #include "PurchaseOrderScreenModels.h"
+#include "providers/BusyGuard.h"
 #include "PurchaseOrderRules.h"
 #include "shell/Pages.h"
 #include "errors/AppException.h"
@@ -403,20 +404,17 @@ QCoro::Task<void> CreatePurchaseOrderModel::submitFlow()
     const QPointer<CreatePurchaseOrderModel> self(this);
     const QPointer<MessageBar> messages(m_messages);
     const QPointer<Navigator> navigator(m_navigator);
-    m_submitting = true;
-    emit formChanged();
     QString error;
     try {
         const QString supplier = m_supplierId;
         const QList<POItem> items = m_items;
-        co_await m_orders->createPurchaseOrder(supplier, items);
+        co_await whileBusy(this, m_submitting, [this] { emit formChanged(); },
+                           [&] { return m_orders->createPurchaseOrder(supplier, items); });
     } catch (const std::exception &e) {
         error = errorText(e);
     }
     if (!self)
         co_return;
-    m_submitting = false;
-    emit formChanged();
     if (!error.isEmpty()) {
         if (messages)
             messages->show(QStringLiteral("Failed to create order: ") + error, MessageBar::Kind::Error);
@@ -635,20 +633,17 @@ QCoro::Task<std::optional<QString>> PurchaseOrderDetailModel::printFlow()
     const QPointer<PurchaseOrderDetailModel> self(this);
     if (m_messages)
         m_messages->show(QStringLiteral("Drawing PDF..."), MessageBar::Kind::Info);
-    m_downloading = true;
-    emit orderChanged();
     QString error;
     QString base64;
     try {
         const QString id = current->id;
-        base64 = co_await m_holder->downloadPurchaseOrderPDF(id);
+        base64 = co_await whileBusy(this, m_downloading, [this] { emit orderChanged(); },
+                                    [&] { return m_holder->downloadPurchaseOrderPDF(id); });
     } catch (const std::exception &e) {
         error = errorText(e);
     }
     if (!self)
         co_return std::nullopt;
-    m_downloading = false;
-    emit orderChanged();
     std::optional<QString> path;
     if (error.isEmpty()) {
         const auto decoded = QByteArray::fromBase64Encoding(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);

@@ -1,4 +1,5 @@
 #include "SupplierScreenModels.h"
+#include "providers/BusyGuard.h"
 #include "errors/AppException.h"
 #include "lists/SupplierListModel.h"
 #include "models/SupplierModels.h"
@@ -8,57 +9,23 @@
 #include "shell/DialogHost.h"
 #include "shell/MessageBar.h"
 
-SupplierListScreenModel::SupplierListScreenModel(QObject *parent) : ScreenModel(parent) {}
+SupplierListScreenModel::SupplierListScreenModel(QObject *parent) : ListScreenModel(parent) {}
 
 void SupplierListScreenModel::setSuppliers(SupplierProvider *suppliers)
 {
     if (m_holder == suppliers)
         return;
-    if (m_holder)
-        disconnect(m_holder, nullptr, this, nullptr);
     m_holder = suppliers;
-    delete m_list;
     m_list = new SupplierListModel(suppliers, this);
-    if (suppliers)
-        connect(suppliers, &SupplierProvider::changed, this, &SupplierListScreenModel::loadingChanged);
-    emit changed();
-    emit loadingChanged();
+    follow(suppliers, m_list);
 }
 
-void SupplierListScreenModel::setAuth(AuthProvider *auth) { m_auth = auth; }
-
-bool SupplierListScreenModel::loading() const { return m_holder && m_holder->isLoading(); }
-
-std::optional<QString> SupplierListScreenModel::userId() const
-{
-    return m_auth ? m_auth->userId() : std::nullopt;
-}
+QString SupplierListScreenModel::recordId(const QJsonObject &record) const { return SupplierRecord::id(record); }
 
 void SupplierListScreenModel::start()
 {
     if (m_holder)
         m_holder->fetchSuppliers(userId());
-}
-
-QJsonObject SupplierListScreenModel::recordAt(int row) const
-{
-    if (!m_list || row < 0 || row >= m_list->rowCount())
-        return {};
-    return QJsonObject::fromVariantMap(m_list->index(row).data(SupplierListModel::RecordRole).toMap());
-}
-
-void SupplierListScreenModel::editSupplier(int row)
-{
-    const QJsonObject record = recordAt(row);
-    if (!SupplierRecord::id(record).isEmpty())
-        editFlow(record);
-}
-
-void SupplierListScreenModel::deleteSupplier(int row)
-{
-    const QJsonObject record = recordAt(row);
-    if (!SupplierRecord::id(record).isEmpty())
-        deleteFlow(record);
 }
 
 QString SupplierListScreenModel::deleteQuestion(const QJsonObject &record)
@@ -90,29 +57,14 @@ QCoro::Task<void> SupplierListScreenModel::editFlow(QJsonObject record)
 
 QCoro::Task<void> SupplierListScreenModel::deleteFlow(QJsonObject record)
 {
-    if (!m_dialogs || !m_holder)
-        co_return;
-    const QPointer<SupplierListScreenModel> self(this);
-    // Named first: GCC 12 destroys a braced temporary inside a co_await twice.
-    const DialogHost::Question question{.title = QStringLiteral("Delete Supplier?"),
-        .message = deleteQuestion(record),
-        .confirmLabel = QStringLiteral("Delete"),
-        .destructive = true};
-    const bool confirmed = co_await m_dialogs->ask(question);
-    if (!self || !confirmed || !m_holder)
-        co_return;
-    QString error;
-    try {
-        co_await m_holder->deleteSupplier(SupplierRecord::id(record));
-    } catch (const std::exception &e) {
-        error = errorText(e);
-    }
-    if (!self || !m_messages)
-        co_return;
-    if (error.isEmpty())
-        m_messages->show(QStringLiteral("Supplier Deleted"), MessageBar::Kind::Success);
-    else
-        m_messages->show(QStringLiteral("Error: ") + error, MessageBar::Kind::Error);
+    const QString id = SupplierRecord::id(record);
+    Deletion deletion{.question = {.title = QStringLiteral("Delete Supplier?"),
+                                   .message = deleteQuestion(record),
+                                   .confirmLabel = QStringLiteral("Delete"),
+                                   .destructive = true},
+                      .remove = [this, id] { return m_holder->deleteSupplier(id); },
+                      .doneMessage = QStringLiteral("Supplier Deleted")};
+    return confirmAndDelete(std::move(deletion));
 }
 
 // --- editor ---
@@ -147,24 +99,22 @@ QCoro::Task<void> SupplierEditorModel::saveAsync()
         co_return;
     }
     const QPointer<SupplierEditorModel> self(this);
-    m_saving = true;
-    emit changed();
     QString error;
     try {
-        if (isEdit()) {
-            OrderedJson fields = SupplierProvider::updateFields(m_company, m_name, m_phone, m_email);
-            co_await m_suppliers->updateSupplier(m_id, fields);
-        } else {
-            OrderedJson fields = SupplierProvider::createFields(*m_userId, m_company, m_name, m_phone, m_email);
-            co_await m_suppliers->createSupplier(fields);
-        }
+        co_await whileBusy(this, m_saving, [this] { emit changed(); }, [&]() -> QCoro::Task<void> {
+            if (isEdit()) {
+                OrderedJson fields = SupplierProvider::updateFields(m_company, m_name, m_phone, m_email);
+                co_await m_suppliers->updateSupplier(m_id, fields);
+            } else {
+                OrderedJson fields = SupplierProvider::createFields(*m_userId, m_company, m_name, m_phone, m_email);
+                co_await m_suppliers->createSupplier(fields);
+            }
+        });
     } catch (const std::exception &e) {
         error = errorText(e);
     }
     if (!self)
         co_return;
-    m_saving = false;
-    emit changed();
     if (!error.isEmpty()) {
         if (m_messages)
             m_messages->show(QStringLiteral("Error: ") + error, MessageBar::Kind::Error);

@@ -1,5 +1,5 @@
 #pragma once
-#include "ScreenModel.h"
+#include "ListScreenModel.h"
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QPointer>
@@ -14,39 +14,31 @@ class SupplierProvider;
 Q_MOC_INCLUDE("lists/SupplierListModel.h")
 
 // The supplier list: load, add, edit and delete suppliers.
-class SupplierListScreenModel : public ScreenModel {
+class SupplierListScreenModel : public ListScreenModel {
     Q_OBJECT
     Q_PROPERTY(SupplierListModel *suppliers READ suppliers NOTIFY changed)
-    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
 public:
     explicit SupplierListScreenModel(QObject *parent = nullptr);
 
     void setSuppliers(SupplierProvider *suppliers);
-    void setAuth(AuthProvider *auth);
 
     SupplierListModel *suppliers() const { return m_list; }
-    bool loading() const;
 
     // First frame: the signed-in user's suppliers (every supplier when nobody is known).
     Q_INVOKABLE void start();
     Q_INVOKABLE void addSupplier() { editFlow({}); }
-    Q_INVOKABLE void editSupplier(int row);
-    Q_INVOKABLE void deleteSupplier(int row);
+    Q_INVOKABLE void editSupplier(int row) { editRow(row); }
+    Q_INVOKABLE void deleteSupplier(int row) { deleteRow(row); }
 
-    QCoro::Task<void> editFlow(QJsonObject record);
-    QCoro::Task<void> deleteFlow(QJsonObject record);
+    QCoro::Task<void> editFlow(QJsonObject record) override;
+    QCoro::Task<void> deleteFlow(QJsonObject record) override;
     // The question asked before deleting.
     static QString deleteQuestion(const QJsonObject &record);
 
-signals:
-    void loadingChanged();
-
 private:
-    QJsonObject recordAt(int row) const;
-    std::optional<QString> userId() const;
+    QString recordId(const QJsonObject &record) const override;
 
     QPointer<SupplierProvider> m_holder;
-    QPointer<AuthProvider> m_auth;
     SupplierListModel *m_list = nullptr;
 };
 

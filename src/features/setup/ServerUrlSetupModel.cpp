@@ -30,7 +30,7 @@ QCoro::Task<void> ServerUrlSetupModel::saveAsync(QString text)
     QPointer<ServerUrlSetupModel> self(this);
     QString failure;
     try {
-        co_await ApiService::persistUserServerUrl(trimmed);
+        co_await api().persistUserServerUrl(trimmed);
     } catch (const AppException &e) {
         failure = e.message();
     } catch (...) {
