@@ -171,6 +171,27 @@ private slots:
                  QString("12 MG Road, Pune"));
     }
 
+    // A picked customer's name replaces the order's one whenever the record gives one, even
+    // an empty one; only a missing or null name keeps the order's.
+    void customerName_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("given");
+        QTest::newRow("text") << QByteArray(R"({"name":" Asha "})") << " Asha " << true;
+        QTest::newRow("empty") << QByteArray(R"({"name":""})") << "" << true;
+        QTest::newRow("number") << QByteArray(R"({"name":7})") << "7" << true;
+        QTest::newRow("null") << QByteArray(R"({"name":null})") << "" << false;
+        QTest::newRow("absent") << QByteArray("{}") << "" << false;
+    }
+    void customerName()
+    {
+        QFETCH(QByteArray, record);
+        const QJsonObject c = obj(record);
+        QTEST(CustomerRecord::name(c), "name");
+        QTEST(CustomerRecord::hasName(c), "given");
+    }
+
     void normalizedPayload_data()
     {
         QTest::addColumn<QByteArray>("mobileJson"); // the mobile member as JSON; empty: absent

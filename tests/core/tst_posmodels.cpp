@@ -251,6 +251,18 @@ private slots:
         QCOMPARE(SaleOrderRecord::totalPriceAsSent(obj("{}")), QStringLiteral("0.0"));
     }
 
+    // A held order waits for the catalogue only when every line names a product it holds: a
+    // line that is no object, or names no product, can never be matched.
+    void orderProductIds()
+    {
+        const QJsonObject o = obj(R"({"orderItems":[{"product":"p1"},{"product":42},"stray",{"name":"x"},{"product":null}],
+            "customerInfo":{"name":"Asha","phone":"+919876543210"}})");
+        QCOMPARE(SaleOrderRecord::itemProductIds(o), (QStringList{"p1", "42", "", "", ""}));
+        QVERIFY(SaleOrderRecord::itemProductIds(obj("{}")).isEmpty());
+        QCOMPARE(SaleOrderRecord::customerInfo(o), obj(R"({"name":"Asha","phone":"+919876543210"})"));
+        QCOMPARE(SaleOrderRecord::customerInfo(obj(R"({"customerInfo":"Asha"})")), QJsonObject());
+    }
+
     void settlement_data()
     {
         QTest::addColumn<double>("total");

@@ -17,6 +17,10 @@ const QString kMobile = QStringLiteral("mobile");
 
 QString id(const QJsonObject &customer) { return textOrEmpty(customer.value(QLatin1String("_id"))); }
 
+QString name(const QJsonObject &customer) { return textOrEmpty(customer.value(QLatin1String("name"))); }
+
+bool hasName(const QJsonObject &customer) { return !absent(customer.value(QLatin1String("name"))); }
+
 QString displayName(const QJsonObject &customer)
 {
     const QString name = textOrEmpty(customer.value(QLatin1String("name"))).trimmed();

@@ -12,6 +12,10 @@ namespace CustomerRecord {
 
 // --- customer record ---
 QString id(const QJsonObject &customer);
+// `name` as text; empty when missing or null.
+QString name(const QJsonObject &customer);
+// Whether the record gives a name at all (an empty one counts).
+bool hasName(const QJsonObject &customer);
 // `name` trimmed; "Unknown Customer" when empty or missing.
 QString displayName(const QJsonObject &customer);
 // First character of the display name, upper-cased.

@@ -100,6 +100,18 @@ int itemCount(const QJsonObject &order)
     return int(order.value(kOrderItems).toArray().size());
 }
 
+QJsonObject customerInfo(const QJsonObject &order) { return customerInfoOf(order); }
+
+QStringList itemProductIds(const QJsonObject &order)
+{
+    QStringList ids;
+    for (const QJsonValue &entry : order.value(kOrderItems).toArray()) {
+        const QJsonValue product = entry.toObject().value(QLatin1String("product"));
+        ids.append(isMissing(product) ? QString() : JsonRead::textForm(product));
+    }
+    return ids;
+}
+
 double amount(const QJsonObject &order, const QString &key, double fallback)
 {
     return JsonRead::lenientNumber(order.value(key), fallback);

@@ -30,9 +30,14 @@ QString paymentMethod(const QJsonObject &order);
 QString customerName(const QJsonObject &order, const QString &fallback = QStringLiteral("Walk-in"));
 // `customerInfo.phone`; empty when missing.
 QString customerPhone(const QJsonObject &order);
+// `customerInfo` as stored; empty when missing or not an object.
+QJsonObject customerInfo(const QJsonObject &order);
 // `orderItems` (entries that are objects); empty when missing.
 QJsonArray items(const QJsonObject &order);
 int itemCount(const QJsonObject &order);
+// The product id of every `orderItems` entry, in order; empty for an entry that is no object
+// or names no product.
+QStringList itemProductIds(const QJsonObject &order);
 
 // Amounts: numbers, or text that reads as a number; the fallback otherwise ("nan" and "inf"
 // included).

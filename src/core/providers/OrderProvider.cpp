@@ -85,7 +85,7 @@ QCoro::Task<QJsonObject> OrderProvider::placeSale(SaleDraft sale)
     const QString path = sale.heldOrderId ? ordersPath(*sale.heldOrderId) : QStringLiteral("/orders");
     // Read now: the sale is reported even when this holder is gone by the time the answer comes.
     AnalyticsService *analytics = m_analytics;
-    const QJsonObject order = co_await send(sale.heldOrderId ? QStringLiteral("PUT") : QStringLiteral("POST"), path,
+    const QJsonObject order = co_await send(sale.heldOrderId ? Method::Put : Method::Post, path,
                                             sale.saleBody(), sale.saleReference);
     if (!sale.heldOrderId && analytics)
         analytics->report(
@@ -96,7 +96,7 @@ QCoro::Task<QJsonObject> OrderProvider::placeSale(SaleDraft sale)
     co_return order;
 }
 
-QCoro::Task<QJsonObject> OrderProvider::send(QString method, QString path, OrderedJson body, QString clientReference)
+QCoro::Task<QJsonObject> OrderProvider::send(Method method, QString path, OrderedJson body, QString clientReference)
 {
     SavingGuard saving(this);
     const QPointer<OrderProvider> self(this);
@@ -105,8 +105,8 @@ QCoro::Task<QJsonObject> OrderProvider::send(QString method, QString path, Order
     std::exception_ptr failure;
     try {
         const ApiService::Headers headers = referenceHeader(clientReference);
-        QCoro::Task<QJsonValue> request = method == QLatin1String("PUT") ? m_api.put(path, body, headers)
-                                                                         : m_api.post(path, body, headers);
+        QCoro::Task<QJsonValue> request = method == Method::Put ? m_api.put(path, body, headers)
+                                                                : m_api.post(path, body, headers);
         order = requireObject(co_await std::move(request));
     } catch (...) {
         failure = std::current_exception();
@@ -165,7 +165,7 @@ QCoro::Task<QJsonArray> OrderProvider::getHeldOrders()
 
 QCoro::Task<QJsonObject> OrderProvider::updateOrder(QString orderId, OrderedJson body)
 {
-    co_return co_await send(QStringLiteral("PUT"), ordersPath(orderId), std::move(body), QString());
+    co_return co_await send(Method::Put, ordersPath(orderId), std::move(body), QString());
 }
 
 QCoro::Task<void> OrderProvider::deleteOrder(QString orderId)

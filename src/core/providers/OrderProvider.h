@@ -54,7 +54,9 @@ signals:
 
 private:
     class SavingGuard;
-    QCoro::Task<QJsonObject> send(QString method, QString path, OrderedJson body, QString clientReference);
+    // How an order goes to the server: a new one, or over one already stored (a held order).
+    enum class Method { Post, Put };
+    QCoro::Task<QJsonObject> send(Method method, QString path, OrderedJson body, QString clientReference);
     void reportUsage(std::function<QCoro::Task<void>(AnalyticsService &)> steps);
     ApiService &m_api;
     AnalyticsService *m_analytics;

@@ -98,8 +98,7 @@ QCoro::Task<void> CustomerListScreenModel::deleteFlow(QJsonObject record)
 
 CustomerEditorModel::CustomerEditorModel(CustomerProvider *customers, MessageBar *messages, QJsonObject record,
                                          std::optional<QString> userId, QObject *parent)
-    : QObject(parent), m_customers(customers), m_messages(messages), m_id(CustomerRecord::id(record)),
-      m_userId(std::move(userId)),
+    : RecordEditorModel(messages, CustomerRecord::id(record), std::move(userId), parent), m_customers(customers),
       m_name(CustomerRecord::editableText(record, QStringLiteral("name"))),
       m_mobile(CustomerRecord::editableText(record, QStringLiteral("mobile"))),
       m_email(CustomerRecord::editableText(record, QStringLiteral("email"))),

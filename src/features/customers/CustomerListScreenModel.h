@@ -1,5 +1,6 @@
 #pragma once
 #include "ListScreenModel.h"
+#include "RecordEditorModel.h"
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QPointer>
@@ -59,8 +60,7 @@ private:
 };
 
 // The "Add Customer" / "Edit Customer" dialog: its four fields as typed, and saving them.
-// The dialog stays open (with the input) until a save succeeds.
-class CustomerEditorModel : public QObject {
+class CustomerEditorModel : public RecordEditorModel {
     Q_OBJECT
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString saveLabel READ saveLabel CONSTANT)
@@ -68,32 +68,20 @@ class CustomerEditorModel : public QObject {
     Q_PROPERTY(QString mobile MEMBER m_mobile NOTIFY changed)
     Q_PROPERTY(QString email MEMBER m_email NOTIFY changed)
     Q_PROPERTY(QString address MEMBER m_address NOTIFY changed)
-    Q_PROPERTY(bool saving READ saving NOTIFY changed)
 public:
     // An empty record adds; a record with an id edits it.
     CustomerEditorModel(CustomerProvider *customers, MessageBar *messages, QJsonObject record,
                         std::optional<QString> userId, QObject *parent = nullptr);
-    bool isEdit() const { return !m_id.isEmpty(); }
     QString title() const { return isEdit() ? QStringLiteral("Edit Customer") : QStringLiteral("Add Customer"); }
     QString saveLabel() const { return isEdit() ? QStringLiteral("Update") : QStringLiteral("Create"); }
-    bool saving() const { return m_saving; }
     void setFields(const QString &name, const QString &mobile, const QString &email, const QString &address);
 
-    Q_INVOKABLE void save() { saveAsync(); }
-    QCoro::Task<void> saveAsync();
-
-signals:
-    void changed();
-    void saved();
+    QCoro::Task<void> saveAsync() override;
 
 private:
     QPointer<CustomerProvider> m_customers;
-    QPointer<MessageBar> m_messages;
-    QString m_id;
-    std::optional<QString> m_userId;
     QString m_name, m_mobile, m_email, m_address;
     // An address kept as an object (addressLine, city) goes back unchanged unless it was edited.
     QJsonValue m_storedAddress;
     QString m_prefilledAddress;
-    bool m_saving = false;
 };

@@ -2,7 +2,6 @@
 #include "errors/AppException.h"
 #include "format/Formatters.h"
 #include "models/CustomerRecord.h"
-#include "models/JsonRead.h"
 #include "models/PosModels.h"
 #include "models/SaleOrderRecord.h"
 #include "pos/CartProvider.h"
@@ -12,12 +11,6 @@
 #include <cmath>
 
 namespace {
-// A member as text: empty when missing or null.
-QString asText(const QJsonValue &value)
-{
-    return value.isUndefined() || value.isNull() ? QString() : JsonRead::textForm(value);
-}
-
 QString rupees(double value, int decimals = 2)
 {
     return QStringLiteral("₹") + Amounts::fixedAmountText(value, decimals);
@@ -143,14 +136,14 @@ QVariant PosCustomerSearchModel::data(const QModelIndex &index, int role) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     const QJsonObject c = m_rows.at(index.row()).toObject();
-    const QString name = asText(c.value(QStringLiteral("name")));
+    const QString name = CustomerRecord::name(c);
     switch (role) {
     case NameRole:
         return name;
     case LetterRole:
         return name.isEmpty() ? QString() : name.left(1).toUpper();
     case MobileRole:
-        return asText(c.value(QStringLiteral("mobile")));
+        return CustomerRecord::mobile(c);
     case CreditTextRole:
         return creditText(PosCustomer::fromMap(c).creditBalance).first;
     case CreditSignRole:
@@ -236,7 +229,7 @@ bool PosCustomerSearchModel::addNewShown() const
     if (query.isEmpty())
         return false;
     for (const QJsonValue &v : m_rows)
-        if (asText(v.toObject().value(QStringLiteral("name"))).toLower() == query.toLower())
+        if (CustomerRecord::name(v.toObject()).toLower() == query.toLower())
             return false;
     return true;
 }
@@ -277,7 +270,7 @@ QCoro::Task<void> PosAddCustomerModel::saveAsync()
             co_return;
         const QJsonObject record = created.toObject();
         if (m_messages)
-            m_messages->show(QStringLiteral("Added %1").arg(asText(record.value(QStringLiteral("name")))),
+            m_messages->show(QStringLiteral("Added %1").arg(CustomerRecord::name(record)),
                              MessageBar::Kind::Success, 1000);
         emit saved(record.toVariantMap());
     } catch (const std::exception &e) {
@@ -344,7 +337,7 @@ QVariant PosHeldOrdersModel::data(const QModelIndex &index, int role) const
     case SubtitleRole:
         return QStringLiteral("%1 • %2 items")
             .arg(SaleReceipt::timeAgo(SaleOrderRecord::createdAt(order, now), now))
-            .arg(order.value(QStringLiteral("orderItems")).toArray().size());
+            .arg(SaleOrderRecord::itemCount(order));
     case TotalTextRole:
         return QStringLiteral("₹") + SaleOrderRecord::totalPriceAsSent(order);
     }

@@ -8,6 +8,7 @@
 #include "pos/TillCardsModel.h"
 #include "pos/TillLayout.h"
 #include "pos/TillDrawnRowsModel.h"
+#include "models/CustomerRecord.h"
 #include "models/JsonRead.h"
 #include "models/ProductRecord.h"
 #include "models/SaleOrderRecord.h"
@@ -30,22 +31,13 @@
 #include <cmath>
 
 namespace {
-QString asText(const QJsonValue &value)
-{
-    return value.isUndefined() || value.isNull() ? QString() : JsonRead::textForm(value);
-}
-
 // Whether every product of a held order's lines is in the loaded catalogue.
-bool catalogueHolds(const QList<QJsonObject> &products, const QJsonObject &order)
+bool catalogueHolds(const CatalogueIndex &catalogue, const QJsonObject &order)
 {
-    QSet<QString> wanted;
-    for (const QJsonValue &entry : order.value(QLatin1String("orderItems")).toArray())
-        wanted.insert(asText(entry.toObject().value(QLatin1String("product"))));
-    for (const QJsonObject &p : products) {
-        wanted.remove(ProductRecord::id(p));
-        if (wanted.isEmpty())
-            return true;
-    }
+    const QStringList ids = SaleOrderRecord::itemProductIds(order);
+    QSet<QString> wanted(ids.cbegin(), ids.cend());
+    for (int i = 0; i < catalogue.size() && !wanted.isEmpty(); ++i)
+        wanted.remove(catalogue.id(i));
     return wanted.isEmpty();
 }
 
@@ -53,9 +45,8 @@ bool catalogueHolds(const QList<QJsonObject> &products, const QJsonObject &order
 // till can sell, in catalogue order.
 QList<PosProduct> productsOf(const CatalogueIndex &catalogue, const QJsonObject &order)
 {
-    QSet<QString> wanted;
-    for (const QJsonValue &entry : order.value(QLatin1String("orderItems")).toArray())
-        wanted.insert(asText(entry.toObject().value(QLatin1String("product"))));
+    const QStringList ids = SaleOrderRecord::itemProductIds(order);
+    QSet<QString> wanted(ids.cbegin(), ids.cend());
     QList<PosProduct> out;
     for (int i = 0; i < catalogue.size() && !wanted.isEmpty(); ++i) {
         if (catalogue.sellable(i) && wanted.remove(catalogue.id(i)))
@@ -555,7 +546,7 @@ QCoro::Task<void> PosScreenModel::resumeFlow(QJsonObject order)
     }
     // A line whose product is not loaded yet would come back as a placeholder (another rate,
     // no stock figure): while the catalogue is still coming in, it is awaited first.
-    if (m_products && (m_products->isLoadingAll() || m_products->hasMore()) && !catalogueHolds(m_products->products(), order)) {
+    if (m_products && (m_products->isLoadingAll() || m_products->hasMore()) && !catalogueHolds(m_products->catalogue(), order)) {
         setBusy(true);
         std::exception_ptr failure;
         try {
@@ -613,7 +604,7 @@ QCoro::Task<void> PosScreenModel::ensureCustomerRecord(QString phone, QString na
     if (!customers)
         co_return;
     for (const QJsonValue &c : customers->customers())
-        if (asText(c.toObject().value(QStringLiteral("mobile"))).trimmed() == phone)
+        if (CustomerRecord::mobile(c.toObject()).trimmed() == phone)
             co_return;
     OrderedJson payload;
     payload.add(QStringLiteral("name"), name == QLatin1String("Walk-in") ? QStringLiteral("Customer ") + phone.right(4) : name)
@@ -640,15 +631,14 @@ QCoro::Task<void> PosScreenModel::shareOnWhatsApp(QJsonObject order)
         if (!picked) {
             phone = co_await promptPhone();
         } else {
-            const QJsonValue pickedName = picked->value(QStringLiteral("name"));
-            if (!pickedName.isUndefined() && !pickedName.isNull())
-                name = asText(pickedName).trimmed();
-            phone = asText(picked->value(QStringLiteral("mobile"))).trimmed();
+            if (CustomerRecord::hasName(*picked))
+                name = CustomerRecord::name(*picked).trimmed();
+            phone = CustomerRecord::mobile(*picked).trimmed();
             if (phone.isEmpty()) {
                 phone = co_await promptPhone();
                 if (!self || phone.isEmpty())
                     co_return;
-                const QString id = asText(picked->value(QStringLiteral("_id")));
+                const QString id = CustomerRecord::id(*picked);
                 if (!id.isEmpty() && m_customers)
                     co_await m_customers->updateCustomer(id, OrderedJson().add(QStringLiteral("mobile"), phone));
             }
@@ -657,14 +647,15 @@ QCoro::Task<void> PosScreenModel::shareOnWhatsApp(QJsonObject order)
     if (!self || phone.isEmpty())
         co_return;
     const QString stored = Formatters::normalizeStoredPhone(phone);
-    QJsonObject info = order.value(QStringLiteral("customerInfo")).toObject();
-    info.insert(QStringLiteral("name"), name.trimmed().isEmpty() ? QStringLiteral("Customer ") + stored.right(4) : name.trimmed());
+    QJsonObject info = SaleOrderRecord::customerInfo(order);
+    const QString infoName = name.trimmed().isEmpty() ? QStringLiteral("Customer ") + stored.right(4) : name.trimmed();
+    info.insert(QStringLiteral("name"), infoName);
     info.insert(QStringLiteral("phone"), stored);
     const QJsonObject updated =
         co_await m_orders->updateOrder(SaleOrderRecord::id(order), SaleOrderRecord::attachCustomerBody(order, info));
     if (!self)
         co_return;
-    co_await ensureCustomerRecord(stored, info.value(QStringLiteral("name")).toString());
+    co_await ensureCustomerRecord(stored, infoName);
     if (!self)
         co_return;
     const QUrl url = SaleReceipt::whatsAppUrl(SaleReceipt::whatsAppSummary(updated, now()), stored);

@@ -71,8 +71,8 @@ QCoro::Task<void> SupplierListScreenModel::deleteFlow(QJsonObject record)
 
 SupplierEditorModel::SupplierEditorModel(SupplierProvider *suppliers, MessageBar *messages, QJsonObject record,
                                          std::optional<QString> userId, QObject *parent)
-    : QObject(parent), m_suppliers(suppliers), m_messages(messages), m_id(SupplierRecord::id(record)),
-      m_userId(std::move(userId)), m_company(SupplierRecord::field(record, QStringLiteral("company"))),
+    : RecordEditorModel(messages, SupplierRecord::id(record), std::move(userId), parent), m_suppliers(suppliers),
+      m_company(SupplierRecord::field(record, QStringLiteral("company"))),
       m_name(SupplierRecord::field(record, QStringLiteral("name"))),
       m_phone(SupplierRecord::field(record, QStringLiteral("phone"))),
       m_email(SupplierRecord::field(record, QStringLiteral("email")))

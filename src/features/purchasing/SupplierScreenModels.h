@@ -1,5 +1,6 @@
 #pragma once
 #include "ListScreenModel.h"
+#include "RecordEditorModel.h"
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QPointer>
@@ -43,8 +44,8 @@ private:
 };
 
 // The "Add New Supplier" / "Edit Supplier" dialog: four fields as typed and saving them. A
-// failed save leaves the dialog open with what was typed and shows the server's message.
-class SupplierEditorModel : public QObject {
+// failed save shows the server's message.
+class SupplierEditorModel : public RecordEditorModel {
     Q_OBJECT
     Q_PROPERTY(bool isEdit READ isEdit CONSTANT)
     Q_PROPERTY(QString heading READ heading CONSTANT)
@@ -54,33 +55,21 @@ class SupplierEditorModel : public QObject {
     Q_PROPERTY(QString name MEMBER m_name NOTIFY changed)
     Q_PROPERTY(QString phone MEMBER m_phone NOTIFY changed)
     Q_PROPERTY(QString email MEMBER m_email NOTIFY changed)
-    Q_PROPERTY(bool saving READ saving NOTIFY changed)
 public:
     // An empty record adds; a record with an id edits it.
     SupplierEditorModel(SupplierProvider *suppliers, MessageBar *messages, QJsonObject record,
                         std::optional<QString> userId, QObject *parent = nullptr);
-    bool isEdit() const { return !m_id.isEmpty(); }
     QString heading() const { return isEdit() ? QStringLiteral("Edit Supplier") : QStringLiteral("Add New Supplier"); }
     QString subheading() const
     {
         return isEdit() ? QStringLiteral("Update supplier details") : QStringLiteral("Enter supplier details below");
     }
     QString saveLabel() const { return isEdit() ? QStringLiteral("Update") : QStringLiteral("Save Supplier"); }
-    bool saving() const { return m_saving; }
     void setFields(const QString &company, const QString &name, const QString &phone, const QString &email);
 
-    Q_INVOKABLE void save() { saveAsync(); }
-    QCoro::Task<void> saveAsync();
-
-signals:
-    void changed();
-    void saved();
+    QCoro::Task<void> saveAsync() override;
 
 private:
     QPointer<SupplierProvider> m_suppliers;
-    QPointer<MessageBar> m_messages;
-    QString m_id;
-    std::optional<QString> m_userId;
     QString m_company, m_name, m_phone, m_email;
-    bool m_saving = false;
 };
