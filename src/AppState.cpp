@@ -44,7 +44,7 @@ AppState::AppState(Dependencies deps, bool storedAuthenticated, bool serverConfi
                    QObject *parent)
     : QObject(parent), m_deps(deps), m_storedAuthenticated(storedAuthenticated), m_serverConfigured(serverConfigured),
       m_initialMode(mode), m_navigator(new Navigator(this)), m_messages(new MessageBar(this)),
-      m_dialogs(new DialogHost(this)), m_input(new InputRouter(this)), m_features(FeatureRegistry::collect()), m_connection(new ConnectionStatus(this))
+      m_dialogs(new DialogHost(this)), m_input(new InputRouter(this)), m_features(FeatureRegistry::collect(FeatureRegistry::selectedByEnvironment())), m_connection(new ConnectionStatus(this))
 {
     // The banner follows the machine's connection, every backend exchange and the live channel.
     m_connection->setNetworkOnline(NetworkService::instance().isOnline());
