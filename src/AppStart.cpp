@@ -92,14 +92,26 @@ std::unique_ptr<AppRuntime> startApplication(AppStartOptions options)
         }
     }
 
-    // 9. Connectivity watcher in the background.
+    // 9. Connectivity watcher in the background, once the first frame is on screen.
     ConnectivityMonitor *monitor = options.services ? options.services->connectivity : nullptr;
-    [](ConnectivityMonitor *m) -> QCoro::Task<void> {
-        try {
-            co_await NetworkService::instance().init(m);
-        } catch (const std::exception &e) {
-            qDebug().noquote() << "NetworkService init failed: " + errorText(e);
-        }
-    }(monitor);
+    auto watch = [monitor] {
+        [](ConnectivityMonitor *m) -> QCoro::Task<void> {
+            try {
+                co_await NetworkService::instance().init(m);
+            } catch (const std::exception &e) {
+                qDebug().noquote() << "NetworkService init failed: " + errorText(e);
+            }
+        }(monitor);
+    };
+    if (options.window) {
+        // Queued once more: the host's own handlers of that frame (making the window opaque)
+        // run first.
+        AppState *state = runtime->state.get();
+        QObject::connect(
+            options.window, &QQuickWindow::frameSwapped, state,
+            [state, watch] { QMetaObject::invokeMethod(state, watch, Qt::QueuedConnection); },
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    } else
+        watch();
     return runtime;
 }
