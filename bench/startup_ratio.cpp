@@ -1,5 +1,7 @@
 // Start-up figure: time from process start to the first drawn frame, quivo against a bare
-// Qt Quick Controls window, in the same run and alternating, so a busy machine weighs on both.
+// Qt Quick Controls window, in the same run and alternating, so a busy machine weighs on all.
+// quivo also runs with only the first page's feature registered (QUIVO_FEATURES=setup): the
+// two quivo figures should match, since start-up must not grow with the number of features.
 // Usage: startup_ratio [runs]   (needs a display; under CI: xvfb-run -a build/bench/startup_ratio)
 #include <QCoreApplication>
 #include <QDir>
@@ -63,19 +65,27 @@ int main(int argc, char *argv[])
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("QUIVO_EXIT_AFTER_FIRST_FRAME"), QStringLiteral("1"));
 
-    std::vector<double> bareTimes, quivoTimes;
-    timeToFirstFrame(bare, env); // warm the file cache for both
+    // The first page on a first start is the server setup; its feature is the one kept.
+    QProcessEnvironment firstPageOnly = env;
+    firstPageOnly.insert(QStringLiteral("QUIVO_FEATURES"), QStringLiteral("setup"));
+
+    std::vector<double> bareTimes, quivoTimes, fewTimes;
+    timeToFirstFrame(bare, env); // warm the file cache for all
     timeToFirstFrame(quivo, env);
     for (int i = 0; i < runs; ++i) {
         const auto b = timeToFirstFrame(bare, env);
         const auto q = timeToFirstFrame(quivo, env);
-        if (!b || !q)
+        const auto f = timeToFirstFrame(quivo, firstPageOnly);
+        if (!b || !q || !f)
             return 1;
         bareTimes.push_back(*b);
         quivoTimes.push_back(*q);
+        fewTimes.push_back(*f);
     }
-    const double b = median(bareTimes), q = median(quivoTimes);
+    const double b = median(bareTimes), q = median(quivoTimes), f = median(fewTimes);
     std::printf("first frame, median of %d runs: bare window %.1f ms, quivo %.1f ms, ratio %.2f\n", runs, b, q,
                 q / b);
+    std::printf("quivo with only the first page's feature registered: %.1f ms, ratio %.2f "
+                "(all features against it: %.2f)\n", f, f / b, q / f);
     return 0;
 }

@@ -89,14 +89,27 @@ std::unique_ptr<AppRuntime> startApplication(AppStartOptions options)
         }
     }
 
-    // 9. Connectivity watcher in the background.
+    // 9. Connectivity watcher in the background, once the first frame is on screen.
     ConnectivityMonitor *monitor = options.services ? options.services->connectivity : nullptr;
-    [](NetworkService *service, ConnectivityMonitor *m) -> QCoro::Task<void> {
-        try {
-            co_await service->init(m);
-        } catch (const std::exception &e) {
-            qDebug().noquote() << "NetworkService init failed: " + errorText(e);
-        }
-    }(&runtime->state->network(), monitor);
+    NetworkService *network = &runtime->state->network();
+    auto watch = [network, monitor] {
+        [](NetworkService *service, ConnectivityMonitor *m) -> QCoro::Task<void> {
+            try {
+                co_await service->init(m);
+            } catch (const std::exception &e) {
+                qDebug().noquote() << "NetworkService init failed: " + errorText(e);
+            }
+        }(network, monitor);
+    };
+    if (options.window) {
+        // Queued once more: the host's own handlers of that frame (making the window opaque)
+        // run first.
+        AppState *state = runtime->state.get();
+        QObject::connect(
+            options.window, &QQuickWindow::frameSwapped, state,
+            [state, watch] { QMetaObject::invokeMethod(state, watch, Qt::QueuedConnection); },
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    } else
+        watch();
     return runtime;
 }

@@ -42,7 +42,7 @@ AppState::AppState(Dependencies deps, std::unique_ptr<AppServices> services, boo
     : QObject(parent), m_deps(deps), m_services(services ? std::move(services) : std::make_unique<AppServices>()),
       m_storedAuthenticated(storedAuthenticated), m_serverConfigured(serverConfigured),
       m_initialMode(mode), m_navigator(new Navigator(this)), m_messages(new MessageBar(this)),
-      m_dialogs(new DialogHost(this)), m_input(new InputRouter(this)), m_features(FeatureRegistry::collect()), m_connection(new ConnectionStatus(this))
+      m_dialogs(new DialogHost(this)), m_input(new InputRouter(this)), m_features(FeatureRegistry::collect(FeatureRegistry::selectedByEnvironment())), m_connection(new ConnectionStatus(this))
 {
     // The banner follows the machine's connection, every backend exchange and the live channel.
     m_connection->setNetworkOnline(network().isOnline());

@@ -21,14 +21,22 @@ bool FeatureRegistry::declare(const char *feature, Registration registration)
     return true;
 }
 
-FeatureRegistry FeatureRegistry::collect()
+FeatureRegistry FeatureRegistry::collect(const QStringList &only)
 {
     FeatureRegistry registry;
     for (const Declared &d : declared()) {
-        registry.m_features << QString::fromLatin1(d.name);
+        const QString name = QString::fromLatin1(d.name);
+        if (!only.isEmpty() && !only.contains(name))
+            continue;
+        registry.m_features << name;
         d.registration(registry);
     }
     return registry;
+}
+
+QStringList FeatureRegistry::selectedByEnvironment()
+{
+    return qEnvironmentVariable("QUIVO_FEATURES").split(u',', Qt::SkipEmptyParts);
 }
 
 void FeatureRegistry::page(const QString &name, const QString &qmlFile) { m_pages.append({name, kFeatureRoot + qmlFile}); }

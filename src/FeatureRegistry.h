@@ -16,8 +16,11 @@ public:
     using Registration = void (*)(FeatureRegistry &);
     // Called at load time by QUIVO_FEATURE; the registrations run when the application starts.
     static bool declare(const char *feature, Registration registration);
-    // Every declared feature, registered into a fresh registry.
-    static FeatureRegistry collect();
+    // The declared features, registered into a fresh registry: all of them, or only those named.
+    static FeatureRegistry collect(const QStringList &only = {});
+    // The features named in QUIVO_FEATURES (comma-separated); empty, the variable unset: all.
+    // Lets the start-up timing compare a run with every feature against one with the first page's only.
+    static QStringList selectedByEnvironment();
 
     // Paths are relative to the features folder ("auth/LoginScreen.qml").
     void page(const QString &name, const QString &qmlFile);

@@ -23,21 +23,28 @@
 namespace {
 class NetworkInformationMonitor : public ConnectivityMonitor {
 public:
-    NetworkInformationMonitor()
+    QCoro::Task<bool> checkOnline() override
     {
+        loadBackend();
+        if (!m_info)
+            throw std::runtime_error("no connectivity backend on this system");
+        co_return isOnline(m_info->reachability());
+    }
+private:
+    // On the first question, not when the host starts: loading the backend plugin takes a few
+    // milliseconds that the first frame need not wait for.
+    void loadBackend()
+    {
+        if (m_tried)
+            return;
+        m_tried = true;
         if (QNetworkInformation::loadDefaultBackend() || QNetworkInformation::load(QNetworkInformation::Feature::Reachability)) {
             m_info = QNetworkInformation::instance();
             QObject::connect(m_info, &QNetworkInformation::reachabilityChanged, this,
                              [this](QNetworkInformation::Reachability r) { emit onlineChanged(isOnline(r)); });
         }
     }
-    QCoro::Task<bool> checkOnline() override
-    {
-        if (!m_info)
-            throw std::runtime_error("no connectivity backend on this system");
-        co_return isOnline(m_info->reachability());
-    }
-private:
+    bool m_tried = false;
     static bool isOnline(QNetworkInformation::Reachability r)
     {
         // Unknown counts as online: only a definite "no network" is reported as offline.
