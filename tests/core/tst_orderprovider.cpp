@@ -28,7 +28,8 @@ QCoro::Task<QJsonObject> checkout(OrderProvider &orders, CartProvider &cart, dou
 SaleDraft teaAndBuns()
 {
     SaleDraft sale;
-    sale.lines = {SaleLine{"p1", "Tea", 1, 1000, 5}, SaleLine{"p2", "Bun", 3, 550, 0}};
+    // The first line's code travels with it; the second's is malformed and stays off the bill.
+    sale.lines = {SaleLine{"p1", "Tea", 1, 1000, 5, "0902"}, SaleLine{"p2", "Bun", 3, 550, 0, "12345"}};
     sale.customer = CustomerInfo{"Asha", "+919876543210"};
     sale.payments = {SalePayment{"Online", 3000}};
     sale.itemsPaise = 2650;
@@ -73,8 +74,8 @@ private slots:
         const auto sent = f.server.requestsTo(method, path);
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent[0].body,
-                 QByteArray(R"({"orderItems":[{"name":"Tea","qty":1,"price":10,"product":"p1"},)"
-                            R"({"name":"Bun","qty":3,"price":5.5,"product":"p2"}],)"
+                 QByteArray(R"({"orderItems":[{"name":"Tea","qty":1,"price":10,"product":"p1","gstRate":5,"hsnCode":"0902"},)"
+                            R"({"name":"Bun","qty":3,"price":5.5,"product":"p2","gstRate":0}],)"
                             R"("itemsPrice":26.5,"taxPrice":1.5,"discountPrice":2.5,"totalPrice":25.5,)"
                             R"("paymentMethod":"Online","payedAmount":30,"creditUsed":25,"status":"completed",)"
                             R"("customerInfo":{"name":"Asha","phone":"+919876543210"}})"));
@@ -237,7 +238,7 @@ private slots:
         await(orders.holdSale(cart.draft("Table 5")));
         QCOMPARE(spy.count(), 2);
         QCOMPARE(f.server.last().body,
-                 QByteArray(R"({"orderItems":[{"name":"Tea","qty":1,"price":100,"product":"p1"}],)"
+                 QByteArray(R"({"orderItems":[{"name":"Tea","qty":1,"price":100,"product":"p1","gstRate":5}],)"
                             R"("itemsPrice":100,"taxPrice":5,"discountPrice":0,"totalPrice":105,)"
                             R"("customerInfo":{"name":"Table 5","phone":""},"status":"hold"})"));
     }

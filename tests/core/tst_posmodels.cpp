@@ -60,6 +60,28 @@ private slots:
         QVERIFY(!PosProduct::fromMap(obj(R"({"name":["x"]})")));
     }
 
+    // A product's HSN code is read as text or digits; an odd value is no code, never a reason
+    // to leave the product out of the till.
+    void posProductHsnCode_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("text") << R"({"_id":"p","hsnCode":"0902"})" << "0902";
+        QTest::newRow("blanks around") << R"({"_id":"p","hsnCode":" 090230 "})" << "090230";
+        QTest::newRow("a number") << R"({"_id":"p","hsnCode":1006})" << "1006";
+        QTest::newRow("a fraction") << R"({"_id":"p","hsnCode":10.5})" << "";
+        QTest::newRow("a list") << R"({"_id":"p","hsnCode":["0902"]})" << "";
+        QTest::newRow("none") << R"({"_id":"p"})" << "";
+    }
+    void posProductHsnCode()
+    {
+        QFETCH(QString, json);
+        const auto p = PosProduct::fromMap(obj(json.toUtf8()));
+        QVERIFY(p);
+        QTEST(p->hsnCode(), "code");
+        QTEST(PosCartItem::fromProduct(*p).hsnCode, "code");
+    }
+
     void posCustomerCredit_data()
     {
         QTest::addColumn<QString>("record");

@@ -9,6 +9,17 @@
 namespace {
 const QString kId = QStringLiteral("_id");
 const QString kName = QStringLiteral("name");
+
+// A code as text, or a number written as its digits (codes never need a fraction); anything
+// else is no code: an odd value never keeps a product from being sold.
+QString hsnCodeOf(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString().trimmed();
+    if (value.isDouble() && value.toDouble() >= 0 && value.toDouble() < 1e9 && value.toDouble() == std::floor(value.toDouble()))
+        return QString::number(qint64(value.toDouble()));
+    return {};
+}
 } // namespace
 
 const QExplicitlySharedDataPointer<const PosProduct::Data> &PosProduct::emptyData()
@@ -20,7 +31,8 @@ const QExplicitlySharedDataPointer<const PosProduct::Data> &PosProduct::emptyDat
 PosProduct::PosProduct() : d(emptyData()) {}
 
 PosProduct::PosProduct(QString id, QString name, std::optional<QString> productCode, std::optional<QString> sku,
-                       double price, std::optional<QString> image, QString category, qint64 stock, double gstRate)
+                       double price, std::optional<QString> image, QString category, qint64 stock, double gstRate,
+                       QString hsnCode)
 {
     auto *data = new Data;
     data->id = std::move(id);
@@ -32,6 +44,7 @@ PosProduct::PosProduct(QString id, QString name, std::optional<QString> productC
     data->category = std::move(category);
     data->stock = stock;
     data->gstRate = gstRate;
+    data->hsnCode = std::move(hsnCode);
     d.reset(data);
 }
 
@@ -50,7 +63,8 @@ std::optional<PosProduct> PosProduct::fromMap(const QJsonObject &record)
                       std::move(sku), JsonRead::number(record.value(QLatin1String("price"))).value_or(0),
                       std::move(image), category.value_or(QStringLiteral("Uncategorized")),
                       JsonRead::count(record.value(QLatin1String("stock"))).value_or(0),
-                      JsonRead::number(record.value(QLatin1String("gstRate"))).value_or(18));
+                      JsonRead::number(record.value(QLatin1String("gstRate"))).value_or(18),
+                      hsnCodeOf(record.value(QLatin1String("hsnCode"))));
 }
 
 bool PosProduct::operator==(const PosProduct &o) const
@@ -93,6 +107,7 @@ PosCartItem PosCartItem::fromProduct(const PosProduct &product)
     item.price = product.price();
     item.image = product.image();
     item.gstRate = product.gstRate();
+    item.hsnCode = product.hsnCode();
     item.stock = product.stock();
     item.qty = 1;
     return item;

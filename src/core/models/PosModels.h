@@ -27,10 +27,12 @@ class PosProduct {
     Q_PROPERTY(QString category READ category CONSTANT)
     Q_PROPERTY(qint64 stock READ stock CONSTANT)
     Q_PROPERTY(double gstRate READ gstRate CONSTANT)
+    Q_PROPERTY(QString hsnCode READ hsnCode CONSTANT)
 public:
     PosProduct();
     PosProduct(QString id, QString name, std::optional<QString> productCode, std::optional<QString> sku,
-               double price, std::optional<QString> image, QString category, qint64 stock, double gstRate);
+               double price, std::optional<QString> image, QString category, qint64 stock, double gstRate,
+               QString hsnCode = {});
 
     // None when a text key holds something other than text.
     static std::optional<PosProduct> fromMap(const QJsonObject &record);
@@ -44,6 +46,8 @@ public:
     const QString &category() const { return d->category; }
     qint64 stock() const { return d->stock; }
     double gstRate() const { return d->gstRate; }
+    // HSN/SAC code; empty when the product has none.
+    const QString &hsnCode() const { return d->hsnCode; }
 
     QString productCodeText() const { return d->productCode.value_or(QString()); }
     QString skuText() const { return d->sku.value_or(QString()); }
@@ -65,6 +69,7 @@ private:
         QString category;
         qint64 stock = 0;
         double gstRate = 18;
+        QString hsnCode;
     };
     static const QExplicitlySharedDataPointer<const Data> &emptyData();
     QExplicitlySharedDataPointer<const Data> d;
@@ -107,6 +112,7 @@ public:
     double price = 0;
     std::optional<QString> image;
     double gstRate = 0;
+    QString hsnCode;
     qint64 stock = 0;
     qint64 qty = 1;
 

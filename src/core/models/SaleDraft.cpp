@@ -1,17 +1,26 @@
 #include "models/SaleDraft.h"
 #include "format/Amounts.h"
+#include "models/Gst.h"
 
 namespace {
 QList<OrderedJson> itemsOf(const QList<SaleLine> &lines)
 {
     QList<OrderedJson> out;
     out.reserve(lines.size());
-    for (const SaleLine &line : lines)
-        out << OrderedJson()
-                   .add(QStringLiteral("name"), line.name)
-                   .add(QStringLiteral("qty"), line.qty)
-                   .add(QStringLiteral("price"), Amounts::fromPaise(line.unitPaise))
-                   .add(QStringLiteral("product"), line.productId);
+    for (const SaleLine &line : lines) {
+        // The rate and code as sold travel with the line, so a later change to the product
+        // never changes this bill; a backend that does not keep them ignores them.
+        OrderedJson item = OrderedJson()
+                               .add(QStringLiteral("name"), line.name)
+                               .add(QStringLiteral("qty"), line.qty)
+                               .add(QStringLiteral("price"), Amounts::fromPaise(line.unitPaise))
+                               .add(QStringLiteral("product"), line.productId)
+                               .add(QStringLiteral("gstRate"), line.gstRate);
+        // A malformed code stays off the bill rather than have the sale refused for it.
+        if (!line.hsnCode.isEmpty() && Gst::isHsnCode(line.hsnCode))
+            item.add(QStringLiteral("hsnCode"), line.hsnCode);
+        out << item;
+    }
     return out;
 }
 } // namespace

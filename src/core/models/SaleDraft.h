@@ -12,6 +12,7 @@ struct SaleLine {
     qint64 qty = 1;
     qint64 unitPaise = 0; // before tax
     double gstRate = 0;
+    QString hsnCode; // empty: none
 
     bool operator==(const SaleLine &) const = default;
 };

@@ -246,7 +246,7 @@ SaleDraft CartProvider::draft(const QString &walkInName)
     SaleDraft sale;
     sale.lines.reserve(m_items.size());
     for (const PosCartItem &item : m_items)
-        sale.lines << SaleLine{item.productId, item.name, item.qty, Amounts::toPaise(item.price), item.gstRate};
+        sale.lines << SaleLine{item.productId, item.name, item.qty, Amounts::toPaise(item.price), item.gstRate, item.hsnCode};
     sale.customer = m_customer ? SaleOrderRecord::CustomerInfo{m_customer->name, m_customer->mobile}
                                : SaleOrderRecord::CustomerInfo{walkInName, QString()};
     sale.itemsPaise = subtotalPaise();
