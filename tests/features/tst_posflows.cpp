@@ -6,6 +6,7 @@
 #include "pos/PosDialogs.h"
 #include "pos/PosScreenModel.h"
 #include "pos/CartProvider.h"
+#include "providers/AuthProvider.h"
 #include "providers/CustomerProvider.h"
 #include "providers/OrderProvider.h"
 #include "providers/ProductProvider.h"
@@ -56,6 +57,39 @@ struct TillWithCatalogue : Till {
     }
 };
 
+class FixedClock : public Clock {
+public:
+    QDateTime at;
+    QDateTime now() const override { return at; }
+};
+
+// The till of a shop whose owner is signed in, registered for GST (a GSTIN) or not.
+struct ShopTill : Till {
+    AuthProvider auth{api.client, &api.prefs, nullptr};
+    FixedClock clock;
+    explicit ShopTill(const QString &gstin)
+    {
+        clock.at = QDateTime(QDate(2026, 5, 4), QTime(10, 30));
+        QJsonObject user{{"_id", "u1"}, {"name", "Asha"}, {"email", "asha@shop.in"}, {"token", "tok-1"}, {"role", "admin"}};
+        if (!gstin.isEmpty())
+            user.insert("gstin", gstin);
+        api.server.on("POST", "/api/auth/login", Response::json(200, QJsonDocument(user).toJson(QJsonDocument::Compact)));
+        await(auth.login("asha@shop.in", "secret"));
+        model.setAuth(&auth);
+        model.setInvoiceSeries(&api.prefs);
+        model.setContext({.messages = &messages, .dialogs = &dialogs, .clock = &clock, .urlLauncher = &launcher});
+    }
+    QString sell()
+    {
+        const PosProduct tea("p1", "Masala Tea", QString("P-1"), QString("8901"), 100, std::nullopt, "Drinks", 5, 18);
+        if (model.cart()->lineCount() == 0)
+            model.cart()->addItem(tea);
+        dialogs.script = {reply("complete"), reply(QVariant()), reply(QVariant())};
+        await(model.checkoutFlow());
+        return api.server.requestsTo("POST", "/api/orders").last().json().toObject().value("invoiceNo").toString();
+    }
+};
+
 QByteArray stored(const FakeHttpServer::Request &r)
 {
     QJsonObject order = r.json().toObject();
@@ -86,6 +120,60 @@ private slots:
         QCOMPARE(sales[1].json().toObject().value("totalPrice").toDouble(), 236.0);
         QCOMPARE(t.model.cart()->lineCount(), 0);
         QVERIFY(!t.model.busy());
+    }
+
+    // A registered shop's sales carry the next number of the till's series; an unregistered
+    // shop's carry none (its bill is a plain one, as before).
+    void salesAreNumberedInTheTillsSeries()
+    {
+        ShopTill shop("29AAGCB7383J1Z4");
+        shop.api.server.on("POST", "/api/orders", [](const FakeHttpServer::Request &r) { return Response::json(201, stored(r)); });
+        QCOMPARE(shop.sell(), QStringLiteral("A/2026-27/00001"));
+        QCOMPARE(shop.sell(), QStringLiteral("A/2026-27/00002"));
+
+        ShopTill plain("");
+        plain.api.server.on("POST", "/api/orders", [](const FakeHttpServer::Request &r) { return Response::json(201, stored(r)); });
+        plain.sell();
+        QVERIFY(!plain.api.server.requestsTo("POST", "/api/orders").last().json().toObject().contains("invoiceNo"));
+    }
+
+    // A number already used in the shop (another till with this code, a reinstalled one): the
+    // series goes on after the shop's last and the same sale goes again with the next number.
+    // A sale refused for another reason gives its number back; a lost answer keeps it for the
+    // retry, which must be the same request.
+    void usedNumbersAreSkippedAndRefusedOnesGivenBack()
+    {
+        ShopTill shop("29AAGCB7383J1Z4");
+        int posts = 0;
+        shop.api.server.on("GET", "/api/orders/document-series/last",
+                           Response::json(200, R"({"prefix":"A/2026-27/","last":"A/2026-27/00041","number":41})"));
+        shop.api.server.on("POST", "/api/orders", [&posts](const FakeHttpServer::Request &r) {
+            ++posts;
+            const QString number = r.json().toObject().value("invoiceNo").toString();
+            if (number == "A/2026-27/00001")
+                return Response::json(409, R"({"message":"Invoice number A/2026-27/00001 is already used"})");
+            if (posts == 2)
+                return Response::json(500, R"({"message":"Database busy"})");
+            return Response::json(201, stored(r));
+        });
+        // 00001 taken elsewhere → 00042, whose first answer is lost → the retry sends 00042 again.
+        shop.dialogs.script = {reply("complete"), reply("complete"), reply(QVariant()), reply(QVariant())};
+        await(shop.model.checkoutFlow());
+        const auto sales = shop.api.server.requestsTo("POST", "/api/orders");
+        QCOMPARE(sales.size(), 3);
+        QCOMPARE(sales[1].json().toObject().value("invoiceNo").toString(), QStringLiteral("A/2026-27/00042"));
+        QCOMPARE(sales[2].json().toObject().value("invoiceNo").toString(), QStringLiteral("A/2026-27/00042"));
+        QCOMPARE(sales[2].header("Idempotency-Key"), sales[0].header("Idempotency-Key"));
+        QCOMPARE(shop.model.cart()->lineCount(), 0);
+        QVERIFY(shop.api.server.requestsTo("GET", "/api/orders/document-series/last").first().query.contains("prefix=A%2F2026-27%2F"));
+
+        // Refused outright: the next sale gets the same number.
+        shop.api.server.on("POST", "/api/orders", Response::json(400, R"({"message":"Product not found"})"));
+        shop.model.cart()->addItem(PosProduct("p1", "Masala Tea", QString("P-1"), QString("8901"), 100, std::nullopt, "Drinks", 5, 18));
+        shop.dialogs.script = {reply("complete"), reply(QVariant())};
+        await(shop.model.checkoutFlow());
+        shop.api.server.on("POST", "/api/orders", [](const FakeHttpServer::Request &r) { return Response::json(201, stored(r)); });
+        QCOMPARE(shop.sell(), QStringLiteral("A/2026-27/00043"));
     }
 
     void checkoutWithDueNeedsACustomerAndCancelKeepsTheCart()

@@ -62,6 +62,8 @@ SaleOrderRecord::OrderBody SaleDraft::saleBody() const
         .set(QStringLiteral("creditUsed"), Amounts::fromPaise(creditUsedPaise))
         .set(QStringLiteral("status"), QStringLiteral("completed"))
         .set(QStringLiteral("customerInfo"), customer.toJson());
+    if (!invoiceNo.isEmpty())
+        body.set(QStringLiteral("invoiceNo"), invoiceNo);
     return body;
 }
 

@@ -38,6 +38,8 @@ struct SaleDraft {
     qint64 creditUsedPaise = 0;
     // Sent as the Idempotency-Key: every attempt of one sale carries the same one.
     QString saleReference;
+    // The tax invoice's number from the till's series; empty: a plain bill (sent without one).
+    QString invoiceNo;
     // The held order this sale completes; none for a new sale.
     std::optional<QString> heldOrderId;
 

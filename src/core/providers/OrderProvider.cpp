@@ -163,6 +163,22 @@ QCoro::Task<QJsonArray> OrderProvider::getHeldOrders()
     co_return requireList(co_await m_api.get(QString::fromLatin1("/orders/held")));
 }
 
+QCoro::Task<qint64> OrderProvider::lastInSeries(QString prefix)
+{
+    QJsonValue answer;
+    try {
+        answer = co_await m_api.get(QStringLiteral("/orders/document-series/last?prefix=")
+                                    + QString::fromLatin1(QUrl::toPercentEncoding(prefix)));
+    } catch (const ApiException &e) {
+        // A backend without numbered series: the till's own count is all there is.
+        if (e.status() == 404 || e.status() == 400)
+            co_return 0;
+        throw;
+    }
+    const qint64 number = answer.toObject().value(QLatin1String("number")).toInteger();
+    co_return number > 0 ? number : 0;
+}
+
 QCoro::Task<QJsonObject> OrderProvider::updateOrder(QString orderId, OrderedJson body)
 {
     co_return co_await send(Method::Put, ordersPath(orderId), std::move(body), QString());

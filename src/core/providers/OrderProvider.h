@@ -26,6 +26,9 @@ public:
     // POST "/orders" with the cart parked (`status` "hold"); the answer is not read.
     QCoro::Task<void> holdSale(SaleDraft sale);
     QCoro::Task<QJsonArray> getHeldOrders();
+    // The highest number the shop has issued in a document series ("A/2026-27/" → 42); 0 when
+    // it has none, or when the backend keeps no series (it does not know the question).
+    QCoro::Task<qint64> lastInSeries(QString prefix);
     // Changes a stored order (a finished sale's customer); refused like placeSale while
     // another sale is sent.
     QCoro::Task<QJsonObject> updateOrder(QString orderId, OrderedJson body);

@@ -21,6 +21,7 @@ QUIVO_FEATURE(pos)
         m.setAuth(app.auth());
         if (KeyValueStore *prefs = app.dependencies().prefs) {
             m.setPrinting(ReceiptPrinter::Settings::fromPreferences(*prefs));
+            m.setInvoiceSeries(prefs);
         }
     });
 }

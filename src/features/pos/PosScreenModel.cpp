@@ -179,6 +179,7 @@ QString PosScreenModel::roundOffText() const
 
 QCoro::Task<void> PosScreenModel::startAsync()
 {
+    continueSeries(); // on its own: the till does not wait for it
     if (!m_products)
         co_return;
     const QPointer<PosScreenModel> self(this);
@@ -301,7 +302,41 @@ QCoro::Task<QJsonObject> PosScreenModel::processSale(QString method, double paid
     sale.payments = {SalePayment{method, Amounts::toPaise(paid)}};
     sale.creditUsedPaise = Amounts::toPaise(walletUsed);
     sale.saleReference = reference;
+    sale.invoiceNo = invoiceNoFor(reference);
     co_return co_await m_orders->placeSale(std::move(sale));
+}
+
+bool PosScreenModel::numbersInvoices() const
+{
+    const std::optional<QJsonObject> user = m_auth ? m_auth->user() : std::nullopt;
+    return user && !user->value(QLatin1String("gstin")).toString().trimmed().isEmpty();
+}
+
+QString PosScreenModel::invoiceNoFor(const QString &reference)
+{
+    if (!numbersInvoices())
+        return {};
+    if (m_numbered.reference != reference || m_numbered.invoiceNo.isEmpty())
+        m_numbered = {reference, m_series.take(now().date())};
+    return m_numbered.invoiceNo;
+}
+
+// Goes on after the highest number the shop already has in today's series (another
+// installation of this till, or numbers this machine lost); the till's own count stands
+// when the backend cannot be asked.
+QCoro::Task<void> PosScreenModel::continueSeries()
+{
+    if (!m_orders || !numbersInvoices())
+        co_return;
+    const QPointer<PosScreenModel> self(this);
+    const QString prefix = m_series.prefix(now().date());
+    try {
+        const qint64 last = co_await m_orders->lastInSeries(prefix);
+        if (self)
+            m_series.continueAfter(prefix, last);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("Invoice series not checked: ") + errorText(e);
+    }
 }
 
 QCoro::Task<void> PosScreenModel::checkoutFlow()
@@ -337,11 +372,35 @@ QCoro::Task<void> PosScreenModel::checkoutFlow()
         QJsonObject order;
         QString error;
         bool sessionRefused = false;
-        try {
-            order = co_await processSale(model->paymentMethod(), figures.paid, figures.walletUsed, reference);
-        } catch (const std::exception &e) {
-            error = errorText(e);
-            sessionRefused = isSessionRejection(e);
+        // An invoice number another till (or a reinstalled one) already used: the series goes
+        // on after the shop's last number and the sale is sent again with the next one. A sale
+        // refused for anything else booked nothing: its number is given back.
+        for (int attempt = 0;; ++attempt) {
+            bool numberTaken = false;
+            try {
+                order = co_await processSale(model->paymentMethod(), figures.paid, figures.walletUsed, reference);
+            } catch (const ApiException &e) {
+                error = errorText(e);
+                numberTaken = e.status() == 409 && !m_numbered.invoiceNo.isEmpty()
+                    && e.message().contains(m_numbered.invoiceNo, Qt::CaseInsensitive);
+                if (!numberTaken && e.status() >= 400 && e.status() < 500 && m_numbered.reference == reference) {
+                    m_series.giveBack(m_numbered.invoiceNo);
+                    m_numbered = {};
+                }
+                sessionRefused = isSessionRejection(e);
+            } catch (const std::exception &e) {
+                error = errorText(e);
+                sessionRefused = isSessionRejection(e);
+            }
+            if (!self)
+                co_return;
+            if (!numberTaken || attempt == 3)
+                break;
+            error.clear();
+            co_await continueSeries();
+            if (!self)
+                co_return;
+            m_numbered = {};
         }
         if (!self)
             co_return;
@@ -356,6 +415,7 @@ QCoro::Task<void> PosScreenModel::checkoutFlow()
         QHash<QString, qint64> sold;
         for (const PosCartItem &item : m_cart->items())
             sold[item.productId] += item.qty;
+        m_numbered = {};
         m_cart->clearCart();
         // The sold products' stock is right at once; the rest follows behind the till, so the
         // next sale need not wait for the whole catalogue.

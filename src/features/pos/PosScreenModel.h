@@ -1,4 +1,5 @@
 #pragma once
+#include "providers/InvoiceSeries.h"
 #include "ScreenModel.h"
 #include "pos/ReceiptPrinter.h"
 #include "shell/MessageBar.h"
@@ -60,6 +61,8 @@ public:
     void setOrders(OrderProvider *orders);
     void setAuth(AuthProvider *auth);
     void setPrinting(ReceiptPrinter::Settings printing) { m_printing = std::move(printing); }
+    // Where the till's invoice numbers are kept (its preferences).
+    void setInvoiceSeries(KeyValueStore *prefs) { m_series = InvoiceSeries(prefs); }
 
     CartProvider *cart() const { return m_cart; }
     TillCatalogueView *controller() const { return m_controller; }
@@ -152,6 +155,18 @@ private:
     QPointer<CustomerProvider> m_customers;
     QPointer<OrderProvider> m_orders;
     QPointer<AuthProvider> m_auth;
+    InvoiceSeries m_series{nullptr};
+    // The invoice number taken for a sale, by its reference: every attempt of that sale
+    // carries the same one.
+    struct NumberedSale {
+        QString reference;
+        QString invoiceNo;
+    };
+    NumberedSale m_numbered;
+    // A registered shop (its owner gave a GSTIN) numbers its bills as tax invoices.
+    bool numbersInvoices() const;
+    QString invoiceNoFor(const QString &reference);
+    QCoro::Task<void> continueSeries();
     std::unique_ptr<TillDialogs> m_till; // over m_dialogs
     ReceiptPrinter::Settings m_printing;
     bool m_busy = false;

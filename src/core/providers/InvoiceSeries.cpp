@@ -1,0 +1,69 @@
+#include "providers/InvoiceSeries.h"
+#include "models/Gst.h"
+#include "services/KeyValueStore.h"
+
+QString InvoiceSeries::tillCode() const
+{
+    const QString code = m_prefs ? m_prefs->string(QString::fromLatin1(tillCodeKey)).trimmed() : QString();
+    return Gst::isTillCode(code) ? code.toUpper() : QString::fromLatin1(defaultTillCode);
+}
+
+bool InvoiceSeries::setTillCode(const QString &code)
+{
+    const QString c = code.trimmed().toUpper();
+    if (!m_prefs || !Gst::isTillCode(c))
+        return false;
+    m_prefs->setValue(QString::fromLatin1(tillCodeKey), c);
+    return true;
+}
+
+QString InvoiceSeries::prefix(QDate day) const
+{
+    return tillCode() + QLatin1Char('/') + Gst::financialYear(day) + QLatin1Char('/');
+}
+
+QString InvoiceSeries::counterKey(const QString &prefix) const
+{
+    // Settings keys treat "/" as a group separator: the series' own name is kept flat.
+    QString flat = prefix;
+    flat.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return QStringLiteral("pos/invoiceSeries/") + flat;
+}
+
+qint64 InvoiceSeries::last(QDate day) const
+{
+    return m_prefs ? m_prefs->value(counterKey(prefix(day))).toLongLong() : 0;
+}
+
+QString InvoiceSeries::take(QDate day)
+{
+    if (!m_prefs)
+        return {};
+    const qint64 next = last(day) + 1;
+    const QString number = Gst::invoiceNumber(tillCode(), day, next);
+    if (number.isEmpty())
+        return {}; // the series is full: the sale goes without a number rather than not at all
+    m_prefs->setValue(counterKey(prefix(day)), next);
+    return number;
+}
+
+void InvoiceSeries::continueAfter(const QString &prefix, qint64 number)
+{
+    if (!m_prefs || number <= 0)
+        return;
+    const QString key = counterKey(prefix);
+    if (number > m_prefs->value(key).toLongLong())
+        m_prefs->setValue(key, number);
+}
+
+void InvoiceSeries::giveBack(const QString &number)
+{
+    const qsizetype cut = number.lastIndexOf(QLatin1Char('/'));
+    if (!m_prefs || cut < 0)
+        return;
+    bool ok = false;
+    const qint64 n = number.mid(cut + 1).toLongLong(&ok);
+    const QString key = counterKey(number.left(cut + 1));
+    if (ok && n > 0 && m_prefs->value(key).toLongLong() == n)
+        m_prefs->setValue(key, n - 1);
+}

@@ -1,0 +1,64 @@
+#include <QtTest>
+#include "providers/InvoiceSeries.h"
+#include "services/KeyValueStore.h"
+
+class TstInvoiceSeries : public QObject {
+    Q_OBJECT
+private slots:
+    // Numbers are taken in order, kept in the preferences (a new start of the till goes on
+    // from them), and start again at 1 with a new financial year or another till code.
+    void numbersGoOnInOrder()
+    {
+        MemoryStore prefs;
+        const QDate may(2026, 5, 4);
+        {
+            InvoiceSeries series(&prefs);
+            QCOMPARE(series.tillCode(), QStringLiteral("A"));
+            QCOMPARE(series.take(may), QStringLiteral("A/2026-27/00001"));
+            QCOMPARE(series.take(may), QStringLiteral("A/2026-27/00002"));
+        }
+        InvoiceSeries again(&prefs);
+        QCOMPARE(again.take(QDate(2027, 3, 31)), QStringLiteral("A/2026-27/00003"));
+        QCOMPARE(again.take(QDate(2027, 4, 1)), QStringLiteral("A/2027-28/00001"));
+        QVERIFY(again.setTillCode(" b2 "));
+        QCOMPARE(again.take(may), QStringLiteral("B2/2026-27/00001"));
+        QVERIFY(!again.setTillCode("ABC"));
+        QVERIFY(!again.setTillCode("A/"));
+        QCOMPARE(again.tillCode(), QStringLiteral("B2"));
+        // A code set by hand in the preferences that is not one is not used.
+        prefs.setValue(InvoiceSeries::tillCodeKey, "A-1");
+        QCOMPARE(again.tillCode(), QStringLiteral("A"));
+    }
+
+    // Another installation's numbers move the series on, never back; a refused sale's number
+    // comes back only while nothing was numbered after it.
+    void continuingAndGivingBack()
+    {
+        MemoryStore prefs;
+        InvoiceSeries series(&prefs);
+        const QDate day(2026, 7, 1);
+        QCOMPARE(series.take(day), QStringLiteral("A/2026-27/00001"));
+        series.continueAfter(series.prefix(day), 41);
+        QCOMPARE(series.take(day), QStringLiteral("A/2026-27/00042"));
+        series.continueAfter(series.prefix(day), 7);
+        QCOMPARE(series.last(day), qint64(42));
+
+        series.giveBack(QStringLiteral("A/2026-27/00042"));
+        QCOMPARE(series.take(day), QStringLiteral("A/2026-27/00042"));
+        QCOMPARE(series.take(day), QStringLiteral("A/2026-27/00043"));
+        series.giveBack(QStringLiteral("A/2026-27/00042")); // 43 came after it: a gap, not a reuse
+        QCOMPARE(series.last(day), qint64(43));
+        series.giveBack(QStringLiteral("nonsense"));
+        QCOMPARE(series.last(day), qint64(43));
+    }
+
+    void withoutPreferences()
+    {
+        InvoiceSeries series(nullptr);
+        QCOMPARE(series.take(QDate(2026, 5, 4)), QString());
+        QVERIFY(!series.setTillCode("A"));
+    }
+};
+
+QTEST_MAIN(TstInvoiceSeries)
+#include "tst_invoiceseries.moc"
