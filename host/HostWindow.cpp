@@ -78,6 +78,10 @@ void showWhenDrawn(QQuickWindow &window)
         window.setOpacity(1);
     }, Qt::QueuedConnection);
     window.show();
+    // The till is worked from the keyboard: the window takes the focus when it opens. Where
+    // nothing hands it over (an X session without a window manager, as kiosk tills run) its
+    // shortcuts would otherwise stay dead until the first click.
+    window.requestActivate();
 }
 
 } // namespace HostWindow
