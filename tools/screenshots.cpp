@@ -12,6 +12,7 @@
 #include "FakeHttpServer.h"
 #include "pos/PosScreenModel.h"
 #include "pos/CartProvider.h"
+#include "pos/ReceiptPrinter.h"
 #include <QJsonArray>
 #include <functional>
 
@@ -232,6 +233,18 @@ const QJsonObject kSale{{"_id", "6761a0c2f1e4b2a9d3c5e7f1"}, {"createdAt", "2026
                         {"payedAmount", 200}, {"creditUsed", 0}};
 }
 
+// The same sale from a registered shop: numbered, each line with its rate and HSN code.
+QJsonObject taxSale()
+{
+    QJsonObject sale = kSale;
+    sale.insert("invoiceNo", "A/2026-27/00042");
+    sale.insert("orderItems", QJsonArray{QJsonObject{{"product", "p0"}, {"name", "Masala Tea 250g"}, {"qty", 2}, {"price", 40},
+                                                     {"gstRate", 18}, {"hsnCode", "0902"}},
+                                         QJsonObject{{"product", "p1"}, {"name", "Glucose Biscuits"}, {"qty", 1}, {"price", 111},
+                                                     {"gstRate", 18}, {"hsnCode", "1905"}}});
+    return sale;
+}
+
 const QVariantMap kTea{{"_id", "p0"}, {"name", "Masala Tea 250g"}, {"price", 40}, {"costPrice", 31.5}, {"stock", 4},
                        {"category", "Beverages"}, {"gstRate", 18}, {"productCode", "P-100"}, {"sku", "8901234567001"},
                        {"sale_unit", "Piece (pc)"}, {"lowStockAlert", 10},
@@ -247,6 +260,11 @@ int main(int argc, char *argv[])
 
     const QJsonObject owner{{"_id", "u1"}, {"name", "Asha Traders"}, {"email", "owner@demo.quivo"},
                             {"role", "admin"}, {"shopType", "Grocery"}};
+    QJsonObject registered = owner;
+    for (const auto &[key, value] : {std::pair{"shopLegalName", "Asha Traders Pvt Ltd"},
+                                     std::pair{"shopAddress", "14 Gandhi Bazaar Main Road\nBasavanagudi, Bengaluru 560004"},
+                                     std::pair{"shopState", "29"}, std::pair{"gstin", "29AAGCB7383J1Z4"}})
+        registered.insert(key, value);
     const QJsonObject cashier{{"_id", "u2"}, {"name", "Kiran (cashier)"}, {"email", "kiran@demo.quivo"}, {"role", "cashier"}};
     const QJsonObject operatorUser{{"_id", "u9"}, {"name", "Platform Operator"}, {"email", "platform@demo.quivo"},
                                    {"role", "super_admin"}};
@@ -307,6 +325,7 @@ int main(int argc, char *argv[])
         {"pos", "PosScreen", owner, {}, fillCart},
         {"pos_checkout", "PosScreen", owner, {}, [](QQuickView &v) { fillCart(v); till(v)->checkout(); }},
         {"pos_receipt", "PosScreen", owner, {}, [](QQuickView &v) { till(v)->receiptFlow(kSale); }},
+        {"pos_tax_invoice", "PosScreen", registered, {}, [](QQuickView &v) { till(v)->receiptFlow(taxSale()); }},
         {"pos_held_orders", "PosScreen", owner, {}, [](QQuickView &v) { till(v)->heldOrders(); }},
         {"pos_customer_search", "PosScreen", owner, {}, [](QQuickView &v) { fillCart(v); till(v)->chooseCustomer(); }},
         {"dashboard_full", "AppHomeScreen", owner, {}, none},
@@ -529,6 +548,16 @@ int main(int argc, char *argv[])
             }
         }
     }
-    std::printf("%d screenshots in %s\n", written, qPrintable(out));
+    // The tax invoice as it prints: on the roll and on A4.
+    const SaleReceipt::Receipt invoice = SaleReceipt::Receipt::of(taxSale(), QDateTime::currentDateTime())
+                                             .withTaxInvoice(TaxInvoice::of(taxSale(), TaxInvoice::Seller::fromUser(registered)));
+    for (const auto &[paper, name] : {std::pair{ReceiptPrinter::Paper::Roll80mm, "80mm"}, std::pair{ReceiptPrinter::Paper::A4, "A4"}}) {
+        const QString file = QStringLiteral("%1/tax_invoice_%2.pdf").arg(out, QLatin1String(name));
+        if (const QString error = ReceiptPrinter::printToPdf(invoice, paper, file); !error.isEmpty()) {
+            std::fprintf(stderr, "could not write %s: %s\n", qPrintable(file), qPrintable(error));
+            return 1;
+        }
+    }
+    std::printf("%d screenshots and the tax invoice PDFs in %s\n", written, qPrintable(out));
     return 0;
 }

@@ -37,6 +37,22 @@ Receipt fixture()
     return Receipt::of(order, kNow);
 }
 
+// A registered shop's bill: the same sale with its lines' rates and codes and an invoice number.
+Receipt taxInvoiceFixture()
+{
+    QJsonObject rice = item("Basmati Rice 5kg", 2, 650);
+    rice.insert("gstRate", 5);
+    rice.insert("hsnCode", "1006");
+    QJsonObject dal = item("Toor Dal", 1, 95.5);
+    dal.insert("gstRate", 0);
+    const QJsonObject order{{"_id", "ORD-2025-0042"}, {"invoiceNo", "A/2024-25/00042"},
+                            {"orderItems", QJsonArray{rice, dal}}, {"itemsPrice", 1395.5}, {"taxPrice", 65},
+                            {"totalPrice", 1460.5}, {"payedAmount", 1460.5}, {"paymentMethod", "Cash"}};
+    const auto seller = TaxInvoice::Seller::fromUser(QJsonObject{{"shopLegalName", "Sharma General Stores"},
+        {"shopAddress", "12 MG Road\nBengaluru 560001"}, {"shopState", "29"}, {"gstin", "29AAGCB7383J1Z4"}});
+    return Receipt::of(order, kNow).withTaxInvoice(TaxInvoice::of(order, seller));
+}
+
 QString run(const QString &program, const QStringList &args)
 {
     QProcess p;
@@ -125,6 +141,37 @@ private slots:
         QVERIFY2(size.height() >= minHeightMm * kPtPerMm - 1 && size.height() <= maxHeightMm * kPtPerMm + 1,
                  qPrintable(info));
         QCOMPARE(pageCount(info), 1);
+    }
+
+    // A registered shop's receipt is a tax invoice on either paper: seller, GSTIN, number,
+    // place of supply, each line's HSN and rate, the tax by rate in halves, the total in words.
+    void taxInvoicePdf_data()
+    {
+        QTest::addColumn<Paper>("paper");
+        QTest::newRow("80 mm") << Paper::Roll80mm;
+        QTest::newRow("A4") << Paper::A4;
+    }
+    void taxInvoicePdf()
+    {
+        requirePoppler();
+        QFETCH(Paper, paper);
+        const QString path = m_dir.filePath(QStringLiteral("invoice-%1.pdf").arg(int(paper)));
+        QCOMPARE(ReceiptPrinter::printToPdf(taxInvoiceFixture(), paper, path), QString());
+        const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+        for (const char *expected : {"Tax Invoice", "Sharma General Stores", "Bengaluru 560001", "GSTIN 29AAGCB7383J1Z4",
+                                     "A/2024-25/00042", "29 Karnataka", "HSN 1006"})
+            QVERIFY2(text.contains(QString::fromUtf8(expected)), qPrintable(expected + QStringLiteral(" in ") + text));
+        QVERIFY2(hasLine(text, QStringLiteral("Taxable at 5%"), QStringLiteral("₹1,300.00")), qPrintable(text));
+        QVERIFY2(hasLine(text, QStringLiteral("CGST 2.5%"), QStringLiteral("₹32.50")), qPrintable(text));
+        QVERIFY2(hasLine(text, QStringLiteral("SGST 2.5%"), QStringLiteral("₹32.50")), qPrintable(text));
+        QVERIFY2(hasLine(text, QStringLiteral("Taxable at 0%"), QStringLiteral("₹95.50")), qPrintable(text));
+        QVERIFY2(hasLine(text, QStringLiteral("Total Tax"), QStringLiteral("₹65.00")), qPrintable(text));
+        QVERIFY2(text.simplified().contains(QStringLiteral("Rupees One Thousand Four Hundred Sixty and Fifty Paise Only")),
+                 qPrintable(text));
+        QCOMPARE(pageCount(run(QStringLiteral("pdfinfo"), {path})), 1);
+        // A plain receipt stays as it was: no invoice block.
+        QVERIFY(!ReceiptPrinter::html(fixture(), paper).contains(QStringLiteral("GSTIN")));
+        QVERIFY(ReceiptPrinter::html(fixture(), paper).contains(QStringLiteral("Order Receipt")));
     }
 
     // Many lines: every item is printed once, none lost or doubled where pages break.

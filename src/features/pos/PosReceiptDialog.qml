@@ -28,7 +28,11 @@ AppDialog {
     header: ColumnLayout {
         spacing: 2
         Image { Layout.alignment: Qt.AlignHCenter; Layout.topMargin: 16; source: "qrc:/assets/icons/receipt.svg"; width: 40; height: 40; sourceSize.width: 80 }
-        Text { Layout.alignment: Qt.AlignHCenter; text: "Order Receipt"; font: AppTheme.titleLarge; color: AppTheme.textMain }
+        Text { Layout.alignment: Qt.AlignHCenter; text: dialog.receipt.title; font: AppTheme.titleLarge; color: AppTheme.textMain }
+        Repeater {
+            model: dialog.receipt.sellerLines
+            Text { required property string modelData; Layout.alignment: Qt.AlignHCenter; text: modelData; color: AppTheme.textSecondary; font.family: AppTheme.fontFamily }
+        }
         Text { Layout.alignment: Qt.AlignHCenter; text: "Order placed successfully"; color: AppTheme.success; font.family: AppTheme.fontFamily }
     }
 
@@ -60,6 +64,10 @@ AppDialog {
                     Text { visible: dialog.receipt.phone.length > 0; text: dialog.receipt.phone; color: AppTheme.textMain; font.family: AppTheme.fontFamily }
                     Text { text: "Payment"; color: AppTheme.textSecondary; font.family: AppTheme.fontFamily }
                     Text { text: dialog.receipt.paymentMethod; color: AppTheme.textMain; font.family: AppTheme.fontFamily }
+                    Text { visible: dialog.receipt.invoiceNo.length > 0; text: "Invoice No"; color: AppTheme.textSecondary; font.family: AppTheme.fontFamily }
+                    Text { visible: dialog.receipt.invoiceNo.length > 0; text: dialog.receipt.invoiceNo; font.bold: true; color: AppTheme.textMain; font.family: AppTheme.fontFamily }
+                    Text { visible: dialog.receipt.taxInvoice; text: "Place of Supply"; color: AppTheme.textSecondary; font.family: AppTheme.fontFamily }
+                    Text { visible: dialog.receipt.taxInvoice; text: dialog.receipt.placeOfSupply; color: AppTheme.textMain; font.family: AppTheme.fontFamily }
                 }
             }
             Text { text: "Items"; font.bold: true; color: AppTheme.textMain; font.family: AppTheme.fontFamily }
@@ -71,6 +79,16 @@ AppDialog {
                     Text { Layout.fillWidth: true; text: modelData.text; elide: Text.ElideRight; color: AppTheme.textMain; font.family: AppTheme.fontFamily }
                     Text { text: modelData.amountText; color: AppTheme.textMain; font.family: AppTheme.fontFamily }
                 }
+            }
+            Text { visible: dialog.receipt.taxInvoice; text: "GST Details"; font.bold: true; color: AppTheme.textMain; font.family: AppTheme.fontFamily }
+            Repeater {
+                model: dialog.receipt.gstLines
+                ReceiptLine { required property var modelData; row: modelData; tint: dialog.tint(modelData.emphasis) }
+            }
+            Text { visible: dialog.receipt.taxInvoice; text: "Tax Summary"; font.bold: true; color: AppTheme.textMain; font.family: AppTheme.fontFamily }
+            Repeater {
+                model: dialog.receipt.taxRows
+                ReceiptLine { required property var modelData; row: modelData; tint: dialog.tint(modelData.emphasis) }
             }
             Rectangle { Layout.fillWidth: true; height: 1; color: AppTheme.divider }
             Text { text: "Order Breakdown"; font.bold: true; color: AppTheme.textMain; font.family: AppTheme.fontFamily }
@@ -85,6 +103,15 @@ AppDialog {
             }
             Rectangle { Layout.fillWidth: true; height: 1; color: AppTheme.divider }
             ReceiptLine { row: dialog.receipt.settledRow; tint: AppTheme.textMain }
+            Text {
+                visible: dialog.receipt.taxInvoice
+                Layout.fillWidth: true
+                text: dialog.receipt.amountInWords
+                wrapMode: Text.WordWrap
+                color: AppTheme.textSecondary
+                font.family: AppTheme.fontFamily
+                font.italic: true
+            }
         }
     }
     footer: DialogButtonBox {

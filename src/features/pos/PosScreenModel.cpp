@@ -413,8 +413,11 @@ QCoro::Task<void> PosScreenModel::checkoutFlow()
             continue;
         }
         QHash<QString, qint64> sold;
-        for (const PosCartItem &item : m_cart->items())
+        QHash<QString, TaxInvoice::SoldAs> soldAs;
+        for (const PosCartItem &item : m_cart->items()) {
             sold[item.productId] += item.qty;
+            soldAs.insert(item.productId, {item.gstRate, item.hsnCode});
+        }
         m_numbered = {};
         m_cart->clearCart();
         // The sold products' stock is right at once; the rest follows behind the till, so the
@@ -424,7 +427,7 @@ QCoro::Task<void> PosScreenModel::checkoutFlow()
             refreshCatalogue();
         }
         showSnackbar(QStringLiteral("Order Placed Successfully!"), MessageBar::Kind::Success);
-        co_await receiptFlow(order);
+        co_await receiptFlow(order, soldAs);
         co_return;
     }
 }
@@ -443,10 +446,13 @@ void PosScreenModel::refreshCatalogue()
     }(this, m_products, userId());
 }
 
-QCoro::Task<void> PosScreenModel::receiptFlow(QJsonObject order)
+QCoro::Task<void> PosScreenModel::receiptFlow(QJsonObject order, QHash<QString, TaxInvoice::SoldAs> soldAs)
 {
     const QPointer<PosScreenModel> self(this);
-    DialogModel<PosReceiptModel> model(new PosReceiptModel(SaleReceipt::Receipt::of(order, now()), m_messages, m_printing, this));
+    const std::optional<QJsonObject> user = m_auth ? m_auth->user() : std::nullopt;
+    const SaleReceipt::Receipt receipt = SaleReceipt::Receipt::of(order, now()).withTaxInvoice(
+        TaxInvoice::of(order, TaxInvoice::Seller::fromUser(user.value_or(QJsonObject())), {}, soldAs));
+    DialogModel<PosReceiptModel> model(new PosReceiptModel(receipt, m_messages, m_printing, this));
     const TillDialogs::ReceiptAnswer choice = co_await m_till->receipt(model.get());
     if (!self || choice != TillDialogs::ReceiptAnswer::Share)
         co_return;

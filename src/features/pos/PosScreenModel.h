@@ -1,4 +1,5 @@
 #pragma once
+#include "models/TaxInvoice.h"
 #include "providers/InvoiceSeries.h"
 #include "ScreenModel.h"
 #include "pos/ReceiptPrinter.h"
@@ -118,7 +119,9 @@ public:
     QCoro::Task<void> discountFlow();
     QCoro::Task<void> exitFlow();
     QCoro::Task<void> resumeFlow(QJsonObject order);
-    QCoro::Task<void> receiptFlow(QJsonObject order);
+    // `soldAs`: the rates and codes the products were sold at, for a backend that does not
+    // answer them with the order's lines.
+    QCoro::Task<void> receiptFlow(QJsonObject order, QHash<QString, TaxInvoice::SoldAs> soldAs = {});
     // Sends the sale's summary to the customer over WhatsApp; throws what stops it.
     QCoro::Task<void> shareOnWhatsApp(QJsonObject order);
 

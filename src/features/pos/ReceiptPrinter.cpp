@@ -114,7 +114,10 @@ QString ReceiptPrinter::html(const Receipt &r, Paper paper)
     const bool colour = layoutOf(paper).colour;
     const QString hr = QStringLiteral("<hr/>");
     QString out = QStringLiteral("<html><body>");
-    out += QStringLiteral("<p align=\"center\" style=\"font-size:large; margin-bottom:4px\"><b>Order Receipt</b></p>");
+    out += QStringLiteral("<p align=\"center\" style=\"font-size:large; margin-bottom:4px\"><b>") + esc(r.title())
+        + QStringLiteral("</b></p>");
+    for (const QString &line : r.sellerLines)
+        out += QStringLiteral("<p align=\"center\" style=\"margin:0\">") + esc(line) + QStringLiteral("</p>");
 
     out += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"1\">");
     const auto info = [&](const QString &label, const QString &valueHtml) {
@@ -127,6 +130,10 @@ QString ReceiptPrinter::html(const Receipt &r, Paper paper)
     if (!r.phone.isEmpty())
         info(QStringLiteral("Phone"), esc(r.phone));
     info(QStringLiteral("Payment"), esc(r.paymentMethod));
+    if (!r.invoiceNo.isEmpty())
+        info(QStringLiteral("Invoice No"), QStringLiteral("<b>") + esc(r.invoiceNo) + QStringLiteral("</b>"));
+    if (r.isTaxInvoice())
+        info(QStringLiteral("Place of Supply"), esc(r.placeOfSupply));
     out += QStringLiteral("</table>");
 
     out += heading(SaleReceipt::kItemsTitle);
@@ -135,9 +142,15 @@ QString ReceiptPrinter::html(const Receipt &r, Paper paper)
         out += amountRow(esc(item.text), esc(item.amountText));
     out += QStringLiteral("</table>");
 
+    if (r.isTaxInvoice()) {
+        out += heading(QStringLiteral("GST Details")) + rowsTable(r.gstLines, colour);
+        out += heading(QStringLiteral("Tax Summary")) + rowsTable(r.taxRows, colour);
+    }
     out += hr + heading(SaleReceipt::kBreakdownTitle) + rowsTable(r.breakdown, colour);
     out += heading(SaleReceipt::kPaymentTitle) + rowsTable(r.payment, colour);
     out += hr + rowsTable({r.settledLine}, colour);
+    if (r.isTaxInvoice())
+        out += QStringLiteral("<p><i>") + esc(r.amountInWords) + QStringLiteral("</i></p>");
     return out + QStringLiteral("</body></html>");
 }
 

@@ -168,3 +168,76 @@ QString timeAgo(const QDateTime &then, const QDateTime &now)
 }
 
 } // namespace SaleReceipt
+
+namespace SaleReceipt {
+
+namespace {
+// "₹1,23,456.50": an invoice writes every amount in whole paise, grouped the Indian way.
+QString rupees(qint64 paise)
+{
+    const qint64 magnitude = paise < 0 ? -paise : paise;
+    return (paise < 0 ? QStringLiteral("-₹") : QStringLiteral("₹")) + Amounts::groupedAmountText(double(magnitude / 100))
+        + QLatin1Char('.') + QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+}
+
+QVariantList mapsOf(const QList<Row> &rows)
+{
+    QVariantList out;
+    for (const Row &r : rows)
+        out.append(r.toMap());
+    return out;
+}
+} // namespace
+
+QString Receipt::title() const
+{
+    return invoice ? QStringLiteral("Tax Invoice") : QStringLiteral("Order Receipt");
+}
+
+Receipt Receipt::withTaxInvoice(const std::optional<TaxInvoice> &inv) const
+{
+    Receipt r = *this;
+    if (!inv)
+        return r;
+    r.invoice = inv;
+    if (!inv->seller.legalName.isEmpty())
+        r.sellerLines << inv->seller.legalName;
+    for (const QString &line : inv->seller.address.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        r.sellerLines << line.trimmed();
+    r.sellerLines << QStringLiteral("GSTIN ") + inv->seller.gstin;
+    r.invoiceNo = inv->invoiceNo;
+    r.placeOfSupply = inv->placeOfSupply;
+    for (const TaxInvoice::Line &line : inv->lines) {
+        QString label = line.name;
+        if (!line.hsnCode.isEmpty())
+            label += QStringLiteral(" · HSN ") + line.hsnCode;
+        label += QStringLiteral(" · %1 × %2").arg(line.qty).arg(rupees(line.ratePaise));
+        label += line.rateKnown ? QStringLiteral(" · GST ") + Amounts::quantityText(line.gstRate) + QLatin1Char('%')
+                                : QStringLiteral(" · GST rate not on record");
+        r.gstLines.append(Row{label, rupees(line.taxablePaise), RowStyle::Normal});
+    }
+    for (const Gst::RateTotal &t : inv->rates) {
+        r.taxRows.append(Row{QStringLiteral("Taxable at %1%").arg(Amounts::quantityText(t.rate)), rupees(t.taxable), RowStyle::Normal});
+        if (inv->supply == Gst::Supply::IntraState) {
+            r.taxRows.append(Row{inv->centralLabel(t.rate), rupees(t.central), RowStyle::Hint});
+            r.taxRows.append(Row{inv->stateLabel(t.rate), rupees(t.state), RowStyle::Hint});
+        } else {
+            r.taxRows.append(Row{inv->integratedLabel(t.rate), rupees(t.integrated), RowStyle::Hint});
+        }
+    }
+    r.taxRows.append(Row{QStringLiteral("Total Tax"), rupees(inv->taxPaise), RowStyle::Bold});
+    r.amountInWords = inv->totalInWords;
+    return r;
+}
+
+QVariantList Receipt::gstLineMaps() const
+{
+    return mapsOf(gstLines);
+}
+
+QVariantList Receipt::taxRowMaps() const
+{
+    return mapsOf(taxRows);
+}
+
+} // namespace SaleReceipt

@@ -7,6 +7,8 @@
 #include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
+#include "models/TaxInvoice.h"
+#include <optional>
 
 // What the receipt of a sale shows, and the summary shared over WhatsApp, read from a sale
 // order record with the fallbacks of SaleOrderRecord. Display and printing take the texts as
@@ -50,6 +52,14 @@ struct Receipt {
     Q_PROPERTY(QVariantList breakdownRows READ breakdownMaps CONSTANT)
     Q_PROPERTY(QVariantList paymentRows READ paymentMaps CONSTANT)
     Q_PROPERTY(QVariantMap settledRow READ settledMap CONSTANT)
+    Q_PROPERTY(bool taxInvoice READ isTaxInvoice CONSTANT)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QStringList sellerLines MEMBER sellerLines CONSTANT)
+    Q_PROPERTY(QString invoiceNo MEMBER invoiceNo CONSTANT)
+    Q_PROPERTY(QString placeOfSupply MEMBER placeOfSupply CONSTANT)
+    Q_PROPERTY(QVariantList gstLines READ gstLineMaps CONSTANT)
+    Q_PROPERTY(QVariantList taxRows READ taxRowMaps CONSTANT)
+    Q_PROPERTY(QString amountInWords MEMBER amountInWords CONSTANT)
 public:
     QString orderId;
     QDateTime date;      // local time
@@ -76,8 +86,24 @@ public:
     QList<Row> payment;    // "Payment Summary"
     Row settledLine;       // "Final Amount Settled For This Bill"
 
+    // A registered shop's bill is a tax invoice: these are filled by withTaxInvoice.
+    std::optional<TaxInvoice> invoice;
+    QStringList sellerLines;   // legal name, address lines, "GSTIN …"
+    QString invoiceNo;
+    QString placeOfSupply;
+    QList<Row> gstLines;       // per line: name, HSN, quantity × rate, GST rate; taxable value
+    QList<Row> taxRows;        // per rate: taxable value, its tax parts; then the total tax
+    QString amountInWords;
+
     // `now` stands in for a missing or unreadable `createdAt`.
     static Receipt of(const QJsonObject &order, const QDateTime &now);
+    // The same receipt as a tax invoice (unchanged without one: an unregistered shop).
+    Receipt withTaxInvoice(const std::optional<TaxInvoice> &invoice) const;
+    bool isTaxInvoice() const { return invoice.has_value(); }
+    // "Tax Invoice" for a registered shop, "Order Receipt" otherwise.
+    QString title() const;
+    QVariantList gstLineMaps() const;
+    QVariantList taxRowMaps() const;
 
     QVariantList itemMaps() const;      // {text, amountText}
     QVariantList breakdownMaps() const; // Row::toMap

@@ -1,0 +1,89 @@
+#include "models/TaxInvoice.h"
+#include "format/Amounts.h"
+#include "models/SaleOrderRecord.h"
+
+#include <QJsonArray>
+
+namespace {
+QString text(const QJsonObject &o, const char *key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isString() ? v.toString().trimmed() : QString();
+}
+
+QString percent(double rate)
+{
+    return Amounts::quantityText(rate) + QLatin1Char('%');
+}
+} // namespace
+
+TaxInvoice::Seller TaxInvoice::Seller::fromUser(const QJsonObject &user)
+{
+    Seller s;
+    s.legalName = text(user, "shopLegalName");
+    s.address = text(user, "shopAddress");
+    s.state = text(user, "shopState");
+    const QString gstin = Gst::normalGstin(text(user, "gstin"));
+    s.gstin = Gst::checkGstin(gstin) == Gst::GstinCheck::Valid ? gstin : QString();
+    if (s.state.isEmpty() && !s.gstin.isEmpty())
+        s.state = s.gstin.left(2);
+    return s;
+}
+
+std::optional<TaxInvoice> TaxInvoice::of(const QJsonObject &order, const Seller &seller, const QString &buyerGstin,
+                                         const QHash<QString, SoldAs> &soldAs)
+{
+    if (!seller.registered())
+        return std::nullopt;
+    TaxInvoice inv;
+    inv.seller = seller;
+    inv.invoiceNo = text(order, "invoiceNo");
+    const QString place = Gst::placeOfSupply(seller.state, buyerGstin);
+    inv.supply = Gst::supplyBetween(seller.state, place);
+    const std::optional<Gst::State> state = Gst::stateOf(place);
+    inv.placeOfSupply = state ? place + QLatin1Char(' ') + state->name : place;
+    inv.unionTerritory = state && state->unionTerritoryTax;
+
+    QList<Gst::TaxableLine> taxable;
+    for (const QJsonValue &v : order.value(QLatin1String("orderItems")).toArray()) {
+        const QJsonObject item = v.toObject();
+        Line line;
+        line.name = SaleOrderRecord::itemName(item);
+        line.qty = SaleOrderRecord::itemQty(item);
+        line.ratePaise = Amounts::toPaise(SaleOrderRecord::itemPrice(item));
+        line.taxablePaise = line.ratePaise * line.qty;
+        const QJsonValue rate = item.value(QLatin1String("gstRate"));
+        const QJsonValue product = item.value(QLatin1String("product"));
+        const auto sold = soldAs.constFind(product.isString() ? product.toString() : QString());
+        line.rateKnown = rate.isDouble() || sold != soldAs.cend();
+        line.gstRate = rate.isDouble() ? rate.toDouble() : sold != soldAs.cend() ? sold->gstRate : 0;
+        line.hsnCode = text(item, "hsnCode");
+        if (line.hsnCode.isEmpty() && sold != soldAs.cend())
+            line.hsnCode = sold->hsnCode;
+        if (!Gst::isHsnCode(line.hsnCode))
+            line.hsnCode.clear();
+        taxable.append({line.taxablePaise, line.gstRate});
+        inv.lines.append(line);
+    }
+    inv.taxPaise = Amounts::toPaise(SaleOrderRecord::taxPrice(order));
+    inv.discountPaise = Amounts::toPaise(SaleOrderRecord::discountPrice(order));
+    inv.totalPaise = Amounts::toPaise(SaleOrderRecord::totalPrice(order));
+    inv.rates = Gst::rateTotals(taxable, inv.supply, inv.taxPaise);
+    inv.totalInWords = Gst::amountInWords(inv.totalPaise);
+    return inv;
+}
+
+QString TaxInvoice::centralLabel(double rate) const
+{
+    return QStringLiteral("CGST ") + percent(rate / 2);
+}
+
+QString TaxInvoice::stateLabel(double rate) const
+{
+    return (unionTerritory ? QStringLiteral("UTGST ") : QStringLiteral("SGST ")) + percent(rate / 2);
+}
+
+QString TaxInvoice::integratedLabel(double rate) const
+{
+    return QStringLiteral("IGST ") + percent(rate);
+}

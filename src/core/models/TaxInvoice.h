@@ -1,0 +1,58 @@
+#pragma once
+#include "models/Gst.h"
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// A sale's bill as a GST tax invoice: the seller's details, the invoice number, the place of
+// supply, each line with its HSN code and rate as sold, the tax by rate and the total in words.
+// Made only for a registered shop (its owner's account carries a GSTIN).
+struct TaxInvoice {
+    struct Seller {
+        QString legalName;
+        QString address;
+        QString state;  // GST state code
+        QString gstin;
+        // The owner's account as the backend answers it (a cashier's carries the owner's).
+        static Seller fromUser(const QJsonObject &user);
+        bool registered() const { return !gstin.isEmpty(); }
+    };
+    struct Line {
+        QString name;
+        QString hsnCode;   // empty: none on record
+        qint64 qty = 0;
+        qint64 ratePaise = 0;    // unit price before tax
+        qint64 taxablePaise = 0; // qty × unit price
+        double gstRate = 0;
+        bool rateKnown = true;   // false: the backend kept no rate with the line
+    };
+
+    Seller seller;
+    QString invoiceNo;
+    QString placeOfSupply;     // "29 Karnataka"
+    Gst::Supply supply = Gst::Supply::IntraState;
+    bool unionTerritory = false; // the state half is UTGST
+    QList<Line> lines;
+    QList<Gst::RateTotal> rates;
+    qint64 taxPaise = 0;
+    qint64 discountPaise = 0;
+    qint64 totalPaise = 0;
+    QString totalInWords;
+
+    // What the till sold a product at, for a line whose record does not say (a backend that
+    // keeps no rate or code with its lines).
+    struct SoldAs {
+        double gstRate = 0;
+        QString hsnCode;
+    };
+    // None for an unregistered shop. A buyer's GSTIN makes it a B2B invoice whose place of
+    // supply is the buyer's state.
+    static std::optional<TaxInvoice> of(const QJsonObject &order, const Seller &seller, const QString &buyerGstin = {},
+                                        const QHash<QString, SoldAs> &soldAs = {});
+    // "CGST 9%" / "SGST 9%" / "UTGST 9%" / "IGST 18%" labels for a rate's parts.
+    QString centralLabel(double rate) const;
+    QString stateLabel(double rate) const;
+    QString integratedLabel(double rate) const;
+};
