@@ -28,6 +28,7 @@
 #include <QRegularExpression>
 #include <QUrlQuery>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -247,7 +248,7 @@ QJsonObject taxSale()
 
 const QVariantMap kTea{{"_id", "p0"}, {"name", "Masala Tea 250g"}, {"price", 40}, {"costPrice", 31.5}, {"stock", 4},
                        {"category", "Beverages"}, {"gstRate", 18}, {"productCode", "P-100"}, {"sku", "8901234567001"},
-                       {"sale_unit", "Piece (pc)"}, {"lowStockAlert", 10},
+                       {"sale_unit", "Piece (pc)"}, {"lowStockAlert", 10}, {"hsnCode", "0902"},
                        {"description", "Strong Assam tea blended with cardamom, ginger and cloves. 250 g pack."}};
 
 int main(int argc, char *argv[])
@@ -290,6 +291,24 @@ int main(int argc, char *argv[])
                     QMetaObject::invokeMethod(model, method);
                 else
                     QMetaObject::invokeMethod(model, method, Q_ARG(int, arg.toInt()));
+            });
+        };
+    };
+    // Scrolls a page's Flickable so that the named item stands near the top (to the end
+    // without a name): what lies below the first screenful.
+    const auto scrollTo = [onPage](const char *page, const char *flickName, const char *itemName) {
+        return [onPage, page, flickName, itemName](QQuickView &v) {
+            onPage(v, page, [&](QObject *screen) {
+                auto *flick = screen->findChild<QQuickItem *>(QString::fromLatin1(flickName));
+                if (!flick)
+                    return;
+                auto *content = flick->property("contentItem").value<QQuickItem *>();
+                const double most = std::max(0.0, flick->property("contentHeight").toDouble() - flick->height());
+                double y = most;
+                auto *target = *itemName ? screen->findChild<QQuickItem *>(QString::fromLatin1(itemName)) : nullptr;
+                if (target && content)
+                    y = std::clamp(target->mapToItem(content, QPointF()).y() - 72, 0.0, most);
+                flick->setProperty("contentY", y);
             });
         };
     };
@@ -360,8 +379,12 @@ int main(int argc, char *argv[])
         {"products_loading", "ProductListScreen", owner, {}, none, Shot::Hanging},
         {"products_empty", "ProductListScreen", owner, {}},
         {"product_detail", "ProductDetailScreen", owner, {{"product", kTea}}, none},
+        {"product_detail_cards", "ProductDetailScreen", owner, {{"product", kTea}},
+         scrollTo("ProductDetailScreen", "productDetailFlick", "")},
         {"product_add", "AddProductScreen", owner, {}, none},
         {"product_edit", "AddProductScreen", owner, {{"product", kTea}}, none},
+        {"product_edit_pricing", "AddProductScreen", owner, {{"product", kTea}},
+         scrollTo("AddProductScreen", "productEditorFlick", "priceField")},
         {"product_add_checked", "AddProductScreen", owner, {}, call("AddProductScreen", "save")},
         // The catalogue transfer: the page's own strip when it has one, else one laid over it.
         {"catalogue_import_review", "ProductListScreen", owner, {}, [](QQuickView &v) {

@@ -168,6 +168,29 @@ private slots:
         QCOMPARE(ProductRecord::productCode(obj(R"({"productCode":12})")), QStringLiteral("12"));
     }
 
+    // Text as the server keeps it (leading zero included); a number written as its digits;
+    // anything else, or no key (a backend without codes), reads as no code.
+    void hsnCode_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("absent") << "{}" << "";
+        QTest::newRow("empty text") << R"({"hsnCode":""})" << "";
+        QTest::newRow("text with leading zero") << R"({"hsnCode":"0902"})" << "0902";
+        QTest::newRow("blanks around") << R"({"hsnCode":" 09023020 "})" << "09023020";
+        QTest::newRow("number") << R"({"hsnCode":996331})" << "996331";
+        QTest::newRow("number with a fraction") << R"({"hsnCode":1905.5})" << "";
+        QTest::newRow("negative number") << R"({"hsnCode":-1905})" << "";
+        QTest::newRow("null") << R"({"hsnCode":null})" << "";
+        QTest::newRow("boolean") << R"({"hsnCode":true})" << "";
+        QTest::newRow("object") << R"({"hsnCode":{"code":"0902"}})" << "";
+    }
+    void hsnCode()
+    {
+        QFETCH(QString, record);
+        QTEST(ProductRecord::hsnCode(obj(record.toUtf8())), "code");
+    }
+
     void productFromJson_data()
     {
         QTest::addColumn<QString>("change"); // member replaced in a valid record, JSON fragment

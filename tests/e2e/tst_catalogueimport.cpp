@@ -4,6 +4,7 @@
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
 #include "catalogue/CatalogueTransferModel.h"
+#include "inventory/AddProductScreenModel.h"
 #include "models/ProductRecord.h"
 #include "providers/AuthProvider.h"
 #include "providers/ProductProvider.h"
@@ -112,6 +113,56 @@ private slots:
         QCOMPARE(flow.dialogs.opened, QStringList());
         QCOMPARE(again.text(), QString("Import finished: 0 created, 3 already in the catalogue, 0 refused, 0 failed"));
         QCOMPARE(serverProducts(m_backend.client), three);
+    }
+
+    // HSN/SAC codes as the backend keeps them: imported (a leading zero kept, a blank cell
+    // leaving none), exported in their column, and cleared from the editor.
+    void hsnCodesTravelThroughImportExportAndEditor()
+    {
+        AuthProvider auth(m_backend.client, &m_prefs, nullptr);
+        await(auth.registerAccount("Ravi Dairy", "ravi@shop.in", "secret1", "Grocery"));
+        QTemporaryDir dir;
+        {
+            Flow flow(m_backend.client, auth, dir.path());
+            flow.dialogs.script << ScriptedDialogs::reply(true);
+            await(flow.model.importAsync(write(dir, "dairy.csv",
+                                               "name,price,sku,stock,category,sale_unit,HSNCode\r\n"
+                                               "Milk Powder 500g,240,HSN-1,5,Dairy,pc,0402\r\n"
+                                               "Sugar 1kg,45,HSN-2,9,Dairy,kg,\r\n"
+                                               "Ghee 1L,600,HSN-3,2,Dairy,pc,405\r\n")));
+            QCOMPARE(flow.messages.text(), QString("Import finished: 2 created, 0 already in the catalogue, 1 refused, 0 failed"));
+        }
+        const auto codes = [this] {
+            ProductProvider reader{m_backend.client};
+            await(reader.fetchAllPages());
+            QMap<QString, QJsonObject> byName;
+            for (const QJsonObject &p : reader.products())
+                byName.insert(ProductRecord::name(p), p);
+            return byName;
+        };
+        QMap<QString, QJsonObject> stored = codes();
+        QCOMPARE(ProductRecord::hsnCode(stored.value("Milk Powder 500g")), QString("0402"));
+        QCOMPARE(ProductRecord::hsnCode(stored.value("Sugar 1kg")), QString());
+
+        Flow flow(m_backend.client, auth, dir.path());
+        await(flow.model.exportAsync());
+        QFile exported(flow.messages.text().section(" to ", 1));
+        QVERIFY2(exported.open(QIODevice::ReadOnly), qPrintable(flow.messages.text()));
+        const QByteArray bytes = exported.readAll();
+        QVERIFY(bytes.contains(",trackStock,hsnCode\r\n"));
+        QVERIFY2(bytes.contains(",true,0402\r\n"), bytes.constData());
+
+        ProductProvider catalogue{m_backend.client};
+        await(catalogue.fetchAllPages()); // the edited record is replaced in place
+        AddProductScreenModel editor;
+        editor.setProducts(&catalogue);
+        editor.setContext({.api = &m_backend.client});
+        editor.setProduct(stored.value("Milk Powder 500g").toVariantMap());
+        editor.setText("hsnCode", "");
+        QVERIFY(await(editor.saveFlow()));
+        stored = codes();
+        QCOMPARE(ProductRecord::hsnCode(stored.value("Milk Powder 500g")), QString());
+        QCOMPARE(ProductRecord::price(stored.value("Milk Powder 500g")), 240.0);
     }
 
     void cancelHalfwayKeepsWhatWasCreated()

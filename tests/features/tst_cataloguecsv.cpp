@@ -7,6 +7,7 @@
 #include "catalogue/CatalogueCsv.h"
 #include "catalogue/CatalogueTransferModel.h"
 #include "lists/DisplayRowsModel.h"
+#include "models/ProductRecord.h"
 #include "platform/Platform.h"
 #include "providers/AuthProvider.h"
 #include "providers/ProductProvider.h"
@@ -149,6 +150,8 @@ private slots:
     void readsOddFilesLineByLine_data();
     void readsOddFilesLineByLine();
     void acceptedLinesAreSentAsTheEditorSendsThem();
+    void hsnCodeIsSentOnlyWithACode();
+    void hsnCodesSurviveTheRoundTrip();
     void exportBytes();
     void exportedFileImportsAsAlreadyThere();
     void formulaLikeTextSurvivesTheRoundTrip();
@@ -233,6 +236,15 @@ void TstCatalogueCsv::readsOddFilesLineByLine_data()
                       "B,1,C-2,100,1,Beverages,pc\nC,1,C-3,12A,1,Beverages,pc\n")
         << QString() << QStringList{"2:A"}
         << QStringList{"3:Duplicate product code P-100 (also on line 2)", "4:Product code must be a number"} << none << none;
+    QTest::newRow("HSN/SAC codes: any case, any place, blank allowed, checked with the other rules")
+        << QByteArray("HSNCODE,name,price,sku,stock,category,sale_unit\n0902,Tea,1,H-1,1,Beverages,pc\n,Sugar,1,H-2,1,Beverages,pc\n"
+                      "402,Milk Powder,1,H-3,1,Beverages,pc\n99633,Repair,x,H-4,1,Beverages,pc\n"
+                      "\"0902 30\",Ginger,1,H-5,1,Beverages,pc\n")
+        << QString() << QStringList{"2:Tea", "3:Sugar"}
+        << QStringList{"4:HSN/SAC code must have 4, 6 or 8 digits",
+                       "5:Enter a valid selling price; HSN/SAC code must have 4, 6 or 8 digits",
+                       "6:HSN/SAC code must have 4, 6 or 8 digits"}
+        << none << none;
     QTest::newRow("a quote never closed")
         << QByteArray(kHeader + "Tea,10,U-1,1,Beverages,pc\n\"Broken,10,U-2,1,Beverages,pc\nMore,1,U-3,1,Beverages,pc\n")
         << QString() << QStringList{"2:Tea"}
@@ -275,6 +287,43 @@ void TstCatalogueCsv::acceptedLinesAreSentAsTheEditorSendsThem()
                         R"x("lowStockAlert":10,"trackStock":false})x"));
 }
 
+// With the column the code is sent last, as the editor sends it, and only when the cell has
+// one; the same line without the column is sent as before.
+void TstCatalogueCsv::hsnCodeIsSentOnlyWithACode()
+{
+    const QByteArray head = "name,price,sku,stock,category,sale_unit";
+    const QByteArray withColumn = head + ",hsnCode\nTea,12,T-1,7,Beverages,pc, 09023020 \nSugar,40,T-2,3,Beverages,kg,\n";
+    const QByteArray without = head + "\nTea,12,T-1,7,Beverages,pc\nSugar,40,T-2,3,Beverages,kg\n";
+    const CatalogueCsv::Review coded = CatalogueCsv::review(CatalogueCsv::read(withColumn), catalogue(), categories());
+    const CatalogueCsv::Review plain = CatalogueCsv::review(CatalogueCsv::read(without), catalogue(), categories());
+    QCOMPARE(coded.accepted.size(), 2);
+    QCOMPARE(plain.accepted.size(), 2);
+    const QByteArray tea = R"x({"name":"Tea","description":"","productCode":"","price":12,"costPrice":0,"sku":"T-1","stock":7,)x"
+                           R"x("category":"Beverages","sale_unit":"Piece (pc)","gstRate":0,"lowStockAlert":10,"trackStock":true)x";
+    QCOMPARE(plain.accepted[0].fields.toJson(), tea + "}");
+    QCOMPARE(coded.accepted[0].fields.toJson(), tea + R"(,"hsnCode":"09023020"})");
+    QCOMPARE(coded.accepted[1].fields.toJson(), plain.accepted[1].fields.toJson());
+}
+
+// Exported codes come back as they were, the leading zero kept, into a shop that lacks them.
+void TstCatalogueCsv::hsnCodesSurviveTheRoundTrip()
+{
+    const QList<QJsonObject> shop = objects(R"x([
+      {"_id":"a","name":"Milk Powder","sku":"M-1","price":240,"stock":3,"category":"Dairy","sale_unit":"Piece (pc)",
+       "hsnCode":"0402"},
+      {"_id":"b","name":"Repair","sku":"S-1","price":300,"stock":0,"category":"Services","sale_unit":"Piece (pc)",
+       "trackStock":false,"hsnCode":998719},
+      {"_id":"c","name":"Loose Rice","sku":"R-1","price":60,"stock":50,"category":"Staples","sale_unit":"Kilogram (kg)"}])x");
+    const CatalogueCsv::Review review = CatalogueCsv::review(CatalogueCsv::read(CatalogueCsv::exportBytes(shop)), {}, {});
+    QCOMPARE(refusedOf(review.refused), QStringList());
+    QCOMPARE(review.accepted.size(), 3);
+    QStringList codes;
+    for (const auto &a : review.accepted)
+        codes << ProductRecord::hsnCode(a.fields.toObject());
+    QCOMPARE(codes, (QStringList{"0402", "998719", ""}));
+    QVERIFY(!review.accepted[2].fields.toObject().contains("hsnCode"));
+}
+
 void TstCatalogueCsv::exportBytes()
 {
     QList<QJsonObject> products = objects(R"([
@@ -282,12 +331,15 @@ void TstCatalogueCsv::exportBytes()
     products.prepend(QJsonObject{{"_id", "a"}, {"name", "Tea, \"Gold\""}, {"description", "Two\nlines"},
                                  {"productCode", "P-0042"}, {"price", 120}, {"costPrice", 80.5}, {"sku", "8901"},
                                  {"stock", 12}, {"category", "Beverages"}, {"sale_unit", "Piece (pc)"}, {"gstRate", 5.5},
-                                 {"lowStockAlert", 3}, {"trackStock", true}});
+                                 {"lowStockAlert", 3}, {"trackStock", true}, {"hsnCode", "0902"}});
+    products << QJsonObject{{"_id", "c"}, {"name", "Repair"}, {"price", 300}, {"gstRate", 18}, {"hsnCode", 998719}};
     QCOMPARE(CatalogueCsv::exportBytes(products),
              QByteArray("\xEF\xBB\xBF"
-                        "name,description,productCode,price,costPrice,sku,stock,category,sale_unit,gstRate,lowStockAlert,trackStock\r\n"
-                        "\"Tea, \"\"Gold\"\"\",\"Two\nlines\",0042,120.00,80.50,8901,12,Beverages,Piece (pc),5.5,3,true\r\n"
-                        "Service,,7,50.00,0.00,,0,,,18,10,false\r\n"));
+                        "name,description,productCode,price,costPrice,sku,stock,category,sale_unit,gstRate,lowStockAlert,trackStock,"
+                        "hsnCode\r\n"
+                        "\"Tea, \"\"Gold\"\"\",\"Two\nlines\",0042,120.00,80.50,8901,12,Beverages,Piece (pc),5.5,3,true,0902\r\n"
+                        "Service,,7,50.00,0.00,,0,,,18,10,false,\r\n"
+                        "Repair,,,300.00,0.00,,0,,,18,10,true,998719\r\n"));
 }
 
 void TstCatalogueCsv::exportedFileImportsAsAlreadyThere()

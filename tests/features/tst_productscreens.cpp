@@ -264,6 +264,10 @@ private slots:
         QTest::newRow("one in stock") << QVariantMap{{"stock", 1}, {"sku", "B1"}, {"sale_unit", "Piece (pc)"},
                                                      {"costPrice", 12.5}, {"lowStockAlert", 0}}
                                       << "1 in stock" << true << QStringList{"B1", "Piece (pc)", "₹12.50", "0"};
+        QTest::newRow("with an HSN code") << QVariantMap{{"stock", 2}, {"hsnCode", "0902"}} << "2 in stock" << true
+                                          << QStringList{"N/A", "N/A", "₹0.00", "Not set", "0902"};
+        QTest::newRow("empty HSN code: no card") << QVariantMap{{"stock", 2}, {"hsnCode", ""}} << "2 in stock" << true
+                                                 << QStringList{"N/A", "N/A", "₹0.00", "Not set"};
     }
     void detailTexts()
     {
@@ -340,6 +344,16 @@ private slots:
         QTest::newRow("alert bad") << "alert" << "ten" << true << false << "Enter a valid alert level";
         QTest::newRow("alert negative") << "alert" << "-1" << true << false << "Alert level cannot be negative";
         QTest::newRow("alert untracked") << "alert" << "ten" << false << false << "";
+        const QString hsn = "HSN/SAC code must have 4, 6 or 8 digits";
+        QTest::newRow("hsn blank") << "hsnCode" << " " << true << false << "";
+        QTest::newRow("hsn 4 digits, leading zero") << "hsnCode" << "0902" << true << true << "";
+        QTest::newRow("hsn 6 digits") << "hsnCode" << "996331" << true << false << "";
+        QTest::newRow("hsn 8 digits, blanks around") << "hsnCode" << " 09023020 " << true << false << "";
+        QTest::newRow("hsn 3 digits") << "hsnCode" << "090" << true << false << hsn;
+        QTest::newRow("hsn 5 digits") << "hsnCode" << "09023" << true << false << hsn;
+        QTest::newRow("hsn 9 digits") << "hsnCode" << "090230201" << true << false << hsn;
+        QTest::newRow("hsn letters") << "hsnCode" << "09O2" << true << false << hsn;
+        QTest::newRow("hsn spaced") << "hsnCode" << "0902 30" << true << false << hsn;
     }
     void fieldChecks()
     {
@@ -363,7 +377,10 @@ private slots:
                                                                   {"lowStockAlert", 3}, {"costPrice", 99.5}}
                                                     << QVariantMap{{"code", "17"}, {"taxRate", "12"}, {"alert", "3"}, {"costPrice", "99.5"}};
         QTest::newRow("code without prefix kept") << QVariantMap{{"_id", "x"}, {"productCode", " AB-7 "}}
-                                                  << QVariantMap{{"code", "AB-7"}};
+                                                  << QVariantMap{{"code", "AB-7"}, {"hsnCode", ""}};
+        QTest::newRow("hsn code as text") << QVariantMap{{"_id", "x"}, {"hsnCode", "0902"}} << QVariantMap{{"hsnCode", "0902"}};
+        QTest::newRow("hsn code as a number") << QVariantMap{{"_id", "x"}, {"hsnCode", 996331}}
+                                              << QVariantMap{{"hsnCode", "996331"}};
     }
     void editFillsFromTheRecord()
     {
@@ -431,6 +448,65 @@ private slots:
             QCOMPARE(body.value("category").toString(), "Tea");
             QCOMPARE(body.value("trackStock").toBool(), trackStock);
         }
+    }
+
+    // The HSN/SAC code goes at the end of the body only when there is one, or when the record's
+    // is being cleared: without one the body is byte for byte what a backend without codes
+    // always got. A bad code sends nothing.
+    void hsnCodeInTheBody_data()
+    {
+        QTest::addColumn<QVariant>("recordCode"); // invalid: add mode; null: a record without the key
+        QTest::addColumn<QVariant>("typed");      // invalid: the field left as it was
+        QTest::addColumn<QByteArray>("tail");     // what follows "trackStock":true; empty: no request
+        const QVariant add, noKey(QMetaType::fromType<std::nullptr_t>()), untouched;
+        QTest::newRow("new, none") << add << untouched << QByteArray("}");
+        QTest::newRow("new, blanks typed") << add << QVariant("  ") << QByteArray("}");
+        QTest::newRow("new, typed") << add << QVariant(" 0902") << QByteArray(R"(,"hsnCode":"0902"})");
+        QTest::newRow("new, bad code") << add << QVariant("12345") << QByteArray();
+        QTest::newRow("edit, record without the key") << noKey << untouched << QByteArray("}");
+        QTest::newRow("edit, the server's empty code") << QVariant("") << untouched << QByteArray("}");
+        QTest::newRow("edit, code added") << noKey << QVariant("9963") << QByteArray(R"(,"hsnCode":"9963"})");
+        QTest::newRow("edit, code kept") << QVariant("0902") << untouched << QByteArray(R"(,"hsnCode":"0902"})");
+        QTest::newRow("edit, numeric code kept") << QVariant(996331) << untouched << QByteArray(R"(,"hsnCode":"996331"})");
+        QTest::newRow("edit, code changed") << QVariant("0902") << QVariant("09023020")
+                                            << QByteArray(R"(,"hsnCode":"09023020"})");
+        QTest::newRow("edit, code cleared") << QVariant("0902") << QVariant("") << QByteArray(R"(,"hsnCode":""})");
+    }
+    void hsnCodeInTheBody()
+    {
+        QFETCH(QVariant, recordCode);
+        QFETCH(QVariant, typed);
+        QFETCH(QByteArray, tail);
+        Editor e;
+        const bool editing = recordCode.isValid();
+        if (editing) {
+            QVariantMap record{{"_id", "p1"},  {"name", "Masala Tea"},      {"productCode", "P-7"}, {"price", 40},
+                               {"sku", "890123"}, {"stock", 12},          {"category", "Tea"},
+                               {"sale_unit", "Piece (pc)"}, {"gstRate", 5}};
+            if (!recordCode.isNull())
+                record.insert("hsnCode", recordCode);
+            e.model.setProduct(record);
+        } else {
+            e.fill({"name", "Masala Tea", "code", "7", "price", "40", "sku", "890123", "stock", "12", "taxRate", "5"});
+            e.model.setUnitType("Piece (pc)");
+            e.model.chooseCategory("Tea");
+        }
+        if (typed.isValid())
+            e.model.setText("hsnCode", typed.toString());
+        const QByteArray method = editing ? "PUT" : "POST";
+        const QString path = editing ? "/api/products/p1" : "/api/products";
+        e.api.server.on(method, path, Response::json(200, R"({"_id":"p1","name":"Masala Tea"})"));
+        const bool ok = await(e.model.saveFlow());
+        QCOMPARE(ok, !tail.isEmpty());
+        QCOMPARE(e.model.errors().value("hsnCode").toString(),
+                 tail.isEmpty() ? QString("HSN/SAC code must have 4, 6 or 8 digits") : QString());
+        const auto sent = e.api.server.requestsTo(method, path);
+        QCOMPARE(sent.size(), tail.isEmpty() ? 0 : 1);
+        if (!tail.isEmpty())
+            QCOMPARE(sent.first().body,
+                     R"x({"name":"Masala Tea","description":"","productCode":"7","price":40,"costPrice":0,"sku":"890123",)x"
+                     R"x("stock":12,"category":"Tea","sale_unit":"Piece (pc)","gstRate":5,"lowStockAlert":10,"trackStock":true)x"
+                         + tail);
     }
 
     // The code suggestion fills an untouched field; edit mode checks an emptied code.

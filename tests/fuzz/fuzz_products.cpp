@@ -6,6 +6,7 @@
 #include "models/PosModels.h"
 #include "models/ProductRecord.h"
 #include "lists/CatalogueIndex.h"
+#include <algorithm>
 
 namespace {
 
@@ -22,6 +23,11 @@ void readProduct(const QJsonObject &record)
     ProductRecord::description(record);
     ProductRecord::saleUnit(record);
     ProductRecord::trackStock(record);
+    // A code that came as a number is written as its digits, never as "1e+21" or "-5".
+    if (record.value(QLatin1String("hsnCode")).isDouble()) {
+        const QString hsn = ProductRecord::hsnCode(record);
+        FUZZ_CHECK(std::all_of(hsn.cbegin(), hsn.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }));
+    }
     FUZZ_CHECK(fuzz::finite(ProductRecord::price(record)));
     FUZZ_CHECK(fuzz::finite(ProductRecord::costPrice(record)));
     if (const auto rate = ProductRecord::taxRate(record))

@@ -87,6 +87,9 @@ struct ShopApp : RunningApp {
 class Input : public QObject {
     Q_OBJECT
 private slots:
+    void init() { WarningLog::start(); }
+    void cleanup() { WarningLog::stop(); }
+
     // A scan into each field of each screen that takes scans: no field keeps a character of
     // it, and the screen's own handler got the code once per scan.
     void scanLeavesNoCharacterInAnyField_data()
@@ -312,6 +315,48 @@ private slots:
         QCOMPARE(body.value("name").toString(), QString("Toor Dal 500g"));
         QCOMPARE(body.value("price").toDouble(), 120.0);
         QCOMPARE(body.value("sku").toString(), kNewCode);
+    }
+
+    // The HSN/SAC code stands after the tax rate: Enter and Tab reach it from there and leave it
+    // for the unit. It shows the record's code, takes digits only, and a bad one blocks the save.
+    void editorHsnCodeField()
+    {
+        ShopApp app;
+        app.server.on("PUT", "/api/products/p1", FakeHttpServer::Response::json(200, R"({"_id":"p1"})"));
+        app.open("AddProductScreen", {{"product", QVariantMap{{"_id", "p1"}, {"name", "Masala Tea"}, {"price", 100},
+                                                             {"category", "Grocery"}, {"sku", "8901002"}, {"stock", 5},
+                                                             {"gstRate", 5}, {"productCode", "P-2"},
+                                                             {"sale_unit", "Piece (pc)"}, {"hsnCode", "0902"}}}},
+                 false);
+        QTRY_COMPARE(app.focused(), QString("nameField"));
+        auto *hsn = app.item("hsnField")->property("input").value<QQuickItem *>();
+        auto *tax = app.item("taxRateField")->property("input").value<QQuickItem *>();
+        QVERIFY(hsn && tax);
+        QCOMPARE(hsn->property("text").toString(), QString("0902"));
+        tax->forceActiveFocus();
+        QTRY_VERIFY(tax->hasActiveFocus());
+        app.key(Qt::Key_Return);
+        QTRY_COMPARE(app.focused(), QString("hsnField"));
+        app.key(Qt::Key_Return);
+        QTRY_COMPARE(app.focused(), QString("unitField"));
+        app.key(Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_COMPARE(app.focused(), QString("hsnField"));
+        app.key(Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_COMPARE(app.focused(), QString("taxRateField"));
+        app.key(Qt::Key_Tab);
+        QTRY_COMPARE(app.focused(), QString("hsnField"));
+
+        app.key(Qt::Key_End);
+        app.type("3a");
+        QCOMPARE(hsn->property("text").toString(), QString("09023"));
+        app.key(Qt::Key_S, Qt::ControlModifier);
+        QTRY_COMPARE(app.item("hsnField")->property("error").toString(), QString("HSN/SAC code must have 4, 6 or 8 digits"));
+        app.type("020");
+        app.key(Qt::Key_S, Qt::ControlModifier);
+        QTRY_COMPARE(app.server.requestsTo("PUT", "/api/products/p1").size(), 1);
+        const QJsonObject body = app.server.requestsTo("PUT", "/api/products/p1").first().json().toObject();
+        QCOMPARE(body.value("hsnCode").toString(), QString("09023020"));
+        QVERIFY2(WarningLog::lines.isEmpty(), qPrintable(WarningLog::text()));
     }
 
     // Pushed over another page, a page's shortcuts are the only ones that act: every shortcut

@@ -1,5 +1,6 @@
 #include "models/ProductFields.h"
 #include "format/NumberText.h"
+#include "models/Gst.h"
 
 namespace ProductFields {
 namespace {
@@ -38,6 +39,8 @@ QString problem(Field field, const QString &text, bool trackStock)
         return amountProblem(t, false, "", "Enter a valid cost price", "Cost price cannot be negative");
     case Field::TaxRate:
         return amountProblem(t, false, "", "Enter a valid tax rate", "Tax rate cannot be negative");
+    case Field::HsnCode:
+        return Gst::isHsnCode(t) ? QString() : QStringLiteral("HSN/SAC code must have 4, 6 or 8 digits");
     case Field::Sku:
         return t.isEmpty() ? QStringLiteral("SKU / Barcode is required") : QString();
     case Field::Stock:

@@ -5,10 +5,10 @@
 // editor and the catalogue import.
 namespace ProductFields {
 
-enum class Field { Name, Price, CostPrice, TaxRate, Sku, Stock, LowStockAlert };
+enum class Field { Name, Price, CostPrice, TaxRate, HsnCode, Sku, Stock, LowStockAlert };
 
 // The problem with a field's text (spaces around ignored), or an empty text. Stock and its
-// alert level are only checked for a product that tracks stock.
+// alert level are only checked for a product that tracks stock; the HSN/SAC code may be blank.
 QString problem(Field field, const QString &text, bool trackStock = true);
 
 } // namespace ProductFields

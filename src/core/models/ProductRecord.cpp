@@ -96,6 +96,15 @@ bool trackStock(const QJsonObject &product)
     return v.isBool() ? v.toBool() : true;
 }
 
+QString hsnCode(const QJsonObject &product)
+{
+    const QJsonValue v = product.value(QLatin1String("hsnCode"));
+    if (v.isString())
+        return v.toString().trimmed();
+    const auto digits = JsonRead::integer(v, JsonRead::Fraction::Refuse);
+    return digits && *digits >= 0 ? QString::number(*digits) : QString();
+}
+
 QString productCodeDigits(const QJsonValue &code)
 {
     if (code.isUndefined() || code.isNull())

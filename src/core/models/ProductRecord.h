@@ -34,6 +34,9 @@ std::optional<double> taxRate(const QJsonObject &product);
 std::optional<qint64> lowStockAlert(const QJsonObject &product);
 // `trackStock`; true when missing.
 bool trackStock(const QJsonObject &product);
+// `hsnCode` as text; a whole number as its digits (a leading zero is then lost); empty when
+// missing or of another kind.
+QString hsnCode(const QJsonObject &product);
 
 // The number of a product code: "P-12", "p-12" and 12 give 12; "ABC", "P-" and none give 0.
 qint64 productCodeNumber(const QJsonValue &code);

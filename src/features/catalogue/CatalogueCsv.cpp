@@ -53,7 +53,7 @@ QStringList columns()
     return {QStringLiteral("name"), QStringLiteral("description"), QStringLiteral("productCode"),
             QStringLiteral("price"), QStringLiteral("costPrice"), QStringLiteral("sku"), QStringLiteral("stock"),
             QStringLiteral("category"), QStringLiteral("sale_unit"), QStringLiteral("gstRate"),
-            QStringLiteral("lowStockAlert"), QStringLiteral("trackStock")};
+            QStringLiteral("lowStockAlert"), QStringLiteral("trackStock"), QStringLiteral("hsnCode")};
 }
 
 QByteArray exportBytes(const QList<QJsonObject> &products)
@@ -67,7 +67,8 @@ QByteArray exportBytes(const QList<QJsonObject> &products)
                  QString::number(ProductRecord::stock(p)), ProductRecord::category(p).value_or(QString()),
                  ProductRecord::saleUnit(p), numberText(ProductRecord::taxRate(p).value_or(0)),
                  QString::number(alert.value_or(10)),
-                 ProductRecord::trackStock(p) ? QStringLiteral("true") : QStringLiteral("false")});
+                 ProductRecord::trackStock(p) ? QStringLiteral("true") : QStringLiteral("false"),
+                 ProductRecord::hsnCode(p)});
     }
     return csv.bytes();
 }
@@ -186,6 +187,8 @@ Review review(const Table &table, const QList<QJsonObject> &catalogue, const QLi
         rules.check(Field::Price, cell("price"));
         rules.check(Field::CostPrice, cell("costPrice"));
         rules.check(Field::TaxRate, cell("gstRate"));
+        const QString hsnCode = cell("hsnCode");
+        rules.check(Field::HsnCode, hsnCode);
         const double price = NumberText::decimal(cell("price")).value_or(0);
         const double costPrice = NumberText::decimal(cell("costPrice")).value_or(0);
         const double gstRate = NumberText::decimal(cell("gstRate")).value_or(0);
@@ -241,6 +244,9 @@ Review review(const Table &table, const QList<QJsonObject> &catalogue, const QLi
             .add(QStringLiteral("gstRate"), gstRate)
             .add(QStringLiteral("lowStockAlert"), alert)
             .add(QStringLiteral("trackStock"), tracked);
+        // Sent only with a code, as the editor does: a file without the column imports as before.
+        if (!hsnCode.isEmpty())
+            fields.add(QStringLiteral("hsnCode"), hsnCode);
         out.accepted.append({line.line, name, fields});
     }
     return out;

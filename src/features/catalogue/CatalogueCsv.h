@@ -11,7 +11,7 @@
 // names its fields. Reading checks every line by the editor's rules before anything is sent.
 namespace CatalogueCsv {
 
-// The header of an exported file, in the editor's field order.
+// The header of an exported file, in the editor's field order (the HSN/SAC code last).
 QStringList columns();
 
 // Every product, one line each, with the header; UTF-8 with a byte-order mark, CRLF.

@@ -35,6 +35,7 @@ Page {
 
     Flickable {
         id: flick
+        objectName: "productEditorFlick"
         anchors.fill: parent
         contentHeight: form.implicitHeight + 64
         boundsBehavior: Flickable.StopAtBounds
@@ -230,6 +231,18 @@ Page {
                             text: page.texts.taxRate
                             error: page.errors.taxRate || ""
                             onEdited: t => page.model.setText("taxRate", t)
+                        }
+                        ProductField {
+                            objectName: "hsnField"
+                            Layout.fillWidth: true
+                            Layout.alignment: Qt.AlignTop
+                            label: "HSN/SAC Code"
+                            hint: "4, 6 or 8 digits"
+                            validator: RegularExpressionValidator { regularExpression: /[0-9]{0,8}/ }
+                            inputHints: Qt.ImhDigitsOnly
+                            text: page.texts.hsnCode
+                            error: page.errors.hsnCode || ""
+                            onEdited: t => page.model.setText("hsnCode", t)
                         }
                         ColumnLayout {
                             Layout.fillWidth: true

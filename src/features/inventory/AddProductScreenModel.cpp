@@ -23,7 +23,8 @@
 namespace {
 const QStringList kFields = {QStringLiteral("name"),  QStringLiteral("description"), QStringLiteral("code"),
                              QStringLiteral("price"), QStringLiteral("costPrice"),   QStringLiteral("sku"),
-                             QStringLiteral("stock"), QStringLiteral("taxRate"),     QStringLiteral("alert")};
+                             QStringLiteral("stock"), QStringLiteral("taxRate"),     QStringLiteral("alert"),
+                             QStringLiteral("hsnCode")};
 
 QString numberText(double v)
 {
@@ -78,6 +79,7 @@ void AddProductScreenModel::setProduct(const QVariantMap &product)
     const QJsonValue gst = p.value(QLatin1String("gstRate"));
     m_texts.insert(QStringLiteral("taxRate"), gst.isDouble() ? numberText(gst.toDouble()) : numberOr("taxRate", 0));
     m_texts.insert(QStringLiteral("alert"), numberOr("lowStockAlert", 10));
+    m_texts.insert(QStringLiteral("hsnCode"), ProductRecord::hsnCode(p));
     m_category = ProductRecord::category(p).value_or(QString());
     m_unitType = p.value(QLatin1String("sale_unit")).toString();
     m_trackStock = ProductRecord::trackStock(p);
@@ -138,7 +140,7 @@ QString AddProductScreenModel::fieldError(const QString &field, const QString &r
         {QStringLiteral("name"), Field::Name},       {QStringLiteral("price"), Field::Price},
         {QStringLiteral("costPrice"), Field::CostPrice}, {QStringLiteral("taxRate"), Field::TaxRate},
         {QStringLiteral("sku"), Field::Sku},         {QStringLiteral("stock"), Field::Stock},
-        {QStringLiteral("alert"), Field::LowStockAlert}};
+        {QStringLiteral("alert"), Field::LowStockAlert}, {QStringLiteral("hsnCode"), Field::HsnCode}};
     if (const auto it = shared.constFind(field); it != shared.cend())
         return ProductFields::problem(*it, raw, trackStock);
     if (field == QLatin1String("code"))
@@ -264,6 +266,11 @@ OrderedJson AddProductScreenModel::fields() const
     out.add(QStringLiteral("gstRate"), NumberText::decimal(text("taxRate")).value_or(0));
     out.add(QStringLiteral("lowStockAlert"), double(NumberText::integer(text("alert")).value_or(10)));
     out.add(QStringLiteral("trackStock"), m_trackStock);
+    // Only when there is a code to keep or one to clear: a backend without codes gets the
+    // fields it always got.
+    const QString hsn = text("hsnCode");
+    if (!hsn.isEmpty() || (m_product && !ProductRecord::hsnCode(*m_product).isEmpty()))
+        out.add(QStringLiteral("hsnCode"), hsn);
     return out;
 }
 

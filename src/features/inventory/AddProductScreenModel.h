@@ -82,12 +82,13 @@ public:
     // A barcode scan fills "SKU / Barcode", whichever field has the focus.
     Q_INVOKABLE void onScanned(const QString &code);
 
-    // The check of one input ("name", "code", "price", "costPrice", "taxRate", "sku", "stock",
-    // "alert"); empty when it passes.
+    // The check of one input ("name", "code", "price", "costPrice", "taxRate", "hsnCode", "sku",
+    // "stock", "alert"); empty when it passes.
     static QString fieldError(const QString &field, const QString &text, bool trackStock, bool editMode);
     // The code field's form of a stored code: "P-" dropped, nothing parsed.
     static QString extractCodeNumber(const QJsonValue &code);
-    // The fields sent, in the server's order.
+    // The fields sent, in the server's order; `hsnCode` last, only when there is one or the
+    // record's is being cleared.
     OrderedJson fields() const;
 
     Q_INVOKABLE void start() { startAsync(); }

@@ -54,7 +54,7 @@ QVariantList ProductDetailModel::details() const
     const QString sku = ProductRecord::sku(m_current);
     const QString unit = ProductRecord::saleUnit(m_current);
     const std::optional<qint64> alert = ProductRecord::lowStockAlert(m_current);
-    return {
+    QVariantList out{
         card(QStringLiteral("SKU"), sku.isEmpty() ? QStringLiteral("N/A") : sku, QStringLiteral("barcode")),
         card(QStringLiteral("Unit Type"), unit.isEmpty() ? QStringLiteral("N/A") : unit, QStringLiteral("package")),
         card(QStringLiteral("Cost Price"),
@@ -62,6 +62,9 @@ QVariantList ProductDetailModel::details() const
         card(QStringLiteral("Low Stock Alert"), alert ? QString::number(*alert) : QStringLiteral("Not set"),
              QStringLiteral("error")),
     };
+    if (const QString hsn = ProductRecord::hsnCode(m_current); !hsn.isEmpty())
+        out.append(card(QStringLiteral("HSN/SAC Code"), hsn, QStringLiteral("receipt")));
+    return out;
 }
 
 void ProductDetailModel::refresh()

@@ -33,7 +33,7 @@ public:
     bool inStock() const;
     QString description() const;
     QString imageUrl() const;
-    // The four cards: caption, value and icon name.
+    // The cards: caption, value and icon name; the HSN/SAC code's only when there is one.
     QVariantList details() const;
 
     // Back from the editor: the catalogue's record with the opened record's id, if any.
