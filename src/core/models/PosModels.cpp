@@ -1,5 +1,6 @@
 #include "models/PosModels.h"
 #include "format/Amounts.h"
+#include "models/ProductRecord.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,17 +10,6 @@
 namespace {
 const QString kId = QStringLiteral("_id");
 const QString kName = QStringLiteral("name");
-
-// A code as text, or a number written as its digits (codes never need a fraction); anything
-// else is no code: an odd value never keeps a product from being sold.
-QString hsnCodeOf(const QJsonValue &value)
-{
-    if (value.isString())
-        return value.toString().trimmed();
-    if (value.isDouble() && value.toDouble() >= 0 && value.toDouble() < 1e9 && value.toDouble() == std::floor(value.toDouble()))
-        return QString::number(qint64(value.toDouble()));
-    return {};
-}
 } // namespace
 
 const QExplicitlySharedDataPointer<const PosProduct::Data> &PosProduct::emptyData()
@@ -64,7 +54,7 @@ std::optional<PosProduct> PosProduct::fromMap(const QJsonObject &record)
                       std::move(image), category.value_or(QStringLiteral("Uncategorized")),
                       JsonRead::count(record.value(QLatin1String("stock"))).value_or(0),
                       JsonRead::number(record.value(QLatin1String("gstRate"))).value_or(18),
-                      hsnCodeOf(record.value(QLatin1String("hsnCode"))));
+                      ProductRecord::hsnCode(record));
 }
 
 bool PosProduct::operator==(const PosProduct &o) const
