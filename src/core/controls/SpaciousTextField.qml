@@ -12,6 +12,9 @@ ColumnLayout {
     property bool obscured: false
     property int inputMethodHints: Qt.ImhNone
     property string errorText: ""
+    property alias readOnly: input.readOnly
+    // Where Tab goes when the next field is not the next item (a footer button).
+    property Item nextTab: null
     property alias input: input
     signal edited(string text)
     signal accepted()
@@ -68,6 +71,7 @@ ColumnLayout {
             inputMethodHints: root.inputMethodHints
             selectByMouse: true
             activeFocusOnTab: true
+            KeyNavigation.tab: root.nextTab
             onTextEdited: root.edited(text)
             onAccepted: root.accepted()
         }
@@ -79,7 +83,10 @@ ColumnLayout {
     }
     Text {
         visible: root.errorText.length > 0
+        Layout.fillWidth: true
         Layout.leftMargin: 20
+        Layout.rightMargin: 20
+        wrapMode: Text.WordWrap
         text: root.errorText
         color: AppTheme.error
         font.family: AppTheme.fontFamily
