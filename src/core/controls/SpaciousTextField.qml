@@ -30,6 +30,8 @@ ColumnLayout {
         implicitHeight: 60
         radius: 12
         color: AppTheme.inputFill
+        // Read-only fields look like the disabled drop-downs beside them.
+        opacity: input.readOnly ? 0.6 : 1
         border.width: input.activeFocus ? 2 : (root.errorText ? 1 : 0)
         border.color: root.errorText ? AppTheme.error : AppTheme.primary
 
@@ -71,6 +73,8 @@ ColumnLayout {
             inputMethodHints: root.inputMethodHints
             selectByMouse: true
             activeFocusOnTab: true
+            // A long value shows its beginning until the field is entered.
+            autoScroll: activeFocus
             KeyNavigation.tab: root.nextTab
             onTextEdited: root.edited(text)
             onAccepted: root.accepted()
