@@ -320,8 +320,8 @@ private slots:
             QCOMPARE(sent.first().body, body);
     }
 
-    // What the editor shows of the stored details: the state by name, a cashier read-only, and
-    // a message that goes once the GSTIN is put right.
+    // What the editor shows of the stored details: the state by name, a cashier read-only, the
+    // platform operator none, and a message that goes once the GSTIN is put right.
     void shopDetailsOnScreen()
     {
         Account a(json(R"({"_id":"u1","role":"admin","shopState":"29","gstin":null,"upiId":7})"));
@@ -355,6 +355,13 @@ private slots:
         QCOMPARE(c.shopLegalName(), QStringLiteral("Corner Stores LLP"));
         c.setShopStateIndex(0);
         QCOMPARE(c.shopState(), QStringLiteral("29"));
+        QVERIFY(c.showsShop());
+
+        Account platform(json(R"({"_id":"u9","role":"super_admin"})"));
+        EditProfileScreenModel o;
+        platform.wire(o);
+        QVERIFY(!o.showsShop());
+        QVERIFY(!o.shopEditable());
     }
 
     // The update alerts switch sends the new value; the switch shows what the holder reports,

@@ -147,9 +147,14 @@ private slots:
         const QStringList order{"profileEmailField",  "profilePhoneField", "shopTypeCombo",   "shopLegalNameField",
                                 "shopAddressField",   "shopStateCombo",    "shopGstinField",  "shopUpiIdField",
                                 "shopPayeeNameField", "saveProfileButton"};
+        QQuickItem *flick = app.item("profileEditFlick");
         for (const QString &next : order) {
             app.key(Qt::Key_Tab);
             QTRY_COMPARE(app.focused(), next);
+            // The field with the keyboard is within the visible part of the form.
+            const QRectF shown = app.item(next)->mapRectToItem(flick, QRectF(0, 0, app.item(next)->width(), app.item(next)->height()));
+            if (next != QLatin1String("saveProfileButton"))
+                QVERIFY2(shown.top() >= 0 && shown.bottom() <= flick->height(), qPrintable(next));
         }
         fieldInput(app, "shopLegalNameField")->forceActiveFocus();
         app.type("Corner Stores");

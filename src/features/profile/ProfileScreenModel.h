@@ -77,6 +77,7 @@ private:
 // invoices and UPI payments (the owner's to edit), filled once when it opens.
 class EditProfileScreenModel : public ScreenModel {
     Q_OBJECT
+    Q_PROPERTY(bool showsShop READ showsShop NOTIFY changed)
     Q_PROPERTY(bool shopEditable READ shopEditable NOTIFY changed)
     Q_PROPERTY(QString shopLegalName READ shopLegalName WRITE setShopLegalName NOTIFY changed)
     Q_PROPERTY(QString shopAddress READ shopAddress WRITE setShopAddress NOTIFY changed)
@@ -132,6 +133,8 @@ public:
 
     // Only the owner changes the shop's details; a cashier sees the owner's.
     bool shopEditable() const { return m_shopEditable; }
+    // The platform operator's account belongs to no shop.
+    bool showsShop() const { return m_storedRole != QLatin1String("super_admin"); }
     QString shopLegalName() const { return m_shop.legalName; }
     QString shopAddress() const { return m_shop.address; }
     QString shopState() const { return m_shop.state; }
