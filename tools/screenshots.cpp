@@ -40,6 +40,14 @@ void settle(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
+// Scrolls a named Flickable to its foot, for what a screen shows below the fold.
+void scrollToEnd(QQuickView &v, const char *flickable)
+{
+    settle(300); // the layout takes its height first
+    if (QObject *f = v.rootObject()->findChild<QObject *>(QString::fromLatin1(flickable)))
+        f->setProperty("contentY", std::max(0.0, f->property("contentHeight").toDouble() - f->property("height").toDouble()));
+}
+
 struct Shot {
     QString name;
     QString page;
@@ -160,7 +168,7 @@ void serveDemoShop(FakeHttpServer &server)
         {"_id":"k2","slug":"snacks","name":"Snacks"},{"_id":"k3","slug":"staples","name":"Staples"},
         {"_id":"k4","slug":"personal-care","name":"Personal Care"}])"));
     server.on("GET", "/api/products/next-code", FakeHttpServer::Response::json(200, R"({"nextProductCode":"110"})"));
-    server.on("GET", "/api/customers", FakeHttpServer::Response::json(200, R"([{"_id":"c1","name":"Ravi Kumar","mobile":"+919876543210","creditBalance":150},{"_id":"c2","name":"Meena Shah","mobile":"+919812345678","creditBalance":-420.5}])"));
+    server.on("GET", "/api/customers", FakeHttpServer::Response::json(200, R"([{"_id":"c1","name":"Ravi Kumar","mobile":"+919876543210","creditBalance":150},{"_id":"c2","name":"Meena Shah","mobile":"+919812345678","gstin":"27AAPFU0939F1ZV","creditBalance":-420.5}])"));
     // The register and one customer's book.
     QJsonArray orders;
     const QStringList buyers = {"Ravi Kumar", "Meena Shah", "", "Arjun Nair", "Meena Shah", "Farida Begum"};
@@ -182,7 +190,7 @@ void serveDemoShop(FakeHttpServer &server)
     server.on("GET", "/api/orders", FakeHttpServer::Response::json(200, ordersJson));
     server.on("GET", "/api/customers/c2/orders",
               FakeHttpServer::Response::json(200, QJsonDocument(QJsonArray{orders[1], orders[4]}).toJson(QJsonDocument::Compact)));
-    server.on("GET", "/api/customers/c2/detail", FakeHttpServer::Response::json(200, R"({"customer":{"_id":"c2","name":"Meena Shah","mobile":"+919812345678","email":"meena@example.in","address":{"addressLine":"14 MG Road","city":"Pune"},"creditBalance":-420.5},
+    server.on("GET", "/api/customers/c2/detail", FakeHttpServer::Response::json(200, R"({"customer":{"_id":"c2","name":"Meena Shah","mobile":"+919812345678","email":"meena@example.in","address":{"addressLine":"14 MG Road","city":"Pune"},"gstin":"27AAPFU0939F1ZV","creditBalance":-420.5},
         "analytics":{"totalOrders":9,"totalSpent":5240.5,"averageOrderValue":582.28,"monthlyPurchases":[{"month":"2026-07","totalSpent":420},{"month":"2026-08","totalSpent":910},{"month":"2026-09","totalSpent":0},{"month":"2026-10","totalSpent":1380.5},{"month":"2026-11","totalSpent":1120},{"month":"2026-12","totalSpent":1410}]}})"));
     server.on("GET", "/api/customers/c2/transactions", FakeHttpServer::Response::json(200, R"([
         {"_id":"t4","type":"credit_used","amount":100,"date":"2026-12-10T08:15:00.000Z","orderId":{"_id":"6761a0c2f1e4b2a9d3c5e714","totalPrice":789.16,"createdAt":"2026-12-10T08:15:00.000Z"}},
@@ -267,6 +275,16 @@ int main(int argc, char *argv[])
                                      std::pair{"shopState", "29"}, std::pair{"gstin", "29AAGCB7383J1Z4"}})
         registered.insert(key, value);
     const QJsonObject cashier{{"_id", "u2"}, {"name", "Kiran (cashier)"}, {"email", "kiran@demo.quivo"}, {"role", "cashier"}};
+    QJsonObject registeredOwner = owner;
+    registeredOwner.insert("shopLegalName", "Asha Traders Private Limited");
+    registeredOwner.insert("shopAddress", "12, 4th Cross, Malleshwaram, Bengaluru 560003");
+    registeredOwner.insert("shopState", "29");
+    registeredOwner.insert("gstin", "29AAGCB7383J1Z4");
+    registeredOwner.insert("upiId", "ashatraders@okaxis");
+    registeredOwner.insert("upiPayeeName", "Asha Traders");
+    QJsonObject ownersCashier = cashier;
+    for (const char *key : {"shopLegalName", "shopAddress", "shopState", "gstin"})
+        ownersCashier.insert(QLatin1String(key), registeredOwner.value(QLatin1String(key)));
     const QJsonObject operatorUser{{"_id", "u9"}, {"name", "Platform Operator"}, {"email", "platform@demo.quivo"},
                                    {"role", "super_admin"}};
     FakeHttpServer shop;
@@ -479,6 +497,20 @@ int main(int argc, char *argv[])
                  model->setProperty("email", QStringLiteral("asha@demo"));
                  QMetaObject::invokeMethod(model, "validate");
              });
+         }},
+        // The shop's details at the foot of the editor: a mistyped GSTIN checked, and a
+        // cashier's read-only view of the owner's.
+        {"profile_edit_shop", "EditProfileScreen", registeredOwner, {}, [onPage](QQuickView &v) {
+             onPage(v, "EditProfileScreen", [](QObject *screen) {
+                 QObject *model = screen->property("model").value<QObject *>();
+                 model->setProperty("gstin", QStringLiteral("29AAGCB7383J1Z5"));
+                 model->setProperty("upiId", QStringLiteral("asha traders@okaxis"));
+                 QMetaObject::invokeMethod(model, "validate");
+             });
+             scrollToEnd(v, "profileEditFlick");
+         }},
+        {"profile_edit_shop_cashier", "EditProfileScreen", ownersCashier, {}, [](QQuickView &v) {
+             scrollToEnd(v, "profileEditFlick");
          }},
         {"notifications", "NotificationScreen", owner, {}, none},
         {"notifications_loading", "NotificationScreen", owner, {}, none, Shot::Hanging},

@@ -166,6 +166,8 @@ private slots:
     void checkAuth();
     void roleGetters_data();
     void roleGetters();
+    void shopDetails_data();
+    void shopDetails();
 
     void updateProfile_data();
     void updateProfile();
@@ -438,6 +440,35 @@ void TstAuthProvider::roleGetters()
     QCOMPARE(t.auth.isSuperAdmin(), isSuperAdmin);
     QCOMPARE(t.auth.accountOwnerId(), ownerId.isNull() ? std::nullopt : std::optional<QString>(ownerId));
     QCOMPARE(t.auth.autoUpdateEnabled(), autoUpdate);
+}
+
+// The shop's details from the restored record: a backend that knows none of them, nulls and
+// numbers where text belongs, and a cashier's record carrying the owner's.
+void TstAuthProvider::shopDetails_data()
+{
+    QTest::addColumn<QString>("userJson"); // null: no stored record
+    QTest::addColumn<QStringList>("details"); // legal name, address, state, GSTIN, UPI ID, payee
+    const QStringList none{"", "", "", "", "", ""};
+    QTest::newRow("no record") << QString() << none;
+    QTest::newRow("backend without them") << R"({"_id":"u1","role":"admin"})" << none;
+    QTest::newRow("unset ones answered empty")
+        << R"({"shopLegalName":"","shopAddress":"","shopState":"","gstin":"","upiId":"","upiPayeeName":""})" << none;
+    QTest::newRow("nulls") << R"({"shopLegalName":null,"shopState":null,"gstin":null})" << none;
+    QTest::newRow("a state code sent as a number") << R"({"shopState":7})" << QStringList{"", "", "7", "", "", ""};
+    QTest::newRow("cashier with the owner's")
+        << R"({"role":"cashier","ownerId":"o9","shopLegalName":"Corner Stores LLP","shopAddress":"1 MG Road\nBengaluru",
+               "shopState":"29","gstin":"29AAGCB7383J1Z4","upiId":"corner@okbank","upiPayeeName":"Corner Stores"})"
+        << QStringList{"Corner Stores LLP", "1 MG Road\nBengaluru", "29", "29AAGCB7383J1Z4", "corner@okbank", "Corner Stores"};
+}
+
+void TstAuthProvider::shopDetails()
+{
+    QFETCH(QString, userJson);
+    QFETCH(QStringList, details);
+    AuthFixture t;
+    t.restore("tok-R", "u1", userJson);
+    const ShopDetails shop = t.auth.shopDetails();
+    QCOMPARE((QStringList{shop.legalName, shop.address, shop.state, shop.gstin, shop.upiId, shop.upiPayeeName}), details);
 }
 
 // ---------------------------------------------------------------- profile and preferences

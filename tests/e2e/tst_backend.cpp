@@ -17,6 +17,7 @@
 #include "models/PosModels.h"
 #include "models/SaleOrderRecord.h"
 #include "providers/AuthProvider.h"
+#include "providers/CashierProvider.h"
 #include "pos/CartProvider.h"
 #include "providers/CustomerProvider.h"
 #include "providers/OrderProvider.h"
@@ -116,6 +117,39 @@ private slots:
         QVERIFY(restored.isAuthenticated());
         QCOMPARE(restored.userId(), auth.userId());
         m_backend.client.setOnUnauthorized(nullptr);
+    }
+
+    // The owner's shop details through the editor's save; a cashier reads them and saves their
+    // own profile without sending them. A cashier who sent them would get a 403, which the client
+    // takes for a refused session and signs out: hence the editor never sends them for a cashier.
+    void shopDetailsOfTheOwnerReachTheCashier()
+    {
+        AuthProvider owner(m_backend.client, &m_prefs, nullptr);
+        await(owner.registerAccount("Kaveri Stores", "kaveri@shop.in", "secret1", "Grocery"));
+        const ShopDetails shop{.legalName = "Kaveri Stores LLP", .address = "4 Temple Street\nMysuru", .state = "29",
+                               .gstin = "29AAGCB7383J1Z4", .upiId = "kaveri@okbank", .upiPayeeName = "Kaveri Stores"};
+        await(owner.updateProfile("Kaveri", "kaveri@shop.in", "", "Grocery", shop));
+        QCOMPARE(owner.shopDetails(), shop);
+        // Another state under the stored GSTIN is the backend's to refuse as well.
+        ShopDetails elsewhere = shop;
+        elsewhere.state = "27";
+        const Failure refused = failureOf([&] { await(owner.updateProfile("Kaveri", "kaveri@shop.in", "", "Grocery", elsewhere)); });
+        QCOMPARE(refused.text, QString("gstin does not match the shop's state"));
+
+        CashierProvider cashiers(m_backend.client);
+        OrderedJson body;
+        body.add("name", "Ravi").add("email", "ravi@kaveri.in").add("phone", "9876543210").add("password", "secret1");
+        await(cashiers.createCashier(body));
+        await(owner.logout());
+
+        AuthProvider cashier(m_backend.client, &m_prefs, nullptr);
+        await(cashier.login("ravi@kaveri.in", "secret1"));
+        QCOMPARE(cashier.role(), QString("cashier"));
+        QCOMPARE(cashier.shopDetails(), shop);
+        await(cashier.updateProfile("Ravi K", "ravi@kaveri.in", "", ""));
+        QCOMPARE(cashier.shopDetails(), shop);
+        const Failure notTheirs = failureOf([&] { await(cashier.updateProfile("Ravi K", "ravi@kaveri.in", "", "", shop)); });
+        QCOMPARE(notTheirs.type, QString("UnauthorizedException"));
     }
 
     void saleWhoseAnswerWasLostIsBookedOnce();

@@ -6,6 +6,8 @@
 #include "customers/CustomerDetailModel.h"
 #include "customers/CustomerListScreenModel.h"
 #include "lists/CustomerListModel.h"
+#include "models/CustomerRecord.h"
+#include "models/Gst.h"
 #include "lists/DisplayRowsModel.h"
 #include "providers/CustomerProvider.h"
 #include "shell/MessageBar.h"
@@ -226,6 +228,86 @@ private slots:
         QCOMPARE(puts.size(), 1);
         QCOMPARE(puts.first().json().toObject().value("address"),
                  QJsonDocument::fromJson("[" + sent + "]").array().first());
+    }
+
+    // A GSTIN goes out upper case when there is one, or empty when one was cleared; a buyer who
+    // never had one sends none. A wrong one stops the save with its message under the field.
+    void editorGstin_data()
+    {
+        QTest::addColumn<QVariant>("stored"); // the record's gstin; invalid: no member (adding)
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QVariant>("sent");   // invalid: no gstin member; null: nothing sent
+        QTest::addColumn<QString>("error");
+        const QVariant nothing = QVariant::fromValue(nullptr);
+        QTest::newRow("add without") << QVariant() << "" << QVariant() << "";
+        QTest::newRow("add, lower case and blanks") << QVariant() << " 27aapfu0939f1zv " << QVariant("27AAPFU0939F1ZV") << "";
+        QTest::newRow("add, mistyped") << QVariant() << "27AAPFU0939F1ZW" << nothing
+                                       << Gst::gstinMessage(Gst::GstinCheck::CheckCharacter);
+        QTest::newRow("add, unknown state") << QVariant() << "99AAPFU0939F1ZV" << nothing
+                                            << Gst::gstinMessage(Gst::GstinCheck::UnknownState);
+        QTest::newRow("edit, kept") << QVariant("29AAGCB7383J1Z4") << "29AAGCB7383J1Z4" << QVariant("29AAGCB7383J1Z4") << "";
+        QTest::newRow("edit, cleared") << QVariant("29AAGCB7383J1Z4") << "" << QVariant("") << "";
+        QTest::newRow("edit, blanked") << QVariant("29AAGCB7383J1Z4") << "   " << QVariant("") << "";
+        QTest::newRow("edit, server sent an empty one") << QVariant("") << "" << QVariant() << "";
+        QTest::newRow("edit, too short") << QVariant("29AAGCB7383J1Z4") << "29AAGCB7383J1Z" << nothing
+                                         << Gst::gstinMessage(Gst::GstinCheck::Shape);
+    }
+    void editorGstin()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QString, typed);
+        QFETCH(QVariant, sent);
+        QFETCH(QString, error);
+        Book b;
+        b.api.server.on("PUT", "/api/customers/c1", Response::json(200, "{}"));
+        b.api.server.on("POST", "/api/customers", Response::json(201, R"({"_id":"c1"})"));
+        QJsonObject record = json(R"({"name":"Asha","mobile":"+919876543210"})");
+        if (stored.isValid()) {
+            record.insert("_id", "c1");
+            record.insert("gstin", stored.toString());
+        }
+        CustomerEditorModel editor(&b.customers, &b.messages, record, QStringLiteral("u1"));
+        QCOMPARE(editor.gstin(), stored.toString());
+        editor.setGstin(typed);
+        await(editor.saveAsync());
+        QCOMPARE(editor.gstinError(), error);
+        const auto requests = stored.isValid() ? b.api.server.requestsTo("PUT", "/api/customers/c1")
+                                               : b.api.server.requestsTo("POST", "/api/customers");
+        QCOMPARE(requests.size(), sent.isNull() && sent.isValid() ? 0 : 1);
+        if (requests.isEmpty())
+            return;
+        const QJsonObject body = requests.first().json().toObject();
+        QCOMPARE(body.contains("gstin"), sent.isValid());
+        QCOMPARE(body.value("gstin").toString(), sent.toString());
+        // The customer's record reads the GSTIN back; absent and null read as none.
+        QCOMPARE(CustomerRecord::gstin(body), sent.toString());
+    }
+
+    // The detail shows a registered buyer's GSTIN, and nothing for one without.
+    void detailShowsTheGstin_data()
+    {
+        QTest::addColumn<QByteArray>("customer");
+        QTest::addColumn<QString>("gstin");
+        QTest::newRow("registered") << QByteArray(R"({"_id":"c1","gstin":"29AAGCB7383J1Z4"})") << "29AAGCB7383J1Z4";
+        QTest::newRow("none") << QByteArray(R"({"_id":"c1"})") << "";
+        QTest::newRow("null") << QByteArray(R"({"_id":"c1","gstin":null})") << "";
+    }
+    void detailShowsTheGstin()
+    {
+        QFETCH(QByteArray, customer);
+        QFETCH(QString, gstin);
+        Book b;
+        b.api.server.on("GET", "/api/customers/c1/detail", Response::json(200, R"({"customer":)" + customer + "}"));
+        b.api.server.on("GET", "/api/customers/c1/transactions", Response::json(200, "[]"));
+        b.api.server.on("GET", "/api/customers/c1/orders", Response::json(200, "[]"));
+        CustomerDetailModel detail;
+        detail.setCustomers(&b.customers);
+        detail.setContext({.dialogs = &b.dialogs});
+        detail.setCustomerId("c1");
+        detail.start();
+        QTRY_VERIFY(b.customers.hasCustomerDetail());
+        QTRY_VERIFY(!detail.loading());
+        QCOMPARE(detail.profile().value("gstin").toString(), gstin);
     }
 
     // Delete asks first; refused by the server, the card stays and the message is the server's.

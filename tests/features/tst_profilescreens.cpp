@@ -3,6 +3,7 @@
 // alerts switch and the theme and sign-out flows.
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
+#include "models/Gst.h"
 #include "profile/ProfileScreenModel.h"
 #include "providers/AuthProvider.h"
 #include "providers/ThemeProvider.h"
@@ -239,6 +240,128 @@ private slots:
         await(e.submitAsync());
         QCOMPARE(json(a.api.server.requestsTo("PUT", "/api/auth/profile").first().body).value("shopType").toString(),
                  QStringLiteral("Bakery"));
+    }
+
+    // The shop's details go along only when they have a value or were cleared, so an untouched,
+    // empty section leaves the body exactly as a backend without them knows it. A GSTIN or UPI
+    // ID that is wrong stops the save with its message; a cashier never sends the owner's.
+    void shopDetailsOnSave_data()
+    {
+        QTest::addColumn<QByteArray>("user");
+        QTest::addColumn<QVariantMap>("typed");  // property -> value; "shopState" takes a code
+        QTest::addColumn<QByteArray>("body");    // exactly as sent; empty: nothing sent
+        QTest::addColumn<QStringList>("errors"); // GSTIN, UPI ID
+        const QByteArray today = R"({"name":"Corner Shop","email":"owner@corner.in","phone":"98765","shopType":"Grocery")";
+        const QByteArray stored = R"({"_id":"u1","name":"Corner Shop","email":"owner@corner.in","phone":"98765",
+            "role":"admin","shopType":"Grocery","shopLegalName":"Corner Stores LLP","shopAddress":"1 MG Road",
+            "shopState":"29","gstin":"29AAGCB7383J1Z4","upiId":"corner@okbank","upiPayeeName":"Corner Stores"})";
+        const QStringList none{"", ""};
+        QTest::newRow("untouched and empty: today's body") << kOwner << QVariantMap{} << today + "}" << none;
+        QTest::newRow("blanks only: today's body")
+            << kOwner << QVariantMap{{"shopLegalName", "  "}, {"gstin", "  "}} << today + "}" << none;
+        QTest::newRow("set: trimmed, GSTIN upper case")
+            << kOwner
+            << QVariantMap{{"shopLegalName", " Corner Stores LLP "}, {"shopAddress", "1 MG Road\nBengaluru"},
+                           {"shopState", "29"}, {"gstin", " 29aagcb7383j1z4"}, {"upiId", "corner@okbank "},
+                           {"upiPayeeName", "Corner Stores"}}
+            << today + R"(,"shopLegalName":"Corner Stores LLP","shopAddress":"1 MG Road\nBengaluru","shopState":"29",)"
+                       R"("gstin":"29AAGCB7383J1Z4","upiId":"corner@okbank","upiPayeeName":"Corner Stores"})"
+            << none;
+        QTest::newRow("unregistered shop: no GSTIN, only what has a value")
+            << kOwner << QVariantMap{{"shopLegalName", "Corner Stores"}, {"shopState", "07"}}
+            << today + R"(,"shopLegalName":"Corner Stores","shopState":"07"})" << none;
+        QTest::newRow("stored details go back as they are")
+            << stored << QVariantMap{}
+            << today + R"(,"shopLegalName":"Corner Stores LLP","shopAddress":"1 MG Road","shopState":"29",)"
+                       R"("gstin":"29AAGCB7383J1Z4","upiId":"corner@okbank","upiPayeeName":"Corner Stores"})"
+            << none;
+        QTest::newRow("cleared details are sent empty")
+            << stored << QVariantMap{{"gstin", ""}, {"upiId", ""}, {"shopState", ""}}
+            << today + R"(,"shopLegalName":"Corner Stores LLP","shopAddress":"1 MG Road","shopState":"",)"
+                       R"("gstin":"","upiId":"","upiPayeeName":"Corner Stores"})"
+            << none;
+        QTest::newRow("GSTIN mistyped") << kOwner << QVariantMap{{"gstin", "29AAGCB7383J1Z5"}} << QByteArray()
+            << QStringList{Gst::gstinMessage(Gst::GstinCheck::CheckCharacter), ""};
+        QTest::newRow("GSTIN too short") << kOwner << QVariantMap{{"gstin", "29AAGCB7383J1Z"}} << QByteArray()
+            << QStringList{Gst::gstinMessage(Gst::GstinCheck::Shape), ""};
+        QTest::newRow("GSTIN of another state than the chosen one")
+            << kOwner << QVariantMap{{"shopState", "07"}, {"gstin", "29AAGCB7383J1Z4"}} << QByteArray()
+            << QStringList{Gst::gstinMessage(Gst::GstinCheck::OtherState), ""};
+        QTest::newRow("state changed under a stored GSTIN") << stored << QVariantMap{{"shopState", "27"}} << QByteArray()
+            << QStringList{Gst::gstinMessage(Gst::GstinCheck::OtherState), ""};
+        for (const char *upi : {"corner.okbank", "corner@ok@bank", "corner @okbank", "@okbank", "corner@"})
+            QTest::addRow("UPI ID '%s'", upi) << kOwner << QVariantMap{{"upiId", upi}} << QByteArray()
+                                              << QStringList{"", "Enter a UPI ID such as shopname@bank"};
+        QTest::newRow("cashier: the owner's details stay out, typing is ignored")
+            << QByteArray(stored).replace(R"("role":"admin")", R"("role":"cashier")")
+            << QVariantMap{{"shopLegalName", "Mine"}, {"gstin", "bad"}} << today + "}" << none;
+    }
+    void shopDetailsOnSave()
+    {
+        QFETCH(QByteArray, user);
+        QFETCH(QVariantMap, typed);
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, errors);
+        Account a(json(user));
+        a.api.server.on("PUT", "/api/auth/profile", Response::json(200, R"({"_id":"u1"})"));
+        EditProfileScreenModel e;
+        a.wire(e);
+        for (auto it = typed.begin(); it != typed.end(); ++it) {
+            if (it.key() == QLatin1String("shopState"))
+                e.setShopState(it.value().toString());
+            else
+                QVERIFY(e.setProperty(it.key().toLatin1(), it.value()));
+        }
+        await(e.submitAsync());
+        QCOMPARE((QStringList{e.gstinError(), e.upiIdError()}), errors);
+        const auto sent = a.api.server.requestsTo("PUT", "/api/auth/profile");
+        QCOMPARE(sent.size(), body.isEmpty() ? 0 : 1);
+        if (!body.isEmpty())
+            QCOMPARE(sent.first().body, body);
+    }
+
+    // What the editor shows of the stored details: the state by name, a cashier read-only, the
+    // platform operator none, and a message that goes once the GSTIN is put right.
+    void shopDetailsOnScreen()
+    {
+        Account a(json(R"({"_id":"u1","role":"admin","shopState":"29","gstin":null,"upiId":7})"));
+        EditProfileScreenModel e;
+        a.wire(e);
+        QVERIFY(e.shopEditable());
+        QCOMPARE(e.stateChoices().value(e.shopStateIndex()), QStringLiteral("Karnataka"));
+        QCOMPARE(e.stateChoices().first(), QStringLiteral("Not set"));
+        QCOMPARE(e.gstin(), QString());
+        QCOMPARE(e.upiId(), QStringLiteral("7"));
+        e.setShopStateIndex(0);
+        QCOMPARE(e.shopState(), QString());
+        QCOMPARE(e.shopStateIndex(), 0);
+        e.setShopState(QStringLiteral("29"));
+        e.setGstin(QStringLiteral("27AAPFU0939F1ZV"));
+        QVERIFY(!e.validate());
+        QCOMPARE(e.gstinError(), Gst::gstinMessage(Gst::GstinCheck::OtherState));
+        e.setShopState(QStringLiteral("27"));
+        QCOMPARE(e.gstinError(), QString());
+
+        Account unknown(json(R"({"_id":"u1","shopState":"99"})"));
+        EditProfileScreenModel u;
+        unknown.wire(u);
+        QVERIFY(u.shopEditable()); // no role counts as the owner
+        QCOMPARE(u.shopStateIndex(), -1);
+
+        Account cashier(json(R"({"_id":"u2","role":"cashier","shopLegalName":"Corner Stores LLP","shopState":"29"})"));
+        EditProfileScreenModel c;
+        cashier.wire(c);
+        QVERIFY(!c.shopEditable());
+        QCOMPARE(c.shopLegalName(), QStringLiteral("Corner Stores LLP"));
+        c.setShopStateIndex(0);
+        QCOMPARE(c.shopState(), QStringLiteral("29"));
+        QVERIFY(c.showsShop());
+
+        Account platform(json(R"({"_id":"u9","role":"super_admin"})"));
+        EditProfileScreenModel o;
+        platform.wire(o);
+        QVERIFY(!o.showsShop());
+        QVERIFY(!o.shopEditable());
     }
 
     // The update alerts switch sends the new value; the switch shows what the holder reports,

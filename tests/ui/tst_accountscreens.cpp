@@ -18,6 +18,14 @@
 
 using namespace UiHarness;
 
+namespace {
+// The text input inside a form field.
+QQuickItem *fieldInput(const RunningApp &app, const QString &field)
+{
+    return qvariant_cast<QQuickItem *>(app.item(field)->property("input"));
+}
+} // namespace
+
 class AccountScreens : public QObject {
     Q_OBJECT
 private slots:
@@ -120,6 +128,76 @@ private slots:
         app.key(Qt::Key_Escape);
         QTRY_COMPARE(nav->currentPage(), QString("ProfileScreen"));
 
+        QVERIFY2(WarningLog::lines.isEmpty(), qPrintable(WarningLog::text()));
+    }
+
+    // The owner's shop details by keyboard: Tab and Enter walk the section to the save button,
+    // a mistyped GSTIN shows its message on Ctrl+S and sends nothing; put right, it is sent
+    // upper case. A cashier's editor shows the owner's details and takes no typing in them.
+    void shopDetailsByKeyboard()
+    {
+        RunningApp app(Session{"admin", "Asha Patel", {{"shopType", "Grocery"}, {"email", "asha@shop.in"}}});
+        app.server.on("PUT", "/api/auth/profile", FakeHttpServer::Response::json(200, R"({"_id":"u1"})"));
+        QTRY_VERIFY(app.state().auth()->sessionRestoreFinished());
+        Navigator *nav = app.state().navigator();
+        nav->replaceAll("DashboardScreen");
+        nav->push("ProfileScreen");
+        nav->push("EditProfileScreen");
+        QTRY_COMPARE(app.focused(), QString("profileNameField"));
+        const QStringList order{"profileEmailField",  "profilePhoneField", "shopTypeCombo",   "shopLegalNameField",
+                                "shopAddressField",   "shopStateCombo",    "shopGstinField",  "shopUpiIdField",
+                                "shopPayeeNameField", "saveProfileButton"};
+        QQuickItem *flick = app.item("profileEditFlick");
+        for (const QString &next : order) {
+            app.key(Qt::Key_Tab);
+            QTRY_COMPARE(app.focused(), next);
+            // The field with the keyboard is within the visible part of the form.
+            const QRectF shown = app.item(next)->mapRectToItem(flick, QRectF(0, 0, app.item(next)->width(), app.item(next)->height()));
+            if (next != QLatin1String("saveProfileButton"))
+                QVERIFY2(shown.top() >= 0 && shown.bottom() <= flick->height(), qPrintable(next));
+        }
+        fieldInput(app, "shopLegalNameField")->forceActiveFocus();
+        app.type("Corner Stores");
+        app.key(Qt::Key_Return);
+        QTRY_COMPARE(app.focused(), QString("shopAddressField"));
+        app.key(Qt::Key_Return);
+        QTRY_COMPARE(app.focused(), QString("shopStateCombo"));
+        app.key(Qt::Key_Return);
+        QTRY_COMPARE(app.focused(), QString("shopGstinField"));
+        app.type("27aapfu0939f1zw");
+        app.key(Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY(!app.item("shopGstinField")->property("errorText").toString().isEmpty());
+        QCOMPARE(app.server.requestsTo("PUT", "/api/auth/profile").size(), 0);
+        app.key(Qt::Key_Backspace);
+        app.type("v");
+        QTRY_VERIFY(app.item("shopGstinField")->property("errorText").toString().isEmpty());
+        app.key(Qt::Key_Return);
+        QTRY_COMPARE(app.focused(), QString("shopUpiIdField"));
+        app.key(Qt::Key_S, Qt::ControlModifier);
+        QTRY_COMPARE(app.server.requestsTo("PUT", "/api/auth/profile").size(), 1);
+        const QJsonObject sent = app.server.requestsTo("PUT", "/api/auth/profile").first().json().toObject();
+        QCOMPARE(sent.value("shopLegalName").toString(), QString("Corner Stores"));
+        QCOMPARE(sent.value("gstin").toString(), QString("27AAPFU0939F1ZV"));
+        QVERIFY(!sent.contains("upiId"));
+        QTRY_COMPARE(nav->currentPage(), QString("ProfileScreen"));
+        QVERIFY2(WarningLog::lines.isEmpty(), qPrintable(WarningLog::text()));
+    }
+
+    void cashierSeesTheOwnersShopDetails()
+    {
+        RunningApp app(Session{"cashier", "Ravi", {{"shopLegalName", "Corner Stores LLP"}, {"shopState", "29"}}});
+        QTRY_VERIFY(app.state().auth()->sessionRestoreFinished());
+        Navigator *nav = app.state().navigator();
+        nav->replaceAll("DashboardScreen");
+        nav->push("EditProfileScreen");
+        QTRY_VERIFY(app.item("shopLegalNameField"));
+        QCOMPARE(app.item("shopLegalNameField")->property("text").toString(), QString("Corner Stores LLP"));
+        QVERIFY(app.item("shopLegalNameField")->property("readOnly").toBool());
+        QVERIFY(!app.item("shopStateCombo")->isEnabled());
+        QCOMPARE(app.item("shopStateCombo")->property("displayText").toString(), QString("Karnataka"));
+        fieldInput(app, "shopLegalNameField")->forceActiveFocus();
+        app.type("x");
+        QCOMPARE(app.item("shopLegalNameField")->property("text").toString(), QString("Corner Stores LLP"));
         QVERIFY2(WarningLog::lines.isEmpty(), qPrintable(WarningLog::text()));
     }
 

@@ -12,6 +12,9 @@ ColumnLayout {
     property bool obscured: false
     property int inputMethodHints: Qt.ImhNone
     property string errorText: ""
+    property alias readOnly: input.readOnly
+    // Where Tab goes when the next field is not the next item (a footer button).
+    property Item nextTab: null
     property alias input: input
     signal edited(string text)
     signal accepted()
@@ -27,6 +30,8 @@ ColumnLayout {
         implicitHeight: 60
         radius: 12
         color: AppTheme.inputFill
+        // Read-only fields look like the disabled drop-downs beside them.
+        opacity: input.readOnly ? 0.6 : 1
         border.width: input.activeFocus ? 2 : (root.errorText ? 1 : 0)
         border.color: root.errorText ? AppTheme.error : AppTheme.primary
 
@@ -68,6 +73,9 @@ ColumnLayout {
             inputMethodHints: root.inputMethodHints
             selectByMouse: true
             activeFocusOnTab: true
+            // A long value shows its beginning until the field is entered.
+            autoScroll: activeFocus
+            KeyNavigation.tab: root.nextTab
             onTextEdited: root.edited(text)
             onAccepted: root.accepted()
         }
@@ -79,7 +87,10 @@ ColumnLayout {
     }
     Text {
         visible: root.errorText.length > 0
+        Layout.fillWidth: true
         Layout.leftMargin: 20
+        Layout.rightMargin: 20
+        wrapMode: Text.WordWrap
         text: root.errorText
         color: AppTheme.error
         font.family: AppTheme.fontFamily

@@ -31,6 +31,8 @@ QString badgeLetter(const QJsonObject &customer) { return displayName(customer).
 
 QString mobile(const QJsonObject &customer) { return textOrEmpty(customer.value(kMobile)); }
 
+QString gstin(const QJsonObject &customer) { return textOrEmpty(customer.value(QLatin1String("gstin"))); }
+
 double creditBalance(const QJsonObject &customer) { return numberOr0(customer.value(QLatin1String("creditBalance"))); }
 
 bool hasDebt(const QJsonObject &customer) { return creditBalance(customer) < 0; }

@@ -21,6 +21,8 @@ QString displayName(const QJsonObject &customer);
 // First character of the display name, upper-cased.
 QString badgeLetter(const QJsonObject &customer);
 QString mobile(const QJsonObject &customer);
+// A registered (B2B) buyer's GSTIN as text; empty when missing or null.
+QString gstin(const QJsonObject &customer);
 // Wallet credit (zero or above) or debt (below zero); 0 when missing, null or not a number.
 double creditBalance(const QJsonObject &customer);
 bool hasDebt(const QJsonObject &customer);

@@ -345,13 +345,28 @@ QCoro::Task<void> AuthProvider::logout()
     notify();
 }
 
-QCoro::Task<void> AuthProvider::updateProfile(QString name, QString email, QString phone, QString shopType)
+QCoro::Task<void> AuthProvider::updateProfile(QString name, QString email, QString phone, QString shopType,
+                                               std::optional<ShopDetails> shop)
 {
     BusyGuard busy(m_isUpdatingProfile, [this] { notify(); });
     OrderedJson body;
     body.add(QString::fromLatin1("name"), name).add(QString::fromLatin1("email"), email).add(QString::fromLatin1("phone"), phone);
     if (!shopType.isEmpty())
         body.add(QString::fromLatin1("shopType"), shopType);
+    if (shop) {
+        const ShopDetails stored = shopDetails();
+        const auto addDetail = [&body](const char *key, const QString &value, const QString &before) {
+            if (!value.isEmpty() || value != before)
+                body.add(QString::fromLatin1(key), value);
+        };
+        using namespace ShopDetailsKey;
+        addDetail(kLegalName, shop->legalName, stored.legalName);
+        addDetail(kAddress, shop->address, stored.address);
+        addDetail(kState, shop->state, stored.state);
+        addDetail(kGstin, shop->gstin, stored.gstin);
+        addDetail(kUpiId, shop->upiId, stored.upiId);
+        addDetail(kUpiPayeeName, shop->upiPayeeName, stored.upiPayeeName);
+    }
     const QJsonObject answer = (co_await m_api.put(QString::fromLatin1("/auth/profile"), body)).toObject();
     if (answer.value(kToken).isString())
         m_token = answer.value(kToken).toString();

@@ -1,4 +1,5 @@
 #pragma once
+#include "models/ShopDetails.h"
 #include "platform/Platform.h"
 #include "services/ApiService.h"
 #include <QJsonObject>
@@ -47,6 +48,8 @@ public:
     bool isSuperAdmin() const { return role() == QLatin1String("super_admin"); }
     bool autoUpdateEnabled() const;
     std::optional<QString> accountOwnerId() const;
+    // The shop's details from the account record (the owner's, for a cashier).
+    ShopDetails shopDetails() const { return ShopDetails::of(m_user.value_or(QJsonObject())); }
 
     QCoro::Task<void> checkAuth();
     // Whether checkAuth has finished (with or without a stored session).
@@ -56,7 +59,11 @@ public:
     // True when a session was established; false when the user closed the Google flow.
     QCoro::Task<bool> googleLogin();
     QCoro::Task<void> logout();
-    QCoro::Task<void> updateProfile(QString name, QString email, QString phone, QString shopType);
+    // With `shop` (the owner only: the backend refuses a cashier who sends any of them), each
+    // detail that has a value or differs from the stored one goes along; the others stay out,
+    // so a backend that does not know them gets the body it always did.
+    QCoro::Task<void> updateProfile(QString name, QString email, QString phone, QString shopType,
+                                    std::optional<ShopDetails> shop = std::nullopt);
     QCoro::Task<void> updateAutoUpdatePreference(bool enabled);
 
     // The client id the desktop Google flow uses (build-time definition; tests override).

@@ -206,6 +206,7 @@ QVariantMap CustomerDetailModel::profile() const
                                                                             : mobile.toVariant().toString()},
         {QStringLiteral("email"), CustomerRecord::editableText(c, QStringLiteral("email"))},
         {QStringLiteral("address"), CustomerRecord::addressText(c)},
+        {QStringLiteral("gstin"), CustomerRecord::gstin(c)},
         {QStringLiteral("hasDebt"), debt},
         {QStringLiteral("balanceLabel"), debt ? QStringLiteral("Outstanding Debt") : QStringLiteral("Wallet Balance")},
         {QStringLiteral("balanceText"), rupees2(std::fabs(balance))},

@@ -53,7 +53,27 @@ AppDialog {
             placeholderText: "Address (Optional)"
             text: dialog.model.address
             onTextEdited: dialog.model.address = text
+            onAccepted: gstin.forceActiveFocus()
+        }
+        TextField {
+            id: gstin
+            objectName: "editorGstinField"
+            Layout.fillWidth: true
+            placeholderText: "GSTIN (Optional, for business buyers)"
+            inputMethodHints: Qt.ImhUppercaseOnly | Qt.ImhNoPredictiveText
+            text: dialog.model.gstin
+            onTextEdited: dialog.model.gstin = text
             onAccepted: dialog.model.save()
+        }
+        Label {
+            objectName: "editorGstinError"
+            visible: dialog.model.gstinError.length > 0
+            Layout.fillWidth: true
+            text: dialog.model.gstinError
+            color: AppTheme.error
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 12
+            wrapMode: Text.WordWrap
         }
     }
     footer: DialogButtonBox {

@@ -1,4 +1,5 @@
 #include "CustomerListScreenModel.h"
+#include "models/Gst.h"
 #include "providers/BusyGuard.h"
 #include "errors/AppException.h"
 #include "shell/Pages.h"
@@ -103,7 +104,8 @@ CustomerEditorModel::CustomerEditorModel(CustomerProvider *customers, MessageBar
       m_mobile(CustomerRecord::editableText(record, QStringLiteral("mobile"))),
       m_email(CustomerRecord::editableText(record, QStringLiteral("email"))),
       m_address(CustomerRecord::editableText(record, QStringLiteral("address"))),
-      m_storedAddress(record.value(QLatin1String("address")))
+      m_storedAddress(record.value(QLatin1String("address"))), m_gstin(CustomerRecord::gstin(record)),
+      m_storedGstin(m_gstin)
 {
     // The object form shows as one line; the field still edits a single text.
     if (m_storedAddress.isObject())
@@ -121,6 +123,17 @@ void CustomerEditorModel::setFields(const QString &name, const QString &mobile, 
     emit changed();
 }
 
+void CustomerEditorModel::setGstin(const QString &gstin)
+{
+    if (m_gstin == gstin)
+        return;
+    m_gstin = gstin;
+    // A shown message goes once the GSTIN is right.
+    if (!m_gstinError.isEmpty())
+        m_gstinError = Gst::gstinMessage(Gst::checkGstin(m_gstin));
+    emit changed();
+}
+
 QCoro::Task<void> CustomerEditorModel::saveAsync()
 {
     if (m_saving || !m_customers)
@@ -130,6 +143,11 @@ QCoro::Task<void> CustomerEditorModel::saveAsync()
             m_messages->show(QStringLiteral("Name and Mobile are required"), MessageBar::Kind::Error);
         co_return;
     }
+    const QString gstin = Gst::normalGstin(m_gstin);
+    m_gstinError = gstin.isEmpty() ? QString() : Gst::gstinMessage(Gst::checkGstin(gstin));
+    emit changed();
+    if (!m_gstinError.isEmpty())
+        co_return;
     const QPointer<CustomerEditorModel> self(this);
     OrderedJson payload;
     payload.add(QStringLiteral("name"), m_name)
@@ -140,6 +158,9 @@ QCoro::Task<void> CustomerEditorModel::saveAsync()
                                             : QJsonValue(m_address));
     if (!isEdit() && m_userId)
         payload.add(QStringLiteral("userId"), *m_userId);
+    // Only a buyer who has or had one: a backend without GSTINs gets the body it always did.
+    if (!gstin.isEmpty() || !m_storedGstin.isEmpty())
+        payload.add(QStringLiteral("gstin"), gstin);
     QString error;
     bool rejected = false;
     try {

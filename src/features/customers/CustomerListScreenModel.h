@@ -59,7 +59,8 @@ private:
     QString m_searchText;
 };
 
-// The "Add Customer" / "Edit Customer" dialog: its four fields as typed, and saving them.
+// The "Add Customer" / "Edit Customer" dialog: its fields as typed, and saving them. A GSTIN
+// (a registered buyer) is optional and checked before anything is sent.
 class CustomerEditorModel : public RecordEditorModel {
     Q_OBJECT
     Q_PROPERTY(QString title READ title CONSTANT)
@@ -68,6 +69,8 @@ class CustomerEditorModel : public RecordEditorModel {
     Q_PROPERTY(QString mobile MEMBER m_mobile NOTIFY changed)
     Q_PROPERTY(QString email MEMBER m_email NOTIFY changed)
     Q_PROPERTY(QString address MEMBER m_address NOTIFY changed)
+    Q_PROPERTY(QString gstin READ gstin WRITE setGstin NOTIFY changed)
+    Q_PROPERTY(QString gstinError READ gstinError NOTIFY changed)
 public:
     // An empty record adds; a record with an id edits it.
     CustomerEditorModel(CustomerProvider *customers, MessageBar *messages, QJsonObject record,
@@ -75,6 +78,9 @@ public:
     QString title() const { return isEdit() ? QStringLiteral("Edit Customer") : QStringLiteral("Add Customer"); }
     QString saveLabel() const { return isEdit() ? QStringLiteral("Update") : QStringLiteral("Create"); }
     void setFields(const QString &name, const QString &mobile, const QString &email, const QString &address);
+    QString gstin() const { return m_gstin; }
+    void setGstin(const QString &gstin);
+    QString gstinError() const { return m_gstinError; }
 
     QCoro::Task<void> saveAsync() override;
 
@@ -84,4 +90,5 @@ private:
     // An address kept as an object (addressLine, city) goes back unchanged unless it was edited.
     QJsonValue m_storedAddress;
     QString m_prefilledAddress;
+    QString m_gstin, m_storedGstin, m_gstinError;
 };

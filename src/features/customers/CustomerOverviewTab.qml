@@ -59,6 +59,7 @@ Flickable {
                     Text { objectName: "profileName"; Layout.fillWidth: true; text: tab.profile.name ?? ""; color: AppTheme.textMain; font: AppTheme.titleLarge; elide: Text.ElideRight }
                     Text { text: tab.profile.mobile ?? ""; color: AppTheme.textSecondary; font.family: AppTheme.fontFamily }
                     Text { visible: (tab.profile.email ?? "") !== ""; text: tab.profile.email ?? ""; color: AppTheme.textSecondary; font.family: AppTheme.fontFamily }
+                    Text { objectName: "profileGstin"; visible: (tab.profile.gstin ?? "") !== ""; text: "GSTIN " + (tab.profile.gstin ?? ""); color: AppTheme.textSecondary; font.family: AppTheme.fontFamily }
                 }
             }
             Rectangle { Layout.fillWidth: true; height: 1; color: AppTheme.divider; visible: address.visible }

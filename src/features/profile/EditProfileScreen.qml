@@ -3,8 +3,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Quivo
 
-// The account editor. Opens in the name field; Enter moves on and submits from the last field;
-// Ctrl+S saves; Escape goes back. A failed save keeps what was typed.
+// The account editor. Opens in the name field; Enter moves on (to the shop's details, for the
+// owner) and submits from the last field; Ctrl+S saves; Escape goes back. A failed save keeps
+// what was typed. A cashier sees the owner's shop details without being able to change them.
 Page {
     id: page
     objectName: "EditProfileScreen"
@@ -39,10 +40,32 @@ Page {
 
     Flickable {
         id: flick
+        objectName: "profileEditFlick"
         anchors.fill: parent
         contentHeight: column.implicitHeight + 32
         clip: true
         ScrollBar.vertical: ScrollBar { }
+
+        // The field that takes the keyboard comes into view as Tab and Enter walk the form
+        // (the shop's details lie below the fold).
+        function reveal(item) {
+            let field = item
+            while (field && field.parent !== column && field.parent !== shopSection)
+                field = field.parent
+            if (!field)
+                return
+            const y = column.y + field.mapToItem(column, 0, 0).y
+            const top = y - 16
+            const bottom = y + field.height + 16
+            if (top < contentY)
+                contentY = Math.max(0, top)
+            else if (bottom > contentY + height)
+                contentY = Math.max(0, Math.min(contentHeight - height, bottom - height))
+        }
+        Connections {
+            target: page.Window.window
+            function onActiveFocusItemChanged() { flick.reveal(page.Window.activeFocusItem) }
+        }
 
         ColumnLayout {
             id: column
@@ -171,7 +194,7 @@ Page {
                 inputMethodHints: Qt.ImhDialableCharactersOnly
                 text: page.model.phone
                 onEdited: (t) => page.model.phone = t
-                onAccepted: page.model.submit()
+                onAccepted: shopType.forceActiveFocus()
             }
 
             Label { Layout.topMargin: 10; text: "Business Details"; font: AppTheme.titleLarge; color: AppTheme.textMain }
@@ -191,8 +214,10 @@ Page {
                 currentIndex: page.model.shopTypeIndex
                 displayText: currentIndex < 0 ? "Shop Type" : currentText
                 onActivated: (index) => page.model.shopType = textAt(index)
-                Keys.onReturnPressed: popup.visible ? popup.close() : page.model.submit()
-                KeyNavigation.tab: saveButton
+                Keys.onReturnPressed: popup.visible ? popup.close()
+                                                    : (page.model.shopEditable ? legalNameField.forceActiveFocus()
+                                                                               : page.model.submit())
+                KeyNavigation.tab: page.model.shopEditable ? legalNameField.input : saveButton
             }
             Label {
                 visible: page.model.shopTypeError.length > 0
@@ -201,6 +226,94 @@ Page {
                 color: AppTheme.error
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 12
+            }
+
+            // The platform operator has no shop.
+            ColumnLayout {
+                id: shopSection
+                Layout.fillWidth: true
+                Layout.topMargin: 10
+                spacing: 14
+                visible: page.model.showsShop
+                Label { text: "Shop Details"; font: AppTheme.titleLarge; color: AppTheme.textMain }
+                Label {
+                    objectName: "shopDetailsNote"
+                    Layout.fillWidth: true
+                    text: page.model.shopEditable
+                          ? "Printed on your tax invoices and used for UPI payments. Leave GSTIN empty if the shop is not registered."
+                          : "Set by the shop owner; printed on the shop's tax invoices."
+                    font: AppTheme.bodyMedium
+                    color: AppTheme.textSecondary
+                    wrapMode: Text.WordWrap
+                }
+                SpaciousTextField {
+                    id: legalNameField
+                    objectName: "shopLegalNameField"
+                    hint: "Legal Name"
+                    icon: "qrc:/assets/icons/store.svg"
+                    readOnly: !page.model.shopEditable
+                    text: page.model.shopLegalName
+                    onEdited: (t) => page.model.shopLegalName = t
+                    onAccepted: addressField.forceActiveFocus()
+                }
+                SpaciousTextField {
+                    id: addressField
+                    objectName: "shopAddressField"
+                    hint: "Address"
+                    icon: "qrc:/assets/icons/globe.svg"
+                    readOnly: !page.model.shopEditable
+                    text: page.model.shopAddress
+                    onEdited: (t) => page.model.shopAddress = t
+                    onAccepted: stateCombo.forceActiveFocus()
+                }
+                ComboBox {
+                    id: stateCombo
+                    objectName: "shopStateCombo"
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 56
+                    enabled: page.model.shopEditable
+                    model: page.model.stateChoices
+                    currentIndex: page.model.shopStateIndex
+                    displayText: currentIndex <= 0 ? "State" : currentText
+                    onActivated: (index) => page.model.shopStateIndex = index
+                    Keys.onReturnPressed: popup.visible ? popup.close() : gstinField.forceActiveFocus()
+                    KeyNavigation.tab: gstinField.input
+                }
+                SpaciousTextField {
+                    id: gstinField
+                    objectName: "shopGstinField"
+                    hint: "GSTIN (Optional)"
+                    icon: "qrc:/assets/icons/document.svg"
+                    readOnly: !page.model.shopEditable
+                    inputMethodHints: Qt.ImhUppercaseOnly | Qt.ImhNoPredictiveText
+                    text: page.model.gstin
+                    errorText: page.model.gstinError
+                    onEdited: (t) => page.model.gstin = t
+                    onAccepted: upiField.forceActiveFocus()
+                }
+                SpaciousTextField {
+                    id: upiField
+                    objectName: "shopUpiIdField"
+                    hint: "UPI ID (Optional)"
+                    icon: "qrc:/assets/icons/payment.svg"
+                    readOnly: !page.model.shopEditable
+                    inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+                    text: page.model.upiId
+                    errorText: page.model.upiIdError
+                    onEdited: (t) => page.model.upiId = t
+                    onAccepted: payeeField.forceActiveFocus()
+                }
+                SpaciousTextField {
+                    id: payeeField
+                    objectName: "shopPayeeNameField"
+                    hint: "Payee Name (Optional)"
+                    icon: "qrc:/assets/icons/person.svg"
+                    readOnly: !page.model.shopEditable
+                    text: page.model.upiPayeeName
+                    onEdited: (t) => page.model.upiPayeeName = t
+                    onAccepted: page.model.submit()
+                    nextTab: saveButton
+                }
             }
         }
     }

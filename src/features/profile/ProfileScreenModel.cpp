@@ -2,6 +2,7 @@
 #include "providers/BusyGuard.h"
 #include "errors/AppException.h"
 #include "shell/Pages.h"
+#include "models/Gst.h"
 #include "models/JsonRead.h"
 #include "providers/AuthProvider.h"
 #include "providers/ThemeProvider.h"
@@ -203,7 +204,72 @@ void EditProfileScreenModel::fill()
     m_storedRole = fieldOf(m_auth, "role");
     if (!m_shopType.isEmpty() && !standardShopTypes().contains(m_shopType))
         m_extraShopType = m_shopType;
+    m_shopEditable = m_auth->isAdmin();
+    m_shop = m_auth->shopDetails();
     emit changed();
+}
+
+void EditProfileScreenModel::setShopText(QString ShopDetails::*member, const QString &v)
+{
+    if (!m_shopEditable || m_shop.*member == v)
+        return;
+    m_shop.*member = v;
+    if (m_shopChecked)
+        checkShop();
+    emit changed();
+}
+
+void EditProfileScreenModel::setShopLegalName(const QString &v) { setShopText(&ShopDetails::legalName, v); }
+void EditProfileScreenModel::setShopAddress(const QString &v) { setShopText(&ShopDetails::address, v); }
+void EditProfileScreenModel::setShopState(const QString &code) { setShopText(&ShopDetails::state, code); }
+void EditProfileScreenModel::setGstin(const QString &v) { setShopText(&ShopDetails::gstin, v); }
+void EditProfileScreenModel::setUpiId(const QString &v) { setShopText(&ShopDetails::upiId, v); }
+void EditProfileScreenModel::setUpiPayeeName(const QString &v) { setShopText(&ShopDetails::upiPayeeName, v); }
+
+QStringList EditProfileScreenModel::stateChoices()
+{
+    QStringList choices{QStringLiteral("Not set")};
+    for (const Gst::State &state : Gst::states())
+        choices << state.name;
+    return choices;
+}
+
+int EditProfileScreenModel::shopStateIndex() const
+{
+    if (m_shop.state.isEmpty())
+        return 0;
+    const QList<Gst::State> &states = Gst::states();
+    for (qsizetype i = 0; i < states.size(); ++i)
+        if (states[i].code == m_shop.state)
+            return int(i) + 1;
+    return -1;
+}
+
+void EditProfileScreenModel::setShopStateIndex(int index)
+{
+    const QList<Gst::State> &states = Gst::states();
+    if (index < 0 || index > states.size())
+        return;
+    setShopState(index == 0 ? QString() : states[index - 1].code);
+}
+
+void EditProfileScreenModel::checkShop()
+{
+    const ShopDetails shop = shopToSend();
+    m_gstinError = shop.gstin.isEmpty() ? QString() : Gst::gstinMessage(Gst::checkGstin(shop.gstin, shop.state));
+    m_upiIdError = shop.upiId.isEmpty() || isUpiId(shop.upiId)
+                       ? QString()
+                       : QStringLiteral("Enter a UPI ID such as shopname@bank");
+}
+
+ShopDetails EditProfileScreenModel::shopToSend() const
+{
+    return {.legalName = m_shop.legalName.trimmed(),
+            .address = m_shop.address.trimmed(),
+            .state = m_shop.state,
+            .gstin = Gst::normalGstin(m_shop.gstin),
+            .upiId = m_shop.upiId.trimmed(),
+            .upiPayeeName = m_shop.upiPayeeName.trimmed()};
 }
 
 QStringList EditProfileScreenModel::shopTypes() const
@@ -274,8 +340,14 @@ bool EditProfileScreenModel::validate()
     else
         m_emailError.clear();
     m_shopTypeError = m_shopType.isEmpty() ? QStringLiteral("Please select a shop type") : QString();
+    // A cashier's form holds the owner's details, which are not theirs to check or send.
+    if (m_shopEditable) {
+        m_shopChecked = true;
+        checkShop();
+    }
     emit changed();
-    return m_nameError.isEmpty() && m_emailError.isEmpty() && m_shopTypeError.isEmpty();
+    return m_nameError.isEmpty() && m_emailError.isEmpty() && m_shopTypeError.isEmpty() && m_gstinError.isEmpty()
+           && m_upiIdError.isEmpty();
 }
 
 QCoro::Task<void> EditProfileScreenModel::submitAsync()
@@ -285,8 +357,12 @@ QCoro::Task<void> EditProfileScreenModel::submitAsync()
     QPointer<EditProfileScreenModel> self(this);
     QString failure;
     bool rejected = false;
+    // Named first: GCC 12 destroys some temporaries inside a co_await twice.
+    std::optional<ShopDetails> shop;
+    if (m_shopEditable)
+        shop = shopToSend();
     try {
-        co_await m_auth->updateProfile(m_name.trimmed(), m_email.trimmed(), m_phone.trimmed(), m_shopType);
+        co_await m_auth->updateProfile(m_name.trimmed(), m_email.trimmed(), m_phone.trimmed(), m_shopType, shop);
     } catch (const std::exception &e) {
         failure = shownError(e);
         rejected = isSessionRejection(e);

@@ -1,5 +1,6 @@
 #pragma once
 #include "ScreenModel.h"
+#include "models/ShopDetails.h"
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QStringList>
@@ -72,9 +73,21 @@ private:
     bool m_signingOut = false;
 };
 
-// The profile editor: name, e-mail, phone and shop type, filled once when it opens.
+// The profile editor: name, e-mail, phone and shop type, and the shop's details for its tax
+// invoices and UPI payments (the owner's to edit), filled once when it opens.
 class EditProfileScreenModel : public ScreenModel {
     Q_OBJECT
+    Q_PROPERTY(bool showsShop READ showsShop NOTIFY changed)
+    Q_PROPERTY(bool shopEditable READ shopEditable NOTIFY changed)
+    Q_PROPERTY(QString shopLegalName READ shopLegalName WRITE setShopLegalName NOTIFY changed)
+    Q_PROPERTY(QString shopAddress READ shopAddress WRITE setShopAddress NOTIFY changed)
+    Q_PROPERTY(QStringList stateChoices READ stateChoices CONSTANT)
+    Q_PROPERTY(int shopStateIndex READ shopStateIndex WRITE setShopStateIndex NOTIFY changed)
+    Q_PROPERTY(QString gstin READ gstin WRITE setGstin NOTIFY changed)
+    Q_PROPERTY(QString upiId READ upiId WRITE setUpiId NOTIFY changed)
+    Q_PROPERTY(QString upiPayeeName READ upiPayeeName WRITE setUpiPayeeName NOTIFY changed)
+    Q_PROPERTY(QString gstinError READ gstinError NOTIFY changed)
+    Q_PROPERTY(QString upiIdError READ upiIdError NOTIFY changed)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY changed)
     Q_PROPERTY(QString phone READ phone WRITE setPhone NOTIFY changed)
@@ -117,6 +130,31 @@ public:
     QString nameError() const { return m_nameError; }
     QString emailError() const { return m_emailError; }
     QString shopTypeError() const { return m_shopTypeError; }
+
+    // Only the owner changes the shop's details; a cashier sees the owner's.
+    bool shopEditable() const { return m_shopEditable; }
+    // The platform operator's account belongs to no shop.
+    bool showsShop() const { return m_storedRole != QLatin1String("super_admin"); }
+    QString shopLegalName() const { return m_shop.legalName; }
+    QString shopAddress() const { return m_shop.address; }
+    QString shopState() const { return m_shop.state; }
+    QString gstin() const { return m_shop.gstin; }
+    QString upiId() const { return m_shop.upiId; }
+    QString upiPayeeName() const { return m_shop.upiPayeeName; }
+    void setShopLegalName(const QString &v);
+    void setShopAddress(const QString &v);
+    void setShopState(const QString &code);
+    void setGstin(const QString &v);
+    void setUpiId(const QString &v);
+    void setUpiPayeeName(const QString &v);
+    // "Not set" followed by the states by name, in code order; index 0 is no state.
+    static QStringList stateChoices();
+    // -1 for a stored code that names no state.
+    int shopStateIndex() const;
+    void setShopStateIndex(int index);
+    QString gstinError() const { return m_gstinError; }
+    QString upiIdError() const { return m_upiIdError; }
+
     bool saving() const;
     QString saveLabel() const { return saving() ? QStringLiteral("Saving Changes...") : QStringLiteral("Save Changes"); }
 
@@ -131,8 +169,18 @@ signals:
 
 private:
     void fill();
+    void setShopText(QString ShopDetails::*member, const QString &v);
+    // The messages of the shop's details; both empty when they may be saved.
+    void checkShop();
+    // What goes to the backend: trimmed, the GSTIN in upper case.
+    ShopDetails shopToSend() const;
 
     QPointer<AuthProvider> m_auth;
+    bool m_shopEditable = false;
+    ShopDetails m_shop;
+    // The shop's messages follow the typing once a save has shown them.
+    bool m_shopChecked = false;
+    QString m_gstinError, m_upiIdError;
     bool m_filled = false;
     QString m_name, m_email, m_phone, m_shopType, m_storedRole;
     // A shop type the account had that is not one of the standard ones: kept as a choice.
