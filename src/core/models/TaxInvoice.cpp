@@ -1,6 +1,7 @@
 #include "models/TaxInvoice.h"
 #include "format/Amounts.h"
 #include "models/SaleOrderRecord.h"
+#include "models/ShopDetails.h"
 
 #include <QJsonArray>
 
@@ -19,11 +20,12 @@ QString percent(double rate)
 
 TaxInvoice::Seller TaxInvoice::Seller::fromUser(const QJsonObject &user)
 {
+    const ShopDetails shop = ShopDetails::of(user);
     Seller s;
-    s.legalName = text(user, "shopLegalName");
-    s.address = text(user, "shopAddress");
-    s.state = text(user, "shopState");
-    const QString gstin = Gst::normalGstin(text(user, "gstin"));
+    s.legalName = shop.legalName.trimmed();
+    s.address = shop.address.trimmed();
+    s.state = shop.state.trimmed();
+    const QString gstin = Gst::normalGstin(shop.gstin);
     s.gstin = Gst::checkGstin(gstin) == Gst::GstinCheck::Valid ? gstin : QString();
     if (s.state.isEmpty() && !s.gstin.isEmpty())
         s.state = s.gstin.left(2);

@@ -308,8 +308,7 @@ QCoro::Task<QJsonObject> PosScreenModel::processSale(QString method, double paid
 
 bool PosScreenModel::numbersInvoices() const
 {
-    const std::optional<QJsonObject> user = m_auth ? m_auth->user() : std::nullopt;
-    return user && !user->value(QLatin1String("gstin")).toString().trimmed().isEmpty();
+    return m_auth && !m_auth->shopDetails().gstin.trimmed().isEmpty();
 }
 
 QString PosScreenModel::invoiceNoFor(const QString &reference)
