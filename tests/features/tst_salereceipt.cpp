@@ -169,6 +169,23 @@ private slots:
                                 "Round Off Deduction: ₹0\nDue: ₹0\nPayment Method: Online\n\nThank you 🙌"));
     }
 
+    // A registered shop's message keeps every line above and adds the invoice after them.
+    void summaryOfATaxInvoice()
+    {
+        const QJsonObject order = json(R"({"_id":"ord123","createdAt":"2025-01-05T09:00:00Z","invoiceNo":"A/2024-25/00007",
+            "customerInfo":{"name":"Asha","phone":"+919876543210"},
+            "orderItems":[{"name":"Rice","qty":2,"price":60,"gstRate":5},{"name":"Dal","qty":1,"price":95.5,"gstRate":5}],
+            "itemsPrice":215.5,"taxPrice":10.78,"discountPrice":0,"totalPrice":226.28,
+            "payedAmount":300,"creditUsed":0,"paymentMethod":"Online"})");
+        const auto invoice = TaxInvoice::of(order, TaxInvoice::Seller::fromUser(json(R"({"shopState":"29","gstin":"29AAGCB7383J1Z4"})")));
+        const QString plain = whatsAppSummary(order, kNow);
+        const QString text = whatsAppSummary(order, kNow, invoice);
+        QVERIFY2(text.startsWith(plain), qPrintable(text));
+        QCOMPARE(text.mid(plain.size()), QStringLiteral("\n\nTax Invoice: A/2024-25/00007\nGSTIN: 29AAGCB7383J1Z4\n"
+                                                        "Taxable at 5%: ₹215.50\nCGST 2.5%: ₹5.39\nSGST 2.5%: ₹5.39\n"
+                                                        "Total Tax: ₹10.78"));
+    }
+
     // Lines that differ from the receipt: name and paid fall back differently.
     void summaryFallbacks_data()
     {

@@ -723,7 +723,9 @@ QCoro::Task<void> PosScreenModel::shareOnWhatsApp(QJsonObject order)
     co_await ensureCustomerRecord(stored, infoName);
     if (!self)
         co_return;
-    const QUrl url = SaleReceipt::whatsAppUrl(SaleReceipt::whatsAppSummary(updated, now()), stored);
+    const std::optional<QJsonObject> user = m_auth ? m_auth->user() : std::nullopt;
+    const std::optional<TaxInvoice> invoice = TaxInvoice::of(updated, TaxInvoice::Seller::fromUser(user.value_or(QJsonObject())));
+    const QUrl url = SaleReceipt::whatsAppUrl(SaleReceipt::whatsAppSummary(updated, now(), invoice), stored);
     if (!m_launcher || !m_launcher->launch(url))
         throw PlainError(QStringLiteral("Could not open WhatsApp"));
 }

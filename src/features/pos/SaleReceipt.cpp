@@ -113,7 +113,7 @@ QVariantList Receipt::breakdownMaps() const { return maps(breakdown); }
 QVariantList Receipt::paymentMaps() const { return maps(payment); }
 QVariantMap Receipt::settledMap() const { return settledLine.toMap(); }
 
-QString whatsAppSummary(const QJsonObject &order, const QDateTime &now)
+QString whatsAppSummary(const QJsonObject &order, const QDateTime &now, const std::optional<TaxInvoice> &invoice)
 {
     namespace R = SaleOrderRecord;
     const double total = R::totalPrice(order);
@@ -142,6 +142,16 @@ QString whatsAppSummary(const QJsonObject &order, const QDateTime &now)
         + QStringLiteral("\nDue: ") + rupees(s.dueWhole)
         + QStringLiteral("\nPayment Method: ") + R::paymentMethod(order)
         + QStringLiteral("\n\nThank you 🙌\n");
+    if (invoice) {
+        const Receipt tax = Receipt().withTaxInvoice(invoice);
+        QStringList extra;
+        if (!tax.invoiceNo.isEmpty())
+            extra << QStringLiteral("Tax Invoice: ") + tax.invoiceNo;
+        extra << QStringLiteral("GSTIN: ") + invoice->seller.gstin;
+        for (const Row &row : tax.taxRows)
+            extra << row.label + QStringLiteral(": ") + row.amountText;
+        text += QStringLiteral("\n") + extra.join(u'\n') + QStringLiteral("\n");
+    }
     return text.trimmed();
 }
 

@@ -111,8 +111,9 @@ public:
     QVariantMap settledMap() const;
 };
 
-// The message shared over WhatsApp, trimmed at both ends.
-QString whatsAppSummary(const QJsonObject &order, const QDateTime &now);
+// The message shared over WhatsApp, trimmed at both ends. A registered shop's adds the invoice
+// number, its GSTIN and the tax summary after the summary's own lines.
+QString whatsAppSummary(const QJsonObject &order, const QDateTime &now, const std::optional<TaxInvoice> &invoice = {});
 // Click-to-chat address: the phone's digits, the message percent-encoded as a URI component.
 QUrl whatsAppUrl(const QString &message, const QString &phone);
 // "Just now", "{m} min ago", "{h}h ago", "{d}d ago"; a time after `now` is "Just now".
