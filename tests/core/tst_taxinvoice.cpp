@@ -44,13 +44,24 @@ private slots:
     // A registered buyer in another state: integrated tax at the full rate.
     void interStateBuyer()
     {
-        const auto inv = TaxInvoice::of(obj(kOrder), karnataka(), "27AAPFU0939F1ZV");
+        const auto inv = TaxInvoice::of(obj(kOrder), karnataka(), {"27aapfu0939f1zv", "Plot 4, MIDC, Pune"});
         QVERIFY(inv);
+        QCOMPARE(inv->buyer.gstin, QStringLiteral("27AAPFU0939F1ZV"));
+        QCOMPARE(inv->buyer.address, QStringLiteral("Plot 4, MIDC, Pune"));
         QCOMPARE(inv->supply, Gst::Supply::InterState);
         QCOMPARE(inv->placeOfSupply, QStringLiteral("27 Maharashtra"));
         QCOMPARE(inv->rates[1].integrated, qint64(2124));
         QCOMPARE(inv->rates[1].central + inv->rates[1].state, qint64(0));
         QCOMPARE(inv->integratedLabel(18), QStringLiteral("IGST 18%"));
+    }
+
+    // A buyer whose GSTIN does not check is a consumer: the shop's state, no buyer block.
+    void unregisteredBuyer()
+    {
+        const auto inv = TaxInvoice::of(obj(kOrder), karnataka(), {"27AAPFU0939F1ZW", "Pune"});
+        QVERIFY(inv);
+        QCOMPARE(inv->supply, Gst::Supply::IntraState);
+        QVERIFY(inv->buyer.gstin.isEmpty() && inv->buyer.address.isEmpty());
     }
 
     // A union territory without a legislature charges UTGST for the state half.

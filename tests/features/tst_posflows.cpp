@@ -176,6 +176,36 @@ private slots:
         QCOMPARE(shop.sell(), QStringLiteral("A/2026-27/00043"));
     }
 
+    // A sale to a business customer of another state: the receipt is a B2B tax invoice with
+    // the buyer's GSTIN and address, and integrated tax; a consumer's is intra-state.
+    void businessBuyerGetsAnInterStateInvoice_data()
+    {
+        QTest::addColumn<QString>("gstin");
+        QTest::addColumn<QString>("buyerShown");
+        QTest::addColumn<QString>("firstTaxPart");
+        QTest::newRow("registered buyer in Maharashtra") << "27AAPFU0939F1ZV" << "27AAPFU0939F1ZV" << "IGST 18%";
+        QTest::newRow("consumer") << "" << "" << "CGST 9%";
+    }
+    void businessBuyerGetsAnInterStateInvoice()
+    {
+        QFETCH(QString, gstin);
+        ShopTill shop("29AAGCB7383J1Z4");
+        shop.api.server.on("POST", "/api/orders", [](const FakeHttpServer::Request &r) { return Response::json(201, stored(r)); });
+        PosCustomer buyer = PosCustomer::fromMap(QJsonObject{{"_id", "c1"}, {"name", "Mehta Traders"}, {"mobile", "9820012345"},
+                                                             {"gstin", gstin}, {"address", "Plot 4, MIDC, Pune"}});
+        shop.model.cart()->setCustomer(buyer);
+        SaleReceipt::Receipt shown;
+        shop.dialogs.script = {reply("complete"), [&shown](const QVariantMap &args) {
+                                   shown = ScriptedDialogs::modelOf<PosReceiptModel>(args)->receipt();
+                                   return QVariant();
+                               }};
+        await(shop.model.checkoutFlow());
+        QVERIFY(shown.isTaxInvoice());
+        QTEST(shown.buyerGstin, "buyerShown");
+        QCOMPARE(shown.buyerAddress.isEmpty(), gstin.isEmpty());
+        QTEST(shown.taxRows.value(1).label, "firstTaxPart");
+    }
+
     void checkoutWithDueNeedsACustomerAndCancelKeepsTheCart()
     {
         Till t;

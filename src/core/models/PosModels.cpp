@@ -1,5 +1,6 @@
 #include "models/PosModels.h"
 #include "format/Amounts.h"
+#include "models/CustomerRecord.h"
 #include "models/ProductRecord.h"
 
 #include <QJsonArray>
@@ -76,6 +77,8 @@ PosCustomer PosCustomer::fromMap(const QJsonObject &record)
     c.name = text(kName, QStringLiteral("Unknown"));
     c.mobile = text(QStringLiteral("mobile"), QString());
     c.creditBalance = JsonRead::lenientNumber(record.value(QLatin1String("creditBalance")), 0);
+    c.gstin = CustomerRecord::gstin(record);
+    c.address = text(QStringLiteral("address"), QString()).trimmed();
     return c;
 }
 
@@ -86,6 +89,10 @@ QJsonObject PosCustomer::toMap() const
     out.insert(kName, name);
     out.insert(QStringLiteral("mobile"), mobile);
     out.insert(QStringLiteral("creditBalance"), creditBalance);
+    if (!gstin.isEmpty())
+        out.insert(QStringLiteral("gstin"), gstin);
+    if (!address.isEmpty())
+        out.insert(QStringLiteral("address"), address);
     return out;
 }
 

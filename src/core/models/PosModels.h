@@ -87,6 +87,10 @@ public:
     QString name = QStringLiteral("Unknown");
     QString mobile;
     double creditBalance = 0; // above 0 wallet credit, below 0 debt
+    // A business buyer's GSTIN and address, for the tax invoice; empty for anyone else (and
+    // then left out of toMap).
+    QString gstin;
+    QString address;
 
     static PosCustomer fromMap(const QJsonObject &record);
     QJsonObject toMap() const;

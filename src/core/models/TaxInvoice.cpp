@@ -32,7 +32,7 @@ TaxInvoice::Seller TaxInvoice::Seller::fromUser(const QJsonObject &user)
     return s;
 }
 
-std::optional<TaxInvoice> TaxInvoice::of(const QJsonObject &order, const Seller &seller, const QString &buyerGstin,
+std::optional<TaxInvoice> TaxInvoice::of(const QJsonObject &order, const Seller &seller, const Buyer &buyer,
                                          const QHash<QString, SoldAs> &soldAs)
 {
     if (!seller.registered())
@@ -40,7 +40,10 @@ std::optional<TaxInvoice> TaxInvoice::of(const QJsonObject &order, const Seller 
     TaxInvoice inv;
     inv.seller = seller;
     inv.invoiceNo = text(order, "invoiceNo");
-    const QString place = Gst::placeOfSupply(seller.state, buyerGstin);
+    const QString buyerGstin = Gst::normalGstin(buyer.gstin);
+    if (Gst::checkGstin(buyerGstin) == Gst::GstinCheck::Valid)
+        inv.buyer = {buyerGstin, buyer.address.trimmed()};
+    const QString place = Gst::placeOfSupply(seller.state, inv.buyer.gstin);
     inv.supply = Gst::supplyBetween(seller.state, place);
     const std::optional<Gst::State> state = Gst::stateOf(place);
     inv.placeOfSupply = state ? place + QLatin1Char(' ') + state->name : place;

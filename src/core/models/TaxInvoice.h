@@ -29,7 +29,14 @@ struct TaxInvoice {
         bool rateKnown = true;   // false: the backend kept no rate with the line
     };
 
+    // A registered buyer (B2B): the place of supply is its GSTIN's state.
+    struct Buyer {
+        QString gstin;
+        QString address;
+    };
+
     Seller seller;
+    Buyer buyer;               // empty for a sale to a consumer
     QString invoiceNo;
     QString placeOfSupply;     // "29 Karnataka"
     Gst::Supply supply = Gst::Supply::IntraState;
@@ -49,7 +56,7 @@ struct TaxInvoice {
     };
     // None for an unregistered shop. A buyer's GSTIN makes it a B2B invoice whose place of
     // supply is the buyer's state.
-    static std::optional<TaxInvoice> of(const QJsonObject &order, const Seller &seller, const QString &buyerGstin = {},
+    static std::optional<TaxInvoice> of(const QJsonObject &order, const Seller &seller, const Buyer &buyer = {},
                                         const QHash<QString, SoldAs> &soldAs = {});
     // "CGST 9%" / "SGST 9%" / "UTGST 9%" / "IGST 18%" labels for a rate's parts.
     QString centralLabel(double rate) const;

@@ -66,6 +66,10 @@ AppDialog {
                     Text { text: dialog.receipt.paymentMethod; color: AppTheme.textMain; font.family: AppTheme.fontFamily }
                     Text { visible: dialog.receipt.invoiceNo.length > 0; text: "Invoice No"; color: AppTheme.textSecondary; font.family: AppTheme.fontFamily }
                     Text { visible: dialog.receipt.invoiceNo.length > 0; text: dialog.receipt.invoiceNo; font.bold: true; color: AppTheme.textMain; font.family: AppTheme.fontFamily }
+                    Text { visible: dialog.receipt.buyerGstin.length > 0; text: "Buyer GSTIN"; color: AppTheme.textSecondary; font.family: AppTheme.fontFamily }
+                    Text { visible: dialog.receipt.buyerGstin.length > 0; text: dialog.receipt.buyerGstin; color: AppTheme.textMain; font.family: AppTheme.fontFamily }
+                    Text { visible: dialog.receipt.buyerAddress.length > 0; text: "Buyer Address"; color: AppTheme.textSecondary; font.family: AppTheme.fontFamily }
+                    Text { visible: dialog.receipt.buyerAddress.length > 0; Layout.fillWidth: true; text: dialog.receipt.buyerAddress; wrapMode: Text.WordWrap; color: AppTheme.textMain; font.family: AppTheme.fontFamily }
                     Text { visible: dialog.receipt.taxInvoice; text: "Place of Supply"; color: AppTheme.textSecondary; font.family: AppTheme.fontFamily }
                     Text { visible: dialog.receipt.taxInvoice; text: dialog.receipt.placeOfSupply; color: AppTheme.textMain; font.family: AppTheme.fontFamily }
                 }

@@ -413,6 +413,8 @@ QCoro::Task<void> PosScreenModel::checkoutFlow()
         }
         QHash<QString, qint64> sold;
         QHash<QString, TaxInvoice::SoldAs> soldAs;
+        const std::optional<PosCustomer> &customer = m_cart->customer();
+        const TaxInvoice::Buyer buyer = customer ? TaxInvoice::Buyer{customer->gstin, customer->address} : TaxInvoice::Buyer{};
         for (const PosCartItem &item : m_cart->items()) {
             sold[item.productId] += item.qty;
             soldAs.insert(item.productId, {item.gstRate, item.hsnCode});
@@ -426,7 +428,7 @@ QCoro::Task<void> PosScreenModel::checkoutFlow()
             refreshCatalogue();
         }
         showSnackbar(QStringLiteral("Order Placed Successfully!"), MessageBar::Kind::Success);
-        co_await receiptFlow(order, soldAs);
+        co_await receiptFlow(order, buyer, soldAs);
         co_return;
     }
 }
@@ -445,18 +447,19 @@ void PosScreenModel::refreshCatalogue()
     }(this, m_products, userId());
 }
 
-QCoro::Task<void> PosScreenModel::receiptFlow(QJsonObject order, QHash<QString, TaxInvoice::SoldAs> soldAs)
+QCoro::Task<void> PosScreenModel::receiptFlow(QJsonObject order, TaxInvoice::Buyer buyer,
+                                              QHash<QString, TaxInvoice::SoldAs> soldAs)
 {
     const QPointer<PosScreenModel> self(this);
     const std::optional<QJsonObject> user = m_auth ? m_auth->user() : std::nullopt;
     const SaleReceipt::Receipt receipt = SaleReceipt::Receipt::of(order, now()).withTaxInvoice(
-        TaxInvoice::of(order, TaxInvoice::Seller::fromUser(user.value_or(QJsonObject())), {}, soldAs));
+        TaxInvoice::of(order, TaxInvoice::Seller::fromUser(user.value_or(QJsonObject())), buyer, soldAs));
     DialogModel<PosReceiptModel> model(new PosReceiptModel(receipt, m_messages, m_printing, this));
     const TillDialogs::ReceiptAnswer choice = co_await m_till->receipt(model.get());
     if (!self || choice != TillDialogs::ReceiptAnswer::Share)
         co_return;
     try {
-        co_await shareOnWhatsApp(order);
+        co_await shareOnWhatsApp(order, receipt.invoice);
     } catch (...) {
         // The receipt is closed by now: the message bar tells why nothing was sent.
         if (self)
@@ -683,7 +686,7 @@ QCoro::Task<void> PosScreenModel::ensureCustomerRecord(QString phone, QString na
     }
 }
 
-QCoro::Task<void> PosScreenModel::shareOnWhatsApp(QJsonObject order)
+QCoro::Task<void> PosScreenModel::shareOnWhatsApp(QJsonObject order, std::optional<TaxInvoice> invoice)
 {
     const QPointer<PosScreenModel> self(this);
     QString name = SaleOrderRecord::customerName(order).trimmed();
@@ -723,8 +726,6 @@ QCoro::Task<void> PosScreenModel::shareOnWhatsApp(QJsonObject order)
     co_await ensureCustomerRecord(stored, infoName);
     if (!self)
         co_return;
-    const std::optional<QJsonObject> user = m_auth ? m_auth->user() : std::nullopt;
-    const std::optional<TaxInvoice> invoice = TaxInvoice::of(updated, TaxInvoice::Seller::fromUser(user.value_or(QJsonObject())));
     const QUrl url = SaleReceipt::whatsAppUrl(SaleReceipt::whatsAppSummary(updated, now(), invoice), stored);
     if (!m_launcher || !m_launcher->launch(url))
         throw PlainError(QStringLiteral("Could not open WhatsApp"));

@@ -121,9 +121,11 @@ public:
     QCoro::Task<void> resumeFlow(QJsonObject order);
     // `soldAs`: the rates and codes the products were sold at, for a backend that does not
     // answer them with the order's lines.
-    QCoro::Task<void> receiptFlow(QJsonObject order, QHash<QString, TaxInvoice::SoldAs> soldAs = {});
+    // `buyer`: a business customer's GSTIN and address (a B2B invoice).
+    QCoro::Task<void> receiptFlow(QJsonObject order, TaxInvoice::Buyer buyer = {}, QHash<QString, TaxInvoice::SoldAs> soldAs = {});
     // Sends the sale's summary to the customer over WhatsApp; throws what stops it.
-    QCoro::Task<void> shareOnWhatsApp(QJsonObject order);
+    // `invoice`: the tax invoice the receipt showed, whose lines the message repeats.
+    QCoro::Task<void> shareOnWhatsApp(QJsonObject order, std::optional<TaxInvoice> invoice = std::nullopt);
 
 signals:
     void busyChanged();

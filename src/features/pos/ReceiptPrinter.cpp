@@ -132,6 +132,10 @@ QString ReceiptPrinter::html(const Receipt &r, Paper paper)
     info(QStringLiteral("Payment"), esc(r.paymentMethod));
     if (!r.invoiceNo.isEmpty())
         info(QStringLiteral("Invoice No"), QStringLiteral("<b>") + esc(r.invoiceNo) + QStringLiteral("</b>"));
+    if (!r.buyerGstin.isEmpty())
+        info(QStringLiteral("Buyer GSTIN"), esc(r.buyerGstin));
+    if (!r.buyerAddress.isEmpty())
+        info(QStringLiteral("Buyer Address"), esc(r.buyerAddress));
     if (r.isTaxInvoice())
         info(QStringLiteral("Place of Supply"), esc(r.placeOfSupply));
     out += QStringLiteral("</table>");

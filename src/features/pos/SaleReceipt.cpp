@@ -217,6 +217,8 @@ Receipt Receipt::withTaxInvoice(const std::optional<TaxInvoice> &inv) const
     r.sellerLines << QStringLiteral("GSTIN ") + inv->seller.gstin;
     r.invoiceNo = inv->invoiceNo;
     r.placeOfSupply = inv->placeOfSupply;
+    r.buyerGstin = inv->buyer.gstin;
+    r.buyerAddress = inv->buyer.address;
     for (const TaxInvoice::Line &line : inv->lines) {
         QString label = line.name;
         if (!line.hsnCode.isEmpty())

@@ -57,6 +57,8 @@ struct Receipt {
     Q_PROPERTY(QStringList sellerLines MEMBER sellerLines CONSTANT)
     Q_PROPERTY(QString invoiceNo MEMBER invoiceNo CONSTANT)
     Q_PROPERTY(QString placeOfSupply MEMBER placeOfSupply CONSTANT)
+    Q_PROPERTY(QString buyerGstin MEMBER buyerGstin CONSTANT)
+    Q_PROPERTY(QString buyerAddress MEMBER buyerAddress CONSTANT)
     Q_PROPERTY(QVariantList gstLines READ gstLineMaps CONSTANT)
     Q_PROPERTY(QVariantList taxRows READ taxRowMaps CONSTANT)
     Q_PROPERTY(QString amountInWords MEMBER amountInWords CONSTANT)
@@ -91,6 +93,8 @@ public:
     QStringList sellerLines;   // legal name, address lines, "GSTIN …"
     QString invoiceNo;
     QString placeOfSupply;
+    QString buyerGstin;        // a business buyer's; empty otherwise
+    QString buyerAddress;
     QList<Row> gstLines;       // per line: name, HSN, quantity × rate, GST rate; taxable value
     QList<Row> taxRows;        // per rate: taxable value, its tax parts; then the total tax
     QString amountInWords;
