@@ -62,7 +62,7 @@ CatalogueIndex::Entry CatalogueIndex::entryOf(const QJsonObject &record, QString
     return e;
 }
 
-void CatalogueIndex::appendKeys(Entry &entry, const QString &keys)
+void CatalogueIndex::appendKeys(Entry &entry, QStringView keys)
 {
     entry.keys = m_text.size();
     m_text += keys;
@@ -130,7 +130,7 @@ void CatalogueIndex::update(const QList<QJsonObject> &records)
         m_entries = {};
         m_text = {};
         m_entries.reserve(records.size());
-        m_text.reserve(oldText.size() + (records.size() - m_records.size()) * 40);
+        m_text.reserve(std::max<qsizetype>(0, oldText.size() + (records.size() - m_records.size()) * 40));
         m_bySku.clear();
         m_byCode.clear();
         m_converted.clear();
@@ -140,7 +140,7 @@ void CatalogueIndex::update(const QList<QJsonObject> &records)
             if (i < m_records.size() && (i < kept || records[i] == m_records[i])) {
                 e = old[i];
                 const qsizetype end = i + 1 < old.size() ? old[i + 1].keys : oldText.size();
-                appendKeys(e, oldText.mid(e.keys, end - e.keys));
+                appendKeys(e, QStringView(oldText).mid(e.keys, end - e.keys));
             } else {
                 e = entryOf(records[i], keys);
                 appendKeys(e, keys);
@@ -154,7 +154,6 @@ void CatalogueIndex::update(const QList<QJsonObject> &records)
         qDebug().noquote() << QStringLiteral("Skipped %1 product record(s) that cannot be sold at the till").arg(skipped);
     m_records = records;
     m_recent.clear();
-
 }
 
 QList<int> CatalogueIndex::matching(const QString &query) const

@@ -68,7 +68,7 @@ private:
         bool sellable = false;
     };
     Entry entryOf(const QJsonObject &record, QString &keys);
-    void appendKeys(Entry &entry, const QString &keys);
+    void appendKeys(Entry &entry, QStringView keys);
     QStringView nameKey(int entry) const;
     QStringView codeKey(int entry) const;
     QStringView skuKey(int entry) const;
