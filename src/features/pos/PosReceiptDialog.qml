@@ -87,7 +87,7 @@ AppDialog {
             Text { visible: dialog.receipt.taxInvoice; text: "GST Details"; font.bold: true; color: AppTheme.textMain; font.family: AppTheme.fontFamily }
             Repeater {
                 model: dialog.receipt.gstLines
-                ReceiptLine { required property var modelData; row: modelData; tint: dialog.tint(modelData.emphasis) }
+                ReceiptLine { required property var modelData; row: modelData; wrap: true; tint: dialog.tint(modelData.emphasis) }
             }
             Text { visible: dialog.receipt.taxInvoice; text: "Tax Summary"; font.bold: true; color: AppTheme.textMain; font.family: AppTheme.fontFamily }
             Repeater {

@@ -7,6 +7,8 @@ Item {
     id: line
     required property var row
     property color tint: AppTheme.textMain
+    // Long labels (an invoice line's HSN, quantity and rate) wrap instead of losing their end.
+    property bool wrap: false
     readonly property bool strong: row.emphasis === ReceiptRow.Bold
     Layout.fillWidth: true
     implicitHeight: Math.max(label.implicitHeight, amount.implicitHeight) + 2
@@ -20,7 +22,8 @@ Item {
         color: line.tint
         font.bold: line.strong
         font.family: AppTheme.fontFamily
-        elide: Text.ElideRight
+        elide: line.wrap ? Text.ElideNone : Text.ElideRight
+        wrapMode: line.wrap ? Text.WordWrap : Text.NoWrap
     }
     Text {
         id: amount
