@@ -308,7 +308,9 @@ QCoro::Task<QJsonObject> PosScreenModel::processSale(QString method, double paid
 
 bool PosScreenModel::numbersInvoices() const
 {
-    return m_auth && !m_auth->shopDetails().gstin.trimmed().isEmpty();
+    // The same test as the receipt's: a sale is numbered exactly when its bill is a tax invoice.
+    const std::optional<QJsonObject> user = m_auth ? m_auth->user() : std::nullopt;
+    return user && TaxInvoice::Seller::fromUser(*user).registered();
 }
 
 QString PosScreenModel::invoiceNoFor(const QString &reference)

@@ -188,15 +188,18 @@ void TillCardsModel::refresh()
     // search only takes some away.
     const bool sameCategories = m_built && (sameBuffer(categories, m_categoryRecords) || categories == m_categoryRecords);
     const bool catalogueKept = sameCategories && keepsProducts(m_stamps, index, m_ids);
+    // A keystroke leaves the catalogue as it was: its stamps and ids are taken only when it changed.
+    if (!m_built || !sameBuffer(records, m_records)) {
+        m_stamps.resize(index.size());
+        m_ids.resize(index.size());
+        for (int i = 0; i < index.size(); ++i) {
+            m_stamps[i] = index.stamp(i);
+            m_ids[i] = index.id(i);
+        }
+    }
     m_records = records;
     m_categoryRecords = categories;
     m_query = query;
-    m_stamps.resize(index.size());
-    m_ids.resize(index.size());
-    for (int i = 0; i < index.size(); ++i) {
-        m_stamps[i] = index.stamp(i);
-        m_ids[i] = index.id(i);
-    }
     m_built = true;
 
     const bool sectionsMoved = till.order != m_sections;
