@@ -15,6 +15,7 @@ apt_packages=(
   qml6-module-qtqml-statemachine qml6-module-qttest qml6-module-qt5compat-graphicaleffects
   qt6-qpa-plugins libqt6svg6 fonts-inter
   libcpp-httplib-dev libbenchmark-dev python3
+  libqt6sql6-sqlite libqrencode-dev libzint-dev zbar-tools
   xvfb xauth poppler-utils
   clang libclang-rt-14-dev
   libpq-dev postgresql postgresql-contrib redis-server
