@@ -12,7 +12,7 @@
 #include "FakeHttpServer.h"
 #include "pos/PosScreenModel.h"
 #include "pos/CartProvider.h"
-#include "pos/ReceiptPrinter.h"
+#include "receipts/ReceiptPrinter.h"
 #include <QJsonArray>
 #include <functional>
 

@@ -7,7 +7,10 @@ QUIVO_FEATURE(orders)
 {
     features.page(Page::OrdersList, QStringLiteral("orders/OrdersListScreen.qml"));
     features.dialog(QStringLiteral("orderDetail"), QStringLiteral("orders/OrderDetailSheet.qml"));
+    features.dialog(QStringLiteral("creditNote"), QStringLiteral("orders/CreditNoteDialog.qml"));
     features.model<OrdersScreenModel>([](OrdersScreenModel &m, AppState &app) {
         m.setOrders(app.orders());
+        m.setAuth(app.auth());
+        m.setPreferences(app.dependencies().prefs);
     });
 }

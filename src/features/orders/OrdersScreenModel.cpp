@@ -7,7 +7,13 @@
 #include "lists/OrderPager.h"
 #include "models/SaleOrderRecord.h"
 #include "platform/SaveFolder.h"
+#include "providers/AuthProvider.h"
 #include "providers/OrderProvider.h"
+#include "receipts/SaleReceipt.h"
+#include "services/KeyValueStore.h"
+#include "CreditNoteModel.h"
+#include "shell/DialogModel.h"
+#include <QDebug>
 #include "shell/DialogHost.h"
 #include "shell/MessageBar.h"
 #include <QDir>
@@ -37,6 +43,17 @@ void OrdersScreenModel::setOrders(OrderProvider *orders)
     if (m_clock)
         m_list->setClock(m_clock);
     emit changed();
+}
+
+void OrdersScreenModel::setAuth(AuthProvider *auth)
+{
+    m_auth = auth;
+}
+
+void OrdersScreenModel::setPreferences(KeyValueStore *prefs)
+{
+    m_creditNotes = InvoiceSeries(prefs, InvoiceSeries::Document::CreditNote);
+    m_printing = prefs ? ReceiptPrinter::Settings::fromPreferences(*prefs) : ReceiptPrinter::Settings{};
 }
 
 void OrdersScreenModel::contextChanged()
@@ -154,6 +171,7 @@ void OrdersScreenModel::removeChip(const QString &kind)
         return;
     emit filtersChanged();
     reload();
+    continueCreditSeries(); // on its own: the list does not wait for it
 }
 
 void OrdersScreenModel::start()
@@ -299,24 +317,80 @@ QCoro::Task<void> OrdersScreenModel::detailFlow(int row)
         co_return;
     m_flowRunning = true;
     const QPointer<OrdersScreenModel> self(this);
-    const QJsonObject order = m_list->recordAt(row);
-    // The sheet closes while the question is asked; a cancelled question or a failed return
-    // brings it back as it was.
+    QJsonObject order = m_list->recordAt(row);
+    // The sheet closes while the question is asked or the credit note is shown; a cancelled
+    // question or a failed return brings it back as it was.
     for (;;) {
         QVariantMap args = detailOf(order, now());
         args.insert(QStringLiteral("returning"), m_returning);
+        const std::optional<TaxInvoice> note = creditNoteOf(order);
+        args.insert(QStringLiteral("creditNoteNo"), note ? note->invoiceNo : QString());
         const QVariant answer = co_await m_dialogs->open(QStringLiteral("orderDetail"), args);
         if (!self)
             co_return;
+        if (answer.toString() == QLatin1String("creditNote") && note) {
+            co_await creditNoteFlow(order);
+            if (!self)
+                co_return;
+            continue;
+        }
         if (answer.toString() != QLatin1String("return"))
             break;
         const bool returned = co_await returnFlow(order);
         if (!self)
             co_return;
-        if (returned)
+        if (returned) {
+            // The credit note follows the return, as the receipt follows a sale.
+            if (creditNoteOf(m_lastReturned))
+                co_await creditNoteFlow(m_lastReturned);
             break;
+        }
     }
-    m_flowRunning = false;
+    if (self)
+        m_flowRunning = false;
+}
+
+TaxInvoice::Seller OrdersScreenModel::seller() const
+{
+    const std::optional<QJsonObject> user = m_auth ? m_auth->user() : std::nullopt;
+    return TaxInvoice::Seller::fromUser(user.value_or(QJsonObject()));
+}
+
+std::optional<TaxInvoice> OrdersScreenModel::creditNoteOf(const QJsonObject &order) const
+{
+    if (order.value(QLatin1String("creditNoteNo")).toString().trimmed().isEmpty())
+        return std::nullopt;
+    return TaxInvoice::creditNote(order, seller());
+}
+
+QString OrdersScreenModel::creditNoteNoFor(const QJsonObject &order)
+{
+    return TaxInvoice::creditsInvoice(order, seller()) ? m_creditNotes.take(now().date()) : QString();
+}
+
+QCoro::Task<void> OrdersScreenModel::continueCreditSeries()
+{
+    if (!m_holder || !seller().registered())
+        co_return;
+    const QPointer<OrdersScreenModel> self(this);
+    const QString prefix = m_creditNotes.prefix(now().date());
+    try {
+        const qint64 last = co_await m_holder->lastInSeries(prefix);
+        if (self)
+            m_creditNotes.continueAfter(prefix, last);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("Credit note series not checked: ") + errorText(e);
+    }
+}
+
+QCoro::Task<void> OrdersScreenModel::creditNoteFlow(QJsonObject order)
+{
+    const std::optional<TaxInvoice> note = creditNoteOf(order);
+    if (!note || !m_dialogs)
+        co_return;
+    DialogModel<CreditNoteModel> model(new CreditNoteModel(SaleReceipt::Receipt::creditNote(order, *note, now()), m_messages,
+                                                           m_printing, documentsFolder(), this));
+    co_await m_dialogs->open(QStringLiteral("creditNote"), model.properties());
 }
 
 QCoro::Task<bool> OrdersScreenModel::returnFlow(QJsonObject order)
@@ -336,23 +410,49 @@ QCoro::Task<bool> OrdersScreenModel::returnFlow(QJsonObject order)
         co_return false;
     QString error;
     bool rejected = false;
-    try {
-        co_await whileBusy(this, m_returning, [this] { emit returningChanged(); },
-                           [&] { return m_holder->returnOrder(id); });
-    } catch (const std::exception &e) {
-        error = errorText(e);
-        rejected = isSessionRejection(e);
+    QJsonObject returned;
+    // A credit note number another till (or an earlier installation) already used: the series
+    // goes on after the shop's last one and the return is sent again with the next. A return
+    // refused for anything else returned nothing: its number is given back.
+    QString number = creditNoteNoFor(order);
+    for (int attempt = 0;; ++attempt) {
+        error.clear();
+        bool numberTaken = false;
+        try {
+            returned = co_await whileBusy(this, m_returning, [this] { emit returningChanged(); },
+                                          [&] { return m_holder->returnOrder(id, number); });
+        } catch (const ApiException &e) {
+            error = errorText(e);
+            rejected = isSessionRejection(e);
+            numberTaken = e.status() == 409 && !number.isEmpty() && e.message().contains(number, Qt::CaseInsensitive);
+            if (!numberTaken && e.status() >= 400 && e.status() < 500)
+                m_creditNotes.giveBack(number);
+        } catch (const std::exception &e) {
+            error = errorText(e);
+            rejected = isSessionRejection(e);
+        }
+        if (!self)
+            co_return false;
+        if (!numberTaken || attempt == 3 || !m_holder)
+            break;
+        co_await continueCreditSeries();
+        if (!self)
+            co_return false;
+        number = creditNoteNoFor(order);
     }
-    if (!self)
-        co_return false;
     if (!error.isEmpty()) {
         if (m_messages && !rejected) // the expiry handler tells of a refused session
             m_messages->show(QStringLiteral("Error: ") + error, MessageBar::Kind::Error);
         co_return false;
     }
+    m_lastReturned = returned;
     reload();
-    if (m_messages)
-        m_messages->show(QStringLiteral("Order returned successfully"), MessageBar::Kind::Success);
+    if (m_messages) {
+        const QString credit = returned.value(QLatin1String("creditNoteNo")).toString();
+        m_messages->show(credit.isEmpty() ? QStringLiteral("Order returned successfully")
+                                          : QStringLiteral("Order returned successfully: credit note ") + credit,
+                         MessageBar::Kind::Success);
+    }
     co_return true;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 #include "ScreenModel.h"
 #include "lists/OrderListModel.h"
+#include "models/TaxInvoice.h"
 #include "platform/Platform.h"
+#include "providers/InvoiceSeries.h"
+#include "receipts/ReceiptPrinter.h"
 #include <QCoro/QCoroTask>
 #include <QDate>
 #include <QDateTime>
@@ -9,7 +12,9 @@
 #include <QPointer>
 #include <QVariantList>
 
+class AuthProvider;
 class DialogHost;
+class KeyValueStore;
 class MessageBar;
 class OrderProvider;
 
@@ -42,6 +47,10 @@ public:
     explicit OrdersScreenModel(QObject *parent = nullptr);
 
     void setOrders(OrderProvider *orders);
+    // The signed-in account: a registered shop's returns issue credit notes.
+    void setAuth(AuthProvider *auth);
+    // The till's preferences: its credit-note series and its printer and paper.
+    void setPreferences(KeyValueStore *prefs);
 
     OrderListModel *orders() const { return m_list; }
     bool loading() const { return m_loading; }
@@ -99,6 +108,12 @@ public:
     QCoro::Task<void> detailFlow(int row);
     // Asks, then returns the order; true when the server took the return.
     QCoro::Task<bool> returnFlow(QJsonObject order);
+    // The credit note an order's return issued (none before its return, or for a shop or a
+    // sale that has no tax invoice); shown with print and PDF.
+    std::optional<TaxInvoice> creditNoteOf(const QJsonObject &order) const;
+    QCoro::Task<void> creditNoteFlow(QJsonObject order);
+    // Goes on after the shop's last credit note of today's series.
+    QCoro::Task<void> continueCreditSeries();
     QCoro::Task<void> exportAsync();
 
     // The detail sheet's contents for one order.
@@ -115,7 +130,16 @@ signals:
 private:
     void setLoading(bool loading);
 
+    TaxInvoice::Seller seller() const;
+    // The number for a return: taken from the till's series when the return credits a tax
+    // invoice, else empty (the return is sent as before).
+    QString creditNoteNoFor(const QJsonObject &order);
+
     QPointer<OrderProvider> m_holder;
+    QPointer<AuthProvider> m_auth;
+    InvoiceSeries m_creditNotes{nullptr, InvoiceSeries::Document::CreditNote};
+    ReceiptPrinter::Settings m_printing;
+    QJsonObject m_lastReturned; // the server's answer to the last return
     OrderListModel *m_list = nullptr;
     bool m_loading = true;
     QString m_searchText;
