@@ -171,7 +171,6 @@ void OrdersScreenModel::removeChip(const QString &kind)
         return;
     emit filtersChanged();
     reload();
-    continueCreditSeries(); // on its own: the list does not wait for it
 }
 
 void OrdersScreenModel::start()
@@ -180,6 +179,7 @@ void OrdersScreenModel::start()
     m_start = m_end.addSecs(-kDefaultRangeSeconds);
     emit filtersChanged();
     reload();
+    continueCreditSeries(); // on its own: the list does not wait for it
 }
 
 void OrdersScreenModel::setRange(const QDate &startDay, const QDate &endDay)
