@@ -142,6 +142,7 @@ AppDialog {
             spacing: 12
             Button {
                 id: closeButton
+                objectName: "orderCloseButton"
                 text: "Close"
                 flat: true
                 onClicked: sheet.answer(null)
