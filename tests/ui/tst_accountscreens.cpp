@@ -2,6 +2,7 @@
 // without QML warnings; then, against the reference backend, a low-stock push that reaches the
 // open notification screen and the connection banner while the backend is stopped and restarted.
 #include "UiHarness.h"
+#include "services/KeyValueStore.h"
 #include "ReferenceServer.h"
 #include "Sales.h"
 #include "core/services/AppUpdateService.h"
@@ -180,6 +181,62 @@ private slots:
         QCOMPARE(sent.value("gstin").toString(), QString("27AAPFU0939F1ZV"));
         QVERIFY(!sent.contains("upiId"));
         QTRY_COMPARE(nav->currentPage(), QString("ProfileScreen"));
+        QVERIFY2(WarningLog::lines.isEmpty(), qPrintable(WarningLog::text()));
+    }
+
+    // The till's settings from the profile by keyboard: Down to "Settings", Enter; the code
+    // field has the focus, a wrong code is refused in place, Enter keeps a right one. A
+    // cashier's dialog shows the code without letting it change.
+    void tillSettingsByKeyboard_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::newRow("owner") << "admin";
+        QTest::newRow("cashier") << "cashier";
+    }
+    void tillSettingsByKeyboard()
+    {
+        QFETCH(QString, role);
+        const bool owner = role == QLatin1String("admin");
+        RunningApp app(Session{role, "Asha"});
+        QTRY_VERIFY(app.state().auth()->sessionRestoreFinished());
+        Navigator *nav = app.state().navigator();
+        DialogHost *dialogs = app.state().dialogs();
+        nav->replaceAll("DashboardScreen");
+        nav->push("ProfileScreen");
+        QTRY_COMPARE(app.focused(), QString("editProfileRow"));
+        for (const char *next : {"themeRow", "updateAlertsRow", "settingsRow"}) {
+            app.key(Qt::Key_Down);
+            QTRY_COMPARE(app.focused(), QString(next));
+        }
+        QCOMPARE(app.item("settingsRow")->property("subtitle").toString(), QString("Till code A"));
+        app.key(Qt::Key_Return);
+        QTRY_COMPARE(dialogs->kind(), QString("tillSettings"));
+        QTRY_COMPARE(app.focused(), QString("tillCodeField"));
+        QCOMPARE(app.item("tillCodeField")->property("readOnly").toBool(), !owner);
+        KeyValueStore *prefs = app.state().dependencies().prefs;
+        if (!owner) {
+            app.type("Z");
+            QCOMPARE(app.item("tillCodeField")->property("text").toString(), QString("A"));
+            QVERIFY(!app.item("tillSettingsSave")->isVisible());
+            app.key(Qt::Key_Escape);
+            QTRY_VERIFY(!dialogs->active());
+            QVERIFY(prefs->string("pos/tillCode").isEmpty());
+            QVERIFY2(WarningLog::lines.isEmpty(), qPrintable(WarningLog::text()));
+            return;
+        }
+        app.key(Qt::Key_Backspace);
+        app.type("/");
+        app.key(Qt::Key_Return);
+        QTRY_VERIFY(!app.item("tillCodeField")->property("errorText").toString().isEmpty());
+        QVERIFY(dialogs->active());
+        app.key(Qt::Key_Backspace);
+        app.type("b2");
+        QTRY_COMPARE(app.object("nextInvoice")->property("text").toString().left(3), QString("B2/"));
+        app.key(Qt::Key_Return);
+        QTRY_VERIFY(!dialogs->active());
+        QCOMPARE(prefs->string("pos/tillCode"), QString("B2"));
+        QTRY_COMPARE(app.item("settingsRow")->property("subtitle").toString(), QString("Till code B2"));
+        QTRY_COMPARE(app.focused(), QString("settingsRow"));
         QVERIFY2(WarningLog::lines.isEmpty(), qPrintable(WarningLog::text()));
     }
 

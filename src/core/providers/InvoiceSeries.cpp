@@ -43,6 +43,23 @@ qint64 InvoiceSeries::last(QDate day) const
     return m_prefs ? m_prefs->value(counterKey(prefix(day))).toLongLong() : 0;
 }
 
+qint64 InvoiceSeries::lastIn(const QString &prefix) const
+{
+    return m_prefs ? m_prefs->value(counterKey(prefix)).toLongLong() : 0;
+}
+
+QString InvoiceSeries::nextFor(const QString &tillCode, QDate day) const
+{
+    const QString code = tillCode.trimmed().toUpper();
+    const auto number = [&](qint64 n) {
+        return m_document == Document::CreditNote ? Gst::creditNoteNumber(code, day, n) : Gst::invoiceNumber(code, day, n);
+    };
+    const QString first = number(1);
+    if (first.isEmpty())
+        return {};
+    return number(lastIn(first.left(first.lastIndexOf(QLatin1Char('/')) + 1)) + 1);
+}
+
 QString InvoiceSeries::take(QDate day)
 {
     if (!m_prefs)

@@ -31,6 +31,11 @@ public:
     QString prefix(QDate day) const;
     // The last number taken in the day's series (0 for none).
     qint64 last(QDate day) const;
+    // The last number taken in the series of `prefix`, whatever the till's code now is.
+    qint64 lastIn(const QString &prefix) const;
+    // The number the day's series of `tillCode` would take next (empty for a code that is
+    // not one): what changing the code would go on with.
+    QString nextFor(const QString &tillCode, QDate day) const;
     // The next number, taken and stored at once; empty without preferences.
     QString take(QDate day);
     // Another till or an earlier installation numbered up to `number` in the series of

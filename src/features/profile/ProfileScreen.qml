@@ -144,8 +144,11 @@ Page {
                     }
                     OptionRow {
                         id: settingsRow
+                        objectName: "settingsRow"
                         iconSource: "qrc:/assets/icons/category.svg"
                         title: "Settings"
+                        subtitle: page.model.tillSubtitle
+                        onClicked: page.model.openTillSettings()
                         KeyNavigation.up: updateRow
                         KeyNavigation.down: notificationsRow
                     }

@@ -7,6 +7,8 @@
 
 class AuthProvider;
 class DialogHost;
+class KeyValueStore;
+class OrderProvider;
 class MessageBar;
 class Navigator;
 class ThemeProvider;
@@ -37,11 +39,15 @@ class ProfileScreenModel : public ScreenModel {
     Q_PROPERTY(bool autoUpdateEnabled READ autoUpdateEnabled NOTIFY changed)
     Q_PROPERTY(bool savingPreference READ savingPreference NOTIFY changed)
     Q_PROPERTY(bool signingOut READ signingOut NOTIFY changed)
+    Q_PROPERTY(QString tillSubtitle READ tillSubtitle NOTIFY changed)
 public:
     explicit ProfileScreenModel(QObject *parent = nullptr);
 
     void setAuth(AuthProvider *auth);
     void setTheme(ThemeProvider *theme);
+    // This machine's preferences (its till code) and the orders holder that knows the shop's
+    // last numbers of a series.
+    void setTill(KeyValueStore *prefs, OrderProvider *orders);
 
     QString name() const;
     QString email() const;
@@ -54,6 +60,11 @@ public:
     bool signingOut() const { return m_signingOut; }
 
     Q_INVOKABLE void editProfile();
+    // "Till code A": the settings row's second line.
+    QString tillSubtitle() const;
+    // The till's settings; the owner may change its code there.
+    Q_INVOKABLE void openTillSettings() { tillSettingsAsync(); }
+    QCoro::Task<void> tillSettingsAsync();
     // The theme sheet; the chosen mode is applied and kept.
     Q_INVOKABLE void chooseTheme() { chooseThemeAsync(); }
     QCoro::Task<void> chooseThemeAsync();
@@ -69,6 +80,8 @@ private:
 
     QPointer<AuthProvider> m_auth;
     QPointer<ThemeProvider> m_theme;
+    KeyValueStore *m_prefs = nullptr;
+    QPointer<OrderProvider> m_orders;
     bool m_savingPreference = false;
     bool m_signingOut = false;
 };
