@@ -10,6 +10,7 @@
 #include "core/services/KeyValueStore.h"
 #include "core/shell/Navigator.h"
 #include "FakeHttpServer.h"
+#include "orders/OrdersScreenModel.h"
 #include "pos/PosScreenModel.h"
 #include "pos/CartProvider.h"
 #include "receipts/ReceiptPrinter.h"
@@ -254,6 +255,16 @@ QJsonObject taxSale()
     return sale;
 }
 
+// That invoice returned: its credit note.
+QJsonObject returnedTaxSale()
+{
+    QJsonObject sale = taxSale();
+    sale.insert("status", "returned");
+    sale.insert("creditNoteNo", "A-CN/26-27/0007");
+    sale.insert("returnedAt", "2026-12-16T11:20:00.000Z");
+    return sale;
+}
+
 const QVariantMap kTea{{"_id", "p0"}, {"name", "Masala Tea 250g"}, {"price", 40}, {"costPrice", 31.5}, {"stock", 4},
                        {"category", "Beverages"}, {"gstRate", 18}, {"productCode", "P-100"}, {"sku", "8901234567001"},
                        {"sale_unit", "Piece (pc)"}, {"lowStockAlert", 10}, {"hsnCode", "0902"},
@@ -385,6 +396,11 @@ int main(int argc, char *argv[])
         {"orders_loading", "OrdersListScreen", owner, {}, none, Shot::Hanging},
         {"orders_empty", "OrdersListScreen", owner, {}},
         {"order_detail", "OrdersListScreen", owner, {}, call("OrdersListScreen", "openOrder", 0)},
+        {"order_credit_note", "OrdersListScreen", registered, {}, [](QQuickView &v) {
+             auto *screen = v.rootObject()->findChild<QObject *>(QStringLiteral("OrdersListScreen"));
+             if (auto *m = screen ? screen->property("model").value<OrdersScreenModel *>() : nullptr)
+                 m->creditNoteFlow(returnedTaxSale());
+         }},
         {"order_filters", "OrdersListScreen", owner, {}, [onPage](QQuickView &v) {
              onPage(v, "OrdersListScreen", [](QObject *screen) {
                  if (QObject *sheet = screen->findChild<QObject *>("orderFilterSheet")) {
@@ -488,6 +504,8 @@ int main(int argc, char *argv[])
         {"profile", "ProfileScreen", owner, {}, none},
         {"profile_cashier", "ProfileScreen", cashier, {}, none},
         {"profile_theme_sheet", "ProfileScreen", owner, {}, call("ProfileScreen", "chooseTheme")},
+        {"profile_till_settings", "ProfileScreen", registered, {}, call("ProfileScreen", "openTillSettings")},
+        {"profile_till_settings_cashier", "ProfileScreen", cashier, {}, call("ProfileScreen", "openTillSettings")},
         {"profile_logout", "ProfileScreen", owner, {}, call("ProfileScreen", "logout")},
         {"profile_edit", "EditProfileScreen", owner, {}, none},
         {"profile_edit_checked", "EditProfileScreen", owner, {}, [onPage](QQuickView &v) {
@@ -613,6 +631,16 @@ int main(int argc, char *argv[])
             return 1;
         }
     }
-    std::printf("%d screenshots and the tax invoice PDFs in %s\n", written, qPrintable(out));
+    // The credit note of its return, printed the same way.
+    const auto note = TaxInvoice::creditNote(returnedTaxSale(), TaxInvoice::Seller::fromUser(registered));
+    const SaleReceipt::Receipt credit = SaleReceipt::Receipt::creditNote(returnedTaxSale(), *note, QDateTime::currentDateTime());
+    for (const auto &[paper, name] : {std::pair{ReceiptPrinter::Paper::Roll80mm, "80mm"}, std::pair{ReceiptPrinter::Paper::A4, "A4"}}) {
+        const QString file = QStringLiteral("%1/credit_note_%2.pdf").arg(out, QLatin1String(name));
+        if (const QString error = ReceiptPrinter::printToPdf(credit, paper, file); !error.isEmpty()) {
+            std::fprintf(stderr, "could not write %s: %s\n", qPrintable(file), qPrintable(error));
+            return 1;
+        }
+    }
+    std::printf("%d screenshots and the tax invoice and credit note PDFs in %s\n", written, qPrintable(out));
     return 0;
 }

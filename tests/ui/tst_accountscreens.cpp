@@ -197,7 +197,7 @@ private slots:
     {
         QFETCH(QString, role);
         const bool owner = role == QLatin1String("admin");
-        RunningApp app(Session{role, "Asha"});
+        RunningApp app(Session{role, "Asha", {{"shopState", "29"}, {"gstin", "29AAGCB7383J1Z4"}}});
         QTRY_VERIFY(app.state().auth()->sessionRestoreFinished());
         Navigator *nav = app.state().navigator();
         DialogHost *dialogs = app.state().dialogs();

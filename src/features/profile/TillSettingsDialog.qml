@@ -29,6 +29,14 @@ AppDialog {
             color: AppTheme.textSecondary
             wrapMode: Text.WordWrap
         }
+        Label {
+            Layout.fillWidth: true
+            visible: !dialog.model.numbered
+            text: "Sales are numbered from this code once the shop's GSTIN is set (Edit Profile)."
+            font: AppTheme.bodyMedium
+            color: AppTheme.textSecondary
+            wrapMode: Text.WordWrap
+        }
         SpaciousTextField {
             id: codeField
             objectName: "tillCodeField"
@@ -44,6 +52,7 @@ AppDialog {
         }
         GridLayout {
             Layout.fillWidth: true
+            visible: dialog.model.numbered
             columns: 2
             columnSpacing: 12
             Label { text: "Next invoice"; color: AppTheme.textSecondary; font.family: AppTheme.fontFamily }

@@ -18,6 +18,7 @@ class TillSettingsModel : public QObject {
     Q_PROPERTY(QString nextInvoice READ nextInvoice NOTIFY changed)
     Q_PROPERTY(QString nextCreditNote READ nextCreditNote NOTIFY changed)
     Q_PROPERTY(QString note READ note CONSTANT)
+    Q_PROPERTY(bool numbered READ numbered CONSTANT)
     Q_PROPERTY(bool saving READ saving NOTIFY changed)
 public:
     // `editable`: the owner is signed in. `registered`: the shop numbers its bills, so a new
@@ -33,6 +34,8 @@ public:
     QString nextInvoice() const;
     QString nextCreditNote() const;
     QString note() const;
+    // The shop numbers its bills (it is registered for GST): the next numbers are worth showing.
+    bool numbered() const { return m_registered; }
     bool saving() const { return m_saving; }
 
     // Keeps a valid code and goes on with its series; `saved` when done.
