@@ -7,6 +7,7 @@
 #include "orders/CreditNoteModel.h"
 #include "orders/OrdersScreenModel.h"
 #include "providers/AuthProvider.h"
+#include "providers/CustomerProvider.h"
 #include "providers/OrderProvider.h"
 #include "shell/MessageBar.h"
 #include <QJsonArray>
@@ -451,6 +452,44 @@ private slots:
         QCOMPARE(r.dialogs.opened, (QStringList{"orderDetail", "creditNote", "orderDetail"}));
         QCOMPARE(offered, QStringLiteral("A-CN/26-27/0003"));
         QCOMPARE(number, QStringLiteral("A-CN/26-27/0003"));
+    }
+
+    // A business buyer's credit note has the invoice's place of supply, its GSTIN's state: an
+    // inter-state sale gives back IGST. A buyer the book cannot answer for is a consumer.
+    void creditNoteOfBusinessBuyer_data()
+    {
+        QTest::addColumn<QString>("customer");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QString>("buyerGstin");
+        QTest::addColumn<QString>("firstTaxPart");
+        QTest::newRow("inter-state business buyer") << "c9" << 200 << "27 Maharashtra" << "27AAPFU0939F1ZV" << "IGST 5%";
+        QTest::newRow("the book cannot say") << "c9" << 404 << "29 Karnataka" << "" << "CGST 2.5%";
+        QTest::newRow("walk-in") << "" << 200 << "29 Karnataka" << "" << "CGST 2.5%";
+    }
+    void creditNoteOfBusinessBuyer()
+    {
+        QFETCH(QString, customer);
+        QFETCH(int, status);
+        ShopRegister r("29AAGCB7383J1Z4");
+        CustomerProvider customers{r.api.client};
+        r.model.setCustomers(&customers);
+        r.api.server.on("GET", "/api/customers/c9",
+                        Response::json(status, R"({"_id":"c9","name":"Pune Traders","gstin":"27AAPFU0939F1ZV","address":"Plot 4, MIDC"})"));
+        QJsonObject returned = invoicedSale();
+        returned.insert("creditNoteNo", "A-CN/26-27/0003");
+        if (!customer.isEmpty())
+            returned.insert("customer", customer);
+        SaleReceipt::Receipt note;
+        r.dialogs.script << [&](const QVariantMap &args) {
+            note = ScriptedDialogs::modelOf<CreditNoteModel>(args)->receipt();
+            return QVariant();
+        };
+        await(r.model.creditNoteFlow(returned));
+        QTEST(note.placeOfSupply, "place");
+        QTEST(note.buyerGstin, "buyerGstin");
+        QTEST(note.taxRows.value(1).label, "firstTaxPart");
+        QCOMPARE(r.api.server.requestsTo("GET", "/api/customers/c9").size(), qsizetype(customer.isEmpty() ? 0 : 1));
     }
 
     // The credit note saved as a PDF on either paper: its title, number, the invoice it

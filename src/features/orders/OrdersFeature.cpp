@@ -11,6 +11,7 @@ QUIVO_FEATURE(orders)
     features.model<OrdersScreenModel>([](OrdersScreenModel &m, AppState &app) {
         m.setOrders(app.orders());
         m.setAuth(app.auth());
+        m.setCustomers(app.customers());
         m.setPreferences(app.dependencies().prefs);
     });
 }

@@ -8,6 +8,7 @@
 #include "models/SaleOrderRecord.h"
 #include "platform/SaveFolder.h"
 #include "providers/AuthProvider.h"
+#include "providers/CustomerProvider.h"
 #include "providers/OrderProvider.h"
 #include "receipts/SaleReceipt.h"
 #include "services/KeyValueStore.h"
@@ -48,6 +49,11 @@ void OrdersScreenModel::setOrders(OrderProvider *orders)
 void OrdersScreenModel::setAuth(AuthProvider *auth)
 {
     m_auth = auth;
+}
+
+void OrdersScreenModel::setCustomers(CustomerProvider *customers)
+{
+    m_customers = customers;
 }
 
 void OrdersScreenModel::setPreferences(KeyValueStore *prefs)
@@ -356,11 +362,28 @@ TaxInvoice::Seller OrdersScreenModel::seller() const
     return TaxInvoice::Seller::fromUser(user.value_or(QJsonObject()));
 }
 
-std::optional<TaxInvoice> OrdersScreenModel::creditNoteOf(const QJsonObject &order) const
+std::optional<TaxInvoice> OrdersScreenModel::creditNoteOf(const QJsonObject &order, const TaxInvoice::Buyer &buyer) const
 {
     if (order.value(QLatin1String("creditNoteNo")).toString().trimmed().isEmpty())
         return std::nullopt;
-    return TaxInvoice::creditNote(order, seller());
+    return TaxInvoice::creditNote(order, seller(), buyer);
+}
+
+// The sale's place of supply was the buyer's GSTIN state: an inter-state invoice charged IGST,
+// and its credit note must give back IGST too.
+QCoro::Task<TaxInvoice::Buyer> OrdersScreenModel::buyerOf(QJsonObject order)
+{
+    const QJsonValue id = order.value(QLatin1String("customer"));
+    if (!m_customers || !id.isString() || id.toString().isEmpty())
+        co_return TaxInvoice::Buyer{};
+    try {
+        const QJsonObject customer = co_await m_customers->customerRecord(id.toString());
+        co_return TaxInvoice::Buyer{customer.value(QLatin1String("gstin")).toString(),
+                                    customer.value(QLatin1String("address")).toString()};
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("Credit note buyer not found: ") + errorText(e);
+    }
+    co_return TaxInvoice::Buyer{};
 }
 
 QString OrdersScreenModel::creditNoteNoFor(const QJsonObject &order)
@@ -385,7 +408,11 @@ QCoro::Task<void> OrdersScreenModel::continueCreditSeries()
 
 QCoro::Task<void> OrdersScreenModel::creditNoteFlow(QJsonObject order)
 {
-    const std::optional<TaxInvoice> note = creditNoteOf(order);
+    if (!creditNoteOf(order) || !m_dialogs)
+        co_return;
+    const QPointer<OrdersScreenModel> self(this);
+    const TaxInvoice::Buyer buyer = co_await buyerOf(order);
+    const std::optional<TaxInvoice> note = self ? creditNoteOf(order, buyer) : std::nullopt;
     if (!note || !m_dialogs)
         co_return;
     DialogModel<CreditNoteModel> model(new CreditNoteModel(SaleReceipt::Receipt::creditNote(order, *note, now()), m_messages,

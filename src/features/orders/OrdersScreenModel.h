@@ -13,6 +13,7 @@
 #include <QVariantList>
 
 class AuthProvider;
+class CustomerProvider;
 class DialogHost;
 class KeyValueStore;
 class MessageBar;
@@ -49,6 +50,8 @@ public:
     void setOrders(OrderProvider *orders);
     // The signed-in account: a registered shop's returns issue credit notes.
     void setAuth(AuthProvider *auth);
+    // The customer book: a business buyer's GSTIN for its credit note's place of supply.
+    void setCustomers(CustomerProvider *customers);
     // The till's preferences: its credit-note series and its printer and paper.
     void setPreferences(KeyValueStore *prefs);
 
@@ -110,7 +113,10 @@ public:
     QCoro::Task<bool> returnFlow(QJsonObject order);
     // The credit note an order's return issued (none before its return, or for a shop or a
     // sale that has no tax invoice); shown with print and PDF.
-    std::optional<TaxInvoice> creditNoteOf(const QJsonObject &order) const;
+    std::optional<TaxInvoice> creditNoteOf(const QJsonObject &order, const TaxInvoice::Buyer &buyer = {}) const;
+    // The order's customer as a buyer (GSTIN and address), from the customer book; none for a
+    // consumer, a walk-in sale, or when the book cannot be asked.
+    QCoro::Task<TaxInvoice::Buyer> buyerOf(QJsonObject order);
     QCoro::Task<void> creditNoteFlow(QJsonObject order);
     // Goes on after the shop's last credit note of today's series.
     QCoro::Task<void> continueCreditSeries();
@@ -137,6 +143,7 @@ private:
 
     QPointer<OrderProvider> m_holder;
     QPointer<AuthProvider> m_auth;
+    QPointer<CustomerProvider> m_customers;
     InvoiceSeries m_creditNotes{nullptr, InvoiceSeries::Document::CreditNote};
     ReceiptPrinter::Settings m_printing;
     QJsonObject m_lastReturned; // the server's answer to the last return
