@@ -53,10 +53,12 @@ private slots:
         Navigator *nav = app.state().navigator();
         DialogHost *dialogs = app.state().dialogs();
 
-        // Profile: first row focused; Down reaches the theme row; Enter opens the sheet.
+        // Profile: first row focused; Down past the till code reaches the theme row; Enter opens the sheet.
         nav->replaceAll("DashboardScreen");
         nav->push("ProfileScreen");
         QTRY_COMPARE(app.focused(), QString("editProfileRow"));
+        app.key(Qt::Key_Down);
+        QTRY_COMPARE(app.focused(), QString("tillCodeRow"));
         app.key(Qt::Key_Down);
         QTRY_COMPARE(app.focused(), QString("themeRow"));
         app.key(Qt::Key_Return);
@@ -184,7 +186,7 @@ private slots:
         QVERIFY2(WarningLog::lines.isEmpty(), qPrintable(WarningLog::text()));
     }
 
-    // The till's settings from the profile by keyboard: Down to "Settings", Enter; the code
+    // The till's settings from the profile by keyboard: Down to "Till Code", Enter; the code
     // field has the focus, a wrong code is refused in place, Enter keeps a right one. A
     // cashier's dialog shows the code without letting it change.
     void tillSettingsByKeyboard_data()
@@ -204,11 +206,9 @@ private slots:
         nav->replaceAll("DashboardScreen");
         nav->push("ProfileScreen");
         QTRY_COMPARE(app.focused(), QString("editProfileRow"));
-        for (const char *next : {"themeRow", "updateAlertsRow", "settingsRow"}) {
-            app.key(Qt::Key_Down);
-            QTRY_COMPARE(app.focused(), QString(next));
-        }
-        QCOMPARE(app.item("settingsRow")->property("subtitle").toString(), QString("Till code A"));
+        app.key(Qt::Key_Down);
+        QTRY_COMPARE(app.focused(), QString("tillCodeRow"));
+        QCOMPARE(app.item("tillCodeRow")->property("subtitle").toString(), QString("Till code A"));
         app.key(Qt::Key_Return);
         QTRY_COMPARE(dialogs->kind(), QString("tillSettings"));
         QTRY_COMPARE(app.focused(), QString("tillCodeField"));
@@ -235,8 +235,8 @@ private slots:
         app.key(Qt::Key_Return);
         QTRY_VERIFY(!dialogs->active());
         QCOMPARE(prefs->string("pos/tillCode"), QString("B2"));
-        QTRY_COMPARE(app.item("settingsRow")->property("subtitle").toString(), QString("Till code B2"));
-        QTRY_COMPARE(app.focused(), QString("settingsRow"));
+        QTRY_COMPARE(app.item("tillCodeRow")->property("subtitle").toString(), QString("Till code B2"));
+        QTRY_COMPARE(app.focused(), QString("tillCodeRow"));
         QVERIFY2(WarningLog::lines.isEmpty(), qPrintable(WarningLog::text()));
     }
 

@@ -113,7 +113,7 @@ public:
     // The same receipt as a tax invoice (unchanged without one: an unregistered shop).
     Receipt withTaxInvoice(const std::optional<TaxInvoice> &invoice) const;
     bool isTaxInvoice() const { return invoice.has_value(); }
-    // "Tax Invoice" (or "Credit Note") for a registered shop, "Order Receipt" otherwise.
+    // "Tax Invoice" for a registered shop, "Order Receipt" otherwise.
     QString title() const;
     QVariantList gstLineMaps() const;
     QVariantList taxRowMaps() const;

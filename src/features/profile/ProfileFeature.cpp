@@ -10,9 +10,9 @@ QUIVO_FEATURE(profile)
     features.dialog(QStringLiteral("themeSheet"), QStringLiteral("profile/ThemeSheet.qml"));
     features.dialog(QStringLiteral("tillSettings"), QStringLiteral("profile/TillSettingsDialog.qml"));
     features.model<ProfileScreenModel>([](ProfileScreenModel &m, AppState &app) {
+        m.setTill(app.dependencies().prefs, app.orders());
         m.setTheme(app.theme());
         m.setAuth(app.auth());
-        m.setTill(app.dependencies().prefs, app.orders());
     });
     features.model<EditProfileScreenModel>([](EditProfileScreenModel &m, AppState &app) {
         m.setAuth(app.auth());

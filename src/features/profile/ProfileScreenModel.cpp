@@ -95,6 +95,37 @@ void ProfileScreenModel::setTheme(ThemeProvider *theme)
     emit changed();
 }
 
+void ProfileScreenModel::setTill(KeyValueStore *prefs, OrderProvider *orders)
+{
+    m_prefs = prefs;
+    m_orders = orders;
+    emit changed();
+}
+
+QString ProfileScreenModel::tillSubtitle() const
+{
+    return QStringLiteral("Till code ") + InvoiceSeries(m_prefs).tillCode();
+}
+
+bool ProfileScreenModel::tillShown() const
+{
+    return m_auth && !m_auth->isSuperAdmin();
+}
+
+QCoro::Task<void> ProfileScreenModel::tillSettingsAsync()
+{
+    if (!m_dialogs || !tillShown())
+        co_return;
+    const QPointer<ProfileScreenModel> self(this);
+    const std::optional<QJsonObject> user = m_auth ? m_auth->user() : std::nullopt;
+    const bool registered = user && TaxInvoice::Seller::fromUser(*user).registered();
+    DialogModel<TillSettingsModel> model(new TillSettingsModel(m_prefs, m_orders, m_messages, m_auth && m_auth->isAdmin(),
+                                                               registered, now().date(), this));
+    co_await m_dialogs->open(QStringLiteral("tillSettings"), model.properties());
+    if (self)
+        emit changed();
+}
+
 QString ProfileScreenModel::userText(const char *key) const { return fieldOf(m_auth, key); }
 
 QString ProfileScreenModel::name() const
@@ -113,32 +144,6 @@ QString ProfileScreenModel::badgeLetter() const { return AccountText::badgeLette
 QString ProfileScreenModel::rolePill() const { return AccountText::rolePill(userText("role")); }
 QString ProfileScreenModel::themeMode() const { return m_theme ? m_theme->themeModeName() : QStringLiteral("system"); }
 bool ProfileScreenModel::autoUpdateEnabled() const { return m_auth && m_auth->autoUpdateEnabled(); }
-
-void ProfileScreenModel::setTill(KeyValueStore *prefs, OrderProvider *orders)
-{
-    m_prefs = prefs;
-    m_orders = orders;
-    emit changed();
-}
-
-QString ProfileScreenModel::tillSubtitle() const
-{
-    return QStringLiteral("Till code ") + InvoiceSeries(m_prefs).tillCode();
-}
-
-QCoro::Task<void> ProfileScreenModel::tillSettingsAsync()
-{
-    if (!m_dialogs)
-        co_return;
-    const QPointer<ProfileScreenModel> self(this);
-    const std::optional<QJsonObject> user = m_auth ? m_auth->user() : std::nullopt;
-    const bool registered = user && TaxInvoice::Seller::fromUser(*user).registered();
-    DialogModel<TillSettingsModel> model(new TillSettingsModel(m_prefs, m_orders, m_messages, m_auth && m_auth->isAdmin(),
-                                                               registered, now().date(), this));
-    co_await m_dialogs->open(QStringLiteral("tillSettings"), model.properties());
-    if (self)
-        emit changed();
-}
 
 void ProfileScreenModel::editProfile()
 {

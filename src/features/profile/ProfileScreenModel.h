@@ -7,11 +7,11 @@
 
 class AuthProvider;
 class DialogHost;
-class KeyValueStore;
-class OrderProvider;
 class MessageBar;
 class Navigator;
 class ThemeProvider;
+class KeyValueStore;
+class OrderProvider;
 
 // What the account screens show of the signed-in user. Shared by the profile and the editor.
 namespace AccountText {
@@ -40,14 +40,12 @@ class ProfileScreenModel : public ScreenModel {
     Q_PROPERTY(bool savingPreference READ savingPreference NOTIFY changed)
     Q_PROPERTY(bool signingOut READ signingOut NOTIFY changed)
     Q_PROPERTY(QString tillSubtitle READ tillSubtitle NOTIFY changed)
+    Q_PROPERTY(bool tillShown READ tillShown NOTIFY changed)
 public:
     explicit ProfileScreenModel(QObject *parent = nullptr);
 
     void setAuth(AuthProvider *auth);
     void setTheme(ThemeProvider *theme);
-    // This machine's preferences (its till code) and the orders holder that knows the shop's
-    // last numbers of a series.
-    void setTill(KeyValueStore *prefs, OrderProvider *orders);
 
     QString name() const;
     QString email() const;
@@ -60,11 +58,6 @@ public:
     bool signingOut() const { return m_signingOut; }
 
     Q_INVOKABLE void editProfile();
-    // "Till code A": the settings row's second line.
-    QString tillSubtitle() const;
-    // The till's settings; the owner may change its code there.
-    Q_INVOKABLE void openTillSettings() { tillSettingsAsync(); }
-    QCoro::Task<void> tillSettingsAsync();
     // The theme sheet; the chosen mode is applied and kept.
     Q_INVOKABLE void chooseTheme() { chooseThemeAsync(); }
     QCoro::Task<void> chooseThemeAsync();
@@ -75,15 +68,26 @@ public:
     Q_INVOKABLE void logout() { logoutAsync(); }
     QCoro::Task<void> logoutAsync();
 
+    // This machine's preferences (its till code) and the orders holder that knows the shop's
+    // last numbers of a series.
+    void setTill(KeyValueStore *prefs, OrderProvider *orders);
+    // "Till code A": the till row's second line.
+    QString tillSubtitle() const;
+    // A shop's account has a till; the platform operator's has none.
+    bool tillShown() const;
+    // The till's settings; the owner may change its code there.
+    Q_INVOKABLE void openTillSettings() { tillSettingsAsync(); }
+    QCoro::Task<void> tillSettingsAsync();
+
 private:
     QString userText(const char *key) const;
 
     QPointer<AuthProvider> m_auth;
     QPointer<ThemeProvider> m_theme;
-    KeyValueStore *m_prefs = nullptr;
-    QPointer<OrderProvider> m_orders;
     bool m_savingPreference = false;
     bool m_signingOut = false;
+    KeyValueStore *m_prefs = nullptr;
+    QPointer<OrderProvider> m_orders;
 };
 
 // The profile editor: name, e-mail, phone and shop type, and the shop's details for its tax
