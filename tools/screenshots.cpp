@@ -185,6 +185,10 @@ void serveDemoShop(FakeHttpServer &server)
                       {"payedAmount", i == 1 ? 150 : 309.16 + i * 120}, {"creditUsed", i == 4 ? 100 : 0}};
         if (!buyers[i].isEmpty())
             o.insert("customerInfo", QJsonObject{{"name", buyers[i]}, {"phone", "+9198123456" + QString::number(70 + i)}});
+        if (statuses[i] == "returned") { // a registered shop's return: its credit note
+            o.insert("invoiceNo", "A/2026-27/00039");
+            o.insert("creditNoteNo", "A-CN/26-27/0006");
+        }
         orders.append(o);
     }
     const QByteArray ordersJson = QJsonDocument(orders).toJson(QJsonDocument::Compact);
@@ -396,6 +400,7 @@ int main(int argc, char *argv[])
         {"orders_loading", "OrdersListScreen", owner, {}, none, Shot::Hanging},
         {"orders_empty", "OrdersListScreen", owner, {}},
         {"order_detail", "OrdersListScreen", owner, {}, call("OrdersListScreen", "openOrder", 0)},
+        {"order_detail_credit_note", "OrdersListScreen", registered, {}, call("OrdersListScreen", "openOrder", 3)},
         {"order_credit_note", "OrdersListScreen", registered, {}, [](QQuickView &v) {
              auto *screen = v.rootObject()->findChild<QObject *>(QStringLiteral("OrdersListScreen"));
              if (auto *m = screen ? screen->property("model").value<OrdersScreenModel *>() : nullptr)
