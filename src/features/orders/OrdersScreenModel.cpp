@@ -1,4 +1,5 @@
 #include "OrdersScreenModel.h"
+#include "CreditNoteModel.h"
 #include "providers/BusyGuard.h"
 #include "errors/AppException.h"
 #include "format/Amounts.h"
@@ -12,11 +13,10 @@
 #include "providers/OrderProvider.h"
 #include "receipts/SaleReceipt.h"
 #include "services/KeyValueStore.h"
-#include "CreditNoteModel.h"
-#include "shell/DialogModel.h"
-#include <QDebug>
 #include "shell/DialogHost.h"
+#include "shell/DialogModel.h"
 #include "shell/MessageBar.h"
+#include <QDebug>
 #include <QDir>
 
 namespace {
@@ -323,7 +323,7 @@ QCoro::Task<void> OrdersScreenModel::detailFlow(int row)
         co_return;
     m_flowRunning = true;
     const QPointer<OrdersScreenModel> self(this);
-    QJsonObject order = m_list->recordAt(row);
+    const QJsonObject order = m_list->recordAt(row);
     // The sheet closes while the question is asked or the credit note is shown; a cancelled
     // question or a failed return brings it back as it was.
     for (;;) {
@@ -352,8 +352,7 @@ QCoro::Task<void> OrdersScreenModel::detailFlow(int row)
             break;
         }
     }
-    if (self)
-        m_flowRunning = false;
+    m_flowRunning = false;
 }
 
 TaxInvoice::Seller OrdersScreenModel::seller() const
