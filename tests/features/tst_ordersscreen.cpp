@@ -8,6 +8,7 @@
 #include "orders/OrdersScreenModel.h"
 #include "providers/AuthProvider.h"
 #include "providers/CustomerProvider.h"
+#include "providers/InvoiceSeries.h"
 #include "providers/OrderProvider.h"
 #include "shell/MessageBar.h"
 #include <QJsonArray>
@@ -337,25 +338,34 @@ private slots:
         QTest::addColumn<QString>("sent");
         QTest::addColumn<QStringList>("opened");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("kept");   // the backend stores the number
+        QTest::addColumn<qint64>("last"); // the till's series afterwards
         const QString registered = "29AAGCB7383J1Z4";
         QTest::newRow("registered, tax invoice")
             << registered << true << "A-CN/26-27/0007" << QStringList{"orderDetail", "confirm", "creditNote"}
-            << "Order returned successfully: credit note A-CN/26-27/0007";
+            << "Order returned successfully: credit note A-CN/26-27/0007" << true << qint64(7);
+        // The number was sent, but no note was issued: it is the next return's.
+        QTest::newRow("a backend that keeps no credit notes")
+            << registered << true << "A-CN/26-27/0007" << QStringList{"orderDetail", "confirm"} << "Order returned successfully"
+            << false << qint64(6);
         QTest::newRow("registered, sale without a number")
-            << registered << false << "" << QStringList{"orderDetail", "confirm"} << "Order returned successfully";
-        QTest::newRow("unregistered") << "" << true << "" << QStringList{"orderDetail", "confirm"} << "Order returned successfully";
+            << registered << false << "" << QStringList{"orderDetail", "confirm"} << "Order returned successfully" << true << qint64(6);
+        QTest::newRow("unregistered") << "" << true << "" << QStringList{"orderDetail", "confirm"} << "Order returned successfully"
+                                      << true << qint64(0);
     }
     void returnIssuesCreditNote()
     {
         QFETCH(QString, gstin);
         QFETCH(bool, numbered);
         QFETCH(QString, sent);
+        QFETCH(bool, kept);
         ShopRegister r(gstin);
         const QJsonObject sale = invoicedSale(numbered);
         r.api.server.on("GET", "/api/orders", Response::json(200, listOf(sale)));
         r.api.server.on("GET", "/api/orders/document-series/last", Response::json(200, R"({"last":"A-CN/26-27/0006","number":6})"));
-        r.api.server.on("PUT", "/api/orders/aaaa0000A1B2/return",
-                        [sale](const FakeHttpServer::Request &req) { return returnedAnswer(req, sale); });
+        r.api.server.on("PUT", "/api/orders/aaaa0000A1B2/return", [sale, kept](const FakeHttpServer::Request &req) {
+            return kept ? returnedAnswer(req, sale) : returnedAnswer(FakeHttpServer::Request{}, sale);
+        });
         r.model.start();
         QTRY_VERIFY(!r.model.loading());
         if (!gstin.isEmpty())
@@ -377,7 +387,8 @@ private slots:
         QCOMPARE(bodies.size(), 1);
         const QJsonObject expected = sent.isEmpty() ? QJsonObject() : QJsonObject{{"creditNoteNo", sent}};
         QCOMPARE(bodies[0], expected);
-        QCOMPARE(shown != nullptr, !sent.isEmpty());
+        QTEST(InvoiceSeries(&r.api.prefs, InvoiceSeries::Document::CreditNote).last(QDate(2026, 12, 14)), "last");
+        QCOMPARE(shown != nullptr, kept && !sent.isEmpty());
         if (!shown)
             return;
         QCOMPARE(note.title(), QStringLiteral("Credit Note"));

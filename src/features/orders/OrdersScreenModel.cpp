@@ -471,6 +471,9 @@ QCoro::Task<bool> OrdersScreenModel::returnFlow(QJsonObject order)
             m_messages->show(QStringLiteral("Error: ") + error, MessageBar::Kind::Error);
         co_return false;
     }
+    // A backend that keeps no credit notes returned the order without one: nothing was issued.
+    if (!number.isEmpty() && returned.value(QLatin1String("creditNoteNo")).toString().isEmpty())
+        m_creditNotes.giveBack(number);
     m_lastReturned = returned;
     reload();
     if (m_messages) {
