@@ -434,55 +434,61 @@ QCoro::Task<bool> OrdersScreenModel::returnFlow(QJsonObject order)
     const bool confirmed = co_await m_dialogs->ask(question);
     if (!self || !confirmed || !m_holder)
         co_return false;
+    QJsonObject returned;
     QString error;
     bool rejected = false;
-    QJsonObject returned;
-    // A credit note number another till (or an earlier installation) already used: the series
-    // goes on after the shop's last one and the return is sent again with the next. A return
-    // refused for anything else returned nothing: its number is given back.
-    QString number = creditNoteNoFor(order);
-    for (int attempt = 0;; ++attempt) {
-        error.clear();
-        bool numberTaken = false;
-        try {
-            returned = co_await whileBusy(this, m_returning, [this] { emit returningChanged(); },
-                                          [&] { return m_holder->returnOrder(id, number); });
-        } catch (const ApiException &e) {
-            error = errorText(e);
-            rejected = isSessionRejection(e);
-            numberTaken = e.status() == 409 && !number.isEmpty() && e.message().contains(number, Qt::CaseInsensitive);
-            if (!numberTaken && e.status() >= 400 && e.status() < 500)
-                m_creditNotes.giveBack(number);
-        } catch (const std::exception &e) {
-            error = errorText(e);
-            rejected = isSessionRejection(e);
-        }
-        if (!self)
-            co_return false;
-        if (!numberTaken || attempt == 3 || !m_holder)
-            break;
-        co_await continueCreditSeries();
-        if (!self)
-            co_return false;
-        number = creditNoteNoFor(order);
+    try {
+        returned = co_await whileBusy(this, m_returning, [this] { emit returningChanged(); },
+                                      [&] { return returnWithCreditNote(id, order); });
+    } catch (const std::exception &e) {
+        error = errorText(e);
+        rejected = isSessionRejection(e);
     }
+    if (!self)
+        co_return false;
     if (!error.isEmpty()) {
         if (m_messages && !rejected) // the expiry handler tells of a refused session
             m_messages->show(QStringLiteral("Error: ") + error, MessageBar::Kind::Error);
         co_return false;
     }
-    // A backend that keeps no credit notes returned the order without one: nothing was issued.
-    if (!number.isEmpty() && returned.value(QLatin1String("creditNoteNo")).toString().isEmpty())
-        m_creditNotes.giveBack(number);
     m_lastReturned = returned;
     reload();
-    if (m_messages) {
-        const QString credit = returned.value(QLatin1String("creditNoteNo")).toString();
+    const QString credit = returned.value(QLatin1String("creditNoteNo")).toString();
+    if (m_messages)
         m_messages->show(credit.isEmpty() ? QStringLiteral("Order returned successfully")
                                           : QStringLiteral("Order returned successfully: credit note ") + credit,
                          MessageBar::Kind::Success);
-    }
     co_return true;
+}
+
+// A credit note number another till (or an earlier installation) already used: the series goes
+// on after the shop's last one and the return is sent again with the next. A return refused for
+// anything else returned nothing, and one answered without the number issued no note: either
+// way the number is given back.
+QCoro::Task<QJsonObject> OrdersScreenModel::returnWithCreditNote(QString id, QJsonObject order)
+{
+    const QPointer<OrdersScreenModel> self(this);
+    const QPointer<OrderProvider> holder = m_holder;
+    QString number = creditNoteNoFor(order);
+    for (int attempt = 0;; ++attempt) {
+        try {
+            const QJsonObject returned = co_await holder->returnOrder(id, number);
+            if (self && !number.isEmpty() && returned.value(QLatin1String("creditNoteNo")).toString().isEmpty())
+                m_creditNotes.giveBack(number);
+            co_return returned;
+        } catch (const ApiException &e) {
+            const bool taken = e.status() == 409 && !number.isEmpty() && e.message().contains(number, Qt::CaseInsensitive);
+            if (!taken || attempt == 3 || !self || !holder) {
+                if (self && !taken && e.status() >= 400 && e.status() < 500)
+                    m_creditNotes.giveBack(number);
+                throw;
+            }
+        }
+        co_await continueCreditSeries();
+        if (!self || !holder)
+            co_return QJsonObject();
+        number = creditNoteNoFor(order);
+    }
 }
 
 // --- export ---

@@ -140,6 +140,8 @@ private:
     // The number for a return: taken from the till's series when the return credits a tax
     // invoice, else empty (the return is sent as before).
     QString creditNoteNoFor(const QJsonObject &order);
+    // The return itself, with the credit note it issues; the server's answer.
+    QCoro::Task<QJsonObject> returnWithCreditNote(QString id, QJsonObject order);
 
     QPointer<OrderProvider> m_holder;
     QPointer<AuthProvider> m_auth;
