@@ -277,7 +277,7 @@ private slots:
         QTest::newRow("product gone, rate from the bill")
             << R"({"_id":"cccc3333","status":"completed","createdAt":"2026-12-04T06:00:00Z","invoiceNo":"A/2026-27/00060",
                    "taxPrice":12,"totalPrice":112,"orderItems":[{"product":"gone","name":"Old Stock","qty":1,"price":100}]})"
-            << "Invoice A/2026-27/00060: Old Stock has no rate with the sale nor in the catalogue; taken as 12% from the bill's tax"
+            << "Invoice A/2026-27/00060: no rate with the sale nor in the catalogue for Old Stock; taken as 12% from the bill's tax"
             << "b2cs.csv" << 1;
         QTest::newRow("no HSN code")
             << R"({"_id":"dddd4444","status":"completed","createdAt":"2026-12-04T06:00:00Z","invoiceNo":"A/2026-27/00061",

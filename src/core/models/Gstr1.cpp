@@ -292,7 +292,7 @@ Sale saleOf(const QJsonObject &order, const Input &in, QStringList &warnings)
     double implied = 0;
     if (!unknown.isEmpty()) {
         implied = unknownTaxable > 0 ? nearestSlab((double(inv->taxPaise) - knownTax) * 100 / double(unknownTaxable)) : 0;
-        warnings << QStringLiteral("%1: %2 has no rate with the sale nor in the catalogue; taken as %3% from the bill's tax")
+        warnings << QStringLiteral("%1: no rate with the sale nor in the catalogue for %2; taken as %3% from the bill's tax")
                         .arg(s.ref, unknown.join(QStringLiteral(", ")), Amounts::quantityText(implied));
     }
 

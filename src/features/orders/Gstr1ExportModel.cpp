@@ -103,7 +103,8 @@ QCoro::Task<QJsonArray> Gstr1ExportModel::fetchOrders(QDateTime from, QDateTime 
         if (self)
             setState(m_status, base + span * done);
     };
-    co_return co_await OrderPager::fetchAll(m_orders, q, from, to, progress);
+    OrderProvider *orders = m_orders;
+    co_return co_await OrderPager::fetchAll(orders, q, from, to, progress);
 }
 
 // The customer book's name and GSTIN for every buyer the month's orders name by id only.
@@ -118,8 +119,12 @@ QCoro::Task<QHash<QString, Gstr1::Buyer>> Gstr1ExportModel::fetchBuyers(QJsonArr
             && SaleOrderRecord::customerInfo(o).value(QLatin1String("gstin")).toString().trimmed().isEmpty())
             ids.insert(id.toString());
     }
+    const QPointer<Gstr1ExportModel> self(this);
     for (const QString &id : std::as_const(ids)) {
-        const QJsonObject c = (co_await api().get(QStringLiteral("/customers/") + QString::fromLatin1(QUrl::toPercentEncoding(id)))).toObject();
+        if (!self)
+            co_return out;
+        const QString path = QStringLiteral("/customers/") + QString::fromLatin1(QUrl::toPercentEncoding(id));
+        const QJsonObject c = (co_await api().get(path)).toObject();
         out.insert(id, {CustomerRecord::name(c), CustomerRecord::gstin(c)});
     }
     co_return out;
@@ -153,11 +158,15 @@ QCoro::Task<void> Gstr1ExportModel::writeAsync()
         const QDateTime to = Gstr1::monthEnd(m_month);
         // A sale a till sent late is booked after its moment: the month after is looked at too.
         const QDateTime booked = std::max(to, std::min(to.addMonths(1), now()));
-        const QJsonArray sales = co_await fetchOrders(from, booked, QString(), 0, 0.6);
+        // Arguments named first: GCC 12 destroys some temporaries inside a co_await twice.
+        const QString anyStatus;
+        const QJsonArray sales = co_await fetchOrders(from, booked, anyStatus, 0, 0.6);
         if (!self)
             co_return;
         setState(QStringLiteral("Fetching the returns of %1…").arg(monthText()), 0.6);
-        const QJsonArray returns = co_await fetchOrders(returnsSince(m_month), to, QStringLiteral("returned"), 0.6, 0.2);
+        const QDateTime since = returnsSince(m_month);
+        const QString returned = QStringLiteral("returned");
+        const QJsonArray returns = co_await fetchOrders(since, to, returned, 0.6, 0.2);
         if (!self)
             co_return;
         for (const QJsonValue &v : sales)
@@ -180,8 +189,9 @@ QCoro::Task<void> Gstr1ExportModel::writeAsync()
             co_return;
         if (m_products) {
             setState(QStringLiteral("Reading the catalogue…"), 0.9);
+            const std::optional<QString> user = m_auth ? m_auth->userId() : std::nullopt;
             if (m_products->hasMore() || m_products->productCount() == 0)
-                co_await m_products->fetchAllPages(m_auth ? m_auth->userId() : std::nullopt);
+                co_await m_products->fetchAllPages(user);
             if (!self)
                 co_return;
             if (m_products)

@@ -88,6 +88,14 @@ Popup {
             }
         }
 
+        Text {
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            text: "← → month   ·   Page Up / Page Down year   ·   Enter writes"
+            color: AppTheme.textSecondary
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 12
+        }
         ProgressBar {
             Layout.fillWidth: true
             visible: sheet.model.writing
