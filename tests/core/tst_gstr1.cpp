@@ -213,7 +213,7 @@ private slots:
         QVERIFY2(r.warnings[0].startsWith("Sale #0000o9ab: rate or HSN code of Biscuits taken from the catalogue"),
                  qPrintable(r.warnings[0]));
         QVERIFY(r.notes.contains("GSTR-1 for December 2026, GSTIN 29AAGCB7383J1Z4"));
-        QVERIFY(r.notes.contains("b2cs.csv: 3 rows"));
+        QVERIFY(r.notes.contains("b2cs.csv, rows: 3"));
         QVERIFY(r.notes.contains(r.warnings[0].toUtf8()));
         QVERIFY(fileOf(r, "docs.csv").startsWith("Nature of Document,Sr. No. From,Sr. No. To,Total Number,Cancelled\r\n"));
     }

@@ -638,7 +638,7 @@ Result build(const Input &in)
     notes << QString();
     notes << QStringLiteral("Files (import each in the GST offline utility under its section):");
     for (const File &f : std::as_const(out.files))
-        notes << QStringLiteral("  %1: %2 rows").arg(f.name).arg(f.rows);
+        notes << QStringLiteral("  %1, rows: %2").arg(f.name).arg(f.rows);
     if (out.files.isEmpty())
         notes << QStringLiteral("  none: nothing to report for the month");
     if (!out.warnings.isEmpty()) {

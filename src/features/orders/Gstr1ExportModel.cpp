@@ -115,8 +115,8 @@ QCoro::Task<QHash<QString, Gstr1::Buyer>> Gstr1ExportModel::fetchBuyers(QJsonArr
     for (const QJsonValue &v : orders) {
         const QJsonObject o = v.toObject();
         const QJsonValue id = o.value(QLatin1String("customer"));
-        if (id.isString() && !id.toString().isEmpty()
-            && SaleOrderRecord::customerInfo(o).value(QLatin1String("gstin")).toString().trimmed().isEmpty())
+        const QString carried = SaleOrderRecord::customerInfo(o).value(QLatin1String("gstin")).toString();
+        if (id.isString() && !id.toString().isEmpty() && Gst::checkGstin(carried) != Gst::GstinCheck::Valid)
             ids.insert(id.toString());
     }
     const QPointer<Gstr1ExportModel> self(this);
