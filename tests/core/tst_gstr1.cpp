@@ -256,6 +256,40 @@ private slots:
         QCOMPARE(rowsOf(r, file).size(), 2);
     }
 
+    // Before the May 2025 period the HSN summary is one table: the same sale to a business and
+    // to a consumer share a row.
+    void hsnSummaryBeforeItsSplit_data()
+    {
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("April 2025") << "2025-04-10" << QStringList{"hsn.csv"};
+        QTest::newRow("May 2025") << "2025-05-10" << QStringList{"hsn(b2b).csv", "hsn(b2c).csv"};
+    }
+    void hsnSummaryBeforeItsSplit()
+    {
+        QFETCH(QString, day);
+        QFETCH(QStringList, files);
+        Gstr1::Input in = december();
+        in.month = QDate::fromString(day, Qt::ISODate);
+        for (const char *customer : {"c1", ""}) {
+            QJsonObject o = obj(R"({"status":"completed","taxPrice":5,"totalPrice":105,
+                "orderItems":[{"product":"tea","name":"Tea","qty":1,"price":100,"gstRate":5,"hsnCode":"0902"}]})");
+            o["_id"] = QString("s") + customer;
+            o["customer"] = customer;
+            o["createdAt"] = day + "T06:00:00Z";
+            in.orders.append(o);
+        }
+        const Gstr1::Result r = Gstr1::build(in);
+        QStringList names;
+        for (const Gstr1::File &f : r.files)
+            if (f.name.startsWith("hsn"))
+                names << f.name;
+        QCOMPARE(names, files);
+        if (files.size() == 1)
+            QCOMPARE(rowsOf(r, "hsn.csv").value(1),
+                     (QStringList{"0902", "Tea", "PCS-PIECES", "2", "210.00", "5", "200.00", "0.00", "5.00", "5.00", ""}));
+    }
+
     // What cannot go where it belongs is said, not dropped in silence.
     void needsALook_data()
     {

@@ -627,8 +627,25 @@ Result build(const Input &in)
     add("cdnr.csv", Header::cdnr(), cdnr);
     add("cdnur.csv", Header::cdnur(), cdnur);
     add("exemp.csv", Header::exemp(), nilRows);
-    add("hsn(b2b).csv", Header::hsn(), hsnRows(hsnB2b));
-    add("hsn(b2c).csv", Header::hsn(), hsnRows(hsnB2c));
+    // Table 12 has had its B2B and B2C tabs since the May 2025 period; an earlier month is one
+    // summary.
+    if (from.date() < QDate(2025, 5, 1)) {
+        for (auto it = hsnB2c.cbegin(); it != hsnB2c.cend(); ++it) {
+            HsnRow &row = hsnB2b[it.key()];
+            if (row.description.isEmpty())
+                row.description = it->description;
+            row.qty += it->qty;
+            row.value += it->value;
+            row.taxable += it->taxable;
+            row.integrated += it->integrated;
+            row.central += it->central;
+            row.state += it->state;
+        }
+        add("hsn.csv", Header::hsn(), hsnRows(hsnB2b));
+    } else {
+        add("hsn(b2b).csv", Header::hsn(), hsnRows(hsnB2b));
+        add("hsn(b2c).csv", Header::hsn(), hsnRows(hsnB2c));
+    }
     add("docs.csv", Header::docs(), docRows);
 
     QStringList notes;
