@@ -14,4 +14,7 @@ QUIVO_FEATURE(orders)
         m.setCustomers(app.customers());
         m.setPreferences(app.dependencies().prefs);
     });
+    features.model<Gstr1ExportModel>([](Gstr1ExportModel &m, AppState &app) {
+        m.setHolders(app.orders(), app.products(), app.auth());
+    });
 }
