@@ -389,6 +389,8 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
     if (order.status === 'hold') {
       if (body.status === 'completed') {
         const f = readOrderBody(body, shopId, 'completed');
+        // A held cart completed on a till that was offline is booked when it was sold.
+        f.soldAt = readSoldAt(body);
         let low = [];
         db.shopTransaction(shopId, () => {
           // Checked again inside: another process may have completed or deleted it meanwhile.
@@ -397,7 +399,7 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
           if (now.status !== 'hold') throw bad('This order has already been completed');
           freshProducts(f, shopId);
           writeFigures(order.id, f, at);
-          low = notifications.lowStock(shopId, book(q.order.get(order.id, shopId), f, at));
+          low = notifications.lowStock(shopId, book(q.order.get(order.id, shopId), f, f.soldAt ?? at, at));
           within(q.order.get(order.id, shopId));
         })();
         notifications.publish(shopId, low);
