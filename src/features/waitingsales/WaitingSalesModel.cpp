@@ -119,12 +119,14 @@ QCoro::Task<void> WaitingSalesModel::voidFlow(int row)
     m_asking = true;
     const QPointer<WaitingSalesModel> self(this);
     const QVariantMap shown = m_rows->rowAt(row);
-    const bool confirmed = co_await m_dialogs->confirm(
+    // Named first: GCC 12 destroys a braced temporary inside a co_await twice.
+    const DialogHost::Question question{
         QStringLiteral("Void this sale?"),
         QStringLiteral("The sale of %1 at %2 will never reach the server: it is left out of the books, the stock and the "
                        "customer's balance. It stays on this computer as voided.")
             .arg(shown.value(QStringLiteral("total")).toString(), shown.value(QStringLiteral("time")).toString()),
-        QStringLiteral("Void"), QStringLiteral("Keep"));
+        QStringLiteral("Void"), QStringLiteral("Keep"), true};
+    const bool confirmed = co_await m_dialogs->ask(question);
     if (!self)
         co_return;
     m_asking = false;
