@@ -300,7 +300,8 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
     for (const it of f.items) {
       const p = it.product;
       if (!p) throw bad(`Product "${it.name}" is not in this shop's catalogue`);
-      if (it.price !== p.price) {
+      // A sale made offline was sold at the price the till knew then: a fact, booked as sold.
+      if (it.price !== p.price && !f.soldAt) {
         throw bad(`The price of ${p.name} is ${rupeeText(p.price)}, not ${rupeeText(it.price)}: refresh the products and try again`);
       }
       if (p.track_stock) need.set(p.id, { p, qty: (need.get(p.id)?.qty || 0) + it.qty });

@@ -144,3 +144,16 @@ test('a held cart completed offline is booked at its soldAt, below zero if need 
   const ledger = (await t.api('GET', `/customers/${c._id}/transactions`, { token: s.token })).body;
   assert.deepEqual(ledger.map((x) => [x.type, x.amount, x.date]), [['debt_added', 50, then.toISOString()]]);
 });
+
+test('a sale made offline is booked at the price it was sold at, even after the price changed', async () => {
+  const s = await t.shop();
+  const p = await t.product(s.token, { price: 100, stock: 10 });
+  assert.equal((await t.api('PUT', `/products/${p._id}`, { token: s.token, body: { price: 120 } })).status, 200);
+  const online = await t.api('POST', '/orders', { token: s.token, body: sale(p, 1) });
+  assert.equal(online.status, 400);
+  assert.match(online.body.message, /The price of/);
+  const offline = await t.api('POST', '/orders', { token: s.token, body: sale(p, 2, { soldAt: daysAgoNoon(1).toISOString() }) });
+  assert.equal(offline.status, 201, offline.text);
+  assert.equal(offline.body.totalPrice, 200);
+  assert.equal(await stockOf(s, p), 8);
+});
