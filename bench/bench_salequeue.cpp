@@ -5,6 +5,7 @@
 #include "services/OrderedJson.h"
 #include "store/SaleQueue.h"
 #include <QCoreApplication>
+#include <QSqlQuery>
 #include <QDateTime>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -72,6 +73,35 @@ void BM_EnqueueDurable(benchmark::State &state)
     state.counters["max_ms"] = percentile(ms, 1.0);
 }
 BENCHMARK(BM_EnqueueDurable)->Iterations(500)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Opening a shop's file holds its check of the whole file (quick_check): with a catalogue of
+// 20,000 products of ~500 bytes each beside the queue, what that costs at every start.
+void BM_OpenLargeShop(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    {
+        auto db = ShopDatabase::open(dir.path(), QStringLiteral("bench"), {SaleQueue::schema()});
+        db->transaction(ShopDatabase::Commit::Normal, [](QSqlDatabase &conn) {
+            QSqlQuery q(conn);
+            if (!q.exec(QStringLiteral("CREATE TABLE products (id TEXT PRIMARY KEY, record BLOB)")))
+                return false;
+            q.prepare(QStringLiteral("INSERT INTO products VALUES (?, ?)"));
+            const QByteArray record(500, 'x');
+            for (int i = 0; i < 20000; ++i) {
+                q.addBindValue(QStringLiteral("p%1").arg(i));
+                q.addBindValue(record);
+                if (!q.exec())
+                    return false;
+            }
+            return true;
+        });
+    }
+    for (auto _ : state) {
+        auto db = ShopDatabase::open(dir.path(), QStringLiteral("bench"), {SaleQueue::schema()});
+        benchmark::DoNotOptimize(db.get());
+    }
+}
+BENCHMARK(BM_OpenLargeShop)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
