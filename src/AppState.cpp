@@ -195,7 +195,8 @@ void AppState::openShopDatabase()
 {
     m_saleQueue->setDatabase(nullptr);
     m_shopDatabase.reset();
-    const std::optional<QString> shop = m_account && m_auth ? m_auth->accountOwnerId() : std::nullopt;
+    // The platform's operators sell nothing: no shop file for them.
+    const std::optional<QString> shop = m_account && m_auth && !m_auth->isSuperAdmin() ? m_auth->accountOwnerId() : std::nullopt;
     if (!shop || shop->isEmpty())
         return;
     QString error;
