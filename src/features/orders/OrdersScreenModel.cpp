@@ -8,6 +8,7 @@
 #include "lists/OrderPager.h"
 #include "models/SaleOrderRecord.h"
 #include "platform/SaveFolder.h"
+#include "store/SaleQueue.h"
 #include "providers/OrderProvider.h"
 #include "providers/AuthProvider.h"
 #include "providers/CustomerProvider.h"
@@ -437,18 +438,21 @@ QCoro::Task<bool> OrdersScreenModel::returnFlow(QJsonObject order)
     QJsonObject returned;
     QString error;
     bool rejected = false;
+    bool unreachable = false;
     try {
         returned = co_await whileBusy(this, m_returning, [this] { emit returningChanged(); },
                                       [&] { return returnWithCreditNote(id, order); });
     } catch (const std::exception &e) {
         error = errorText(e);
         rejected = isSessionRejection(e);
+        // Stock and the customer's balance move on the server: a return is never kept for later.
+        unreachable = dynamic_cast<const NetworkException *>(&e) || dynamic_cast<const ServerException *>(&e);
     }
     if (!self)
         co_return false;
     if (!error.isEmpty()) {
         if (m_messages && !rejected) // the expiry handler tells of a refused session
-            m_messages->show(QStringLiteral("Error: ") + error, MessageBar::Kind::Error);
+            m_messages->show(unreachable ? OfflineSale::kReturnNeedsServer : QStringLiteral("Error: ") + error, MessageBar::Kind::Error);
         co_return false;
     }
     m_lastReturned = returned;

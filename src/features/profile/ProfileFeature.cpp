@@ -1,5 +1,6 @@
 #include "ProfileFeature.h"
 #include "AppState.h"
+#include "core/store/SaleQueue.h"
 #include "shell/Pages.h"
 #include "core/providers/AuthProvider.h"
 
@@ -13,6 +14,7 @@ QUIVO_FEATURE(profile)
         m.setTill(app.dependencies().prefs, app.orders());
         m.setTheme(app.theme());
         m.setAuth(app.auth());
+        m.setSaleQueue(app.saleQueue());
     });
     features.model<EditProfileScreenModel>([](EditProfileScreenModel &m, AppState &app) {
         m.setAuth(app.auth());
