@@ -26,6 +26,7 @@ AppDialog {
     property string totalText
     property string paymentMethod
     property bool isCash
+    property var payments: []
     property bool canReturn
     property bool returning
     property real share: 0.7
@@ -128,6 +129,10 @@ AppDialog {
                     spacing: 8
                     Image { source: sheet.isCash ? "qrc:/assets/icons/cash.svg" : "qrc:/assets/icons/online.svg"; width: 18; height: 18; sourceSize: Qt.size(36, 36) }
                     Text { text: "Paid via " + sheet.paymentMethod; color: AppTheme.textMain; font.family: AppTheme.fontFamily }
+                }
+                Repeater {
+                    model: sheet.payments
+                    Line { required property var modelData; label: "   " + modelData.label; value: modelData.text }
                 }
                 Line { label: "Payment Status"; value: sheet.paymentStatusText; tint: AppTheme.tone(sheet.paymentTone) }
                 Item { implicitHeight: 8 }

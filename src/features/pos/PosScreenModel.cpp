@@ -12,6 +12,7 @@
 #include "models/JsonRead.h"
 #include "models/ProductRecord.h"
 #include "models/SaleOrderRecord.h"
+#include "models/UpiLink.h"
 #include "pos/SaleReceipt.h"
 #include "platform/Platform.h"
 #include "pos/PosDialogs.h"
@@ -296,10 +297,10 @@ void PosScreenModel::close()
 
 // --- checkout ---
 
-QCoro::Task<QJsonObject> PosScreenModel::processSale(QString method, double paid, double walletUsed, QString reference)
+QCoro::Task<QJsonObject> PosScreenModel::processSale(QList<SalePayment> payments, double walletUsed, QString reference)
 {
     SaleDraft sale = m_cart->draft();
-    sale.payments = {SalePayment{method, Amounts::toPaise(paid)}};
+    sale.payments = std::move(payments);
     sale.creditUsedPaise = Amounts::toPaise(walletUsed);
     sale.saleReference = reference;
     sale.invoiceNo = invoiceNoFor(reference);
@@ -350,6 +351,8 @@ QCoro::Task<void> PosScreenModel::checkoutFlow()
     // One sale, one reference, for every attempt of this checkout whatever changes in the
     // dialog (payment, amount, a customer chosen after a lost answer): never booked twice.
     const QString reference = m_cart->saleReference();
+    if (m_auth)
+        model->setUpi(m_auth->shopDetails(), reference);
     for (;;) {
         const TillDialogs::CheckoutAnswer choice = co_await m_till->checkout(model.get());
         if (!self || !model.get())
@@ -366,7 +369,7 @@ QCoro::Task<void> PosScreenModel::checkoutFlow()
         }
         if (choice != TillDialogs::CheckoutAnswer::Complete || m_cart->lineCount() == 0)
             co_return;
-        if (model->customerNeeded())
+        if (!model->canComplete())
             continue;
         const Amounts::Checkout figures = model->figures();
         setBusy(true);
@@ -379,7 +382,7 @@ QCoro::Task<void> PosScreenModel::checkoutFlow()
         for (int attempt = 0;; ++attempt) {
             bool numberTaken = false;
             try {
-                order = co_await processSale(model->paymentMethod(), figures.paid, figures.walletUsed, reference);
+                order = co_await processSale(model->payments(), figures.walletUsed, reference);
             } catch (const ApiException &e) {
                 error = errorText(e);
                 numberTaken = e.status() == 409 && !m_numbered.invoiceNo.isEmpty()
@@ -454,8 +457,9 @@ QCoro::Task<void> PosScreenModel::receiptFlow(QJsonObject order, TaxInvoice::Buy
 {
     const QPointer<PosScreenModel> self(this);
     const std::optional<QJsonObject> user = m_auth ? m_auth->user() : std::nullopt;
-    const SaleReceipt::Receipt receipt = SaleReceipt::Receipt::of(order, now()).withTaxInvoice(
-        TaxInvoice::of(order, TaxInvoice::Seller::fromUser(user.value_or(QJsonObject())), buyer, soldAs));
+    const SaleReceipt::Receipt receipt = SaleReceipt::Receipt::of(order, now())
+        .withTaxInvoice(TaxInvoice::of(order, TaxInvoice::Seller::fromUser(user.value_or(QJsonObject())), buyer, soldAs))
+        .withUpiLink(UpiLink::forReceipt(ShopDetails::of(user.value_or(QJsonObject())), order));
     DialogModel<PosReceiptModel> model(new PosReceiptModel(receipt, m_messages, m_printing, this));
     const TillDialogs::ReceiptAnswer choice = co_await m_till->receipt(model.get());
     if (!self || choice != TillDialogs::ReceiptAnswer::Share)

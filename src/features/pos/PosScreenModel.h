@@ -1,4 +1,5 @@
 #pragma once
+#include "models/SaleDraft.h"
 #include "models/TaxInvoice.h"
 #include "providers/InvoiceSeries.h"
 #include "ScreenModel.h"
@@ -138,7 +139,7 @@ private:
     QCoro::Task<std::optional<QJsonObject>> selectCustomer(QString fallbackName);
     QCoro::Task<std::optional<QJsonObject>> addCustomer(QString initialName);
     QCoro::Task<QString> promptPhone();
-    QCoro::Task<QJsonObject> processSale(QString method, double paid, double walletUsed, QString reference);
+    QCoro::Task<QJsonObject> processSale(QList<SalePayment> payments, double walletUsed, QString reference);
     // The whole catalogue again, behind the till (fresh stock figures after a sale).
     void refreshCatalogue();
     QCoro::Task<bool> holdCart(QString reference);

@@ -1,4 +1,5 @@
 #include "pos/ReceiptPrinter.h"
+#include "format/QrCode.h"
 #include "services/KeyValueStore.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -32,6 +33,10 @@ PaperLayout layoutOf(ReceiptPrinter::Paper paper)
 }
 
 constexpr double kA4HeightMm = 297;
+constexpr double kA4WidthMm = 210;
+constexpr double kRollWidthMm = 80;
+// The due amount's UPI code, as the document's image resource.
+const QUrl kUpiQrResource(QStringLiteral("quivo-qr:upi"));
 constexpr double kMinRollMm = 60;
 constexpr double kMaxRollMm = 2000; // longer receipts continue on further pages
 constexpr double kMmPerInch = 25.4;
@@ -155,7 +160,56 @@ QString ReceiptPrinter::html(const Receipt &r, Paper paper)
     out += hr + rowsTable({r.settledLine}, colour);
     if (r.isTaxInvoice())
         out += QStringLiteral("<p><i>") + esc(r.amountInWords) + QStringLiteral("</i></p>");
+    if (!r.upiLink.isEmpty()) {
+        // Sized in CSS pixels (1/96 inch): about 28 mm on a roll, 35 mm on A4.
+        const int side = paper == Paper::A4 ? 132 : 106;
+        out += QStringLiteral("<p align=\"center\" style=\"margin-top:8px; margin-bottom:0\"><img src=\"")
+            + kUpiQrResource.toString() + QStringLiteral("\" width=\"%1\" height=\"%1\"/></p>").arg(side)
+            + QStringLiteral("<p align=\"center\" style=\"margin-top:2px\">") + esc(r.upiCaption) + QStringLiteral("</p>");
+    }
     return out + QStringLiteral("</body></html>");
+}
+
+void ReceiptPrinter::setUp(QTextDocument &doc, const Receipt &receipt, Paper paper)
+{
+    doc.setDocumentMargin(0);
+    // Without optional shaping: ligatures ("ff") and Inter's contextual punctuation use glyphs
+    // without a character of their own, which garbles the PDF's text. Scripts that need
+    // shaping still get it.
+    QFont font;
+    font.setFamilies({QStringLiteral("Inter"), QStringLiteral("DejaVu Sans"), QStringLiteral("Arial")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    font.setPointSizeF(layoutOf(paper).fontPt);
+    doc.setDefaultFont(font);
+    // Drawn large and scaled down by the layout: whole pixels a module at any print resolution.
+    if (!receipt.upiLink.isEmpty())
+        doc.addResource(QTextDocument::ImageResource, kUpiQrResource, QrCode::image(QrCode::encode(receipt.upiLink), 16));
+    doc.setHtml(html(receipt, paper));
+}
+
+QImage ReceiptPrinter::toImage(const Receipt &receipt, Paper paper, int dpi)
+{
+    const PaperLayout layout = layoutOf(paper);
+    const double dotsPerMm = dpi / kMmPerInch;
+    QImage page(1, 1, QImage::Format_RGB32);
+    page.setDotsPerMeterX(qRound(dotsPerMm * 1000));
+    page.setDotsPerMeterY(qRound(dotsPerMm * 1000));
+    QTextDocument doc;
+    doc.documentLayout()->setPaintDevice(&page);
+    setUp(doc, receipt, paper);
+    const double pageWidth = (paper == Paper::A4 ? kA4WidthMm : kRollWidthMm) * dotsPerMm;
+    const double textWidth = std::min(pageWidth - 2 * layout.marginMm * dotsPerMm, layout.maxTextWidthMm * dotsPerMm);
+    doc.setTextWidth(textWidth);
+    const double margin = layout.topMarginMm * dotsPerMm;
+    QImage out(qRound(pageWidth), qRound(doc.size().height() + 2 * margin), QImage::Format_RGB32);
+    out.setDotsPerMeterX(page.dotsPerMeterX());
+    out.setDotsPerMeterY(page.dotsPerMeterY());
+    out.fill(Qt::white);
+    QPainter painter(&out);
+    painter.translate((pageWidth - textWidth) / 2, margin);
+    doc.drawContents(&painter);
+    return out;
 }
 
 QString ReceiptPrinter::render(const Receipt &receipt, Paper paper, QPrinter &printer)
@@ -168,17 +222,7 @@ QString ReceiptPrinter::render(const Receipt &receipt, Paper paper, QPrinter &pr
 
     QTextDocument doc;
     doc.documentLayout()->setPaintDevice(&printer); // lay out in the printer's own units
-    doc.setDocumentMargin(0);
-    // Without optional shaping: ligatures ("ff") and Inter's contextual punctuation use glyphs
-    // without a character of their own, which garbles the PDF's text. Scripts that need
-    // shaping still get it.
-    QFont font;
-    font.setFamilies({QStringLiteral("Inter"), QStringLiteral("DejaVu Sans"), QStringLiteral("Arial")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setStyleStrategy(QFont::PreferNoShaping);
-    font.setPointSizeF(layout.fontPt);
-    doc.setDefaultFont(font);
-    doc.setHtml(html(receipt, paper));
+    setUp(doc, receipt, paper);
 
     const double dotsPerMm = printer.resolution() / kMmPerInch;
     const double pageWidth = printer.pageRect(QPrinter::DevicePixel).width();
