@@ -38,6 +38,7 @@ AppDialog {
     }
 
     contentItem: Flickable {
+        objectName: "checkoutFlick"
         implicitHeight: body.implicitHeight
         contentHeight: body.implicitHeight
         clip: true

@@ -37,6 +37,7 @@ AppDialog {
     }
 
     contentItem: Flickable {
+        objectName: "receiptFlick"
         contentHeight: body.implicitHeight
         clip: true
         ScrollBar.vertical: ScrollBar { }
