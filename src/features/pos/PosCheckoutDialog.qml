@@ -37,7 +37,17 @@ AppDialog {
         onActivated: { const row = dialog.model.currentLine; dialog.model.removeLine(row); dialog.focusLine(row - 1) }
     }
 
+    // Keeps the field that has the focus in sight as Tab walks down the lines.
+    function reveal(item) {
+        const top = item.mapToItem(body, 0, 0).y
+        if (top < flick.contentY)
+            flick.contentY = top
+        else if (top + item.height > flick.contentY + flick.height)
+            flick.contentY = Math.min(top + item.height - flick.height, Math.max(0, flick.contentHeight - flick.height))
+    }
+
     contentItem: Flickable {
+        id: flick
         objectName: "checkoutFlick"
         implicitHeight: body.implicitHeight
         contentHeight: body.implicitHeight
@@ -148,7 +158,7 @@ AppDialog {
                             activeFocusOnTab: true
                             Keys.onLeftPressed: dialog.model.stepLineMethod(line.index, -1)
                             Keys.onRightPressed: dialog.model.stepLineMethod(line.index, 1)
-                            onActiveFocusChanged: if (activeFocus) dialog.model.currentLine = line.index
+                            onActiveFocusChanged: if (activeFocus) { dialog.model.currentLine = line.index; dialog.reveal(methodBox) }
                             implicitWidth: methods.implicitWidth + 4
                             implicitHeight: 48
                             radius: 10
@@ -197,7 +207,7 @@ AppDialog {
                             selectByMouse: true
                             onTextEdited: dialog.model.setLineAmount(line.index, text)
                             onAccepted: dialog.complete()
-                            onActiveFocusChanged: if (activeFocus) dialog.model.currentLine = line.index
+                            onActiveFocusChanged: if (activeFocus) { dialog.model.currentLine = line.index; dialog.reveal(amountField) }
                             // Page Up / Page Down change the method without leaving the amount;
                             // + (no amount has one) adds a line.
                             Keys.onPressed: event => {
@@ -222,6 +232,7 @@ AppDialog {
                         }
                     }
                     TextField {
+                        id: referenceField
                         objectName: "paymentReference" + line.index
                         visible: line.referenceShown
                         Layout.fillWidth: true
@@ -231,7 +242,7 @@ AppDialog {
                         selectByMouse: true
                         onTextEdited: dialog.model.setLineReference(line.index, text)
                         onAccepted: dialog.complete()
-                        onActiveFocusChanged: if (activeFocus) dialog.model.currentLine = line.index
+                        onActiveFocusChanged: if (activeFocus) { dialog.model.currentLine = line.index; dialog.reveal(referenceField) }
                     }
                 }
             }
