@@ -58,7 +58,7 @@ AppDialog {
         property color tint: AppTheme.textMain
         property bool big: false
         Layout.fillWidth: true
-        Text { Layout.fillWidth: true; text: parent.label; color: AppTheme.textSecondary; font.family: AppTheme.fontFamily; font.pixelSize: parent.big ? 17 : 14; font.bold: parent.big }
+        Text { Layout.fillWidth: true; text: parent.label; textFormat: Text.PlainText; color: AppTheme.textSecondary; font.family: AppTheme.fontFamily; font.pixelSize: parent.big ? 17 : 14; font.bold: parent.big }
         Text { text: parent.value; color: parent.tint; font.family: AppTheme.fontFamily; font.pixelSize: parent.big ? 20 : 14; font.bold: parent.big }
     }
 
