@@ -37,6 +37,13 @@ constexpr double kA4WidthMm = 210;
 constexpr double kRollWidthMm = 80;
 // The due amount's UPI code, as the document's image resource.
 const QUrl kUpiQrResource(QStringLiteral("quivo-qr:upi"));
+constexpr int kQrQuietModules = 4;
+
+// The code's printed side: about 28 mm on a roll, 35 mm on A4.
+double qrSideMm(ReceiptPrinter::Paper paper)
+{
+    return paper == ReceiptPrinter::Paper::A4 ? 35 : 28;
+}
 constexpr double kMinRollMm = 60;
 constexpr double kMaxRollMm = 2000; // longer receipts continue on further pages
 constexpr double kMmPerInch = 25.4;
@@ -116,6 +123,11 @@ ReceiptPrinter::ReceiptPrinter(Settings settings, QObject *parent) : QObject(par
 
 QString ReceiptPrinter::html(const Receipt &r, Paper paper)
 {
+    return html(r, paper, qrSideMm(paper) / kMmPerInch * 96);
+}
+
+QString ReceiptPrinter::html(const Receipt &r, Paper paper, double qrSideCssPx)
+{
     const bool colour = layoutOf(paper).colour;
     const QString hr = QStringLiteral("<hr/>");
     QString out = QStringLiteral("<html><body>");
@@ -161,10 +173,9 @@ QString ReceiptPrinter::html(const Receipt &r, Paper paper)
     if (r.isTaxInvoice())
         out += QStringLiteral("<p><i>") + esc(r.amountInWords) + QStringLiteral("</i></p>");
     if (!r.upiLink.isEmpty()) {
-        // Sized in CSS pixels (1/96 inch): about 28 mm on a roll, 35 mm on A4.
-        const int side = paper == Paper::A4 ? 132 : 106;
+        // In CSS pixels (1/96 inch), as the layout reads them.
         out += QStringLiteral("<p align=\"center\" style=\"margin-top:8px; margin-bottom:0\"><img src=\"")
-            + kUpiQrResource.toString() + QStringLiteral("\" width=\"%1\" height=\"%1\"/></p>").arg(side)
+            + kUpiQrResource.toString() + QStringLiteral("\" width=\"%1\" height=\"%1\"/></p>").arg(qrSideCssPx, 0, 'f', 3)
             + QStringLiteral("<p align=\"center\" style=\"margin-top:2px\">") + esc(r.upiCaption) + QStringLiteral("</p>");
     }
     return out + QStringLiteral("</body></html>");
@@ -182,10 +193,19 @@ void ReceiptPrinter::setUp(QTextDocument &doc, const Receipt &receipt, Paper pap
     font.setStyleStrategy(QFont::PreferNoShaping);
     font.setPointSizeF(layoutOf(paper).fontPt);
     doc.setDefaultFont(font);
-    // Drawn large and scaled down by the layout: whole pixels a module at any print resolution.
-    if (!receipt.upiLink.isEmpty())
-        doc.addResource(QTextDocument::ImageResource, kUpiQrResource, QrCode::image(QrCode::encode(receipt.upiLink), 16));
-    doc.setHtml(html(receipt, paper));
+    if (receipt.upiLink.isEmpty()) {
+        doc.setHtml(html(receipt, paper));
+        return;
+    }
+    // Drawn at the device's own resolution, a whole number of dots a module, and placed at
+    // exactly that size: nothing is scaled, so no module comes out a dot wider than another.
+    const QPaintDevice *device = doc.documentLayout()->paintDevice();
+    const int dpi = device ? device->logicalDpiX() : 96;
+    const QrMatrix matrix = QrCode::encode(receipt.upiLink);
+    const int span = matrix.size + 2 * kQrQuietModules;
+    const int dotsPerModule = std::max(1, int(qrSideMm(paper) / kMmPerInch * dpi / std::max(1, span)));
+    doc.addResource(QTextDocument::ImageResource, kUpiQrResource, QrCode::image(matrix, dotsPerModule, kQrQuietModules));
+    doc.setHtml(html(receipt, paper, double(dotsPerModule * span) * 96 / dpi));
 }
 
 QImage ReceiptPrinter::toImage(const Receipt &receipt, Paper paper, int dpi)

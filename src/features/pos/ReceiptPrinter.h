@@ -57,6 +57,7 @@ signals:
 private:
     static QString render(const SaleReceipt::Receipt &receipt, Paper paper, QPrinter &printer);
     static void setUp(QTextDocument &doc, const SaleReceipt::Receipt &receipt, Paper paper);
+    static QString html(const SaleReceipt::Receipt &receipt, Paper paper, double qrSideCssPx);
 
     Settings m_settings;
 };
