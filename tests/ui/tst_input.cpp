@@ -286,6 +286,40 @@ private slots:
         QCOMPARE(link, app.item("checkoutUpiQr")->property("text").toString());
     }
 
+    // A named customer's extra goes to the wallet unless Ctrl+G hands it back; Ctrl+N and
+    // Ctrl+Delete add and remove a line.
+    void checkoutChoicesByKeys()
+    {
+        ShopApp app;
+        app.server.on("POST", "/api/orders", [](const FakeHttpServer::Request &r) {
+            QJsonObject order = r.json().toObject();
+            order.insert("_id", "o-2");
+            return FakeHttpServer::Response::json(201, QJsonDocument(order).toJson(QJsonDocument::Compact));
+        });
+        app.open("PosScreen");
+        auto *till = app.model<PosScreenModel>();
+        app.scan("8901002");
+        QTRY_COMPARE(till->cart()->lineCount(), 1);
+        till->cart()->setCustomer(PosCustomer::fromMap(QJsonObject{{"_id", "c1"}, {"name", "Ravi"}, {"mobile", "9876543210"}}));
+        app.key(Qt::Key_F4);
+        QTRY_COMPARE(app.focused(), QString("amountReceived"));
+        app.key(Qt::Key_A, Qt::ControlModifier);
+        app.type("500");
+        QTRY_COMPARE(app.item("excessText")->property("text").toString(), QString("₹382.00 to wallet"));
+        app.key(Qt::Key_G, Qt::ControlModifier);
+        QTRY_COMPARE(app.item("excessText")->property("text").toString(), QString("Change ₹382.00"));
+        app.key(Qt::Key_N, Qt::ControlModifier);
+        QTRY_COMPARE(app.focused(), QString("paymentAmount1"));
+        app.key(Qt::Key_Delete, Qt::ControlModifier);
+        QTRY_COMPARE(app.focused(), QString("amountReceived"));
+        QVERIFY(!app.item("paymentAmount1"));
+        app.key(Qt::Key_Return);
+        QTRY_COMPARE(app.server.requestsTo("POST", "/api/orders").size(), 1);
+        const QJsonObject body = app.server.requestsTo("POST", "/api/orders").first().json().toObject();
+        QCOMPARE(body.value("payedAmount").toDouble(), 118.0);
+        QCOMPARE(body.value("payments").toArray(), QJsonDocument::fromJson(R"([{"method":"Cash","amount":118,"tendered":500,"change":382}])").array());
+    }
+
     // While the sale is on its way, keys and scans do not reach the till: the cart that was
     // sent is the cart that is cleared, and nothing typed meanwhile is lost with it.
     void tillWaitsWhileASaleIsSent()
