@@ -436,6 +436,16 @@ void Backend::splitSaleCountsEachLine()
         {"method":"Card","amount":54,"reference":"SLIP-0042"}])").array());
     QCOMPARE(await(orders.getAllOrders(std::nullopt, std::nullopt, "Online", std::nullopt, "")).size(), 1);
 
+    // Lines that do not add up are refused with the reason, and nothing is booked.
+    QJsonObject wrong = sale;
+    for (const char *key : {"_id", "createdAt", "updatedAt", "invoiceNo", "paymentStatus"})
+        wrong.remove(QLatin1String(key));
+    wrong.insert("payedAmount", 353.99);
+    const Failure refused = failureOf([&] { await(m_backend.client.post("/orders", OrderedJson(wrong))); });
+    QCOMPARE(refused.type, QString("ApiException"));
+    QCOMPARE(refused.text, QString("payments do not add up to payedAmount"));
+    QCOMPARE(await(orders.getAllOrders(std::nullopt, std::nullopt, "Card", std::nullopt, "")).size(), 1);
+
     SalesSummaryModel summary;
     summary.setContext({.messages = &messages, .api = &m_backend.client});
     await(summary.load());
