@@ -185,6 +185,10 @@ void serveDemoShop(FakeHttpServer &server)
                       {"payedAmount", i == 1 ? 150 : 309.16 + i * 120}, {"creditUsed", i == 4 ? 100 : 0}};
         if (!buyers[i].isEmpty())
             o.insert("customerInfo", QJsonObject{{"name", buyers[i]}, {"phone", "+9198123456" + QString::number(70 + i)}});
+        if (i == 0) // paid three ways
+            o.insert("payments", QJsonArray{QJsonObject{{"method", "Cash"}, {"amount", 159.16}, {"tendered", 200}, {"change", 40.84}},
+                                            QJsonObject{{"method", "Online"}, {"amount", 100}, {"reference", "412345678901"}},
+                                            QJsonObject{{"method", "Card"}, {"amount", 50}, {"reference", "SLIP 0042"}}});
         orders.append(o);
     }
     const QByteArray ordersJson = QJsonDocument(orders).toJson(QJsonDocument::Compact);
