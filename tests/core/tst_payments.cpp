@@ -12,10 +12,10 @@
 
 namespace {
 // "Cash:500;Online:200/ref" → entries (amounts in rupees as typed).
-QList<SplitTender::Entry> entries(const QString &spec)
+QList<SplitTender::Entry> entries(const QString &typed)
 {
     QList<SplitTender::Entry> out;
-    for (const QString &part : spec.split(u';', Qt::SkipEmptyParts)) {
+    for (const QString &part : typed.split(u';', Qt::SkipEmptyParts)) {
         const QStringList f = part.split(u':');
         const QStringList amount = f.at(1).split(u'/');
         out.append({f.at(0), Amounts::toPaise(amount.at(0).toDouble()), amount.value(1)});
