@@ -176,7 +176,7 @@ AppDialog {
                                         required property string modelData
                                         readonly property bool chosen: line.method === modelData
                                         objectName: "paymentMethod" + modelData + (line.index > 0 ? line.index : "")
-                                        width: 64; height: 44; radius: 8
+                                        width: dialog.model.methodChipWidth(dialog.width); height: 44; radius: 8
                                         color: chosen ? AppTheme.helpBoxBackground : "transparent"
                                         border.width: chosen ? 2 : 0
                                         border.color: AppTheme.primary

@@ -102,6 +102,9 @@ public:
     QString receivedText() const { return m_lines->lines().first().amountText; }
     void setReceivedText(const QString &text) { setLineAmount(0, text); }
     QStringList paymentMethods() const { return {QStringLiteral("Cash"), QStringLiteral("Online"), QStringLiteral("Card")}; }
+    // A method choice's width in a dialog this wide: narrower in a phone-sized window, so the
+    // amount beside it keeps room for its digits.
+    Q_INVOKABLE static int methodChipWidth(double dialogWidth) { return dialogWidth < 460 ? 50 : 64; }
     // The current line's method before (-1) or after (+1) the chosen one, stopping at the ends.
     Q_INVOKABLE void stepPaymentMethod(int delta) { stepLineMethod(m_current, delta); }
 
