@@ -145,6 +145,13 @@ QList<PaymentLine> payments(const QJsonObject &order)
     return out;
 }
 
+QList<PaymentLine> paymentsShown(const QJsonObject &order)
+{
+    const QList<PaymentLine> lines = payments(order);
+    const bool plain = lines.size() == 1 && lines.first().change <= 0 && lines.first().reference.isEmpty();
+    return plain ? QList<PaymentLine>() : lines;
+}
+
 QString paymentMethodLabel(const QString &method)
 {
     return method == QLatin1String("Online") ? QStringLiteral("Online (UPI)") : method;

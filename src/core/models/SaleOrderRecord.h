@@ -62,6 +62,9 @@ struct PaymentLine {
 };
 // The entries that are objects; a missing method reads "Cash", amounts as `amount` reads them.
 QList<PaymentLine> payments(const QJsonObject &order);
+// The lines a bill shows: those of one paid in parts, or the one line when it has change or a
+// reference; none for a bill paid one plain way (its method says it all).
+QList<PaymentLine> paymentsShown(const QJsonObject &order);
 // How a method is written for people: "Online (UPI)" for Online, the others as they are.
 QString paymentMethodLabel(const QString &method);
 // "Cash · tendered ₹500, change ₹264", "Online (UPI) · ref 4123", "Card": what a receipt,

@@ -268,11 +268,9 @@ QVariantMap OrdersScreenModel::detailOf(const QJsonObject &order, const QDateTim
     }
     // A bill paid in parts lists each line.
     QVariantList payments;
-    const QList<SaleOrderRecord::PaymentLine> lines = SaleOrderRecord::payments(order);
-    if (lines.size() > 1 || (lines.size() == 1 && (lines.first().change > 0 || !lines.first().reference.isEmpty())))
-        for (const SaleOrderRecord::PaymentLine &line : lines)
-            payments.append(QVariantMap{{QStringLiteral("label"), SaleOrderRecord::paymentLineLabel(line)},
-                                        {QStringLiteral("text"), QStringLiteral("₹") + Amounts::groupedAmountText(line.amount)}});
+    for (const SaleOrderRecord::PaymentLine &line : SaleOrderRecord::paymentsShown(order))
+        payments.append(QVariantMap{{QStringLiteral("label"), SaleOrderRecord::paymentLineLabel(line)},
+                                    {QStringLiteral("text"), QStringLiteral("₹") + Amounts::groupedAmountText(line.amount)}});
     const double credit = SaleOrderRecord::creditUsed(order);
     const QString status = SaleOrderRecord::status(order);
     const QString paymentStatus = SaleOrderRecord::paymentStatus(order);

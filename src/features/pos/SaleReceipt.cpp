@@ -122,12 +122,8 @@ Receipt Receipt::withUpiLink(const QString &link) const
 QList<Row> paymentLineRows(const QJsonObject &order)
 {
     namespace R = SaleOrderRecord;
-    const QList<R::PaymentLine> lines = R::payments(order);
-    const bool plain = lines.size() == 1 && lines.first().change <= 0 && lines.first().reference.isEmpty();
     QList<Row> rows;
-    if (plain)
-        return rows;
-    for (const R::PaymentLine &line : lines)
+    for (const R::PaymentLine &line : R::paymentsShown(order))
         rows << Row{QStringLiteral("   ") + R::paymentLineLabel(line), rupees(line.amount), RowStyle::Hint};
     return rows;
 }

@@ -123,8 +123,7 @@ public:
     QVariantMap settledMap() const;
 };
 
-// The payment lines a receipt lists: those of a bill paid in parts, or of one line that has a
-// reference or change; none for a bill paid one plain way (its method says it all).
+// The payment lines a receipt lists (SaleOrderRecord::paymentsShown) as rows.
 QList<Row> paymentLineRows(const QJsonObject &order);
 
 // The message shared over WhatsApp, trimmed at both ends. A bill paid in parts lists its lines
