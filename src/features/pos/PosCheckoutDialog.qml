@@ -119,6 +119,15 @@ AppDialog {
                     onToggled: dialog.model.useWallet = checked
                 }
             }
+            Text {
+                objectName: "offlineNote"
+                Layout.fillWidth: true
+                visible: text.length > 0
+                wrapMode: Text.Wrap
+                text: dialog.model.offlineNote
+                color: dialog.model.walletUsed ? AppTheme.error : AppTheme.textSecondary
+                font.family: AppTheme.fontFamily; font.pixelSize: 12
+            }
             RowLayout {
                 Layout.fillWidth: true
                 Text { text: "Payment"; font.bold: true; font.family: AppTheme.fontFamily; color: AppTheme.textMain }

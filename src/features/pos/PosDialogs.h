@@ -83,8 +83,13 @@ class PosCheckoutModel : public QObject {
     Q_PROPERTY(QString qrLink READ qrLink NOTIFY changed)
     Q_PROPERTY(QString qrCaption READ qrCaption NOTIFY changed)
     Q_PROPERTY(QStringList paymentMethods READ paymentMethods CONSTANT)
+    Q_PROPERTY(QString offlineNote READ offlineNote NOTIFY changed)
 public:
     explicit PosCheckoutModel(CartProvider *cart, QObject *parent = nullptr);
+    // The backend is away: the sale will be kept on this machine.
+    void setOffline(bool offline);
+    // What selling offline means for this sale; empty while online.
+    QString offlineNote() const;
 
     CartProvider *cart() const;
     PosPaymentLinesModel *lines() const { return m_lines; }
@@ -168,6 +173,7 @@ private:
     QString m_upiId;
     QString m_payeeName;
     QString m_note;
+    bool m_offline = false;
 };
 
 // The till's customer search: what is typed, when the book is asked, and the results.
