@@ -78,7 +78,8 @@ private slots:
                             R"({"name":"Bun","qty":3,"price":5.5,"product":"p2","gstRate":0}],)"
                             R"("itemsPrice":26.5,"taxPrice":1.5,"discountPrice":2.5,"totalPrice":25.5,)"
                             R"("paymentMethod":"Online","payedAmount":30,"creditUsed":25,"status":"completed",)"
-                            R"("customerInfo":{"name":"Asha","phone":"+919876543210"}})"));
+                            R"("customerInfo":{"name":"Asha","phone":"+919876543210"},)"
+                            R"("payments":[{"method":"Online","amount":30}]})"));
     }
 
     void failuresAreRaisedAfterNotifying_data()

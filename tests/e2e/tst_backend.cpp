@@ -2,6 +2,7 @@
 #include "ReferenceBackend.h"
 #include "ScriptedDialogs.h"
 #include "customers/CustomerDetailModel.h"
+#include "dashboard/SalesSummaryModel.h"
 #include "customers/CustomerListScreenModel.h"
 #include "lists/DisplayRowsModel.h"
 #include "orders/CreditNoteModel.h"
@@ -158,6 +159,7 @@ private slots:
     void tillSellsTheWholeCatalogueToACustomerWithCredit();
     void creditSaleReturnedFromTheRegister();
     void taxInvoiceReturnedWithItsCreditNote();
+    void splitSaleCountsEachLine();
 
     void saleFromCatalogueToRecords()
     {
@@ -371,6 +373,91 @@ void Backend::tillSellsTheWholeCatalogueToACustomerWithCredit()
     // Stock went down, and the till's catalogue shows it.
     for (const QString name : {"Item 22", "Item 23", "Item 24"})
         QCOMPARE(till.grid()->productAt(rowOf(name)).stock(), qint64(9));
+}
+
+// One bill paid three ways at the till: cash with change, UPI with its transaction id (the
+// checkout's QR code for exactly that line), a card slip. The backend keeps the lines, the
+// register and the sales summary count each under its own method, and the receipt lists them.
+void Backend::splitSaleCountsEachLine()
+{
+    AuthProvider auth(m_backend.client, &m_prefs, nullptr);
+    await(auth.registerAccount("Ravi Traders", "ravi.split@shop.in", "secret1", "Grocery"));
+    await(auth.updateProfile("Ravi", "ravi.split@shop.in", "", "Grocery",
+                             ShopDetails{.legalName = "Ravi Traders", .upiId = "ravitraders@okicici", .upiPayeeName = "Ravi & Sons"}));
+    ProductProvider products{m_backend.client};
+    await(products.addProduct(OrderedJson().add("name", "Ghee 1L").add("price", 100).add("gstRate", 18).add("stock", 10).add("sku", "GHEE-1")));
+    OrderProvider orders{m_backend.client};
+    CustomerProvider customers{m_backend.client};
+    ScriptedDialogs dialogs;
+    MessageBar messages;
+    PosScreenModel till;
+    till.setProducts(&products);
+    till.setOrders(&orders);
+    till.setCustomers(&customers);
+    till.setAuth(&auth);
+    till.setContext({.messages = &messages, .dialogs = &dialogs});
+    await(till.startAsync());
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(till.addByCode("GHEE-1"));
+    QCOMPARE(till.cart()->total(), 354.0);
+
+    QString qr;
+    QStringList receiptRows;
+    dialogs.script = {[&](const QVariantMap &args) {
+                          auto *checkout = ScriptedDialogs::modelOf<PosCheckoutModel>(args);
+                          checkout->setLineAmount(0, "250"); // ₹50 of it comes back
+                          const int upi = checkout->addLine();
+                          checkout->setLineAmount(upi, "100");
+                          checkout->setLineReference(upi, "412345678901");
+                          qr = checkout->qrLink();
+                          const int card = checkout->addLine(); // filled with the ₹4 still due; the slip says ₹54
+                          checkout->setLineAmount(card, "54");
+                          checkout->setLineReference(card, "SLIP-0042");
+                          return QVariant(checkout->excessText() == "Change ₹50.00" ? "complete" : "wrong");
+                      },
+                      [&](const QVariantMap &args) {
+                          for (const auto &row : ScriptedDialogs::modelOf<PosReceiptModel>(args)->receipt().payment)
+                              receiptRows << row.label.trimmed() + " " + row.amountText;
+                          return QVariant();
+                      }};
+    await(till.checkoutFlow());
+    QCOMPARE(dialogs.opened, (QStringList{"posCheckout", "posReceipt"}));
+    QCOMPARE(qr, QString("upi://pay?pa=ravitraders%40okicici&pn=Ravi%20%26%20Sons&am=100.00&cu=INR&tn=") + qr.section("&tn=", 1));
+    QVERIFY(!qr.section("&tn=", 1).isEmpty());
+    QCOMPARE(receiptRows, (QStringList{"7) Paid Amount ₹354", "Cash · tendered ₹250, change ₹50 ₹200",
+                                       "Online (UPI) · ref 412345678901 ₹100", "Card · ref SLIP-0042 ₹54"}));
+
+    const QJsonArray byCard = await(orders.getAllOrders(std::nullopt, std::nullopt, "Card", std::nullopt, ""));
+    QCOMPARE(byCard.size(), 1);
+    const QJsonObject sale = byCard.first().toObject();
+    QCOMPARE(sale.value("payedAmount").toDouble(), 354.0);
+    QCOMPARE(sale.value("paymentMethod").toString(), QString("Cash"));
+    QCOMPARE(sale.value("paymentStatus").toString(), QString("paid"));
+    QCOMPARE(sale.value("payments").toArray(), QJsonDocument::fromJson(R"([
+        {"method":"Cash","amount":200,"tendered":250,"change":50},
+        {"method":"Online","amount":100,"reference":"412345678901"},
+        {"method":"Card","amount":54,"reference":"SLIP-0042"}])").array());
+    QCOMPARE(await(orders.getAllOrders(std::nullopt, std::nullopt, "Online", std::nullopt, "")).size(), 1);
+
+    // Lines that do not add up are refused with the reason, and nothing is booked.
+    QJsonObject wrong = sale;
+    for (const char *key : {"_id", "createdAt", "updatedAt", "invoiceNo", "paymentStatus"})
+        wrong.remove(QLatin1String(key));
+    wrong.insert("payedAmount", 353.99);
+    const Failure refused = failureOf([&] { await(m_backend.client.post("/orders", OrderedJson(wrong))); });
+    QCOMPARE(refused.type, QString("ApiException"));
+    QCOMPARE(refused.text, QString("payments do not add up to payedAmount"));
+    QCOMPARE(await(orders.getAllOrders(std::nullopt, std::nullopt, "Card", std::nullopt, "")).size(), 1);
+
+    SalesSummaryModel summary;
+    summary.setContext({.messages = &messages, .api = &m_backend.client});
+    await(summary.load());
+    QStringList figures;
+    for (int r = 0; r < summary.payments()->rowCount(); ++r) {
+        const QVariantMap row = summary.payments()->rowAt(r);
+        figures << row.value("method").toString() + " " + row.value("countText").toString() + " " + row.value("amountText").toString();
+    }
+    QCOMPARE(figures, (QStringList{"Cash 1 orders ₹200", "Online 1 orders ₹100", "Card 1 orders ₹54"}));
 }
 
 QTEST_MAIN(Backend)

@@ -550,15 +550,45 @@ private slots:
         QJsonArray orders = QJsonDocument::fromJson(R"([
             {"_id":"o1","createdAt":"2026-12-01T10:00:00Z","paymentMethod":"Online",
              "status":"completed","itemsPrice":847.46,"taxPrice":152.54,"discountPrice":0,"totalPrice":1000,"payedAmount":600,"creditUsed":100},
-            {"_id":"o2","createdAt":"2026-12-02T18:45:00Z","status":"returned","itemsPrice":"50","totalPrice":50,"payedAmount":50}])").array();
+            {"_id":"o2","createdAt":"2026-12-02T18:45:00Z","status":"returned","itemsPrice":"50","totalPrice":50,"payedAmount":50},
+            {"_id":"o3","createdAt":"2026-12-03T09:00:00Z","paymentMethod":"Online","status":"completed","itemsPrice":500,"totalPrice":500,
+             "payedAmount":500,"payments":[{"method":"Cash","amount":100,"tendered":500,"change":400},
+             {"method":"Online","amount":300,"reference":"T261203"},{"method":"Card","amount":100}]}])").array();
         QJsonObject first = orders[0].toObject();
         first.insert("customerInfo", QJsonObject{{"name", QStringLiteral("Sharma, R \"Raju\"")}});
         orders[0] = first;
         const QByteArray expected = "\xEF\xBB\xBF"
-            "Order,Date,Customer,Payment Method,Status,Items Price,Tax,Discount,Total,Paid,Wallet Used,Due\r\n"
-            "o1,2026-12-01 15:30,\"Sharma, R \"\"Raju\"\"\",Online,completed,847.46,152.54,0.00,1000.00,600.00,100.00,300.00\r\n"
-            "o2,2026-12-03 00:15,Walk-in,Cash,returned,50.00,0.00,0.00,50.00,50.00,0.00,0.00\r\n";
+            "Order,Date,Customer,Payment Method,Status,Items Price,Tax,Discount,Total,Paid,Wallet Used,Due,Payments\r\n"
+            "o1,2026-12-01 15:30,\"Sharma, R \"\"Raju\"\"\",Online,completed,847.46,152.54,0.00,1000.00,600.00,100.00,300.00,\r\n"
+            "o2,2026-12-03 00:15,Walk-in,Cash,returned,50.00,0.00,0.00,50.00,50.00,0.00,0.00,\r\n"
+            "o3,2026-12-03 14:30,Walk-in,Online,completed,500.00,0.00,0.00,500.00,500.00,0.00,0.00,"
+            "\"Cash 100.00 (tendered 500.00, change 400.00); Online 300.00 (ref T261203); Card 100.00\"\r\n";
         QCOMPARE(OrdersScreenModel::ordersCsv(orders, QDateTime()), expected);
+    }
+
+    // The detail sheet lists each line of a bill paid in parts (or one line with change or a
+    // reference); a bill paid one plain way has its "Paid via" only.
+    void detailListsEachPaymentLine_data()
+    {
+        QTest::addColumn<QByteArray>("payments");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("three ways") << QByteArray(R"([{"method":"Cash","amount":100,"tendered":500,"change":400},
+            {"method":"Online","amount":1300.5,"reference":"T261203"},{"method":"Card","amount":100}])")
+            << QStringList{"Cash · tendered ₹500, change ₹400 = ₹100", "Online (UPI) · ref T261203 = ₹1,300.5", "Card = ₹100"};
+        QTest::newRow("one plain line") << QByteArray(R"([{"method":"Cash","amount":500}])") << QStringList{};
+        QTest::newRow("one line with change") << QByteArray(R"([{"method":"Cash","amount":236,"tendered":500,"change":264}])")
+                                              << QStringList{"Cash · tendered ₹500, change ₹264 = ₹236"};
+        QTest::newRow("none") << QByteArray("null") << QStringList{};
+    }
+    void detailListsEachPaymentLine()
+    {
+        QFETCH(QByteArray, payments);
+        QJsonObject order{{"_id", "o3"}, {"createdAt", "2026-12-03T09:00:00Z"}, {"totalPrice", 1500.5}};
+        order.insert("payments", QJsonDocument::fromJson("{\"p\":" + payments + "}").object().value("p"));
+        QStringList rows;
+        for (const QVariant &v : OrdersScreenModel::detailOf(order, QDateTime()).value("payments").toList())
+            rows << v.toMap().value("label").toString() + " = " + v.toMap().value("text").toString();
+        QTEST(rows, "rows");
     }
 
     // The export lands in the folder under a free name with the whole range.

@@ -60,6 +60,14 @@ Receipt Receipt::of(const QJsonObject &order, const QDateTime &now)
     r.customerName = R::customerName(order);
     r.phone = R::customerPhone(order);
     r.paymentMethod = R::paymentMethod(order);
+    const QList<Row> lineRows = paymentLineRows(order);
+    if (lineRows.size() > 1) {
+        QStringList methods;
+        for (const R::PaymentLine &line : R::payments(order))
+            if (!methods.contains(R::paymentMethodLabel(line.method)))
+                methods << R::paymentMethodLabel(line.method);
+        r.paymentMethod = methods.join(QStringLiteral(" + "));
+    }
     for (const QJsonValue &entry : R::items(order)) {
         const QJsonObject item = entry.toObject();
         const double amount = R::itemAmount(item);
@@ -90,6 +98,7 @@ Receipt Receipt::of(const QJsonObject &order, const QDateTime &now)
     r.breakdown << Row{QStringLiteral("6) Order Amount"), rupees(r.total), RowStyle::Bold};
 
     r.payment << Row{QStringLiteral("7) Paid Amount"), rupees(r.paid)};
+    r.payment << lineRows;
     if (r.extra > 0)
         r.payment << Row{QStringLiteral("8) Extra Paid (Wallet Credit Added)"), rupees(r.extra), RowStyle::Positive};
     if (r.creditUsed > 0)
@@ -99,6 +108,25 @@ Receipt Receipt::of(const QJsonObject &order, const QDateTime &now)
 
     r.settledLine = Row{QStringLiteral("Final Amount Settled For This Bill"), rupees(r.settled), RowStyle::Bold};
     return r;
+}
+
+Receipt Receipt::withUpiLink(const QString &link) const
+{
+    Receipt r = *this;
+    if (link.isEmpty())
+        return r;
+    r.upiLink = link;
+    r.upiCaption = QStringLiteral("Scan to pay ") + rupees(dueWhole) + QStringLiteral(" by UPI");
+    return r;
+}
+
+QList<Row> paymentLineRows(const QJsonObject &order)
+{
+    namespace R = SaleOrderRecord;
+    QList<Row> rows;
+    for (const R::PaymentLine &line : R::paymentsShown(order))
+        rows << Row{QStringLiteral("   ") + R::paymentLineLabel(line), rupees(line.amount), RowStyle::Hint};
+    return rows;
 }
 
 QVariantList Receipt::itemMaps() const
@@ -143,6 +171,11 @@ QString whatsAppSummary(const QJsonObject &order, const QDateTime &now, const st
         + QStringLiteral("\nDue: ") + rupees(s.dueWhole)
         + QStringLiteral("\nPayment Method: ") + R::paymentMethod(order)
         + QStringLiteral("\n\nThank you 🙌\n");
+    if (const QList<Row> paidBy = paymentLineRows(order); !paidBy.isEmpty()) {
+        text += QStringLiteral("\nPaid by:\n");
+        for (const Row &row : paidBy)
+            text += QStringLiteral("- ") + row.label.trimmed() + QStringLiteral(": ") + row.amountText + QStringLiteral("\n");
+    }
     if (invoice) {
         const Receipt tax = Receipt().withTaxInvoice(invoice);
         QStringList extra;

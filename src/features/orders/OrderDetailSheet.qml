@@ -26,6 +26,7 @@ AppDialog {
     property string totalText
     property string paymentMethod
     property bool isCash
+    property var payments: []
     property bool canReturn
     property bool returning
     property string creditNoteNo
@@ -59,7 +60,7 @@ AppDialog {
         property color tint: AppTheme.textMain
         property bool big: false
         Layout.fillWidth: true
-        Text { Layout.fillWidth: true; text: parent.label; color: AppTheme.textSecondary; font.family: AppTheme.fontFamily; font.pixelSize: parent.big ? 17 : 14; font.bold: parent.big }
+        Text { Layout.fillWidth: true; text: parent.label; textFormat: Text.PlainText; color: AppTheme.textSecondary; font.family: AppTheme.fontFamily; font.pixelSize: parent.big ? 17 : 14; font.bold: parent.big }
         Text { text: parent.value; color: parent.tint; font.family: AppTheme.fontFamily; font.pixelSize: parent.big ? 20 : 14; font.bold: parent.big }
     }
 
@@ -130,6 +131,10 @@ AppDialog {
                     spacing: 8
                     Image { source: sheet.isCash ? "qrc:/assets/icons/cash.svg" : "qrc:/assets/icons/online.svg"; width: 18; height: 18; sourceSize: Qt.size(36, 36) }
                     Text { text: "Paid via " + sheet.paymentMethod; color: AppTheme.textMain; font.family: AppTheme.fontFamily }
+                }
+                Repeater {
+                    model: sheet.payments
+                    Line { required property var modelData; label: "   " + modelData.label; value: modelData.text }
                 }
                 Line { label: "Payment Status"; value: sheet.paymentStatusText; tint: AppTheme.tone(sheet.paymentTone) }
                 Line { visible: sheet.creditNoteNo !== ""; label: "Credit Note"; value: sheet.creditNoteNo }

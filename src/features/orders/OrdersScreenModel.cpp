@@ -291,6 +291,11 @@ QVariantMap OrdersScreenModel::detailOf(const QJsonObject &order, const QDateTim
                                           .arg(SaleOrderRecord::itemQty(item))},
             {QStringLiteral("text"), rupees0(SaleOrderRecord::itemAmount(item))}});
     }
+    // A bill paid in parts lists each line.
+    QVariantList payments;
+    for (const SaleOrderRecord::PaymentLine &line : SaleOrderRecord::paymentsShown(order))
+        payments.append(QVariantMap{{QStringLiteral("label"), SaleOrderRecord::paymentLineLabel(line)},
+                                    {QStringLiteral("text"), QStringLiteral("₹") + Amounts::groupedAmountText(line.amount)}});
     const double credit = SaleOrderRecord::creditUsed(order);
     const QString status = SaleOrderRecord::status(order);
     const QString paymentStatus = SaleOrderRecord::paymentStatus(order);
@@ -314,6 +319,7 @@ QVariantMap OrdersScreenModel::detailOf(const QJsonObject &order, const QDateTim
         {QStringLiteral("totalText"), rupees0(SaleOrderRecord::totalPrice(order))},
         {QStringLiteral("paymentMethod"), SaleOrderRecord::paymentMethod(order)},
         {QStringLiteral("isCash"), SaleOrderRecord::paymentMethod(order) == QLatin1String("Cash")},
+        {QStringLiteral("payments"), payments},
         {QStringLiteral("canReturn"), status.toLower() == QLatin1String("completed")},
     };
 }
@@ -502,7 +508,7 @@ QByteArray OrdersScreenModel::ordersCsv(const QJsonArray &orders, const QDateTim
     Csv::Writer csv({QStringLiteral("Order"), QStringLiteral("Date"), QStringLiteral("Customer"),
                      QStringLiteral("Payment Method"), QStringLiteral("Status"), QStringLiteral("Items Price"),
                      QStringLiteral("Tax"), QStringLiteral("Discount"), QStringLiteral("Total"), QStringLiteral("Paid"),
-                     QStringLiteral("Wallet Used"), QStringLiteral("Due")});
+                     QStringLiteral("Wallet Used"), QStringLiteral("Due"), QStringLiteral("Payments")});
     for (const QJsonValue &v : orders) {
         const QJsonObject o = v.toObject();
         const double total = SaleOrderRecord::totalPrice(o);
@@ -513,7 +519,8 @@ QByteArray OrdersScreenModel::ordersCsv(const QJsonArray &orders, const QDateTim
                  SaleOrderRecord::customerName(o), SaleOrderRecord::paymentMethod(o), SaleOrderRecord::status(o),
                  Csv::amount(SaleOrderRecord::itemsPrice(o)), Csv::amount(SaleOrderRecord::taxPrice(o)),
                  Csv::amount(SaleOrderRecord::discountPrice(o)), Csv::amount(total), Csv::amount(paid),
-                 Csv::amount(credit), Csv::amount(SaleOrderRecord::settlement(total, paid, credit).due)});
+                 Csv::amount(credit), Csv::amount(SaleOrderRecord::settlement(total, paid, credit).due),
+                 SaleOrderRecord::paymentLinesText(o)});
     }
     return csv.bytes();
 }
