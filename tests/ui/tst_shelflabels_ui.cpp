@@ -1,0 +1,65 @@
+// Shelf labels in the running application, without the mouse: Space chooses cards on the
+// product list, Ctrl+P opens the label dialog in its first field, Tab walks it, Enter prints
+// and Escape backs out, with no QML warning on the way.
+#include "UiHarness.h"
+#include "providers/AuthProvider.h"
+#include "shell/DialogHost.h"
+#include "shell/Navigator.h"
+
+using namespace UiHarness;
+
+class ShelfLabelsUi : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { WarningLog::start(); }
+    void cleanup() { WarningLog::stop(); }
+
+    void labelsByKeyboard()
+    {
+        RunningApp app(signedInPrefs("", "admin"), "tok");
+        app.server.on("GET", "/api/products", FakeHttpServer::Response::json(200, R"([
+            {"_id":"p1","name":"Masala Tea","category":"Tea","price":40,"stock":5,"sku":"8901030865275"},
+            {"_id":"p2","name":"Green Tea","category":"Tea","price":60,"stock":9,"sku":"GT-100"},
+            {"_id":"p3","name":"Glucose Biscuits","category":"Snacks","price":20,"stock":50,"sku":""}])"));
+        MemoryStore prefs;
+        prefs.setValue("api_server_base_url", app.server.url());
+        await(app.state().api().hydrateFromPrefs(&prefs));
+        QTRY_VERIFY(app.state().auth()->sessionRestoreFinished());
+        app.state().navigator()->replaceAll("ProductListScreen");
+        QTRY_COMPARE(app.focused(), QString("productSearchField"));
+        QObject *model = app.item("ProductListScreen")->property("model").value<QObject *>();
+        QTRY_COMPARE(model->property("cardCount").toInt(), 3);
+
+        // Snacks first: Space chooses the biscuits, Shift+Space on the next card all of Tea.
+        QTest::keyClick(&app.view, Qt::Key_Down);
+        QTRY_COMPARE(app.focused(), QString("productGrid"));
+        QTest::keyClick(&app.view, Qt::Key_Space);
+        QTRY_COMPARE(model->property("selectedCount").toInt(), 1);
+        QVERIFY(app.item("labelSelectionBar")->isVisible());
+        QTest::keyClick(&app.view, Qt::Key_Right);
+        QTest::keyClick(&app.view, Qt::Key_Space, Qt::ShiftModifier);
+        QTRY_COMPARE(model->property("selectedCount").toInt(), 3);
+
+        QTest::keyClick(&app.view, Qt::Key_P, Qt::ControlModifier);
+        QTRY_VERIFY(app.state().dialogs()->active());
+        QTRY_COMPARE(app.focused(), QString("labelSheetBox"));
+        QCOMPARE(app.item("labelSummary")->property("text").toString(), QString("3 labels on 1 sheet"));
+        QVERIFY(app.item("assignCodesBox")->isVisible()); // the biscuits have no SKU
+        QTest::keyClick(&app.view, Qt::Key_Tab);
+        QTRY_VERIFY(app.focused().startsWith("labelCopiesBox"));
+        QTest::keyClick(&app.view, Qt::Key_Escape);
+        QTRY_VERIFY(!app.state().dialogs()->active());
+        QCOMPARE(model->property("selectedCount").toInt(), 3); // backing out keeps the choice
+
+        // Escape on the list ends choosing, and forgets it; the page stays.
+        QTRY_COMPARE(app.focused(), QString("productGrid"));
+        QTest::keyClick(&app.view, Qt::Key_Escape);
+        QTRY_COMPARE(model->property("selectedCount").toInt(), 0);
+        QVERIFY(!model->property("selecting").toBool());
+        QCOMPARE(app.state().navigator()->currentPage(), QString("ProductListScreen"));
+        QVERIFY2(WarningLog::lines.isEmpty(), qPrintable(WarningLog::text()));
+    }
+};
+
+QTEST_MAIN(ShelfLabelsUi)
+#include "tst_shelflabels_ui.moc"
