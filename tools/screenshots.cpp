@@ -13,6 +13,8 @@
 #include "pos/PosScreenModel.h"
 #include "pos/CartProvider.h"
 #include "pos/ReceiptPrinter.h"
+#include "labels/Ean13.h"
+#include "labels/ShelfLabels.h"
 #include <QJsonArray>
 #include <functional>
 
@@ -396,6 +398,22 @@ int main(int argc, char *argv[])
         {"products", "ProductListScreen", owner, {}, none},
         {"products_loading", "ProductListScreen", owner, {}, none, Shot::Hanging},
         {"products_empty", "ProductListScreen", owner, {}},
+        // Choosing products for shelf labels, and the label dialog over the list.
+        {"products_labels", "ProductListScreen", owner, {}, [onPage](QQuickView &v) {
+             onPage(v, "ProductListScreen", [](QObject *screen) {
+                 QObject *model = screen->property("model").value<QObject *>();
+                 for (int card : {0, 2, 3})
+                     QMetaObject::invokeMethod(model, "toggleCard", Q_ARG(int, card));
+             });
+         }},
+        {"label_dialog", "ProductListScreen", owner, {}, [onPage](QQuickView &v) {
+             onPage(v, "ProductListScreen", [](QObject *screen) {
+                 QObject *model = screen->property("model").value<QObject *>();
+                 for (int card : {0, 1, 2})
+                     QMetaObject::invokeMethod(model, "toggleCard", Q_ARG(int, card));
+                 QMetaObject::invokeMethod(model, "printLabels");
+             });
+         }},
         {"product_detail", "ProductDetailScreen", owner, {{"product", kTea}}, none},
         {"product_detail_cards", "ProductDetailScreen", owner, {{"product", kTea}},
          scrollTo("ProductDetailScreen", "productDetailFlick", "")},
@@ -610,6 +628,25 @@ int main(int argc, char *argv[])
         const QString file = QStringLiteral("%1/tax_invoice_%2.pdf").arg(out, QLatin1String(name));
         if (const QString error = ReceiptPrinter::printToPdf(invoice, paper, file); !error.isEmpty()) {
             std::fprintf(stderr, "could not write %s: %s\n", qPrintable(file), qPrintable(error));
+            return 1;
+        }
+    }
+    // Label sheets as they print (the edges drawn, as on a preview on plain paper).
+    const QList<ShelfLabels::Content> labels{
+        {QStringLiteral("Masala Tea 250g"), QStringLiteral("₹40.00"), QStringLiteral("8901234567001")},
+        {QStringLiteral("Basmati Rice Premium Aged 5 kg Family Pack"), QStringLiteral("₹1,299.00"), QStringLiteral("8901030865275")},
+        {QStringLiteral("Cardamom Tea 250g"), QStringLiteral("₹95.00"), QStringLiteral("TEA-CARD-250")},
+        {QStringLiteral("Coconut Oil 500ml"), QStringLiteral("₹180.00"), Ean13::inStoreCode(1)},
+        {QStringLiteral("Paneer 200g"), QStringLiteral("₹90.00"), QStringLiteral("8901234567002")},
+        {QStringLiteral("Glucose Biscuits"), QStringLiteral("₹20.00"), QString()},
+        {QStringLiteral("Ghee 1L"), QStringLiteral("₹620.00"), QStringLiteral("SUPPLIER-ITEM-0000123456-XL")},
+        {QStringLiteral("Rusk Toast"), QStringLiteral("₹35.00"), QStringLiteral("5901234123457")},
+    };
+    for (const char *id : {"L7160", "3474", "L7654", "L7651"}) {
+        ShelfLabels::Run run{*LabelSheet::byId(QLatin1String(id)), labels, 1, true};
+        const QString file = QStringLiteral("%1/label_sheet_%2.png").arg(out, QLatin1String(id));
+        if (!ShelfLabels::pageImage(run, 0, 200).save(file)) {
+            std::fprintf(stderr, "could not write %s\n", qPrintable(file));
             return 1;
         }
     }

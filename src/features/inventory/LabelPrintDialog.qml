@@ -32,6 +32,7 @@ AppDialog {
             id: sheetBox
             objectName: "labelSheetBox"
             Layout.fillWidth: true
+            Layout.preferredWidth: 0 // the dialog's width, not the longest name's
             model: dialog.model.sheetNames
             currentIndex: dialog.model.sheetIndex
             onActivated: index => dialog.model.sheetIndex = index
@@ -39,11 +40,11 @@ AppDialog {
             Keys.onReturnPressed: dialog.print()
             Keys.onEnterPressed: dialog.print()
         }
-        RowLayout {
+        // Side by side when there is room, one under the other in a narrow window.
+        Flow {
             Layout.fillWidth: true
             spacing: 16
             ColumnLayout {
-                Layout.fillWidth: true
                 spacing: 4
                 Label {
                     text: "Labels per product"
@@ -63,7 +64,6 @@ AppDialog {
                 }
             }
             ColumnLayout {
-                Layout.fillWidth: true
                 spacing: 4
                 Label {
                     text: "Used labels on the first sheet"
@@ -86,7 +86,6 @@ AppDialog {
             Grid {
                 id: preview
                 objectName: "labelSheetPreview"
-                Layout.alignment: Qt.AlignTop
                 columns: dialog.model.columns
                 spacing: 1
                 readonly property real cell: Math.min(12, 90 / dialog.model.rows)
@@ -115,6 +114,7 @@ AppDialog {
             objectName: "assignCodesBox"
             visible: dialog.model.missingCount > 0
             Layout.fillWidth: true
+            Layout.preferredWidth: 0
             checked: dialog.model.assignCodes
             text: dialog.model.missingText + " Give them in-store EAN-13 codes (saved to the products)"
             onToggled: dialog.model.assignCodes = checked

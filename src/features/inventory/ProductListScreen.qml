@@ -161,14 +161,17 @@ Page {
             implicitHeight: bar.implicitHeight + 12
             radius: 8
             color: AppTheme.helpBoxBackground
-            RowLayout {
+            // Wraps onto a second line in a narrow window rather than overlapping.
+            Flow {
                 id: bar
-                anchors.fill: parent
-                anchors.leftMargin: 12; anchors.rightMargin: 4
+                x: 12; y: 6
+                width: parent.width - 16
                 spacing: 4
                 Label {
                     objectName: "labelSelectionCount"
-                    Layout.fillWidth: true
+                    height: 48
+                    width: Math.min(implicitWidth + 12, bar.width)
+                    verticalAlignment: Text.AlignVCenter
                     text: page.model.selectedCount === 0 ? "Choose products: click cards, or Space"
                           : page.model.selectedCount === 1 ? "1 product chosen"
                           : page.model.selectedCount + " products chosen"
