@@ -36,3 +36,8 @@ void FakeNetworkPrinter::switchOff()
 {
     m_server.close();
 }
+
+bool FakeNetworkPrinter::switchOn()
+{
+    return m_server.isListening() || m_server.listen(QHostAddress::LocalHost, m_port);
+}

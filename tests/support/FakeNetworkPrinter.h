@@ -18,6 +18,8 @@ public:
     void setStalled(bool stalled) { m_stalled = stalled; }
     // Stops listening on its port: the printer is switched off.
     void switchOff();
+    // Listens again on the same port.
+    bool switchOn();
 
 signals:
     void jobReceived();
