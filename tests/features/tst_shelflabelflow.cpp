@@ -1,6 +1,9 @@
 // Shelf labels from the product list: choosing products (cards, a whole category, all shown),
 // the label dialog's figures, in-store codes saved to the products before they are printed.
 #include "TestSupport.h"
+#include "EscPosReader.h"
+#include "FakeNetworkPrinter.h"
+#include "print/RawPrinter.h"
 #include "ScriptedDialogs.h"
 #include "inventory/LabelPrintModel.h"
 #include "inventory/ProductListScreenModel.h"
@@ -324,6 +327,49 @@ private slots:
         QCOMPARE(s.printed.size(), dismiss ? 0 : 1);
         if (!dismiss)
             QCOMPARE(s.printed.first().labels.first().code, QString());
+    }
+
+    // On the till's roll printer: one label a product, each cut off; a printer that is off is
+    // said in the message, and the codes saved before stay saved.
+    void thermalPrinter_data()
+    {
+        QTest::addColumn<bool>("on");
+        QTest::newRow("printer on") << true;
+        QTest::newRow("printer off") << false;
+    }
+    void thermalPrinter()
+    {
+        QFETCH(bool, on);
+        Shop s;
+        FakeNetworkPrinter printer;
+        PrinterSettings settings;
+        settings.kind = PrinterSettings::Kind::Network;
+        settings.networkAddress = printer.address();
+        settings.columns = 32;
+        if (!on)
+            printer.switchOff();
+        s.list.setLabelWiring([&](LabelPrintModel &m) {
+            m.setThermalPrinter(std::make_shared<RawPrinter>(settings, nullptr, PrinterTimeouts{1000, 1000}));
+        });
+        s.list.toggleCard(s.cardNumber("p1"));
+        s.list.toggleCard(s.cardNumber("p2"));
+        s.dialogs.script << [](const QVariantMap &arguments) {
+            const bool available = ScriptedDialogs::modelOf<LabelPrintModel>(arguments)->thermalAvailable();
+            return available ? QVariant(int(LabelPrintModel::PrintThermal)) : QVariant();
+        };
+        await(s.list.labelsFlow());
+        QCOMPARE(s.puts().size(), 1);
+        if (on) {
+            QTRY_COMPARE(printer.jobs().size(), 1);
+            const EscPosPrint p = readEscPos(printer.jobs().first());
+            QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.join("; ")));
+            QCOMPARE(p.cuts, 2);
+            QCOMPARE(p.images.size(), 2);
+            QVERIFY(p.find("Item 1") && p.find("Item 2"));
+            QCOMPARE(s.messages.text(), "2 labels sent to the thermal printer");
+        } else {
+            QVERIFY2(s.messages.text().startsWith("Error: "), qPrintable(s.messages.text()));
+        }
     }
 
     void nothingChosen()

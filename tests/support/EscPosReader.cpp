@@ -155,6 +155,27 @@ EscPosPrint readEscPos(const QByteArray &bytes, std::optional<std::pair<int, int
                 p.barcodes << EscPosPrint::Barcode{decodeCode128(data, p.errors), barcodeWidth};
                 p.events << QStringLiteral("barcode");
                 i += 3 + len;
+            } else if (cmd == 'v' && byteAt(i + 2) == '0') {
+                // GS v 0 m xL xH yL yH: x bytes a row (8 dots each), y rows, the top row first.
+                const int m = byteAt(i + 3);
+                const int x = byteAt(i + 4) + 256 * byteAt(i + 5);
+                const int y = byteAt(i + 6) + 256 * byteAt(i + 7);
+                const QByteArray data = bytes.mid(i + 8, qsizetype(x) * y);
+                if (m != 0 && m != 48)
+                    p.errors << QStringLiteral("GS v 0 mode %1").arg(m);
+                if (lineStarted)
+                    p.errors << QStringLiteral("raster image inside a line");
+                if (x <= 0 || y <= 0 || data.size() != qsizetype(x) * y) {
+                    p.errors << QStringLiteral("GS v 0 cut short at %1").arg(i);
+                } else {
+                    QImage image(x * 8, y, QImage::Format_Grayscale8);
+                    for (int r = 0; r < y; ++r)
+                        for (int c = 0; c < x * 8; ++c)
+                            image.scanLine(r)[c] = (uchar(data.at(r * x + c / 8)) >> (7 - c % 8)) & 1 ? 0 : 255;
+                    p.images << image;
+                    p.events << QStringLiteral("image");
+                }
+                i += 7 + qsizetype(x) * y;
             } else if (cmd == '(' && byteAt(i + 2) == 'k') {
                 const int len = byteAt(i + 3) + 256 * byteAt(i + 4);
                 const QByteArray body = bytes.mid(i + 5, len);

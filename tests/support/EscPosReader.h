@@ -3,6 +3,7 @@
 // barcodes, cuts and drawer pulses. Anything it does not know is an error, so a test that
 // checks `errors` is empty also checks the stream is well formed.
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -30,12 +31,13 @@ struct EscPosPrint {
     QList<Line> lines;
     QList<Qr> qrCodes;      // stored and printed
     QList<Barcode> barcodes;
+    QList<QImage> images;   // raster images (GS v 0), black on white, one pixel a dot
     int initialisations = 0;
     int codePage = 0;
     int cuts = 0;
     int drawerPulses = 0;
     int fedLines = 0;
-    // What happened in order: "text", "qr", "barcode", "cut", "drawer", "feed".
+    // What happened in order: "text", "qr", "barcode", "image", "cut", "drawer", "feed".
     QStringList events;
     QStringList errors;
 

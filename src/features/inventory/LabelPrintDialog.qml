@@ -5,7 +5,7 @@ import Quivo
 
 // Shelf labels for the chosen products: the sheet, labels per product, slots already used on
 // the first sheet, in-store codes for products without a SKU. Enter prints, Ctrl+S saves a
-// PDF, Escape backs out.
+// PDF, Ctrl+T prints on the till's thermal printer (when it has one), Escape backs out.
 AppDialog {
     id: dialog
     objectName: "labelPrintDialog"
@@ -18,6 +18,11 @@ AppDialog {
     function print() { dialog.answer(LabelPrintModel.Print) }
     function savePdf() { dialog.answer(LabelPrintModel.SavePdf) }
     Shortcut { sequence: "Ctrl+S"; enabled: dialog.opened; onActivated: dialog.savePdf() }
+    Shortcut {
+        sequence: "Ctrl+T"
+        enabled: dialog.opened && dialog.model.thermalAvailable
+        onActivated: dialog.answer(LabelPrintModel.PrintThermal)
+    }
 
     contentItem: ColumnLayout {
         spacing: 12
@@ -147,6 +152,15 @@ AppDialog {
             ToolTip.visible: hovered
             ToolTip.text: "Save the sheets as a PDF in Documents (Ctrl+S)"
             onClicked: dialog.savePdf()
+        }
+        Button {
+            objectName: "printThermalLabelsButton"
+            visible: dialog.model.thermalAvailable
+            text: "Thermal"
+            flat: true
+            ToolTip.visible: hovered
+            ToolTip.text: "One label after another on the till's receipt printer (Ctrl+T)"
+            onClicked: dialog.answer(LabelPrintModel.PrintThermal)
         }
         Button {
             id: printButton

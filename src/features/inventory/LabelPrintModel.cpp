@@ -1,6 +1,8 @@
 #include "LabelPrintModel.h"
 #include "errors/AppException.h"
 #include "labels/Ean13.h"
+#include "labels/ThermalLabels.h"
+#include "print/RawPrinter.h"
 #include "models/ProductRecord.h"
 #include "platform/Platform.h"
 #include "platform/SaveFolder.h"
@@ -36,6 +38,12 @@ LabelPrintModel::LabelPrintModel(QObject *parent) : ScreenModel(parent), m_print
 void LabelPrintModel::setProducts(ProductProvider *products) { m_products = products; }
 
 void LabelPrintModel::setAuth(AuthProvider *auth) { m_auth = auth; }
+
+void LabelPrintModel::setThermalPrinter(std::shared_ptr<RawPrinter> printer)
+{
+    m_thermal = std::move(printer);
+    emit changed();
+}
 
 void LabelPrintModel::setPreferences(KeyValueStore *prefs)
 {
@@ -181,7 +189,7 @@ QCoro::Task<void> LabelPrintModel::start()
     if (!self || answer.isNull() || !answer.isValid())
         co_return;
     const int action = answer.toInt();
-    if (action != Print && action != SavePdf)
+    if (action != Print && action != SavePdf && action != PrintThermal)
         co_return;
     co_await act(Action(action));
 }
@@ -289,6 +297,22 @@ QCoro::Task<void> LabelPrintModel::act(Action action)
             done = opened ? QStringLiteral("Labels saved to %1").arg(*path)
                           : QStringLiteral("Labels saved to %1 (no PDF viewer could open it)").arg(*path);
         }
+    } else if (action == PrintThermal) {
+        const std::shared_ptr<RawPrinter> printer = m_thermal;
+        outcome = QString();
+        if (!printer) {
+            outcome = QStringLiteral("No thermal printer is set up for this till");
+        } else {
+            try {
+                co_await printer->send(ThermalLabels::document(labels.labels, printer->settings().format()),
+                                       QStringLiteral("Shelf labels"));
+            } catch (const std::exception &e) {
+                outcome = errorText(e);
+            }
+        }
+        if (!self)
+            co_return;
+        done = QStringLiteral("%1 sent to the thermal printer").arg(plural(int(labels.labels.size()), "label", "labels"));
     } else {
         const SheetPrinter printer = m_printer;
         outcome = co_await printer(labels);

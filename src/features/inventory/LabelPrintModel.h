@@ -6,9 +6,11 @@
 #include <QList>
 #include <QPointer>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AuthProvider;
+class RawPrinter;
 class KeyValueStore;
 class ProductProvider;
 
@@ -33,9 +35,11 @@ class LabelPrintModel : public ScreenModel {
     Q_PROPERTY(QString missingText READ missingText NOTIFY changed)
     Q_PROPERTY(QString warning READ warning NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    // The till's printer takes ESC/POS: labels can go on its roll.
+    Q_PROPERTY(bool thermalAvailable READ thermalAvailable NOTIFY changed)
 public:
     // How the dialog closes (dismissed: nothing happens).
-    enum Action { Print = 1, SavePdf = 2 };
+    enum Action { Print = 1, SavePdf = 2, PrintThermal = 3 };
     Q_ENUM(Action)
 
     static inline const QString kSheetKey = QStringLiteral("labels/sheet");
@@ -54,6 +58,9 @@ public:
     using SheetPrinter = std::function<QCoro::Task<std::optional<QString>>(ShelfLabels::Run)>;
     // The system's print dialog unless replaced (tests).
     void setSheetPrinter(SheetPrinter printer) { m_printer = std::move(printer); }
+    // The till's direct printer, when it has one.
+    void setThermalPrinter(std::shared_ptr<RawPrinter> printer);
+    bool thermalAvailable() const { return bool(m_thermal); }
 
     QStringList sheetNames() const;
     int sheetIndex() const { return m_sheetIndex; }
@@ -97,6 +104,7 @@ private:
     QPointer<AuthProvider> m_auth;
     KeyValueStore *m_prefs = nullptr;
     SheetPrinter m_printer;
+    std::shared_ptr<RawPrinter> m_thermal;
     QList<QJsonObject> m_records;
     int m_sheetIndex = 0;
     int m_copies = 1;
