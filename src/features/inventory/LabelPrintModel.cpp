@@ -61,6 +61,7 @@ void LabelPrintModel::setPreferences(KeyValueStore *prefs)
 void LabelPrintModel::setRecords(QList<QJsonObject> records)
 {
     m_records = std::move(records);
+    m_tallies.clear();
     emit changed();
 }
 
@@ -138,12 +139,16 @@ QString LabelPrintModel::missingText() const
 
 QString LabelPrintModel::warning() const
 {
-    ShelfLabels::Run r = run();
-    // Labels of one product are alike: one each is enough to judge them.
-    r.labels.clear();
-    for (const QJsonObject &record : m_records)
-        r.labels.append(ShelfLabels::contentOf(record));
-    const ShelfLabels::Tally t = ShelfLabels::tally(r);
+    auto cached = m_tallies.constFind(m_sheetIndex);
+    if (cached == m_tallies.cend()) {
+        // Labels of one product are alike: one each is enough to judge them.
+        ShelfLabels::Run r;
+        r.sheet = sheet();
+        for (const QJsonObject &record : m_records)
+            r.labels.append(ShelfLabels::contentOf(record));
+        cached = m_tallies.insert(m_sheetIndex, ShelfLabels::tally(r));
+    }
+    const ShelfLabels::Tally t = *cached;
     QStringList parts;
     if (t.noRoom > 0)
         parts.append(QStringLiteral("%1 too long to scan at this label size: printed as text. A larger label fits more.")
@@ -254,6 +259,7 @@ QCoro::Task<int> LabelPrintModel::saveNewCodes(QString *firstError)
         if (!products)
             break;
     }
+    m_tallies.clear();
     emit changed();
     co_return failed;
 }

@@ -3,6 +3,7 @@
 #include "labels/ShelfLabels.h"
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <functional>
@@ -111,4 +112,6 @@ private:
     int m_skip = 0;
     bool m_assignCodes = true;
     bool m_busy = false;
+    // How the products' codes come out on each sheet: a pass over every product, so kept.
+    mutable QHash<int, ShelfLabels::Tally> m_tallies;
 };
