@@ -4,6 +4,7 @@
 #include "UiHarness.h"
 #include "providers/AuthProvider.h"
 #include "shell/DialogHost.h"
+#include "shell/MessageBar.h"
 #include "shell/Navigator.h"
 
 using namespace UiHarness;
@@ -50,6 +51,14 @@ private slots:
         QTest::keyClick(&app.view, Qt::Key_Escape);
         QTRY_VERIFY(!app.state().dialogs()->active());
         QCOMPARE(model->property("selectedCount").toInt(), 3); // backing out keeps the choice
+
+        // Ctrl+S in the dialog saves the PDF (or says why it cannot): the dialog answers and closes.
+        QTest::keyClick(&app.view, Qt::Key_P, Qt::ControlModifier);
+        QTRY_COMPARE(app.focused(), QString("labelSheetBox"));
+        QTest::keyClick(&app.view, Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY(!app.state().dialogs()->active());
+        QTRY_VERIFY(app.state().messages()->text().contains("Labels saved to")
+                    || app.state().messages()->text().contains("No documents folder"));
 
         // Escape on the list ends choosing, and forgets it; the page stays.
         QTRY_COMPARE(app.focused(), QString("productGrid"));
