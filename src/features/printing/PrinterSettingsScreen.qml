@@ -203,7 +203,7 @@ Page {
                     SpaciousTextField {
                         id: rupeeByteField
                         objectName: "rupeeByteField"
-                        hint: "Byte of ₹ (0x80–0xFF)"
+                        hint: "Byte of ₹ (128 to 255, or hex)"
                         readOnly: !page.model.editable
                         inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
                         text: page.model.rupeeByteText
