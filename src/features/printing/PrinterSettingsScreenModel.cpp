@@ -85,9 +85,13 @@ template<typename T> void PrinterSettingsScreenModel::edit(T &field, const T &va
 
 QList<Kind> PrinterSettingsScreenModel::kinds() const
 {
-    QList<Kind> out{Kind::System, Kind::Network, Kind::Device};
-    // Printing by name goes through the system's queue, which only Windows has; a stored
-    // choice stays shown so it is not lost silently.
+    QList<Kind> out{Kind::System, Kind::Network};
+    // Device files are Linux's way to a USB or serial printer, printing by name the Windows
+    // spooler's; a stored choice stays shown so it is not lost silently.
+#ifndef Q_OS_UNIX
+    if (m_settings.kind == Kind::Device)
+#endif
+        out << Kind::Device;
     if (m_spooler || m_settings.kind == Kind::Spooler)
         out << Kind::Spooler;
     return out;
