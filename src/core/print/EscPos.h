@@ -11,7 +11,7 @@
 //     EscPos::Document doc(EscPos::Format::ofColumns(32));
 //     doc.heading("Tax Invoice").row("Rice 5kg x2", "₹1,300").rule()
 //        .barcode("A/2026-27/00042").qr("upi://pay?…").feed().cut();
-//     co_await printer.send(doc.bytes());
+//     co_await printer.send(doc.bytes(), "Receipt");   // RawPrinter
 namespace EscPos {
 
 // Where the printer's character table has a rupee sign: the table's number (ESC t n) and the

@@ -108,6 +108,9 @@ QString PrinterSettings::problem() const
             return QStringLiteral("Enter the address as host:port, such as 192.168.1.50:9100");
         break;
     case Kind::Device:
+#ifndef Q_OS_UNIX
+        return QStringLiteral("Device files are for Linux: on Windows choose the printer by its name");
+#endif
         if (devicePath.isEmpty())
             return QStringLiteral("Enter the printer's device, such as /dev/usb/lp0");
         if (!isDevicePath(devicePath))
@@ -175,12 +178,5 @@ QString NetworkAddress::text() const
 
 bool isDevicePath(const QString &path)
 {
-#ifdef Q_OS_WIN
-    // COM and LPT ports by name.
-    static const QRegularExpression port(QStringLiteral("^(\\\\\\\\\\.\\\\)?(COM[1-9][0-9]{0,2}|LPT[1-9])$"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    return port.match(path).hasMatch();
-#else
     return path.startsWith(QLatin1Char('/')) && path.size() > 1 && QDir::cleanPath(path) == path;
-#endif
 }
