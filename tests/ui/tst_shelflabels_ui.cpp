@@ -6,11 +6,20 @@
 #include "shell/DialogHost.h"
 #include "shell/MessageBar.h"
 #include "shell/Navigator.h"
+#include <QApplication>
+#include <QPrintDialog>
 
 using namespace UiHarness;
 
 class ShelfLabelsUi : public QObject {
     Q_OBJECT
+    static QPrintDialog *printDialog()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QPrintDialog *>(w); d && d->isVisible())
+                return d;
+        return nullptr;
+    }
 private slots:
     void init() { WarningLog::start(); }
     void cleanup() { WarningLog::stop(); }
@@ -59,6 +68,21 @@ private slots:
         QTRY_VERIFY(!app.state().dialogs()->active());
         QTRY_VERIFY(app.state().messages()->text().contains("Labels saved to")
                     || app.state().messages()->text().contains("No documents folder"));
+
+        // Enter in a field prints: the system's print dialog opens; cancelled there, nothing prints.
+        QTest::keyClick(&app.view, Qt::Key_P, Qt::ControlModifier);
+        QTRY_COMPARE(app.focused(), QString("labelSheetBox"));
+        QTest::keyClick(&app.view, Qt::Key_Tab);
+        QTRY_VERIFY(app.focused().startsWith("labelCopiesBox"));
+        QTest::keyClick(&app.view, Qt::Key_Return);
+        QTRY_VERIFY(!app.state().dialogs()->active());
+        QPrintDialog *print = nullptr;
+        QTRY_VERIFY((print = printDialog()) != nullptr);
+        print->reject();
+        QTRY_VERIFY2(app.state().messages()->text().startsWith("Printing cancelled"), qPrintable(app.state().messages()->text()));
+        app.view.requestActivate(); // the print dialog was a window of its own
+        // The offscreen platform's note on the print dialog's widget window, not a QML warning.
+        WarningLog::lines.removeIf([](const QString &l) { return l.contains("propagateSizeHints"); });
 
         // Escape on the list ends choosing, and forgets it; the page stays.
         QTRY_COMPARE(app.focused(), QString("productGrid"));

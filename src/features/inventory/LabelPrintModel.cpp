@@ -349,13 +349,14 @@ QCoro::Task<std::optional<QString>> LabelPrintModel::systemPrint(ShelfLabels::Ru
     printer->setFullPage(true); // the sheet's own margins place the labels
     printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
                                        QPageLayout::Millimeter));
-    auto *dialog = new QPrintDialog(printer.get());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Owned here, not deleted on close: the wait resumes after the dialog has closed, and a
+    // dialog already deleted by then would never resume it.
+    const std::unique_ptr<QPrintDialog, void (*)(QPrintDialog *)> dialog(new QPrintDialog(printer.get()),
+                                                                        [](QPrintDialog *d) { d->deleteLater(); });
     dialog->setWindowTitle(QStringLiteral("Print Labels"));
     dialog->setOption(QAbstractPrintDialog::PrintPageRange, false);
-    const QPointer<QPrintDialog> guard(dialog);
     dialog->open();
-    const int result = co_await qCoro(dialog, &QDialog::finished);
+    const int result = co_await qCoro(dialog.get(), &QDialog::finished);
     if (result != QDialog::Accepted)
         co_return std::nullopt;
     // Whatever paper the dialog chose, the labels are laid out for A4 from its corner.
