@@ -265,6 +265,10 @@ private slots:
             << QStringList{"8901030865275", "5901234123457", "4006381333931", "9780306406157"}
             << QStringList{"8901030865275", "5901234123457", "4006381333931", "9780306406157"}
             << QStringList{"8901030865275", "5901234123457", "4006381333931", "9780306406157"};
+        // A UPC-A number written as EAN-13 (leading 0) comes back with all 13 digits.
+        QTest::newRow("leading zero")
+            << "L7160" << QStringList{} << QStringList{"0036000291452"} << QStringList{"0036000291452"}
+            << QStringList{"0036000291452"};
         QTest::newRow("wrong check digit goes out as Code 128")
             << "L7160" << QStringList{} << QStringList{"8901030865276", "8901030865275"}
             << QStringList{"8901030865276", "8901030865275"} << QStringList{"8901030865275"};

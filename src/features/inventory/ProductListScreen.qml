@@ -98,13 +98,11 @@ Page {
         }
         ToolButton {
             objectName: "labelsButton"
-            checkable: true
-            checked: page.model.selecting
             icon.source: "qrc:/assets/icons/barcode.svg"
-            icon.color: checked ? AppTheme.primary : AppTheme.textMain
+            icon.color: page.model.selecting ? AppTheme.primary : AppTheme.textMain
             ToolTip.visible: hovered
             ToolTip.text: "Choose products for shelf labels (Ctrl+L)"
-            onClicked: page.model.selecting = checked
+            onClicked: page.model.selecting = !page.model.selecting
         }
         ToolButton {
             objectName: "addProductButton"
