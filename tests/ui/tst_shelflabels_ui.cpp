@@ -13,6 +13,40 @@ using namespace UiHarness;
 
 class ShelfLabelsUi : public QObject {
     Q_OBJECT
+    // The product list of a small shop, its model once the cards are in.
+    static QObject *openList(RunningApp &app)
+    {
+        app.server.on("GET", "/api/products", FakeHttpServer::Response::json(200, R"([
+            {"_id":"p1","name":"Masala Tea","category":"Tea","price":40,"stock":5,"sku":"8901030865275"},
+            {"_id":"p2","name":"Green Tea","category":"Tea","price":60,"stock":9,"sku":"GT-100"},
+            {"_id":"p3","name":"Glucose Biscuits","category":"Snacks","price":20,"stock":50,"sku":""}])"));
+        MemoryStore prefs;
+        prefs.setValue("api_server_base_url", app.server.url());
+        await(app.state().api().hydrateFromPrefs(&prefs));
+        if (!QTest::qWaitFor([&] { return app.state().auth()->sessionRestoreFinished(); }))
+            return nullptr;
+        app.state().navigator()->replaceAll("ProductListScreen");
+        QObject *model = nullptr;
+        QTest::qWaitFor([&] {
+            QQuickItem *page = app.item("ProductListScreen");
+            model = page ? page->property("model").value<QObject *>() : nullptr;
+            return model && model->property("cardCount").toInt() == 3 && app.focused() == "productSearchField";
+        });
+        return model;
+    }
+    static void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
+    {
+        for (QQuickItem *child : item->childItems()) {
+            if (child->objectName() == name && child->isVisible())
+                out << child;
+            collect(child, name, out);
+        }
+    }
+    static void click(RunningApp &app, QQuickItem *item, Qt::KeyboardModifiers modifiers = {})
+    {
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(&app.view, Qt::LeftButton, modifiers, centre.toPoint());
+    }
     static QPrintDialog *printDialog()
     {
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -24,21 +58,11 @@ private slots:
     void init() { WarningLog::start(); }
     void cleanup() { WarningLog::stop(); }
 
+    void labelsByMouse();
     void labelsByKeyboard()
     {
         RunningApp app(signedInPrefs("", "admin"), "tok");
-        app.server.on("GET", "/api/products", FakeHttpServer::Response::json(200, R"([
-            {"_id":"p1","name":"Masala Tea","category":"Tea","price":40,"stock":5,"sku":"8901030865275"},
-            {"_id":"p2","name":"Green Tea","category":"Tea","price":60,"stock":9,"sku":"GT-100"},
-            {"_id":"p3","name":"Glucose Biscuits","category":"Snacks","price":20,"stock":50,"sku":""}])"));
-        MemoryStore prefs;
-        prefs.setValue("api_server_base_url", app.server.url());
-        await(app.state().api().hydrateFromPrefs(&prefs));
-        QTRY_VERIFY(app.state().auth()->sessionRestoreFinished());
-        app.state().navigator()->replaceAll("ProductListScreen");
-        QTRY_COMPARE(app.focused(), QString("productSearchField"));
-        QObject *model = app.item("ProductListScreen")->property("model").value<QObject *>();
-        QTRY_COMPARE(model->property("cardCount").toInt(), 3);
+        QObject *model = openList(app);
 
         // Snacks first: Space chooses the biscuits, Shift+Space on the next card all of Tea.
         QTest::keyClick(&app.view, Qt::Key_Down);
@@ -93,6 +117,42 @@ private slots:
         QVERIFY2(WarningLog::lines.isEmpty(), qPrintable(WarningLog::text()));
     }
 };
+
+// With the mouse: Ctrl+click chooses without opening; in choosing mode a click chooses and a
+// second click unchooses; the labels button ends choosing.
+void ShelfLabelsUi::labelsByMouse()
+{
+    RunningApp app(signedInPrefs("", "admin"), "tok", QSize(1280, 1400)); // both rows of cards in sight
+    QObject *model = openList(app);
+    QVERIFY(model);
+    // Cards are drawn anew when the choice changes: found by name at each click.
+    const auto card = [&](const QString &name) -> QQuickItem * {
+        QList<QQuickItem *> cards;
+        collect(app.item("productGrid"), "productCard", cards);
+        for (QQuickItem *c : cards)
+            if (c->property("card").toMap().value("name").toString() == name)
+                return c;
+        return nullptr;
+    };
+    QTRY_VERIFY(card("Glucose Biscuits") && card("Green Tea"));
+    click(app, card("Glucose Biscuits"), Qt::ControlModifier);
+    QTRY_COMPARE(model->property("selectedCount").toInt(), 1);
+    QCOMPARE(app.state().navigator()->currentPage(), QString("ProductListScreen"));
+    QTest::qWait(400); // not a double click
+    click(app, card("Green Tea"));
+    QTRY_COMPARE(model->property("selectedCount").toInt(), 2);
+    QTest::qWait(400);
+    click(app, card("Green Tea"));
+    QTRY_COMPARE(model->property("selectedCount").toInt(), 1);
+    click(app, app.item("labelsButton"));
+    QTRY_VERIFY(!model->property("selecting").toBool());
+    QCOMPARE(model->property("selectedCount").toInt(), 0);
+    // Out of choosing, a click opens the product again.
+    QTest::qWait(400);
+    click(app, card("Green Tea"));
+    QTRY_COMPARE(app.state().navigator()->currentPage(), QString("ProductDetailScreen"));
+    QVERIFY2(WarningLog::lines.isEmpty(), qPrintable(WarningLog::text()));
+}
 
 QTEST_MAIN(ShelfLabelsUi)
 #include "tst_shelflabels_ui.moc"

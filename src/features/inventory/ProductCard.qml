@@ -6,6 +6,7 @@ import Quivo
 // code, name, price and the stock badge. Pressed, it sinks a little.
 Item {
     id: card
+    objectName: "productCard"
     required property var card
     property bool current: false
     // Choosing products for labels: a check mark shows the chosen ones.
@@ -134,11 +135,6 @@ Item {
     TapHandler {
         id: tap
         // Ctrl+click chooses without opening, as in file managers.
-        onTapped: (point, button) => {
-            if (point.modifiers & Qt.ControlModifier)
-                card.toggled()
-            else
-                card.tapped()
-        }
+        onTapped: tap.point.modifiers & Qt.ControlModifier ? card.toggled() : card.tapped()
     }
 }
