@@ -98,8 +98,13 @@ private slots:
         QTRY_COMPARE(app.focused(), QString("labelSheetBox"));
         QTest::keyClick(&app.view, Qt::Key_Tab);
         QTRY_VERIFY(app.focused().startsWith("labelCopiesBox"));
+        const QPointer<QObject> labels = app.object("labelPrintDialog")->property("model").value<QObject *>();
+        QTest::keyClick(&app.view, Qt::Key_A, Qt::ControlModifier);
+        app.type("4");
         QTest::keyClick(&app.view, Qt::Key_Return);
         QTRY_VERIFY(!app.state().dialogs()->active());
+        QVERIFY(labels);
+        QCOMPARE(labels->property("copies").toInt(), 4); // the typed number prints, confirmed or not
         QPrintDialog *print = nullptr;
         QTRY_VERIFY((print = printDialog()) != nullptr);
         print->reject();

@@ -15,13 +15,19 @@ AppDialog {
     closePolicy: Popup.CloseOnEscape
     onOpened: sheetBox.forceActiveFocus()
 
-    function print() { dialog.answer(LabelPrintModel.Print) }
-    function savePdf() { dialog.answer(LabelPrintModel.SavePdf) }
+    // A number typed but not yet confirmed counts too.
+    function commit() {
+        dialog.model.copies = copiesBox.valueFromText(copiesBox.contentItem.text, copiesBox.locale)
+        dialog.model.skip = skipBox.valueFromText(skipBox.contentItem.text, skipBox.locale)
+    }
+    function print() { commit(); dialog.answer(LabelPrintModel.Print) }
+    function savePdf() { commit(); dialog.answer(LabelPrintModel.SavePdf) }
+    function printThermal() { commit(); dialog.answer(LabelPrintModel.PrintThermal) }
     Shortcut { sequence: "Ctrl+S"; enabled: dialog.opened; onActivated: dialog.savePdf() }
     Shortcut {
         sequence: "Ctrl+T"
         enabled: dialog.opened && dialog.model.thermalAvailable
-        onActivated: dialog.answer(LabelPrintModel.PrintThermal)
+        onActivated: dialog.printThermal()
     }
 
     contentItem: ColumnLayout {
@@ -160,7 +166,7 @@ AppDialog {
             flat: true
             ToolTip.visible: hovered
             ToolTip.text: "One label after another on the till's receipt printer (Ctrl+T)"
-            onClicked: dialog.answer(LabelPrintModel.PrintThermal)
+            onClicked: dialog.printThermal()
         }
         Button {
             id: printButton
