@@ -171,6 +171,35 @@ private slots:
         QVERIFY(EscPos::code128Modules(sent) * p.barcodes[0].moduleWidth <= columns * 12);
     }
 
+    void ean13_data()
+    {
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<QString>("printed"); // empty: no barcode
+        QTest::newRow("valid, 13 digits") << "8901030865275" << "8901030865275";
+        QTest::newRow("12 digits: check digit added") << "890103086527" << "8901030865275";
+        QTest::newRow("in-store code, prefix 2") << "2000000000015" << "2000000000015";
+        QTest::newRow("wrong check digit") << "8901030865278" << "";
+        QTest::newRow("letters") << "89010308652A8" << "";
+        QTest::newRow("too short") << "89010308" << "";
+    }
+    void ean13()
+    {
+        QFETCH(QString, data);
+        QFETCH(QString, printed);
+        for (int columns : {32, 48}) {
+            Document doc(Format::ofColumns(columns));
+            doc.barcode(data, EscPos::Symbology::Ean13);
+            const EscPosPrint p = readEscPos(doc.bytes());
+            QCOMPARE(p.errors, QStringList());
+            QCOMPARE(p.barcodes.size(), printed.isEmpty() ? 0 : 1);
+            if (printed.isEmpty())
+                continue;
+            QCOMPARE(p.barcodes[0].symbology, QStringLiteral("EAN13"));
+            QCOMPARE(p.barcodes[0].data, printed);
+            QVERIFY(95 * p.barcodes[0].moduleWidth <= columns * 12);
+        }
+    }
+
     // Code set C halves the symbols of a long number.
     void code128Density()
     {

@@ -141,6 +141,36 @@ private slots:
         QCOMPARE(fake.jobs().last(), kJob + kJob);
     }
 
+    // A long receipt still going out and the drawer opened meanwhile: the printer gets them
+    // one after the other, in that order, never two connections at once.
+    void jobsGoInTurn()
+    {
+        FakeNetworkPrinter fake;
+        RawPrinter printer(network(fake.address()), nullptr, {2000, 5000});
+        const QByteArray receipt(8 * 1024 * 1024, 'r');
+        const QByteArray pulse = QByteArrayLiteral("\x1b@\x1bp\x00\x19\xfa");
+        QStringList done;
+        auto first = [](RawPrinter &p, QByteArray data, QStringList &done) -> QCoro::Task<void> {
+            co_await p.send(data, QStringLiteral("Receipt"));
+            done << QStringLiteral("receipt");
+        }(printer, receipt, done);
+        auto second = [](RawPrinter &p, QByteArray data, QStringList &done) -> QCoro::Task<void> {
+            co_await p.send(data, QStringLiteral("Cash drawer"));
+            done << QStringLiteral("drawer");
+        }(printer, pulse, done);
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 2, 10000);
+        QCOMPARE(done, (QStringList{QStringLiteral("receipt"), QStringLiteral("drawer")}));
+        QTRY_COMPARE(fake.jobs().size(), 2);
+        QCOMPARE(fake.jobs()[0].size(), receipt.size());
+        QCOMPARE(fake.jobs()[1], pulse);
+        QCOMPARE(fake.mostAtOnce(), 1);
+
+        // A failed job does not hold up the next.
+        RawPrinter unset(network(QString()), nullptr, kQuick);
+        QVERIFY(!sendAndCatch(unset, kJob).isEmpty());
+        QCOMPARE(sendAndCatch(printer, kJob), QString());
+    }
+
     void networkFailures_data()
     {
         QTest::addColumn<QString>("situation");

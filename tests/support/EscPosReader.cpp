@@ -144,7 +144,7 @@ EscPosPrint readEscPos(const QByteArray &bytes, std::optional<std::pair<int, int
                 i += 2;
             } else if (cmd == 'k') {
                 const int m = byteAt(i + 2);
-                if (m != 73) {
+                if (m != 73 && m != 67) {
                     p.errors << QStringLiteral("GS k system %1").arg(m);
                     break;
                 }
@@ -152,7 +152,24 @@ EscPosPrint readEscPos(const QByteArray &bytes, std::optional<std::pair<int, int
                 const QByteArray data = bytes.mid(i + 4, len);
                 if (data.size() != len)
                     p.errors << QStringLiteral("GS k cut short");
-                p.barcodes << EscPosPrint::Barcode{decodeCode128(data, p.errors), barcodeWidth};
+                if (m == 73) {
+                    p.barcodes << EscPosPrint::Barcode{decodeCode128(data, p.errors), barcodeWidth, QStringLiteral("CODE128")};
+                } else {
+                    // The printer adds the check digit to twelve.
+                    QString digits = QString::fromLatin1(data);
+                    bool numeric = !digits.isEmpty();
+                    for (QChar c : digits)
+                        numeric = numeric && c.isDigit();
+                    if (!numeric || (len != 12 && len != 13))
+                        p.errors << QStringLiteral("EAN-13 data %1").arg(digits);
+                    if (len == 12) {
+                        int sum = 0;
+                        for (int k = 0; k < 12; ++k)
+                            sum += (digits.at(k).unicode() - u'0') * (k % 2 ? 3 : 1);
+                        digits += QChar(u'0' + (10 - sum % 10) % 10);
+                    }
+                    p.barcodes << EscPosPrint::Barcode{digits, barcodeWidth, QStringLiteral("EAN13")};
+                }
                 p.events << QStringLiteral("barcode");
                 i += 3 + len;
             } else if (cmd == 'v' && byteAt(i + 2) == '0') {

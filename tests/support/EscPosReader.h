@@ -24,8 +24,9 @@ struct EscPosPrint {
         int correction = 0; // 48 L, 49 M, 50 Q, 51 H
     };
     struct Barcode {
-        QString data;       // decoded: code set C pairs as digits
+        QString data;       // decoded: code set C pairs as digits; an EAN-13 with its check digit
         int moduleWidth = 0;
+        QString symbology;  // "CODE128" or "EAN13"
     };
 
     QList<Line> lines;

@@ -1,6 +1,7 @@
 #include "FakeNetworkPrinter.h"
 
 #include <QHostAddress>
+#include <algorithm>
 
 FakeNetworkPrinter::FakeNetworkPrinter(QObject *parent) : QObject(parent)
 {
@@ -14,10 +15,12 @@ FakeNetworkPrinter::FakeNetworkPrinter(QObject *parent) : QObject(parent)
                 socket->setReadBufferSize(1);
                 continue;
             }
+            m_mostAtOnce = std::max(m_mostAtOnce, ++m_open);
             auto *job = new QByteArray;
             connect(socket, &QTcpSocket::readyRead, socket, [socket, job] { job->append(socket->readAll()); });
             connect(socket, &QTcpSocket::disconnected, this, [this, socket, job] {
                 job->append(socket->readAll());
+                --m_open;
                 m_jobs << *job;
                 delete job;
                 socket->deleteLater();

@@ -14,6 +14,8 @@ public:
     quint16 port() const { return m_port; }
     QString address() const; // "127.0.0.1:<port>"
     QList<QByteArray> jobs() const { return m_jobs; }
+    // The most connections that were open at the same time.
+    int mostAtOnce() const { return m_mostAtOnce; }
     // Accepts connections but takes no data: a printer out of paper or with its cover open.
     void setStalled(bool stalled) { m_stalled = stalled; }
     // Stops listening on its port: the printer is switched off.
@@ -29,4 +31,6 @@ private:
     quint16 m_port = 0;
     bool m_stalled = false;
     QList<QByteArray> m_jobs;
+    int m_open = 0;
+    int m_mostAtOnce = 0;
 };

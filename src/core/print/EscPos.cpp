@@ -289,26 +289,31 @@ Document &Document::qr(const QString &payload)
     return *this;
 }
 
-bool Document::barcodeFits(const QString &data) const
+bool Document::barcodeFits(const QString &data, Symbology symbology) const
 {
+    if (symbology == Symbology::Ean13)
+        return !ean13(data).isEmpty() && 95 * 2 <= m_format.dots();
     const QByteArray encoded = code128Data(data);
     // Two dots per module at least; the paper's margins beside the printable width are the
     // quiet zones.
     return !encoded.isEmpty() && encoded.size() <= 255 && code128Modules(encoded) * 2 <= m_format.dots();
 }
 
-Document &Document::barcode(const QString &data)
+Document &Document::barcode(const QString &data, Symbology symbology)
 {
-    if (!barcodeFits(data))
+    if (!barcodeFits(data, symbology))
         return *this;
-    const QByteArray encoded = code128Data(data);
-    const int moduleWidth = std::min(3, m_format.dots() / code128Modules(encoded));
+    const bool ean = symbology == Symbology::Ean13;
+    // Twelve digits: every printer works out the check digit itself.
+    const QByteArray encoded = ean ? ean13(data).left(12).toLatin1() : code128Data(data);
+    const int modules = ean ? 95 : code128Modules(encoded);
+    const int moduleWidth = std::min(3, m_format.dots() / modules);
     setStyle(Style{false, false, Align::Centre});
     m_out += command({GS, 'h', 80});          // 10 mm tall
     m_out += command({GS, 'w', moduleWidth});
     m_out += command({GS, 'H', 2});           // its text below
     m_out += command({GS, 'f', 0});
-    m_out += command({GS, 'k', 73, int(encoded.size())});
+    m_out += command({GS, 'k', ean ? 67 : 73, int(encoded.size())});
     m_out += encoded;
     m_out += LF;
     return *this;
@@ -381,6 +386,20 @@ QByteArray code128Data(const QString &data)
         ++i;
     }
     return out;
+}
+
+QString ean13(const QString &digits)
+{
+    const QString d = digits.trimmed();
+    if ((d.size() != 12 && d.size() != 13) || !std::all_of(d.cbegin(), d.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return {};
+    int sum = 0;
+    for (int i = 0; i < 12; ++i)
+        sum += (d.at(i).unicode() - u'0') * (i % 2 ? 3 : 1);
+    const QChar check = QChar(u'0' + (10 - sum % 10) % 10);
+    if (d.size() == 13 && d.at(12) != check)
+        return {};
+    return d.left(12) + check;
 }
 
 int code128Modules(const QByteArray &data)

@@ -38,6 +38,11 @@ struct Format {
 
 enum class Align { Left, Centre, Right };
 
+enum class Symbology {
+    Code128, // any printable ASCII
+    Ean13,   // 13 digits with a right check digit (or 12, the check digit worked out)
+};
+
 struct Style {
     bool bold = false;
     bool large = false; // double width and height: half as many columns
@@ -74,9 +79,9 @@ public:
     // A QR code drawn by the printer (GS ( k, model 2, correction M), centred and sized to about
     // half the width. Nothing when the payload is empty or too long for a QR code.
     Document &qr(const QString &payload);
-    // A CODE128 barcode with its text below, centred. Nothing when the data is empty, holds
-    // characters CODE128 cannot carry or does not fit the paper.
-    Document &barcode(const QString &data);
+    // A barcode with its text below, centred. Nothing when the data is empty, cannot be
+    // carried by the symbology or does not fit the paper.
+    Document &barcode(const QString &data, Symbology symbology = Symbology::Code128);
     // Feeds `lines` blank lines.
     Document &feed(int lines = 3);
     // Feeds to the cutter and cuts (partially: the receipt hangs until torn off).
@@ -90,8 +95,8 @@ public:
     QByteArray encode(const QString &text) const;
     // Columns a text takes in normal size.
     int width(const QString &text) const { return int(encode(text).size()); }
-    // Whether `data` prints as a CODE128 barcode on this paper.
-    bool barcodeFits(const QString &data) const;
+    // Whether `data` prints as such a barcode on this paper.
+    bool barcodeFits(const QString &data, Symbology symbology = Symbology::Code128) const;
 
 private:
     void put(const QByteArray &line, const Style &style);
@@ -114,5 +119,8 @@ inline constexpr char LF = 0x0a;
 QByteArray code128Data(const QString &data);
 // Modules of the symbol for such data (quiet zones not counted).
 int code128Modules(const QByteArray &data);
+// The 13 digits of an EAN-13 from 12 (check digit added) or 13 (check digit verified); empty
+// for anything else.
+QString ean13(const QString &digits);
 
 } // namespace EscPos

@@ -48,11 +48,31 @@ QString seconds(int ms)
 } // namespace
 
 RawPrinter::RawPrinter(PrinterSettings settings, RawSpooler *spooler, Timeouts timeouts)
-    : m_settings(std::move(settings)), m_spooler(spooler), m_timeouts(timeouts)
+    : m_settings(std::move(settings)), m_spooler(spooler), m_timeouts(timeouts), m_turn(std::make_unique<Wake>())
 {
 }
 
+RawPrinter::~RawPrinter() = default;
+
 QCoro::Task<void> RawPrinter::send(QByteArray data, QString jobName)
+{
+    auto *turn = static_cast<Wake *>(m_turn.get());
+    const quint64 ticket = m_nextTicket++;
+    while (m_serving != ticket)
+        co_await qCoro(turn, &Wake::woke);
+    // The next job's turn comes however this one ends.
+    struct Done {
+        RawPrinter *printer;
+        ~Done()
+        {
+            ++printer->m_serving;
+            emit static_cast<Wake *>(printer->m_turn.get())->woke();
+        }
+    } done{this};
+    co_await sendNow(std::move(data), std::move(jobName));
+}
+
+QCoro::Task<void> RawPrinter::sendNow(QByteArray data, QString jobName)
 {
     if (const QString problem = m_settings.problem(); !problem.isEmpty())
         throw PrinterError(QStringLiteral("Printer not set up: ") + problem);

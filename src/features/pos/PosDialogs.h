@@ -279,6 +279,8 @@ public:
     bool printing() const { return m_sending; }
     // Why the last direct print failed; empty after a good one.
     QString printProblem() const { return m_problem; }
+    // Below this dialog width the print button shows its icon alone, so the three buttons fit.
+    Q_INVOKABLE static bool compactPrintButton(double dialogWidth) { return dialogWidth < 480; }
 
 signals:
     void printChanged();

@@ -135,6 +135,9 @@ AppDialog {
         Button {
             objectName: "printButton"
             text: dialog.model.printLabel
+            display: dialog.model.compactPrintButton(dialog.width) ? AbstractButton.IconOnly : AbstractButton.TextBesideIcon
+            ToolTip.visible: hovered && display === AbstractButton.IconOnly
+            ToolTip.text: text
             enabled: !dialog.model.printing
             icon.source: "qrc:/assets/icons/print.svg"
             onClicked: dialog.model.print()
