@@ -13,6 +13,7 @@
 #include <QtTest>
 
 Q_DECLARE_METATYPE(Barcode::Kind)
+Q_DECLARE_METATYPE(ShelfLabels::Outcome)
 
 using ShelfLabels::Content;
 using ShelfLabels::Outcome;
@@ -310,6 +311,36 @@ private slots:
         const ShelfLabels::Tally t = ShelfLabels::tally(run);
         QCOMPARE(t.barcodes, decoded.size());
         QCOMPARE(t.noCode, int(codes.count(QString())));
+    }
+
+    // Whether a label gets bars is the label's and the code's business, not the device's: a
+    // 200 dpi preview, a 300 dpi laser and the 600 dpi PDF agree.
+    void sameOutcomeAtAnyResolution_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<Outcome>("outcome");
+        QTest::newRow("13 digits as Code 128, smallest label") << "L7651" << "8901234567001" << Outcome::Barcode;
+        QTest::newRow("alphanumeric, smallest label") << "L7651" << "TEA-CARD-250" << Outcome::Barcode;
+        QTest::newRow("EAN-13, smallest label") << "L7651" << "5901234123457" << Outcome::Barcode;
+        QTest::newRow("too long, smallest label") << "L7651" << "SUPPLIER-ITEM-0000123456-XL" << Outcome::NoRoom;
+        QTest::newRow("too long fits 70 mm") << "3474" << "SUPPLIER-ITEM-0000123456-XL" << Outcome::Barcode;
+        QTest::newRow("Devanagari") << "L7160" << QStringLiteral("दूध-1") << Outcome::NotEncodable;
+    }
+    void sameOutcomeAtAnyResolution()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, code);
+        QFETCH(Outcome, outcome);
+        const LabelSheet s = sheet(id);
+        for (const int dpi : {200, 300, 600}) {
+            const double dotsPerMm = dpi / 25.4;
+            const QRectF label(0, 0, s.labelWidth * dotsPerMm, s.labelHeight * dotsPerMm);
+            const ShelfLabels::Layout l = ShelfLabels::layout({"Masala Tea 250g", "₹40.00", code}, label, dotsPerMm);
+            QVERIFY2(l.outcome == outcome, qPrintable(QString("at %1 dpi").arg(dpi)));
+            if (outcome == Outcome::Barcode)
+                QVERIFY(l.modulePx / dotsPerMm >= ShelfLabels::kMinModuleMm - 1e-9);
+        }
     }
 
     void crispBars()

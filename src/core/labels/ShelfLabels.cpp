@@ -105,10 +105,11 @@ Layout layout(const Content &content, const QRectF &labelPx, double dotsPerMm)
         asText(Outcome::NotEncodable);
         return out;
     }
-    // On a fine device every module is a whole number of dots, so all bars come out alike;
-    // a coarse one (a preview on screen) cannot do that and is drawn as it falls.
-    const bool snap = kMinModuleMm * mm >= 1;
+    // Every module a whole number of dots, so all bars come out alike; where whole dots would
+    // make the bars too thin (a coarse device, a long code) they are drawn as they fall, so
+    // that whether a label gets bars does not depend on the device.
     double modulePx = std::min(area.width() / symbol.width, kMaxModuleMm * mm);
+    const bool snap = std::floor(modulePx) >= std::max(1.0, kMinModuleMm * mm - 1e-9);
     if (snap)
         modulePx = std::floor(modulePx);
     const double barModules = modulePx > 0 ? area.height() / modulePx - symbol.textHeight : 0;
