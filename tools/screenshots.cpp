@@ -695,7 +695,7 @@ int main(int argc, char *argv[])
     for (const char *id : {"L7160", "3474", "L7654", "L7651"}) {
         ShelfLabels::Run run{*LabelSheet::byId(QLatin1String(id)), labels, 1, true};
         const QString file = QStringLiteral("%1/label_sheet_%2.png").arg(out, QLatin1String(id));
-        if (!ShelfLabels::pageImage(run, 0, 200).save(file)) {
+        if (!ShelfLabels::pageImage(run, 0, 300).save(file)) {
             std::fprintf(stderr, "could not write %s\n", qPrintable(file));
             return 1;
         }
