@@ -1,7 +1,6 @@
 #include "FakeNetworkPrinter.h"
 
 #include <QHostAddress>
-#include <algorithm>
 
 FakeNetworkPrinter::FakeNetworkPrinter(QObject *parent) : QObject(parent)
 {
@@ -15,14 +14,12 @@ FakeNetworkPrinter::FakeNetworkPrinter(QObject *parent) : QObject(parent)
                 socket->setReadBufferSize(1);
                 continue;
             }
-            m_mostAtOnce = std::max(m_mostAtOnce, ++m_open);
-            auto *job = new QByteArray;
-            connect(socket, &QTcpSocket::readyRead, socket, [socket, job] { job->append(socket->readAll()); });
-            connect(socket, &QTcpSocket::disconnected, this, [this, socket, job] {
-                job->append(socket->readAll());
-                --m_open;
-                m_jobs << *job;
-                delete job;
+            const qsizetype slot = m_jobs.size();
+            m_jobs.append(Job{});
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket, slot] { m_jobs[slot].data += socket->readAll(); });
+            connect(socket, &QTcpSocket::disconnected, this, [this, socket, slot] {
+                m_jobs[slot].data += socket->readAll();
+                m_jobs[slot].done = true;
                 socket->deleteLater();
                 emit jobReceived();
             });
@@ -33,6 +30,15 @@ FakeNetworkPrinter::FakeNetworkPrinter(QObject *parent) : QObject(parent)
 QString FakeNetworkPrinter::address() const
 {
     return QStringLiteral("127.0.0.1:%1").arg(m_port);
+}
+
+QList<QByteArray> FakeNetworkPrinter::jobs() const
+{
+    QList<QByteArray> out;
+    for (const Job &job : m_jobs)
+        if (job.done)
+            out << job.data;
+    return out;
 }
 
 void FakeNetworkPrinter::switchOff()

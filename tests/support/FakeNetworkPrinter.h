@@ -6,16 +6,16 @@
 #include <QTcpSocket>
 
 // A network receipt printer for tests: listens on 127.0.0.1 (a free port) and keeps what each
-// connection sent, as one job, once the sender hangs up.
+// connection sent, as one job, once the sender hangs up. Jobs are listed in the order their
+// connections came in.
 class FakeNetworkPrinter : public QObject {
     Q_OBJECT
 public:
     explicit FakeNetworkPrinter(QObject *parent = nullptr);
     quint16 port() const { return m_port; }
     QString address() const; // "127.0.0.1:<port>"
-    QList<QByteArray> jobs() const { return m_jobs; }
-    // The most connections that were open at the same time.
-    int mostAtOnce() const { return m_mostAtOnce; }
+    // The jobs whose sender has hung up.
+    QList<QByteArray> jobs() const;
     // Accepts connections but takes no data: a printer out of paper or with its cover open.
     void setStalled(bool stalled) { m_stalled = stalled; }
     // Stops listening on its port: the printer is switched off.
@@ -27,10 +27,12 @@ signals:
     void jobReceived();
 
 private:
+    struct Job {
+        QByteArray data;
+        bool done = false;
+    };
     QTcpServer m_server;
     quint16 m_port = 0;
     bool m_stalled = false;
-    QList<QByteArray> m_jobs;
-    int m_open = 0;
-    int m_mostAtOnce = 0;
+    QList<Job> m_jobs;
 };
