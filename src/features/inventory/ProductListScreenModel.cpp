@@ -212,10 +212,10 @@ void ProductSectionRows::setSections(const QList<ProductListRules::Section> &sec
 void ProductSectionRows::setSelection(const QSet<QString> *selected)
 {
     m_selected = selected;
-    selectionChanged();
+    refreshSelection();
 }
 
-void ProductSectionRows::selectionChanged()
+void ProductSectionRows::refreshSelection()
 {
     // Views redraw only the rows on screen.
     if (!m_rows.isEmpty())
@@ -431,7 +431,7 @@ QCoro::Task<void> ProductListScreenModel::codeFlow(QString code)
 
 void ProductListScreenModel::chosenChanged()
 {
-    m_rows->selectionChanged();
+    m_rows->refreshSelection();
     emit selectionChanged();
 }
 

@@ -75,7 +75,8 @@ public:
     void setPictureServer(QString server) { m_server = std::move(server); }
     // Product ids whose cards show as chosen (labels); the set stays the caller's.
     void setSelection(const QSet<QString> *selected);
-    void selectionChanged();
+    // The set changed: the cards on screen are drawn again.
+    void refreshSelection();
 
 signals:
     void layoutChanged();
