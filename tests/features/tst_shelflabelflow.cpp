@@ -163,6 +163,10 @@ private slots:
         s.list.setSearchText("item 1");
         s.list.selectAllShown(); // Item 1, 10–19
         QCOMPARE(s.list.selectedCount(), 12);
+        // "All of …" names the highlighted category only while the search shows it.
+        QCOMPARE(s.list.choosableCategory(), "Snacks");
+        s.list.setSearchText("item 3");
+        QCOMPARE(s.list.choosableCategory(), QString());
         s.list.setSearchText("");
         s.list.setSelecting(false);
         QCOMPARE(s.list.selectedCount(), 0);

@@ -180,11 +180,11 @@ Page {
                 Button {
                     objectName: "selectCategoryButton"
                     flat: true
-                    visible: page.model.selectedCategory !== ""
-                    text: "All of " + page.model.selectedCategory
+                    visible: page.model.choosableCategory !== ""
+                    text: "All of " + page.model.choosableCategory
                     ToolTip.visible: hovered
                     ToolTip.text: "Every product of the category, or none again (Shift+Space on a card)"
-                    onClicked: page.model.toggleCategory(page.model.selectedCategory)
+                    onClicked: page.model.toggleCategory(page.model.choosableCategory)
                 }
                 Button {
                     objectName: "selectAllShownButton"

@@ -343,6 +343,7 @@ void ProductListScreenModel::selectCategory(const QString &category)
         return;
     m_selected = category;
     emit selectedCategoryChanged();
+    emit stateChanged();
     QList<QVariantMap> shortcuts;
     for (int i = 0; i < m_shortcuts->rowCount(); ++i) {
         QVariantMap row = m_shortcuts->rowAt(i);

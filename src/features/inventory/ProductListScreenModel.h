@@ -116,6 +116,8 @@ class ProductListScreenModel : public ScreenModel {
     // Choosing products for shelf labels.
     Q_PROPERTY(bool selecting READ selecting WRITE setSelecting NOTIFY selectionChanged)
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectionChanged)
+    // The highlighted category while the search shows it ("All of …"); empty otherwise.
+    Q_PROPERTY(QString choosableCategory READ choosableCategory NOTIFY stateChanged)
 public:
     explicit ProductListScreenModel(QObject *parent = nullptr);
 
@@ -154,6 +156,7 @@ public:
     // "all shown" means every product of it.
     void setSelecting(bool on);
     int selectedCount() const { return int(m_chosen.size()); }
+    QString choosableCategory() const { return m_order.contains(m_selected) ? m_selected : QString(); }
     bool isSelected(const QString &id) const { return m_chosen.contains(id); }
     Q_INVOKABLE void toggleCard(int card);
     // Every product of the card's category (or of a named one), added; all of them already
