@@ -16,6 +16,7 @@
 #include "pos/ReceiptPrinter.h"
 #include "labels/Ean13.h"
 #include "labels/ShelfLabels.h"
+#include "labels/ThermalLabels.h"
 #include <QJsonArray>
 #include <functional>
 
@@ -24,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -751,6 +753,22 @@ int main(int argc, char *argv[])
         ShelfLabels::Run run{*LabelSheet::byId(QLatin1String(id)), labels, 1, true};
         const QString file = QStringLiteral("%1/label_sheet_%2.png").arg(out, QLatin1String(id));
         if (!ShelfLabels::pageImage(run, 0, 300).save(file)) {
+            std::fprintf(stderr, "could not write %s\n", qPrintable(file));
+            return 1;
+        }
+    }
+    // The barcode images a 58 mm thermal printer is sent for labels, one dot a pixel.
+    {
+        const QImage ean = ThermalLabels::barcodeImage(QStringLiteral("8901030865275"), 384);
+        const QImage code128 = ThermalLabels::barcodeImage(QStringLiteral("TEA-CARD-250"), 384);
+        QImage strip(384, ean.height() + code128.height() + 24, QImage::Format_RGB32);
+        strip.fill(Qt::white);
+        QPainter p(&strip);
+        p.drawImage(0, 0, ean);
+        p.drawImage(0, ean.height() + 24, code128);
+        p.end();
+        const QString file = QStringLiteral("%1/label_thermal_58mm.png").arg(out);
+        if (!strip.save(file)) {
             std::fprintf(stderr, "could not write %s\n", qPrintable(file));
             return 1;
         }
