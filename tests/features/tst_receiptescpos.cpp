@@ -193,6 +193,19 @@ private slots:
         }
     }
 
+    // A sale waiting to be sent prints with the note the dialog shows.
+    void pendingSale()
+    {
+        Receipt receipt = Receipt::of(plainOrder(), kNow);
+        receipt.pendingNote = SaleReceipt::kPendingNote;
+        const EscPosPrint p = readEscPos(ReceiptEscPos::render(receipt, Format::ofColumns(32)));
+        QCOMPARE(p.errors, QStringList());
+        QVERIFY2(p.widest() <= 32, qPrintable(p.texts().join(u'\n')));
+        QVERIFY(p.find(SaleReceipt::kPendingNote.left(12))->bold);
+        QVERIFY(!readEscPos(ReceiptEscPos::render(Receipt::of(plainOrder(), kNow), Format::ofColumns(32)))
+                     .find(SaleReceipt::kPendingNote.left(12)));
+    }
+
     // The drawer opens as the receipt starts printing, not after it.
     void drawerFirst()
     {

@@ -66,6 +66,9 @@ QByteArray render(const Receipt &r, const EscPos::Format &format, bool openDrawe
     doc.heading(r.title());
     for (qsizetype i = 0; i < r.sellerLines.size(); ++i)
         doc.text(r.sellerLines[i], Style{i == 0, false, Align::Centre});
+    // A sale kept on this computer until the backend is back: the paper says so too.
+    if (r.pending())
+        doc.text(r.pendingNote, Style{true, false, Align::Centre});
     doc.rule();
 
     info(doc, QStringLiteral("Order ID"), r.orderId);
