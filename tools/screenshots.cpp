@@ -11,9 +11,10 @@
 #include "core/services/KeyValueStore.h"
 #include "core/shell/Navigator.h"
 #include "FakeHttpServer.h"
+#include "orders/OrdersScreenModel.h"
 #include "pos/PosScreenModel.h"
 #include "pos/CartProvider.h"
-#include "pos/ReceiptPrinter.h"
+#include "receipts/ReceiptPrinter.h"
 #include <QJsonArray>
 #include <functional>
 
@@ -191,6 +192,10 @@ void serveDemoShop(FakeHttpServer &server)
                       {"payedAmount", i == 1 ? 150 : 309.16 + i * 120}, {"creditUsed", i == 4 ? 100 : 0}};
         if (!buyers[i].isEmpty())
             o.insert("customerInfo", QJsonObject{{"name", buyers[i]}, {"phone", "+9198123456" + QString::number(70 + i)}});
+        if (statuses[i] == "returned") { // a registered shop's return: its credit note
+            o.insert("invoiceNo", "A/2026-27/00039");
+            o.insert("creditNoteNo", "A-CN/26-27/0006");
+        }
         orders.append(o);
     }
     const QByteArray ordersJson = QJsonDocument(orders).toJson(QJsonDocument::Compact);
@@ -258,6 +263,16 @@ QJsonObject taxSale()
                                                      {"gstRate", 18}, {"hsnCode", "0902"}},
                                          QJsonObject{{"product", "p1"}, {"name", "Glucose Biscuits"}, {"qty", 1}, {"price", 111},
                                                      {"gstRate", 18}, {"hsnCode", "1905"}}});
+    return sale;
+}
+
+// That invoice returned: its credit note.
+QJsonObject returnedTaxSale()
+{
+    QJsonObject sale = taxSale();
+    sale.insert("status", "returned");
+    sale.insert("creditNoteNo", "A-CN/26-27/0007");
+    sale.insert("returnedAt", "2026-12-16T11:20:00.000Z");
     return sale;
 }
 
@@ -422,6 +437,12 @@ int main(int argc, char *argv[])
         {"orders_loading", "OrdersListScreen", owner, {}, none, Shot::Hanging},
         {"orders_empty", "OrdersListScreen", owner, {}},
         {"order_detail", "OrdersListScreen", owner, {}, call("OrdersListScreen", "openOrder", 0)},
+        {"order_detail_credit_note", "OrdersListScreen", registered, {}, call("OrdersListScreen", "openOrder", 3)},
+        {"order_credit_note", "OrdersListScreen", registered, {}, [](QQuickView &v) {
+             auto *screen = v.rootObject()->findChild<QObject *>(QStringLiteral("OrdersListScreen"));
+             if (auto *m = screen ? screen->property("model").value<OrdersScreenModel *>() : nullptr)
+                 m->creditNoteFlow(returnedTaxSale());
+         }},
         {"order_filters", "OrdersListScreen", owner, {}, [onPage](QQuickView &v) {
              onPage(v, "OrdersListScreen", [](QObject *screen) {
                  if (QObject *sheet = screen->findChild<QObject *>("orderFilterSheet")) {
@@ -540,6 +561,8 @@ int main(int argc, char *argv[])
         {"profile", "ProfileScreen", owner, {}, none},
         {"profile_cashier", "ProfileScreen", cashier, {}, none},
         {"profile_theme_sheet", "ProfileScreen", owner, {}, call("ProfileScreen", "chooseTheme")},
+        {"profile_till_settings", "ProfileScreen", registered, {}, call("ProfileScreen", "openTillSettings")},
+        {"profile_till_settings_cashier", "ProfileScreen", cashier, {}, call("ProfileScreen", "openTillSettings")},
         {"profile_logout", "ProfileScreen", owner, {}, call("ProfileScreen", "logout")},
         {"profile_edit", "EditProfileScreen", owner, {}, none},
         {"printer_settings", "PrinterSettingsScreen", owner, {}, none},
@@ -718,6 +741,16 @@ int main(int argc, char *argv[])
             return 1;
         }
     }
-    std::printf("%d screenshots and the tax invoice PDFs in %s\n", written, qPrintable(out));
+    // The credit note of its return, printed the same way.
+    const auto note = TaxInvoice::creditNote(returnedTaxSale(), TaxInvoice::Seller::fromUser(registered));
+    const SaleReceipt::Receipt credit = SaleReceipt::Receipt::creditNote(returnedTaxSale(), *note, QDateTime::currentDateTime());
+    for (const auto &[paper, name] : {std::pair{ReceiptPrinter::Paper::Roll80mm, "80mm"}, std::pair{ReceiptPrinter::Paper::A4, "A4"}}) {
+        const QString file = QStringLiteral("%1/credit_note_%2.pdf").arg(out, QLatin1String(name));
+        if (const QString error = ReceiptPrinter::printToPdf(credit, paper, file); !error.isEmpty()) {
+            std::fprintf(stderr, "could not write %s: %s\n", qPrintable(file), qPrintable(error));
+            return 1;
+        }
+    }
+    std::printf("%d screenshots and the tax invoice and credit note PDFs in %s\n", written, qPrintable(out));
     return 0;
 }

@@ -303,6 +303,9 @@ private slots:
         const QJsonObject returned = await(orders.returnOrder("o1"));
         QCOMPARE(returned.value("status").toString(), QStringLiteral("returned"));
         QCOMPARE(f.server.last().body, QByteArray("{}"));
+        // A credit note goes with the return only when there is one.
+        await(orders.returnOrder("o1", "A-CN/26-27/0001"));
+        QCOMPARE(f.server.last().body, QByteArray(R"({"creditNoteNo":"A-CN/26-27/0001"})"));
         QCOMPARE(spy.count(), 0);
     }
 

@@ -4,7 +4,9 @@
 #include "customers/CustomerDetailModel.h"
 #include "customers/CustomerListScreenModel.h"
 #include "lists/DisplayRowsModel.h"
+#include "orders/CreditNoteModel.h"
 #include "orders/OrdersScreenModel.h"
+#include "providers/InvoiceSeries.h"
 #include "pos/TillCardsModel.h"
 #include "pos/PosDialogs.h"
 #include "pos/PosScreenModel.h"
@@ -155,6 +157,7 @@ private slots:
     void saleWhoseAnswerWasLostIsBookedOnce();
     void tillSellsTheWholeCatalogueToACustomerWithCredit();
     void creditSaleReturnedFromTheRegister();
+    void taxInvoiceReturnedWithItsCreditNote();
 
     void saleFromCatalogueToRecords()
     {
@@ -456,4 +459,100 @@ void Backend::creditSaleReturnedFromTheRegister()
     // A second return of the same order is refused by the server and changes nothing.
     QCOMPARE(await(registerScreen.returnFlow(registerScreen.orders()->recordAt(0))), false);
     QCOMPARE(stockOfAtta(), 10);
+}
+
+// A registered shop's return from the register: the credit note continues the series the
+// backend has (another counter's note), steps over a number taken meanwhile (409), is stored
+// with the order and shown again when the order is reopened.
+void Backend::taxInvoiceReturnedWithItsCreditNote()
+{
+    AuthProvider auth(m_backend.client, &m_prefs, nullptr);
+    await(auth.registerAccount("Hampi Traders", "hampi@shop.in", "secret1", "Grocery"));
+    const ShopDetails shop{.legalName = "Hampi Traders", .address = "2 Bazaar Road\nHosapete", .state = "29",
+                           .gstin = "29AAGCB7383J1Z4"};
+    await(auth.updateProfile("Hampi", "hampi@shop.in", "", "Grocery", shop));
+    ProductProvider products{m_backend.client};
+    await(products.addProduct(OrderedJson().add("name", "Sona Masoori 5kg").add("price", 400).add("gstRate", 5)
+                                  .add("hsnCode", "1006").add("stock", 20).add("category", "Staples")));
+    await(products.fetchProducts(true));
+    const auto rice = PosProduct::fromMap(products.products().first());
+    QVERIFY(rice);
+
+    OrderProvider orders{m_backend.client};
+    QStringList ids;
+    for (int i = 1; i <= 3; ++i) {
+        CartProvider cart;
+        cart.addItem(*rice);
+        SaleDraft sale = cashSale(cart, {"Walk-in", ""}, 420);
+        sale.invoiceNo = QStringLiteral("A/2026-27/%1").arg(i, 5, 10, QLatin1Char('0'));
+        ids << await(orders.placeSale(sale)).value("_id").toString();
+    }
+    const QString prefix = InvoiceSeries(nullptr, InvoiceSeries::Document::CreditNote).prefix(QDate::currentDate());
+    const QString first = prefix + QStringLiteral("0001");
+    // Another counter's credit note, before this register opens.
+    await(orders.returnOrder(ids[2], first));
+
+    MemoryStore till;
+    ScriptedDialogs dialogs;
+    MessageBar messages;
+    OrdersScreenModel screen;
+    screen.setOrders(&orders);
+    screen.setAuth(&auth);
+    screen.setPreferences(&till);
+    screen.setContext({.messages = &messages, .dialogs = &dialogs});
+    screen.start();
+    QTRY_VERIFY(!screen.loading());
+    QTRY_COMPARE(InvoiceSeries(&till, InvoiceSeries::Document::CreditNote).last(QDate::currentDate()), qint64(1));
+    // And one more meanwhile: this register's next number is taken by the time it returns.
+    await(orders.returnOrder(ids[1], prefix + QStringLiteral("0002")));
+
+    const auto rowOf = [&](const QString &id) {
+        for (int i = 0; i < screen.orders()->rowCount(); ++i)
+            if (screen.orders()->recordAt(i).value("_id").toString() == id)
+                return i;
+        return -1;
+    };
+    QString shownNumber;
+    dialogs.script << ScriptedDialogs::reply("return") << ScriptedDialogs::reply(true) << [&](const QVariantMap &args) {
+        shownNumber = ScriptedDialogs::modelOf<CreditNoteModel>(args)->receipt().invoiceNo;
+        return QVariant();
+    };
+    await(screen.detailFlow(rowOf(ids[0])));
+    const QString third = prefix + QStringLiteral("0003");
+    QCOMPARE(messages.text(), QStringLiteral("Order returned successfully: credit note ") + third);
+    QCOMPARE(shownNumber, third);
+    const QJsonObject stored = findById(await(orders.getAllOrders({}, {}, {}, {}, "returned")), ids[0]);
+    QCOMPARE(stored.value("creditNoteNo").toString(), third);
+    QCOMPARE(stored.value("invoiceNo").toString(), QStringLiteral("A/2026-27/00001"));
+
+    // Reopened in a register of its own: the sheet offers the note, which names the invoice.
+    OrdersScreenModel reopened;
+    reopened.setOrders(&orders);
+    reopened.setAuth(&auth);
+    reopened.setPreferences(&till);
+    reopened.setContext({.messages = &messages, .dialogs = &dialogs});
+    reopened.start();
+    QTRY_VERIFY(!reopened.loading());
+    QString offered;
+    SaleReceipt::Receipt note;
+    dialogs.script.clear();
+    dialogs.script << [&](const QVariantMap &args) {
+        offered = args.value("creditNoteNo").toString();
+        return QVariant("creditNote");
+    } << [&](const QVariantMap &args) {
+        note = ScriptedDialogs::modelOf<CreditNoteModel>(args)->receipt();
+        return QVariant();
+    } << ScriptedDialogs::reply(QVariant());
+    int row = -1;
+    for (int i = 0; i < reopened.orders()->rowCount(); ++i)
+        if (reopened.orders()->recordAt(i).value("_id").toString() == ids[0])
+            row = i;
+    QVERIFY(row >= 0);
+    await(reopened.detailFlow(row));
+    QCOMPARE(offered, third);
+    QCOMPARE(note.title(), QStringLiteral("Credit Note"));
+    QCOMPARE(note.invoiceNo, third);
+    QVERIFY2(note.originalInvoice.startsWith(QStringLiteral("A/2026-27/00001 of ")), qPrintable(note.originalInvoice));
+    QCOMPARE(note.settledLine.amountText, QStringLiteral("₹420.00"));
+    QVERIFY(note.sellerLines.contains(QStringLiteral("GSTIN 29AAGCB7383J1Z4")));
 }

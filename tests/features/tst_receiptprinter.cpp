@@ -1,5 +1,5 @@
 // Receipt printing, checked through the text and page size of the PDF it writes.
-#include "pos/ReceiptPrinter.h"
+#include "receipts/ReceiptPrinter.h"
 #include "services/KeyValueStore.h"
 
 #include <QApplication>

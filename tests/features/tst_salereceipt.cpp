@@ -1,5 +1,5 @@
 #include <QtTest>
-#include "pos/SaleReceipt.h"
+#include "receipts/SaleReceipt.h"
 
 #include <QJsonDocument>
 #include <QMetaEnum>

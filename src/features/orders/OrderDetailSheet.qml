@@ -28,6 +28,7 @@ AppDialog {
     property bool isCash
     property bool canReturn
     property bool returning
+    property string creditNoteNo
     property real share: 0.7
 
     anchors.centerIn: undefined
@@ -41,6 +42,7 @@ AppDialog {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onOpened: closeButton.forceActiveFocus()
     Shortcut { sequence: "R"; enabled: InputScope.active && sheet.canReturn && !sheet.returning; onActivated: sheet.answer("return") }
+    Shortcut { sequence: "C"; enabled: InputScope.active && sheet.creditNoteNo !== ""; onActivated: sheet.answer("creditNote") }
 
     component Pill: Rectangle {
         property alias text: label.text
@@ -130,6 +132,7 @@ AppDialog {
                     Text { text: "Paid via " + sheet.paymentMethod; color: AppTheme.textMain; font.family: AppTheme.fontFamily }
                 }
                 Line { label: "Payment Status"; value: sheet.paymentStatusText; tint: AppTheme.tone(sheet.paymentTone) }
+                Line { visible: sheet.creditNoteNo !== ""; label: "Credit Note"; value: sheet.creditNoteNo }
                 Item { implicitHeight: 8 }
             }
         }
@@ -139,10 +142,21 @@ AppDialog {
             spacing: 12
             Button {
                 id: closeButton
+                objectName: "orderCloseButton"
                 text: "Close"
                 flat: true
                 onClicked: sheet.answer(null)
                 Keys.onReturnPressed: sheet.answer(null)
+            }
+            Button {
+                objectName: "creditNoteButton"
+                visible: sheet.creditNoteNo !== ""
+                text: "Credit Note"
+                icon.source: "qrc:/assets/icons/receipt.svg"
+                ToolTip.visible: hovered
+                ToolTip.text: "Show, print or save the credit note (C)"
+                onClicked: sheet.answer("creditNote")
+                Keys.onReturnPressed: sheet.answer("creditNote")
             }
             Button {
                 objectName: "returnOrderButton"

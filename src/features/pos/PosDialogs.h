@@ -1,7 +1,7 @@
 #pragma once
 #include "format/Amounts.h"
-#include "pos/SaleReceipt.h"
-#include "pos/ReceiptPrinter.h"
+#include "receipts/SaleReceipt.h"
+#include "receipts/ReceiptPrinter.h"
 #include <QAbstractListModel>
 #include <QCoro/QCoroTask>
 #include <QJsonArray>

@@ -12,7 +12,7 @@
 #include "models/JsonRead.h"
 #include "models/ProductRecord.h"
 #include "models/SaleOrderRecord.h"
-#include "pos/SaleReceipt.h"
+#include "receipts/SaleReceipt.h"
 #include "pos/ReceiptEscPos.h"
 #include "print/RawPrinter.h"
 #include "platform/Platform.h"

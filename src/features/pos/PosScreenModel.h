@@ -3,7 +3,7 @@
 #include "models/TaxInvoice.h"
 #include "providers/InvoiceSeries.h"
 #include "ScreenModel.h"
-#include "pos/ReceiptPrinter.h"
+#include "receipts/ReceiptPrinter.h"
 #include "shell/MessageBar.h"
 #include <QCoro/QCoroTask>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "pos/ReceiptPrinter.h"
+#include "receipts/ReceiptPrinter.h"
 #include "services/KeyValueStore.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -129,9 +129,12 @@ QString ReceiptPrinter::html(const Receipt &r, Paper paper)
     info(QStringLiteral("Customer"), QStringLiteral("<b>") + esc(r.customerName) + QStringLiteral("</b>"));
     if (!r.phone.isEmpty())
         info(QStringLiteral("Phone"), esc(r.phone));
-    info(QStringLiteral("Payment"), esc(r.paymentMethod));
+    if (!r.paymentMethod.isEmpty())
+        info(QStringLiteral("Payment"), esc(r.paymentMethod));
     if (!r.invoiceNo.isEmpty())
-        info(QStringLiteral("Invoice No"), QStringLiteral("<b>") + esc(r.invoiceNo) + QStringLiteral("</b>"));
+        info(r.numberLabel, QStringLiteral("<b>") + esc(r.invoiceNo) + QStringLiteral("</b>"));
+    if (!r.originalInvoice.isEmpty())
+        info(QStringLiteral("Against Invoice"), esc(r.originalInvoice));
     if (!r.buyerGstin.isEmpty())
         info(QStringLiteral("Buyer GSTIN"), esc(r.buyerGstin));
     if (!r.buyerAddress.isEmpty())
@@ -150,8 +153,9 @@ QString ReceiptPrinter::html(const Receipt &r, Paper paper)
         out += heading(QStringLiteral("GST Details")) + rowsTable(r.gstLines, colour);
         out += heading(QStringLiteral("Tax Summary")) + rowsTable(r.taxRows, colour);
     }
-    out += hr + heading(SaleReceipt::kBreakdownTitle) + rowsTable(r.breakdown, colour);
-    out += heading(SaleReceipt::kPaymentTitle) + rowsTable(r.payment, colour);
+    out += hr + heading(r.breakdownTitle) + rowsTable(r.breakdown, colour);
+    if (!r.payment.isEmpty())
+        out += heading(SaleReceipt::kPaymentTitle) + rowsTable(r.payment, colour);
     out += hr + rowsTable({r.settledLine}, colour);
     if (r.isTaxInvoice())
         out += QStringLiteral("<p><i>") + esc(r.amountInWords) + QStringLiteral("</i></p>");

@@ -57,6 +57,9 @@ struct Receipt {
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QStringList sellerLines MEMBER sellerLines CONSTANT)
     Q_PROPERTY(QString invoiceNo MEMBER invoiceNo CONSTANT)
+    Q_PROPERTY(QString numberLabel MEMBER numberLabel CONSTANT)
+    Q_PROPERTY(QString originalInvoice MEMBER originalInvoice CONSTANT)
+    Q_PROPERTY(QString breakdownTitle MEMBER breakdownTitle CONSTANT)
     Q_PROPERTY(QString placeOfSupply MEMBER placeOfSupply CONSTANT)
     Q_PROPERTY(QString buyerGstin MEMBER buyerGstin CONSTANT)
     Q_PROPERTY(QString buyerAddress MEMBER buyerAddress CONSTANT)
@@ -101,6 +104,9 @@ public:
     std::optional<TaxInvoice> invoice;
     QStringList sellerLines;   // legal name, address lines, "GSTIN …"
     QString invoiceNo;
+    QString numberLabel = QStringLiteral("Invoice No");
+    QString originalInvoice;   // a credit note's: "A/2026-27/00042 of 04 Jan 2027"
+    QString breakdownTitle = kBreakdownTitle;
     QString placeOfSupply;
     QString buyerGstin;        // a business buyer's; empty otherwise
     QString buyerAddress;
@@ -113,6 +119,9 @@ public:
 
     // `now` stands in for a missing or unreadable `createdAt`.
     static Receipt of(const QJsonObject &order, const QDateTime &now);
+    // A return's credit note: the returned lines, what they come to, no payment rows; dated
+    // when the order was returned (`returnedAt`, else `now`).
+    static Receipt creditNote(const QJsonObject &order, const TaxInvoice &note, const QDateTime &now);
     // The same receipt as a tax invoice (unchanged without one: an unregistered shop).
     Receipt withTaxInvoice(const std::optional<TaxInvoice> &invoice) const;
     bool isTaxInvoice() const { return invoice.has_value(); }

@@ -1,9 +1,10 @@
-#include "pos/SaleReceipt.h"
+#include "receipts/SaleReceipt.h"
 #include "format/Amounts.h"
 #include "format/Formatters.h"
 #include "models/SaleOrderRecord.h"
 
 #include <QJsonArray>
+#include <QLocale>
 #include <QStringList>
 
 namespace {
@@ -201,7 +202,38 @@ QVariantList mapsOf(const QList<Row> &rows)
 
 QString Receipt::title() const
 {
-    return invoice ? QStringLiteral("Tax Invoice") : QStringLiteral("Order Receipt");
+    return invoice ? invoice->title() : QStringLiteral("Order Receipt");
+}
+
+Receipt Receipt::creditNote(const QJsonObject &order, const TaxInvoice &note, const QDateTime &now)
+{
+    namespace R = SaleOrderRecord;
+    Receipt r;
+    r.orderId = R::id(order);
+    const QDateTime returned = QDateTime::fromString(order.value(QLatin1String("returnedAt")).toString(), Qt::ISODateWithMs);
+    r.date = (returned.isValid() ? returned : now).toLocalTime();
+    r.dateText = Formatters::formatDateTime(r.date, Formatters::kReceiptDateTime);
+    r.customerName = R::customerName(order);
+    r.phone = R::customerPhone(order);
+    qint64 taxable = 0;
+    for (const TaxInvoice::Line &line : note.lines) {
+        taxable += line.taxablePaise;
+        r.items.append({line.name + QStringLiteral(" x") + QString::number(line.qty), Amounts::fromPaise(line.taxablePaise),
+                        rupees(line.taxablePaise)});
+    }
+    r.itemsPrice = Amounts::fromPaise(taxable);
+    r.tax = Amounts::fromPaise(note.taxPaise);
+    r.amountWithTax = Amounts::fromPaise(taxable + note.taxPaise);
+    r.discount = Amounts::fromPaise(note.discountPaise);
+    r.total = Amounts::fromPaise(note.totalPaise);
+    r.settled = r.total;
+    r.breakdownTitle = QStringLiteral("Credit Breakdown");
+    r.breakdown << Row{QStringLiteral("Taxable Value Returned"), rupees(taxable)}
+                << Row{QStringLiteral("Tax Reversed"), QStringLiteral("+ ") + rupees(note.taxPaise)};
+    if (note.discountPaise > 0)
+        r.breakdown << Row{QStringLiteral("Discount Reversed"), QStringLiteral("- ") + rupees(note.discountPaise), RowStyle::Primary};
+    r.settledLine = Row{QStringLiteral("Credit Note Value"), rupees(note.totalPaise), RowStyle::Bold};
+    return r.withTaxInvoice(note);
 }
 
 Receipt Receipt::withTaxInvoice(const std::optional<TaxInvoice> &inv) const
@@ -216,6 +248,12 @@ Receipt Receipt::withTaxInvoice(const std::optional<TaxInvoice> &inv) const
         r.sellerLines << line.trimmed();
     r.sellerLines << QStringLiteral("GSTIN ") + inv->seller.gstin;
     r.invoiceNo = inv->invoiceNo;
+    r.numberLabel = inv->numberLabel();
+    if (inv->isCreditNote() && !inv->originalInvoiceNo.isEmpty())
+        r.originalInvoice = inv->originalInvoiceNo
+            + (inv->originalInvoiceDate.isValid()
+                   ? QStringLiteral(" of ") + QLocale(QLocale::English).toString(inv->originalInvoiceDate, QStringLiteral("dd MMM yyyy"))
+                   : QString());
     r.placeOfSupply = inv->placeOfSupply;
     r.buyerGstin = inv->buyer.gstin;
     r.buyerAddress = inv->buyer.address;
