@@ -1,4 +1,6 @@
 #include "AppState.h"
+#include "core/providers/ShiftProvider.h"
+#include <QStandardPaths>
 #include "core/errors/AppException.h"
 #include "core/shell/Pages.h"
 #include "core/providers/AnalyticsProvider.h"
@@ -175,7 +177,26 @@ void AppState::forgetAccountData()
 ProductProvider *AppState::products() { return holder(m_products, "ProductProvider", api()); }
 CustomerProvider *AppState::customers() { return holder(m_customers, "CustomerProvider", api()); }
 SupplierProvider *AppState::suppliers() { return holder(m_suppliers, "SupplierProvider", api()); }
-OrderProvider *AppState::orders() { return holder(m_orders, "OrderProvider", api(), &analyticsService()); }
+OrderProvider *AppState::orders()
+{
+    if (!m_orders) {
+        holder(m_orders, "OrderProvider", api(), &analyticsService());
+        // A shift kept on this machine counts the sales and returns this till books.
+        connect(m_orders, &OrderProvider::saleBooked, this, [this](const QJsonObject &o) { shifts()->recordSale(o); });
+        connect(m_orders, &OrderProvider::orderReturned, this, [this](const QJsonObject &o) { shifts()->recordReturn(o); });
+    }
+    return m_orders;
+}
+
+ShiftProvider *AppState::shifts()
+{
+    if (!m_shifts) {
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        holder(m_shifts, "ShiftProvider", api(), folder + QStringLiteral("/shifts.json"), m_deps.clock);
+        m_shifts->bindAuth(auth());
+    }
+    return m_shifts;
+}
 CashierProvider *AppState::cashiers() { return holder(m_cashiers, "CashierProvider", api()); }
 SuperAdminProvider *AppState::superAdmin() { return holder(m_superAdmin, "SuperAdminProvider", api()); }
 
