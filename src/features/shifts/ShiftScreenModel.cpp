@@ -270,9 +270,11 @@ QCoro::Task<bool> ShiftScreenModel::closeAsync()
     if (difference != 0 && m_dialogs) {
         const QString what = difference < 0 ? QStringLiteral("short by %1").arg(ShiftText::money(-difference))
                                             : QStringLiteral("over by %1").arg(ShiftText::money(difference));
-        const bool close = co_await m_dialogs->ask({QStringLiteral("Close Shift?"),
-                                                    QStringLiteral("The drawer is %1. Close the shift with this count?").arg(what),
-                                                    QStringLiteral("Close Shift"), QStringLiteral("Count Again"), difference < 0});
+        // A named question: GCC 12 frees a braced temporary in a co_await twice.
+        DialogHost::Question question{QStringLiteral("Close Shift?"),
+                                      QStringLiteral("The drawer is %1. Close the shift with this count?").arg(what),
+                                      QStringLiteral("Close Shift"), QStringLiteral("Count Again"), difference < 0};
+        const bool close = co_await m_dialogs->ask(question);
         if (!self || !close)
             co_return false;
     }
