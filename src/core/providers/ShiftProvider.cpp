@@ -52,6 +52,12 @@ ShiftProvider::ShiftProvider(ApiService &api, QString storePath, Clock *clock, Q
 {
 }
 
+ShiftRecord ShiftProvider::seen(const ShiftRecord &shift)
+{
+    m_seen.insert(shift.id, shift.userId);
+    return shift;
+}
+
 QDateTime ShiftProvider::now() const
 {
     return m_clock ? m_clock->now() : QDateTime::currentDateTime();
@@ -83,6 +89,7 @@ void ShiftProvider::setUser(std::optional<User> user)
     if (same)
         return;
     m_current.reset();
+    m_seen.clear();
     m_support = Support::Unknown;
     emit changed();
 }
@@ -157,7 +164,7 @@ QCoro::Task<void> ShiftProvider::refresh()
         co_return;
     }
     try {
-        m_current = recordOf(co_await m_api.get(QStringLiteral("/shifts/current")));
+        m_current = seen(recordOf(co_await m_api.get(QStringLiteral("/shifts/current"))));
         m_support = Support::Present;
     } catch (const ApiException &e) {
         if (e.status() != 404 && e.status() != 405)
@@ -207,7 +214,7 @@ QCoro::Task<ShiftRecord> ShiftProvider::open(QString till, CashCount count)
             OrderedJson body;
             body.add(QStringLiteral("till"), till);
             body.add(QStringLiteral("openingCount"), QJsonValue(count.toJson()));
-            m_current = recordOf(co_await m_api.post(QStringLiteral("/shifts"), body, onceKey()));
+            m_current = seen(recordOf(co_await m_api.post(QStringLiteral("/shifts"), body, onceKey())));
             co_return ShiftRecord(*m_current); // a copy: QCoro 0.8 moves from a co_returned lvalue
         } catch (const ApiException &e) {
             if (e.status() != 404 && e.status() != 405)
@@ -266,7 +273,7 @@ QCoro::Task<ShiftRecord> ShiftProvider::addEntry(ShiftEntry::Kind kind, qint64 a
         body.add(QStringLiteral("reason"), reason);
     }
     co_await m_api.post(shiftPath(id, "/entries"), body, onceKey());
-    const ShiftRecord fresh = recordOf(co_await m_api.get(shiftPath(id)));
+    const ShiftRecord fresh = seen(recordOf(co_await m_api.get(shiftPath(id))));
     if (m_current && m_current->id == id)
         m_current = fresh.open ? std::optional(fresh) : std::nullopt;
     emit changed();
@@ -318,9 +325,13 @@ QCoro::Task<ShiftRecord> ShiftProvider::close(QString shiftId, CashCount counted
         }
         closed = withFigures(*k);
     } else {
+        // The backend refuses a cashier another's shift with a 403, which this client takes for
+        // a refused session: such a close is refused here and never sent.
+        if (!m_user->owner && m_seen.value(shiftId) != m_user->id)
+            throw PlainError(QStringLiteral("You can only close your own shift"));
         OrderedJson body;
         body.add(QStringLiteral("countedCount"), QJsonValue(counted.toJson()));
-        closed = recordOf(co_await m_api.post(shiftPath(shiftId, "/close"), body, onceKey()));
+        closed = seen(recordOf(co_await m_api.post(shiftPath(shiftId, "/close"), body, onceKey())));
     }
     if (m_current && m_current->id == shiftId)
         m_current.reset();
@@ -338,7 +349,7 @@ QCoro::Task<QList<ShiftRecord>> ShiftProvider::list(QDate from, QDate to)
             QStringLiteral("/shifts?from=%1&to=%2").arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate)));
         for (const QJsonValue &v : answer.toArray())
             if (auto s = ShiftRecord::fromJson(v.toObject()))
-                out.append(*s);
+                out.append(seen(*s));
     }
     for (const auto &k : m_store.shifts()) {
         const QDate day = k.shift.openedAt.toLocalTime().date();

@@ -3,6 +3,7 @@
 #include "services/LocalShiftStore.h"
 #include <QCoro/QCoroTask>
 #include <QDate>
+#include <QHash>
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
@@ -77,6 +78,8 @@ private:
     QDateTime now() const;
     QCoro::Task<void> noSaleAsync();
     ShiftRecord openLocally(const QString &till, const CashCount &count);
+    // Notes whose shift a backend record is: a cashier's close goes out for their own only.
+    ShiftRecord seen(const ShiftRecord &shift);
 
     ApiService &m_api;
     LocalShiftStore m_store;
@@ -84,6 +87,7 @@ private:
     QPointer<AuthProvider> m_auth;
     std::optional<User> m_user;
     std::optional<ShiftRecord> m_current;
+    QHash<QString, QString> m_seen; // shift id → its user's id
     Support m_support = Support::Unknown;
     bool m_loading = false;
 };
