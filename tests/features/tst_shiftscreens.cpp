@@ -175,7 +175,7 @@ private slots:
         QCOMPARE(list.startDay(), QDate(2026, 2, 24));
         QCOMPARE(column(list.shifts(), "differenceText"), (QStringList{"₹0.00", "Short ₹100.00"}));
         QCOMPARE(column(list.shifts(), "differenceTone"), (QStringList{"green", "red"}));
-        QCOMPARE(list.totalDifferenceText(), QStringLiteral("Short ₹100.00"));
+        QCOMPARE(list.totalDifferenceText(), QStringLiteral("Drawers over these days: Short ₹100.00"));
         list.setRangeIso("2026-03-03", "2026-03-01");
         QCOMPARE(list.startDay(), QDate(2026, 3, 1));
         QTRY_COMPARE(list.shifts()->rowCount(), 2);

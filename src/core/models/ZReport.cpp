@@ -79,8 +79,13 @@ ZReport ZReport::of(const ShiftRecord &shift, const QString &shopName)
                         {QStringLiteral("Returns (%1)").arg(r.returns), money(r.returnsAmount)}}});
 
     Section methods{QStringLiteral("By payment method"), {}};
+    // Cash, Online and Card first, as the till offers them; any other method after.
+    QStringList order = ShiftReport::methods();
     for (auto it = r.byMethod.cbegin(); it != r.byMethod.cend(); ++it)
-        methods.rows.append({it.key(), money(it.value())});
+        if (!order.contains(it.key()))
+            order << it.key();
+    for (const QString &m : order)
+        methods.rows.append({m, money(r.byMethod.value(m))});
     z.sections.append(methods);
 
     Section drawer{QStringLiteral("Cash drawer"),

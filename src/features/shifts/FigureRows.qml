@@ -1,23 +1,26 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Quivo
 
 // Label–value rows as a screen model lists them; strong rows in bold.
-ColumnLayout {
+Column {
     id: rowsView
     property var rows
     spacing: 4
     Repeater {
         model: rowsView.rows
-        delegate: RowLayout {
+        delegate: Item {
             id: row
             required property string label
             required property string value
             required property bool strong
-            Layout.fillWidth: true
+            width: rowsView.width
+            height: Math.max(labelText.implicitHeight, valueText.implicitHeight)
             Label {
-                Layout.fillWidth: true
+                id: labelText
+                anchors.left: parent.left
+                anchors.right: valueText.left
+                anchors.rightMargin: 12
                 text: row.label
                 wrapMode: Text.Wrap
                 font.family: AppTheme.fontFamily
@@ -26,6 +29,8 @@ ColumnLayout {
                 color: AppTheme.textMain
             }
             Label {
+                id: valueText
+                anchors.right: parent.right
                 text: row.value
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 14

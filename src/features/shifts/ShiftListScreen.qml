@@ -77,7 +77,7 @@ Page {
             Label {
                 height: 40
                 verticalAlignment: Text.AlignVCenter
-                text: "Drawers over the range: " + page.model.totalDifferenceText
+                text: page.model.totalDifferenceText
                 font: AppTheme.bodyMedium
                 color: AppTheme.textSecondary
             }
@@ -95,6 +95,18 @@ Page {
             currentIndex: 0
             onCountChanged: if (count > 0 && currentIndex < 0) currentIndex = 0
             ScrollBar.vertical: ScrollBar { }
+            section.property: "day"
+            section.delegate: Label {
+                required property string section
+                x: (list.width - Math.min(list.width - 32, 880)) / 2
+                topPadding: 12
+                bottomPadding: 4
+                text: section
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 15
+                font.weight: Font.DemiBold
+                color: AppTheme.textSecondary
+            }
             Keys.onReturnPressed: page.model.openShift(currentIndex)
             Keys.onEnterPressed: page.model.openShift(currentIndex)
             Keys.onPressed: (event) => {
@@ -128,6 +140,8 @@ Page {
                 required property string differenceText
                 required property string differenceTone
                 required property bool local
+                required property string day
+                required property string amountsText
                 readonly property bool current: list.activeFocus && list.currentIndex === index
                 x: (list.width - width) / 2
                 width: Math.min(list.width - 32, 880)
@@ -151,7 +165,7 @@ Page {
                         Label { text: card.title; font.weight: Font.DemiBold; font.pixelSize: 16; color: AppTheme.textMain }
                         Label {
                             Layout.fillWidth: true
-                            text: card.subtitle + (card.local ? " · kept on this machine" : "")
+                            text: card.subtitle
                             wrapMode: Text.Wrap
                             font: AppTheme.bodyMedium
                             color: AppTheme.textSecondary
@@ -161,7 +175,7 @@ Page {
                         spacing: 2
                         Label {
                             Layout.alignment: Qt.AlignRight
-                            text: card.open ? "Expected " + card.expectedText : card.countedText + " of " + card.expectedText
+                            text: card.amountsText
                             font: AppTheme.bodyMedium
                             color: AppTheme.textSecondary
                         }

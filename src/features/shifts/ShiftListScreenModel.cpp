@@ -13,7 +13,8 @@ ShiftListScreenModel::ShiftListScreenModel(QObject *parent)
     : ScreenModel(parent),
       m_rows(new DisplayRowsModel({QStringLiteral("key"), QStringLiteral("title"), QStringLiteral("subtitle"), QStringLiteral("status"),
                                    QStringLiteral("open"), QStringLiteral("expectedText"), QStringLiteral("countedText"),
-                                   QStringLiteral("differenceText"), QStringLiteral("differenceTone"), QStringLiteral("local")},
+                                   QStringLiteral("differenceText"), QStringLiteral("differenceTone"), QStringLiteral("local"),
+                                   QStringLiteral("day"), QStringLiteral("amountsText")},
                                   QStringLiteral("key"), this))
 {
 }
@@ -37,7 +38,7 @@ QString ShiftListScreenModel::totalDifferenceText() const
     for (const ShiftRecord &s : m_records)
         if (!s.open && s.report.difference)
             total += *s.report.difference;
-    return ShiftText::difference(total);
+    return QStringLiteral("Drawers over these days: ") + ShiftText::difference(total);
 }
 
 void ShiftListScreenModel::start()
@@ -96,8 +97,9 @@ QCoro::Task<void> ShiftListScreenModel::reloadAsync()
         rows << QVariantMap{
             {QStringLiteral("key"), s.id},
             {QStringLiteral("title"), QStringLiteral("Till %1 · %2").arg(s.till, s.userName)},
-            {QStringLiteral("subtitle"), s.open ? QStringLiteral("Opened %1").arg(ShiftText::time(s.openedAt))
-                                                : QStringLiteral("%1 – %2").arg(ShiftText::time(s.openedAt), ShiftText::time(s.closedAt))},
+            {QStringLiteral("subtitle"), (s.open ? QStringLiteral("Opened %1").arg(ShiftText::time(s.openedAt))
+                                                 : QStringLiteral("%1 – %2").arg(ShiftText::time(s.openedAt), ShiftText::time(s.closedAt)))
+                                            + (s.local ? QStringLiteral(" · kept on this machine") : QString())},
             {QStringLiteral("status"), s.open ? QStringLiteral("Open") : QStringLiteral("Closed")},
             {QStringLiteral("open"), s.open},
             {QStringLiteral("expectedText"), ShiftText::money(s.report.expectedCash)},
@@ -105,7 +107,11 @@ QCoro::Task<void> ShiftListScreenModel::reloadAsync()
             {QStringLiteral("differenceText"), diff ? ShiftText::difference(*diff) : QStringLiteral("Still open")},
             {QStringLiteral("differenceTone"), !diff ? QStringLiteral("blue") : *diff == 0 ? QStringLiteral("green")
                                                : *diff < 0 ? QStringLiteral("red") : QStringLiteral("orange")},
-            {QStringLiteral("local"), s.local}};
+            {QStringLiteral("local"), s.local},
+            {QStringLiteral("day"), QLocale(QLocale::English, QLocale::UnitedStates).toString(s.openedAt.toLocalTime().date(), QStringLiteral("dddd, dd MMM yyyy"))},
+            {QStringLiteral("amountsText"), s.open ? QStringLiteral("Expected %1 so far").arg(ShiftText::money(s.report.expectedCash))
+                                                   : QStringLiteral("Counted %1 · expected %2").arg(ShiftText::money(s.countedCount.totalPaise()),
+                                                                                                   ShiftText::money(s.report.expectedCash))}};
     }
     m_rows->setRows(rows);
     m_loading = false;

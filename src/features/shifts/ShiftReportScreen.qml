@@ -63,31 +63,42 @@ Page {
                         color: AppTheme.textSecondary
                     }
                 }
-                Repeater {
-                    model: page.model.rows
-                    delegate: RowLayout {
-                        id: row
-                        required property bool section
-                        required property string label
-                        required property string value
-                        required property bool strong
-                        Layout.fillWidth: true
-                        Layout.topMargin: section ? 12 : 0
-                        Label {
-                            Layout.fillWidth: true
-                            text: row.label
-                            wrapMode: Text.Wrap
-                            font.family: AppTheme.fontFamily
-                            font.pixelSize: row.section ? 15 : 14
-                            font.weight: row.strong ? Font.DemiBold : Font.Normal
-                            color: row.section ? AppTheme.primary : AppTheme.textMain
-                        }
-                        Label {
-                            text: row.value
-                            font.family: AppTheme.fontFamily
-                            font.pixelSize: 14
-                            font.weight: row.strong ? Font.DemiBold : Font.Normal
-                            color: AppTheme.textMain
+                Column {
+                    Layout.fillWidth: true
+                    spacing: 4
+                    Repeater {
+                        model: page.model.rows
+                        delegate: Item {
+                            id: row
+                            required property bool section
+                            required property string label
+                            required property string value
+                            required property bool strong
+                            width: parent.width
+                            height: Math.max(labelText.implicitHeight, valueText.implicitHeight) + (section ? 12 : 0)
+                            Label {
+                                id: labelText
+                                anchors.left: parent.left
+                                anchors.right: valueText.left
+                                anchors.rightMargin: 12
+                                anchors.bottom: parent.bottom
+                                text: row.label
+                                wrapMode: Text.Wrap
+                                font.family: AppTheme.fontFamily
+                                font.pixelSize: row.section ? 15 : 14
+                                font.weight: row.strong ? Font.DemiBold : Font.Normal
+                                color: row.section ? AppTheme.primary : AppTheme.textMain
+                            }
+                            Label {
+                                id: valueText
+                                anchors.right: parent.right
+                                anchors.bottom: parent.bottom
+                                text: row.value
+                                font.family: AppTheme.fontFamily
+                                font.pixelSize: 14
+                                font.weight: row.strong ? Font.DemiBold : Font.Normal
+                                color: AppTheme.textMain
+                            }
                         }
                     }
                 }

@@ -12,6 +12,8 @@ Page {
     objectName: "ShiftScreen"
     readonly property ShiftScreenModel model: ShiftScreenModel { }
     readonly property int mode: model.mode
+    // Counting on a wide window: the count on the left, what it comes to on the right.
+    readonly property bool sideBySide: model.isWide(width) && (mode === ShiftScreenModel.Opening || mode === ShiftScreenModel.Closing)
     property bool started: false
     background: Rectangle { color: AppTheme.pageBackground }
 
@@ -84,7 +86,7 @@ Page {
             id: column
             x: (flick.width - width) / 2
             y: 24
-            width: Math.min(flick.width - 32, 640)
+            width: Math.min(flick.width - 32, page.sideBySide ? 1040 : 640)
             spacing: 16
 
             Label {
@@ -237,116 +239,133 @@ Page {
                 Keys.onReturnPressed: page.model.startClose()
             }
 
-            // Opening and closing: the drawer counted.
-            Rectangle {
+            // Opening and closing: the drawer counted, and beside it (or below) what it comes to.
+            GridLayout {
+                Layout.fillWidth: true
                 visible: page.mode === ShiftScreenModel.Opening || page.mode === ShiftScreenModel.Closing
-                Layout.fillWidth: true
-                implicitHeight: countColumn.implicitHeight + 32
-                radius: 16
-                color: AppTheme.surface
-                border.width: 1
-                border.color: AppTheme.divider
-                ColumnLayout {
-                    id: countColumn
-                    anchors.fill: parent
-                    anchors.margins: 16
-                    spacing: 12
-                    Label {
-                        text: page.mode === ShiftScreenModel.Opening ? "Opening float" : "Cash in the drawer"
-                        font: AppTheme.titleLarge
-                        color: AppTheme.textMain
-                    }
-                    CashCounter {
-                        id: counterView
-                        Layout.fillWidth: true
-                        counter: page.model.counter
-                        onAccepted: page.mode === ShiftScreenModel.Opening ? tillField.forceActiveFocus() : page.model.confirmClose()
-                    }
-                }
-            }
+                columns: page.sideBySide ? 2 : 1
+                columnSpacing: 16
+                rowSpacing: 16
 
-            Rectangle {
-                visible: page.mode === ShiftScreenModel.Closing
-                Layout.fillWidth: true
-                implicitHeight: closeSummary.implicitHeight + 32
-                radius: 16
-                color: AppTheme.surface
-                border.width: 1
-                border.color: AppTheme.divider
-                ColumnLayout {
-                    id: closeSummary
-                    anchors.fill: parent
-                    anchors.margins: 16
-                    spacing: 6
-                    RowLayout {
-                        Layout.fillWidth: true
-                        Label { Layout.fillWidth: true; text: "Expected in drawer"; font: AppTheme.bodyLarge; color: AppTheme.textMain }
-                        Label { objectName: "expectedCash"; text: page.model.expectedText; font: AppTheme.bodyLarge; color: AppTheme.textMain }
-                    }
-                    RowLayout {
-                        Layout.fillWidth: true
-                        Label { Layout.fillWidth: true; text: "Counted"; font: AppTheme.bodyLarge; color: AppTheme.textMain }
-                        Label { text: page.model.counter.totalText; font: AppTheme.bodyLarge; color: AppTheme.textMain }
-                    }
-                    RowLayout {
-                        Layout.fillWidth: true
-                        Label { Layout.fillWidth: true; text: "Difference"; font: AppTheme.titleLarge; color: AppTheme.textMain }
+                Rectangle {
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 560
+                    Layout.alignment: Qt.AlignTop
+                    implicitHeight: countColumn.implicitHeight + 32
+                    radius: 16
+                    color: AppTheme.surface
+                    border.width: 1
+                    border.color: AppTheme.divider
+                    ColumnLayout {
+                        id: countColumn
+                        anchors.fill: parent
+                        anchors.margins: 16
+                        spacing: 12
                         Label {
-                            objectName: "cashDifference"
-                            text: page.model.differenceText
+                            text: page.mode === ShiftScreenModel.Opening ? "Opening float" : "Cash in the drawer"
                             font: AppTheme.titleLarge
-                            color: AppTheme.tone(page.model.differenceTone)
+                            color: AppTheme.textMain
+                        }
+                        CashCounter {
+                            id: counterView
+                            Layout.fillWidth: true
+                            counter: page.model.counter
+                            onAccepted: page.mode === ShiftScreenModel.Opening ? tillField.forceActiveFocus() : page.model.confirmClose()
                         }
                     }
                 }
-            }
 
-            RowLayout {
-                visible: page.mode === ShiftScreenModel.Opening
-                Layout.fillWidth: true
-                spacing: 12
-                Label { text: "Till"; font: AppTheme.bodyLarge; color: AppTheme.textMain }
-                TextField {
-                    id: tillField
-                    objectName: "tillField"
-                    Layout.preferredWidth: 90
-                    maximumLength: 8
-                    text: page.model.till
-                    onTextEdited: page.model.till = text
-                    onAccepted: page.model.openShift()
-                    KeyNavigation.tab: openButton
-                }
-                Item { Layout.fillWidth: true }
-                Button {
-                    id: openButton
-                    objectName: "openShiftButton"
-                    text: "Open Shift"
-                    highlighted: true
-                    enabled: !page.model.busy
-                    onClicked: page.model.openShift()
-                    Keys.onReturnPressed: page.model.openShift()
-                }
-            }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 440
+                    Layout.alignment: Qt.AlignTop
+                    spacing: 16
 
-            RowLayout {
-                visible: page.mode === ShiftScreenModel.Closing
-                Layout.fillWidth: true
-                spacing: 12
-                Item { Layout.fillWidth: true }
-                Button {
-                    objectName: "cancelCloseButton"
-                    text: "Back"
-                    flat: true
-                    onClicked: page.model.cancelClose()
-                    Keys.onReturnPressed: page.model.cancelClose()
-                }
-                Button {
-                    objectName: "confirmCloseButton"
-                    text: "Close Shift"
-                    highlighted: true
-                    enabled: !page.model.busy
-                    onClicked: page.model.confirmClose()
-                    Keys.onReturnPressed: page.model.confirmClose()
+                    Rectangle {
+                        visible: page.mode === ShiftScreenModel.Closing
+                        Layout.fillWidth: true
+                        implicitHeight: closeSummary.implicitHeight + 32
+                        radius: 16
+                        color: AppTheme.surface
+                        border.width: 1
+                        border.color: AppTheme.divider
+                        ColumnLayout {
+                            id: closeSummary
+                            anchors.fill: parent
+                            anchors.margins: 16
+                            spacing: 8
+                            RowLayout {
+                                Layout.fillWidth: true
+                                Label { Layout.fillWidth: true; text: "Expected in drawer"; font: AppTheme.bodyLarge; color: AppTheme.textMain }
+                                Label { objectName: "expectedCash"; text: page.model.expectedText; font: AppTheme.bodyLarge; color: AppTheme.textMain }
+                            }
+                            RowLayout {
+                                Layout.fillWidth: true
+                                Label { Layout.fillWidth: true; text: "Counted"; font: AppTheme.bodyLarge; color: AppTheme.textMain }
+                                Label { text: page.model.counter.totalText; font: AppTheme.bodyLarge; color: AppTheme.textMain }
+                            }
+                            Rectangle { Layout.fillWidth: true; height: 1; color: AppTheme.divider }
+                            RowLayout {
+                                Layout.fillWidth: true
+                                Label { Layout.fillWidth: true; text: "Difference"; font: AppTheme.titleLarge; color: AppTheme.textMain }
+                                Label {
+                                    objectName: "cashDifference"
+                                    text: page.model.differenceText
+                                    font: AppTheme.titleLarge
+                                    color: AppTheme.tone(page.model.differenceTone)
+                                }
+                            }
+                        }
+                    }
+
+                    RowLayout {
+                        visible: page.mode === ShiftScreenModel.Opening
+                        Layout.fillWidth: true
+                        spacing: 12
+                        Label { text: "Till"; font: AppTheme.bodyLarge; color: AppTheme.textMain }
+                        TextField {
+                            id: tillField
+                            objectName: "tillField"
+                            Layout.preferredWidth: 90
+                            maximumLength: 8
+                            text: page.model.till
+                            onTextEdited: page.model.till = text
+                            onAccepted: page.model.openShift()
+                            KeyNavigation.tab: openButton
+                        }
+                        Item { Layout.fillWidth: true }
+                        Button {
+                            id: openButton
+                            objectName: "openShiftButton"
+                            text: "Open Shift"
+                            highlighted: true
+                            enabled: !page.model.busy
+                            onClicked: page.model.openShift()
+                            Keys.onReturnPressed: page.model.openShift()
+                        }
+                    }
+
+                    RowLayout {
+                        visible: page.mode === ShiftScreenModel.Closing
+                        Layout.fillWidth: true
+                        spacing: 12
+                        Item { Layout.fillWidth: true }
+                        Button {
+                            objectName: "cancelCloseButton"
+                            text: "Back"
+                            flat: true
+                            onClicked: page.model.cancelClose()
+                            Keys.onReturnPressed: page.model.cancelClose()
+                        }
+                        Button {
+                            objectName: "confirmCloseButton"
+                            text: "Close Shift"
+                            highlighted: true
+                            enabled: !page.model.busy
+                            onClicked: page.model.confirmClose()
+                            Keys.onReturnPressed: page.model.confirmClose()
+                        }
+                    }
                 }
             }
         }

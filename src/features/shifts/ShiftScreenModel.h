@@ -62,6 +62,9 @@ public:
     QString differenceText() const;
     QString differenceTone() const; // "green" even, "red" short, "orange" over
 
+    // Counting screens put the count and its sum side by side from 900 pixels.
+    Q_INVOKABLE static bool isWide(double width) { return width >= 900; }
+
     Q_INVOKABLE void start() { refreshAsync(); }
     Q_INVOKABLE void openShift() { openAsync(); }
     Q_INVOKABLE void submitEntry() { entryAsync(); }
