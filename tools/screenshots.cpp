@@ -435,6 +435,17 @@ int main(int argc, char *argv[])
         {"pos_receipt", "PosScreen", owner, {}, [](QQuickView &v) { till(v)->receiptFlow(kSale); }},
         {"pos_tax_invoice", "PosScreen", registered, {}, [](QQuickView &v) { till(v)->receiptFlow(taxSale()); }},
         {"pos_held_orders", "PosScreen", owner, {}, [](QQuickView &v) { till(v)->heldOrders(); }},
+        // a thermal printer that is off (nothing listens on port 9): the receipt says why
+        {"pos_receipt_not_printed", "PosScreen", owner, {}, [](QQuickView &v) {
+             AppState *state = AppState::forEngine(v.engine());
+             KeyValueStore *prefs = state->dependencies().prefs;
+             prefs->setValue("pos/printerKind", "network");
+             prefs->setValue("pos/networkPrinter", "127.0.0.1:9");
+             prefs->setValue("pos/cashDrawer", true);
+             state->navigator()->replaceAll("PosScreen");
+             settle(700);
+             till(v)->receiptFlow(kSale);
+         }},
         {"pos_customer_search", "PosScreen", owner, {}, [](QQuickView &v) { fillCart(v); till(v)->chooseCustomer(); }},
         {"dashboard_full", "AppHomeScreen", owner, {}, none},
         {"dashboard_loading", "AppHomeScreen", owner, {}, none, Shot::Hanging},
@@ -592,6 +603,30 @@ int main(int argc, char *argv[])
         {"profile_theme_sheet", "ProfileScreen", owner, {}, call("ProfileScreen", "chooseTheme")},
         {"profile_logout", "ProfileScreen", owner, {}, call("ProfileScreen", "logout")},
         {"profile_edit", "EditProfileScreen", owner, {}, none},
+        {"printer_settings", "PrinterSettingsScreen", owner, {}, none},
+        {"printer_settings_thermal", "PrinterSettingsScreen", owner, {}, [onPage](QQuickView &v) {
+             onPage(v, "PrinterSettingsScreen", [](QObject *screen) {
+                 QObject *m = screen->property("model").value<QObject *>();
+                 m->setProperty("kindIndex", 1);
+                 m->setProperty("target", "192.168.1.50:9100");
+                 m->setProperty("widthIndex", 0);
+                 m->setProperty("rupeeInCodePage", true);
+                 m->setProperty("codePageText", "61");
+                 m->setProperty("rupeeByteText", "0xA5");
+                 m->setProperty("cashDrawer", true);
+             });
+         }},
+        {"printer_settings_checked", "PrinterSettingsScreen", owner, {}, [onPage](QQuickView &v) {
+             onPage(v, "PrinterSettingsScreen", [](QObject *screen) {
+                 QObject *m = screen->property("model").value<QObject *>();
+                 m->setProperty("kindIndex", 1);
+                 m->setProperty("target", "http://192.168.1.50");
+                 m->setProperty("widthIndex", 2);
+                 m->setProperty("columnsText", "200");
+                 QMetaObject::invokeMethod(m, "save");
+             });
+         }},
+        {"printer_settings_cashier", "PrinterSettingsScreen", cashier, {}, none},
         {"profile_edit_checked", "EditProfileScreen", owner, {}, [onPage](QQuickView &v) {
              onPage(v, "EditProfileScreen", [](QObject *screen) {
                  QObject *model = screen->property("model").value<QObject *>();

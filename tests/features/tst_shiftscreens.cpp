@@ -1,5 +1,8 @@
 #include <QtTest>
+#include "EscPosReader.h"
+#include "FakeNetworkPrinter.h"
 #include "ScriptedDialogs.h"
+#include "print/RawPrinter.h"
 #include "TestSupport.h"
 #include "lists/DisplayRowsModel.h"
 #include "providers/ShiftProvider.h"
@@ -199,6 +202,62 @@ private slots:
         QFile pdf(first);
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         QVERIFY(pdf.read(5) == "%PDF-");
+    }
+
+    // On a thermal printer the report is ESC/POS fitted to the paper: every row within its
+    // columns, "Rs." where the printer has no rupee sign, cut once. A printer that is off says so.
+    void reportOnTheThermalPrinter_data()
+    {
+        QTest::addColumn<int>("columns");
+        QTest::newRow("58 mm") << 32;
+        QTest::newRow("80 mm") << 48;
+    }
+    void reportOnTheThermalPrinter()
+    {
+        QFETCH(int, columns);
+        Till till;
+        CashCount open;
+        open.setPieces("500", 2);
+        const ShiftRecord s = await(till.shifts.open("A", open));
+        await(till.shifts.addEntry(ShiftEntry::Kind::CashOut, 15050, "Supplier for milk and curd, morning delivery"));
+        CashCount counted;
+        counted.setPieces("500", 1);
+        counted.setPieces("200", 1);
+        counted.setPieces("c20", 7);
+        const ShiftRecord closed = await(till.shifts.close(s.id, counted));
+
+        FakeNetworkPrinter printer;
+        PrinterSettings settings;
+        settings.kind = PrinterSettings::Kind::Network;
+        settings.networkAddress = printer.address();
+        settings.columns = columns;
+        ShiftReportModel report;
+        report.setContext({.messages = &till.messages});
+        report.setDirectPrinter(std::make_shared<RawPrinter>(settings, nullptr));
+        report.setShift(closed.toJson().toVariantMap());
+        report.print();
+        QTRY_COMPARE(printer.jobs().size(), 1);
+        QTRY_VERIFY(!report.printing());
+        QCOMPARE(till.messages.text(), QStringLiteral("Z report printed"));
+        const EscPosPrint paper = readEscPos(printer.jobs().first());
+        QVERIFY2(paper.errors.isEmpty(), qPrintable(paper.errors.join("; ")));
+        QVERIFY(paper.widest() <= columns);
+        QCOMPARE(paper.cuts, 1);
+        QCOMPARE(paper.drawerPulses, 0);
+        const auto *title = paper.find("Z Report");
+        QVERIFY(title && title->large);
+        const auto *difference = paper.find("Difference");
+        QVERIFY(difference && difference->bold);
+        QVERIFY2(difference->text.endsWith("Short Rs.9.50"), qPrintable(difference->text));
+        QVERIFY(paper.find("Supplier"));
+        QVERIFY(paper.find("- Rs.150.50"));
+        QVERIFY(paper.find("- Change given"));
+
+        printer.switchOff();
+        till.messages.dismiss();
+        report.print();
+        QTRY_VERIFY(!report.printing());
+        QVERIFY2(till.messages.text().startsWith("Error: "), qPrintable(till.messages.text()));
     }
 };
 

@@ -91,10 +91,10 @@ ZReport ZReport::of(const ShiftRecord &shift, const QString &shopName)
     Section drawer{QStringLiteral("Cash drawer"),
                    {{QStringLiteral("Opening float"), money(shift.openingFloat)},
                     {QStringLiteral("+ Cash taken"), money(r.cashTaken)},
-                    {QStringLiteral("− Change given"), money(r.changeGiven)},
+                    {QStringLiteral("- Change given"), money(r.changeGiven)},
                     {QStringLiteral("+ Cash in"), money(r.cashIn)},
-                    {QStringLiteral("− Cash out"), money(r.cashOut)},
-                    {QStringLiteral("− Cash refunded"), money(r.cashRefunded)},
+                    {QStringLiteral("- Cash out"), money(r.cashOut)},
+                    {QStringLiteral("- Cash refunded"), money(r.cashRefunded)},
                     {QStringLiteral("Expected cash"), money(r.expectedCash), true}}};
     if (r.countedCash)
         drawer.rows.append({QStringLiteral("Counted cash"), money(*r.countedCash), true});
@@ -118,7 +118,7 @@ ZReport ZReport::of(const ShiftRecord &shift, const QString &shopName)
     for (const ShiftEntry &e : shift.entries) {
         if (e.kind == ShiftEntry::Kind::NoSale)
             continue;
-        const QString sign = e.kind == ShiftEntry::Kind::CashIn ? QStringLiteral("+ ") : QStringLiteral("− ");
+        const QString sign = e.kind == ShiftEntry::Kind::CashIn ? QStringLiteral("+ ") : QStringLiteral("- ");
         moves.append({QStringLiteral("%1 · %2").arg(entryKind(e.kind), e.reason), sign + money(e.amountPaise)});
     }
     if (!moves.isEmpty())

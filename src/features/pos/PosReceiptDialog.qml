@@ -34,6 +34,18 @@ AppDialog {
             Text { required property string modelData; Layout.alignment: Qt.AlignHCenter; text: modelData; color: AppTheme.textSecondary; font.family: AppTheme.fontFamily }
         }
         Text { Layout.alignment: Qt.AlignHCenter; text: "Order placed successfully"; color: AppTheme.success; font.family: AppTheme.fontFamily }
+        Text {
+            objectName: "printProblem"
+            visible: dialog.model.printProblem.length > 0
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: "Not printed: " + dialog.model.printProblem
+            color: AppTheme.error
+            font.family: AppTheme.fontFamily
+        }
     }
 
     contentItem: Flickable {
@@ -120,7 +132,14 @@ AppDialog {
     }
     footer: DialogButtonBox {
         Button { id: closeButton; objectName: "receiptCloseButton"; text: "Close"; flat: true; onClicked: dialog.answer(null); Keys.onReturnPressed: dialog.answer(null) }
-        Button { objectName: "printButton"; text: "Print"; icon.source: "qrc:/assets/icons/print.svg"; onClicked: dialog.model.print() }
+        Button {
+            objectName: "printButton"
+            text: dialog.model.printLabel
+            enabled: !dialog.model.printing
+            icon.source: "qrc:/assets/icons/print.svg"
+            onClicked: dialog.model.print()
+            Keys.onReturnPressed: dialog.model.print()
+        }
         Button {
             objectName: "shareButton"
             text: "Share via WhatsApp"

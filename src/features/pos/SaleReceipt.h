@@ -99,6 +99,9 @@ public:
     QList<Row> taxRows;        // per rate: taxable value, its tax parts; then the total tax
     QString amountInWords;
 
+    // A link the customer pays through ("upi://pay?…"), printed as a QR code; empty: none.
+    QString upiLink;
+
     // `now` stands in for a missing or unreadable `createdAt`.
     static Receipt of(const QJsonObject &order, const QDateTime &now);
     // The same receipt as a tax invoice (unchanged without one: an unregistered shop).

@@ -1,5 +1,8 @@
 #include "ShiftReportModel.h"
+#include "ZReportEscPos.h"
 #include "ZReportPrinter.h"
+#include "errors/AppException.h"
+#include "print/RawPrinter.h"
 #include "lists/DisplayRowsModel.h"
 #include "platform/SaveFolder.h"
 #include "providers/AuthProvider.h"
@@ -53,30 +56,54 @@ void ShiftReportModel::rebuild()
     emit changed();
 }
 
+void ShiftReportModel::printed(const QString &error)
+{
+    m_printing = false;
+    emit changed();
+    if (m_messages)
+        m_messages->show(error.isEmpty() ? QStringLiteral("Z report printed") : QStringLiteral("Error: ") + error,
+                         error.isEmpty() ? MessageBar::Kind::Success : MessageBar::Kind::Error);
+}
+
 void ShiftReportModel::print()
 {
     if (m_printing || m_report.sections.isEmpty())
         return;
+    if (m_direct) {
+        printDirect();
+        return;
+    }
     m_printing = true;
     emit changed();
     m_printer = new ZReportPrinter(ZReportPrinter::Settings::fromPreferences(m_prefs), this);
-    const auto done = [this](const QString &error) {
-        m_printing = false;
-        emit changed();
-        if (m_messages)
-            m_messages->show(error.isEmpty() ? QStringLiteral("Z report printed") : QStringLiteral("Error: ") + error,
-                             error.isEmpty() ? MessageBar::Kind::Success : MessageBar::Kind::Error);
-        if (m_printer)
-            m_printer->deleteLater();
-    };
-    connect(m_printer, &ZReportPrinter::finished, this, done);
+    connect(m_printer, &ZReportPrinter::finished, this, [this](const QString &error) {
+        printed(error);
+        m_printer->deleteLater();
+    });
     connect(m_printer, &ZReportPrinter::cancelled, this, [this] {
         m_printing = false;
         emit changed();
-        if (m_printer)
-            m_printer->deleteLater();
+        m_printer->deleteLater();
     });
     m_printer->printReport(m_report);
+}
+
+QCoro::Task<void> ShiftReportModel::printDirect()
+{
+    if (m_printing || !m_direct)
+        co_return;
+    m_printing = true;
+    emit changed();
+    const QPointer<ShiftReportModel> self(this);
+    const std::shared_ptr<RawPrinter> printer = m_direct;
+    QString error;
+    try {
+        co_await printer->send(ZReportEscPos::render(m_report, printer->settings().format()), m_report.title);
+    } catch (const std::exception &e) {
+        error = errorText(e);
+    }
+    if (self)
+        printed(error);
 }
 
 QString ShiftReportModel::savePdf()

@@ -1,5 +1,8 @@
 #include "ShiftsFeature.h"
 #include "AppState.h"
+#include "print/PrinterSettings.h"
+#include "print/RawPrinter.h"
+#include "services/KeyValueStore.h"
 #include "shell/Pages.h"
 
 QUIVO_FEATURE(shifts)
@@ -15,5 +18,13 @@ QUIVO_FEATURE(shifts)
     features.model<ShiftReportModel>([](ShiftReportModel &m, AppState &app) {
         m.setPreferences(app.dependencies().prefs);
         m.setAuth(app.auth());
+        // Where receipts print, the report prints: a thermal printer takes it as ESC/POS.
+        if (KeyValueStore *prefs = app.dependencies().prefs) {
+            const PrinterSettings printer = PrinterSettings::load(*prefs);
+            if (printer.direct()) {
+                NativeServices *services = app.dependencies().services;
+                m.setDirectPrinter(std::make_shared<RawPrinter>(printer, services ? services->rawSpooler : nullptr));
+            }
+        }
     });
 }
