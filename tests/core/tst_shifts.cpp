@@ -152,6 +152,15 @@ private slots:
         QCOMPARE(r.expectedCash, qint64(73500 + 25000 - 280 + 50000 - 12050 - 10500));
         QCOMPARE(*r.difference, 136000 - r.expectedCash);
         QCOMPARE(r.taxByRate, (QList<TaxAtRate>{{5, 30000, 1500}, {18, 4000, 720}}));
+
+        // What this machine keeps of each sale comes to the same report.
+        QJsonArray keptSales, keptReturns;
+        for (const QJsonValue &v : sales)
+            keptSales.append(ShiftFigures::essentials(v.toObject()));
+        for (const QJsonValue &v : returns)
+            keptReturns.append(ShiftFigures::essentials(v.toObject()));
+        const ShiftReport kept = ShiftFigures::report(shift, keptSales, keptReturns, r.to, 136000);
+        QCOMPARE(kept.toJson(), r.toJson());
     }
 
     // The backend's shift as documented, read into paise, and written back the same.
@@ -291,6 +300,12 @@ private slots:
         QCOMPARE(*closed.report.difference, qint64(40200 - 42670));
         QVERIFY(!shifts.hasOpenShift());
         QCOMPARE(failureOf([&] { await(shifts.close(opened.id, {})); }).text, QStringLiteral("Exception: This shift is already closed"));
+        // The store keeps the closed report, not the sales behind it.
+        QFile store(path);
+        QVERIFY(store.open(QIODevice::ReadOnly));
+        const QJsonObject kept = QJsonDocument::fromJson(store.readAll()).object().value("shifts").toArray().first().toObject();
+        QCOMPARE(kept.value("sales").toArray().size(), 0);
+        QCOMPARE(kept.value("shift").toObject().value("report").toObject().value("sales").toInt(), 2);
         // After the close nothing more counts in it.
         shifts.recordSale(sale(R"("totalPrice":10,"paymentMethod":"Cash","payedAmount":10)"));
         QVERIFY(api.server.requestsTo("POST", "/api/shifts/" + opened.id + "/close").isEmpty());

@@ -104,6 +104,32 @@ QList<TaxAtRate> taxOf(const QJsonObject &order)
     return out;
 }
 
+QJsonObject essentials(const QJsonObject &order)
+{
+    QJsonObject out;
+    for (const char *key : {"_id", "status", "totalPrice", "taxPrice", "discountPrice", "payedAmount", "creditUsed", "walletCredit",
+                            "paymentMethod", "payments"}) {
+        const QJsonValue v = order.value(QLatin1String(key));
+        if (!v.isUndefined())
+            out.insert(QLatin1String(key), v);
+    }
+    const QString phone = order.value(QLatin1String("customerInfo")).toObject().value(QLatin1String("phone")).toString();
+    out.insert(QStringLiteral("customerInfo"), QJsonObject{{QStringLiteral("phone"), phone}});
+    QJsonArray lines;
+    for (const QJsonValue &v : order.value(QLatin1String("orderItems")).toArray()) {
+        const QJsonObject line = v.toObject();
+        QJsonObject kept;
+        for (const char *key : {"qty", "price", "gstRate"}) {
+            const QJsonValue value = line.value(QLatin1String(key));
+            if (!value.isUndefined())
+                kept.insert(QLatin1String(key), value);
+        }
+        lines.append(kept);
+    }
+    out.insert(QStringLiteral("orderItems"), lines);
+    return out;
+}
+
 ShiftReport report(const ShiftRecord &shift, const QJsonArray &sales, const QJsonArray &returns, const QDateTime &to,
                    std::optional<qint64> counted)
 {

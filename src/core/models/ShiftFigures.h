@@ -25,6 +25,10 @@ QList<Payment> keptPayments(const QJsonObject &order);
 // up. Lines without a rate go under rate −1 with what the bill's tax leaves for them.
 QList<TaxAtRate> taxOf(const QJsonObject &order);
 
+// What of an order the figures read (its id, status, amounts, payment lines, the buyer's phone,
+// the lines' quantity, price and rate): what a shift kept on this machine stores of each sale.
+QJsonObject essentials(const QJsonObject &order);
+
 // The report of a shift whose sales and returns this machine recorded. `counted`: the close.
 ShiftReport report(const ShiftRecord &shift, const QJsonArray &sales, const QJsonArray &returns, const QDateTime &to,
                    std::optional<qint64> counted = std::nullopt);

@@ -317,6 +317,9 @@ QCoro::Task<ShiftRecord> ShiftProvider::close(QString shiftId, CashCount counted
         k->shift.countedCount = counted;
         k->shift.closedById = m_user->id;
         k->shift.closedByName = m_user->name;
+        // The report is kept as closed: the sales behind it need not be, and the file stays small.
+        k->sales = {};
+        k->returns = {};
         try {
             saveStore();
         } catch (...) {
@@ -365,7 +368,7 @@ void ShiftProvider::recordSale(const QJsonObject &order)
     auto *k = keptOpenOfUser();
     if (!k || order.value(QLatin1String("status")).toString() != QLatin1String("completed"))
         return;
-    addOnce(k->sales, order);
+    addOnce(k->sales, ShiftFigures::essentials(order));
     try {
         saveStore();
     } catch (const std::exception &e) {
@@ -380,7 +383,7 @@ void ShiftProvider::recordReturn(const QJsonObject &order)
     auto *k = keptOpenOfUser();
     if (!k)
         return;
-    addOnce(k->returns, order);
+    addOnce(k->returns, ShiftFigures::essentials(order));
     try {
         saveStore();
     } catch (const std::exception &e) {
