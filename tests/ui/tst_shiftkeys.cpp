@@ -50,8 +50,18 @@ private slots:
         app.key(Qt::Key_Return);
         QTRY_COMPARE(shifts->current()->entries.size(), 1);
         QCOMPARE(shifts->current()->report.expectedCash, qint64(112000));
+        // Ctrl+O: ₹20 cash out for milk.
+        app.key(Qt::Key_O, Qt::ControlModifier);
+        QTRY_COMPARE(app.focused(), QString("entryAmount"));
+        app.type("20");
+        app.key(Qt::Key_Return);
+        app.type("Milk");
+        app.key(Qt::Key_Return);
+        QTRY_COMPARE(shifts->current()->entries.size(), 2);
+        QCOMPARE(shifts->current()->entries.last().kind, ShiftEntry::Kind::CashOut);
+        QCOMPARE(shifts->current()->report.expectedCash, qint64(110000));
 
-        // Tab to "Close Shift", Enter: the drawer counted again; ₹500 × 2, ₹100 × 1, ₹20 × 1 is even.
+        // Tab to "Close Shift", Enter: the drawer counted again; ₹500 × 2 and ₹100 × 1 is even.
         app.key(Qt::Key_Tab);
         app.key(Qt::Key_Tab);
         QTRY_COMPARE(app.focused(), QString("startCloseButton"));
@@ -63,13 +73,13 @@ private slots:
         QCOMPARE(app.currentPage(), QString("ShiftScreen"));
         QMetaObject::invokeMethod(app.object("ShiftScreen")->property("model").value<QObject *>(), "startClose");
         QTRY_COMPARE(app.focused(), QString("count_500"));
-        for (const char *pieces : {"2", "", "1", "", "1"}) {
+        for (const char *pieces : {"2", "", "1"}) {
             if (*pieces)
                 app.type(pieces);
             app.key(Qt::Key_Return);
         }
         QTRY_COMPARE(app.object("cashDifference")->property("text").toString(), QString("₹0.00"));
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < 8; ++i)
             app.key(Qt::Key_Return);
         QTRY_COMPARE(app.currentPage(), QString("ShiftReportScreen"));
         QVERIFY(!shifts->hasOpenShift());

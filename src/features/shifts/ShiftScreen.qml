@@ -5,8 +5,9 @@ import Quivo
 
 // The user's shift. No shift open: the float counted note by note, then "Open Shift". Open:
 // its figures, cash in and out with a reason, and "Close Shift", which counts the drawer again
-// against what it should hold. Keyboard: Enter moves through the count and submits, Ctrl+H past
-// shifts, Ctrl+R the running report, Escape backs out of the close, then leaves.
+// against what it should hold. Keyboard: Enter moves through the count and submits, Ctrl+I and
+// Ctrl+O cash in and out, Ctrl+H past shifts, Ctrl+R the running report, Escape backs out of the
+// close, then leaves.
 Page {
     id: page
     objectName: "ShiftScreen"
@@ -42,6 +43,52 @@ Page {
     Keys.onEscapePressed: back()
     Shortcut { sequence: "Ctrl+H"; enabled: InputScope.active; onActivated: page.model.showPastShifts() }
     Shortcut { sequence: "Ctrl+R"; enabled: InputScope.active && page.mode === ShiftScreenModel.Running; onActivated: page.model.showReport() }
+    Shortcut {
+        sequence: "Ctrl+I"
+        enabled: InputScope.active && page.mode === ShiftScreenModel.Running
+        onActivated: { page.model.cashOut = false; amountField.forceActiveFocus() }
+    }
+    Shortcut {
+        sequence: "Ctrl+O"
+        enabled: InputScope.active && page.mode === ShiftScreenModel.Running
+        onActivated: { page.model.cashOut = true; amountField.forceActiveFocus() }
+    }
+
+    // Expected, counted and the difference while the drawer is counted at the close.
+    component CloseSummary: Rectangle {
+        implicitHeight: summaryColumn.implicitHeight + 32
+        radius: 16
+        color: AppTheme.surface
+        border.width: 1
+        border.color: AppTheme.divider
+        ColumnLayout {
+            id: summaryColumn
+            anchors.fill: parent
+            anchors.margins: 16
+            spacing: 8
+            RowLayout {
+                Layout.fillWidth: true
+                Label { Layout.fillWidth: true; text: "Expected in drawer"; font: AppTheme.bodyLarge; color: AppTheme.textMain }
+                Label { objectName: "expectedCash"; text: page.model.expectedText; font: AppTheme.bodyLarge; color: AppTheme.textMain }
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                Label { Layout.fillWidth: true; text: "Counted"; font: AppTheme.bodyLarge; color: AppTheme.textMain }
+                Label { text: page.model.counter.totalText; font: AppTheme.bodyLarge; color: AppTheme.textMain }
+            }
+            Rectangle { Layout.fillWidth: true; height: 1; color: AppTheme.divider }
+            RowLayout {
+                Layout.fillWidth: true
+                Label { Layout.fillWidth: true; text: "Difference"; font: AppTheme.titleLarge; color: AppTheme.textMain }
+                Label {
+                    objectName: "cashDifference"
+                    text: page.model.differenceText
+                    font: AppTheme.titleLarge
+                    color: AppTheme.tone(page.model.differenceTone)
+                }
+            }
+        }
+    }
 
     header: PageHeader {
         title: page.model.title
@@ -155,12 +202,19 @@ Page {
                             text: "Cash in"
                             checked: !page.model.cashOut
                             onToggled: page.model.cashOut = !checked
+                            KeyNavigation.tab: outButton
+                            ToolTip.visible: hovered
+                            ToolTip.text: "Ctrl+I"
                         }
                         RadioButton {
+                            id: outButton
                             objectName: "cashOutChoice"
                             text: "Cash out"
                             checked: page.model.cashOut
                             onToggled: page.model.cashOut = checked
+                            KeyNavigation.tab: amountField
+                            ToolTip.visible: hovered
+                            ToolTip.text: "Ctrl+O"
                         }
                     }
                     RowLayout {
@@ -239,7 +293,13 @@ Page {
                 Keys.onReturnPressed: page.model.startClose()
             }
 
-            // Opening and closing: the drawer counted, and beside it (or below) what it comes to.
+            // Narrow: what the count comes to stays above it, in sight while counting.
+            CloseSummary {
+                visible: page.mode === ShiftScreenModel.Closing && !page.sideBySide
+                Layout.fillWidth: true
+            }
+
+            // Opening and closing: the drawer counted, and beside it what it comes to.
             GridLayout {
                 Layout.fillWidth: true
                 visible: page.mode === ShiftScreenModel.Opening || page.mode === ShiftScreenModel.Closing
@@ -281,41 +341,10 @@ Page {
                     Layout.alignment: Qt.AlignTop
                     spacing: 16
 
-                    Rectangle {
-                        visible: page.mode === ShiftScreenModel.Closing
+                    CloseSummary {
+                        objectName: "closeSummarySide"
+                        visible: page.mode === ShiftScreenModel.Closing && page.sideBySide
                         Layout.fillWidth: true
-                        implicitHeight: closeSummary.implicitHeight + 32
-                        radius: 16
-                        color: AppTheme.surface
-                        border.width: 1
-                        border.color: AppTheme.divider
-                        ColumnLayout {
-                            id: closeSummary
-                            anchors.fill: parent
-                            anchors.margins: 16
-                            spacing: 8
-                            RowLayout {
-                                Layout.fillWidth: true
-                                Label { Layout.fillWidth: true; text: "Expected in drawer"; font: AppTheme.bodyLarge; color: AppTheme.textMain }
-                                Label { objectName: "expectedCash"; text: page.model.expectedText; font: AppTheme.bodyLarge; color: AppTheme.textMain }
-                            }
-                            RowLayout {
-                                Layout.fillWidth: true
-                                Label { Layout.fillWidth: true; text: "Counted"; font: AppTheme.bodyLarge; color: AppTheme.textMain }
-                                Label { text: page.model.counter.totalText; font: AppTheme.bodyLarge; color: AppTheme.textMain }
-                            }
-                            Rectangle { Layout.fillWidth: true; height: 1; color: AppTheme.divider }
-                            RowLayout {
-                                Layout.fillWidth: true
-                                Label { Layout.fillWidth: true; text: "Difference"; font: AppTheme.titleLarge; color: AppTheme.textMain }
-                                Label {
-                                    objectName: "cashDifference"
-                                    text: page.model.differenceText
-                                    font: AppTheme.titleLarge
-                                    color: AppTheme.tone(page.model.differenceTone)
-                                }
-                            }
-                        }
                     }
 
                     RowLayout {
