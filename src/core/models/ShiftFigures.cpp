@@ -3,6 +3,7 @@
 
 #include <QMap>
 #include <cmath>
+#include <limits>
 
 using ShiftJson::paise;
 
@@ -26,18 +27,38 @@ std::optional<QList<Payment>> listed(const QJsonValue &value)
         p.method = l.value(QLatin1String("method")).toString();
         p.amount = paise(l.value(QLatin1String("amount")));
         p.tendered = JsonRead::number(l.value(QLatin1String("tendered"))) ? paise(l.value(QLatin1String("tendered"))) : p.amount;
-        p.change = JsonRead::number(l.value(QLatin1String("change"))) ? paise(l.value(QLatin1String("change")))
-                                                                        : std::max<qint64>(0, p.tendered - p.amount);
+        // Change is what went back to the customer: never less than none.
+        p.change = std::max<qint64>(0, JsonRead::number(l.value(QLatin1String("change"))) ? paise(l.value(QLatin1String("change")))
+                                                                                          : p.tendered - p.amount);
         out.append(p);
     }
     return out;
 }
 
+// Figures a hostile answer could push past 64 bits stop at the end of the range instead.
+qint64 times(qint64 a, qint64 b)
+{
+    qint64 r = 0;
+    if (__builtin_mul_overflow(a, b, &r))
+        return (a < 0) != (b < 0) ? std::numeric_limits<qint64>::min() + 1 : std::numeric_limits<qint64>::max();
+    return r;
+}
+
+qint64 plus(qint64 a, qint64 b)
+{
+    qint64 r = 0;
+    if (__builtin_add_overflow(a, b, &r))
+        return b < 0 ? std::numeric_limits<qint64>::min() + 1 : std::numeric_limits<qint64>::max();
+    return r;
+}
+
 qint64 roundedTax(qint64 taxable, double rate)
 {
     // Through 15 significant digits first: 0.5 paisa must not read as 0.49999….
-    const double exact = QString::number(double(taxable) * rate / 100, 'g', 15).toDouble();
-    return qint64(std::floor(exact + 0.5));
+    const double exact = std::floor(QString::number(double(taxable) * rate / 100, 'g', 15).toDouble() + 0.5);
+    if (!std::isfinite(exact) || std::abs(exact) >= 9.2e18)
+        return exact < 0 ? std::numeric_limits<qint64>::min() + 1 : std::numeric_limits<qint64>::max();
+    return qint64(exact);
 }
 } // namespace
 
@@ -85,22 +106,22 @@ QList<TaxAtRate> taxOf(const QJsonObject &order)
     qint64 unratedTaxable = 0;
     for (const QJsonValue &v : order.value(QLatin1String("orderItems")).toArray()) {
         const QJsonObject line = v.toObject();
-        const qint64 amount = JsonRead::integer(line.value(QLatin1String("qty"))).value_or(1) * paise(line.value(QLatin1String("price")));
+        const qint64 amount = times(JsonRead::count(line.value(QLatin1String("qty"))).value_or(1), paise(line.value(QLatin1String("price"))));
         if (const auto rate = JsonRead::number(line.value(QLatin1String("gstRate")))) {
-            taxable[*rate] += amount;
+            taxable[*rate] = plus(taxable.value(*rate), amount);
         } else {
             unrated = true;
-            unratedTaxable += amount;
+            unratedTaxable = plus(unratedTaxable, amount);
         }
     }
     QList<TaxAtRate> out;
     qint64 taxed = 0;
     for (auto it = taxable.cbegin(); it != taxable.cend(); ++it) {
         out.append({it.key(), it.value(), roundedTax(it.value(), it.key())});
-        taxed += out.last().taxPaise;
+        taxed = plus(taxed, out.last().taxPaise);
     }
     if (unrated)
-        out.prepend({-1, unratedTaxable, std::max<qint64>(0, paise(order.value(QLatin1String("taxPrice"))) - taxed)});
+        out.prepend({-1, unratedTaxable, std::max<qint64>(0, plus(paise(order.value(QLatin1String("taxPrice"))), -taxed))});
     return out;
 }
 
@@ -154,8 +175,8 @@ ShiftReport report(const ShiftRecord &shift, const QJsonArray &sales, const QJso
         for (const TaxAtRate &t : taxOf(o)) {
             TaxAtRate &sum = rates[t.rate];
             sum.rate = t.rate;
-            sum.taxablePaise += t.taxablePaise;
-            sum.taxPaise += t.taxPaise;
+            sum.taxablePaise = plus(sum.taxablePaise, t.taxablePaise);
+            sum.taxPaise = plus(sum.taxPaise, t.taxPaise);
         }
     }
     r.taxByRate = rates.values();

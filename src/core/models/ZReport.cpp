@@ -6,7 +6,7 @@
 namespace ShiftText {
 QString money(qint64 paise)
 {
-    const qint64 abs = paise < 0 ? -paise : paise;
+    const quint64 abs = paise < 0 ? 0 - quint64(paise) : quint64(paise);
     const QString whole = Amounts::groupedAmountText(double(abs / 100));
     const QString text = QStringLiteral("₹%1.%2").arg(whole).arg(abs % 100, 2, 10, QLatin1Char('0'));
     return paise < 0 ? QStringLiteral("-") + text : text;
@@ -16,7 +16,8 @@ QString difference(qint64 paise)
 {
     if (paise == 0)
         return money(0);
-    return (paise < 0 ? QStringLiteral("Short ") : QStringLiteral("Over ")) + money(paise < 0 ? -paise : paise);
+    const QString amount = money(paise).remove(QLatin1Char('-'));
+    return (paise < 0 ? QStringLiteral("Short ") : QStringLiteral("Over ")) + amount;
 }
 
 QString time(const QDateTime &t)
@@ -138,7 +139,7 @@ QStringList ZReport::textLines(int columns) const
         const int pad = std::max<int>(0, (columns - int(t.size())) / 2);
         return QString(pad, QLatin1Char(' ')) + t;
     };
-    out << centred(title);
+    out << centred(title.left(columns));
     for (const QString &h : header)
         out << centred(h.left(columns));
     for (const Section &s : sections) {
@@ -149,7 +150,7 @@ QStringList ZReport::textLines(int columns) const
                 out << row.label + QString(columns - row.label.size() - row.value.size(), QLatin1Char(' ')) + row.value;
             } else {
                 out << row.label.left(columns);
-                out << QString(std::max<int>(0, columns - int(row.value.size())), QLatin1Char(' ')) + row.value;
+                out << (QString(std::max<int>(0, columns - int(row.value.size())), QLatin1Char(' ')) + row.value).left(columns);
             }
         }
     }
