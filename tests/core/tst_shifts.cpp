@@ -384,6 +384,43 @@ private slots:
         QVERIFY(!shifts.hasOpenShift());
         QVERIFY(!QFile::exists(dir.filePath("shifts.json")));
     }
+
+    // An entry whose answer was lost goes again under the same key (the backend answers the
+    // first booking); one the backend refused, or another entry, under a key of its own.
+    void retriedEntryKeepsItsKey()
+    {
+        QTemporaryDir dir;
+        ApiFixture api;
+        api.signIn();
+        api.server.on("GET", "/api/shifts/current", Response::json(200, R"({"_id":"s1","user":{"_id":"u-cash"},"status":"open",
+            "openingFloat":500,"entries":[],"report":{"expectedCash":500}})"));
+        api.server.on("GET", "/api/shifts/s1", Response::json(200, R"({"_id":"s1","user":{"_id":"u-cash"},"status":"open",
+            "openingFloat":500,"entries":[],"report":{"expectedCash":500}})"));
+        QList<Response> answers;
+        Response lost = Response::json(201, R"({"_id":"e1","kind":"cash_out","amount":20})");
+        lost.dropAfter = 5;
+        answers << lost << Response::json(201, R"({"_id":"e1"})") << Response::json(400, R"({"message":"reason is too long"})")
+                << Response::json(201, R"({"_id":"e2"})") << Response::json(201, R"({"_id":"e3"})");
+        api.server.on("POST", "/api/shifts/s1/entries", [&answers](const FakeHttpServer::Request &) { return answers.takeFirst(); });
+        FixedClock clock;
+        ShiftProvider shifts(api.client, dir.filePath("shifts.json"), &clock);
+        shifts.setUser(cashier());
+        await(shifts.refresh());
+        const auto milk = [&] { await(shifts.addEntry(ShiftEntry::Kind::CashOut, 2000, "Milk")); };
+        QCOMPARE(failureOf(milk).type, QStringLiteral("NetworkException"));
+        milk();
+        QVERIFY(!failureOf(milk).ok()); // refused
+        milk();
+        await(shifts.addEntry(ShiftEntry::Kind::CashOut, 2000, "Tea"));
+        QStringList keys;
+        for (const auto &r : api.server.requestsTo("POST", "/api/shifts/s1/entries"))
+            keys << QString::fromUtf8(r.header("idempotency-key"));
+        QCOMPARE(keys.size(), 5);
+        QCOMPARE(keys[1], keys[0]);
+        QVERIFY(keys[2] != keys[1]);
+        QVERIFY(keys[3] != keys[2]);
+        QVERIFY(keys[4] != keys[3]);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstShifts)

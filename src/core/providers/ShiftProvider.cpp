@@ -13,12 +13,6 @@
 #include <algorithm>
 
 namespace {
-ApiService::Headers onceKey()
-{
-    // A retried request is answered with the first answer: a cash-out is never paid twice.
-    return {{QByteArrayLiteral("Idempotency-Key"), QUuid::createUuid().toString(QUuid::WithoutBraces).toUtf8()}};
-}
-
 ShiftRecord recordOf(const QJsonValue &answer)
 {
     auto s = ShiftRecord::fromJson(answer.toObject());
@@ -50,6 +44,32 @@ void addOnce(QJsonArray &list, const QJsonObject &order)
 ShiftProvider::ShiftProvider(ApiService &api, QString storePath, Clock *clock, QObject *parent)
     : QObject(parent), m_api(api), m_store(std::move(storePath)), m_clock(clock)
 {
+}
+
+QCoro::Task<QJsonValue> ShiftProvider::postOnce(QString path, OrderedJson body)
+{
+    // The same request sent again after a lost answer goes under the same Idempotency-Key, so
+    // the backend answers the first booking: a cash-out whose answer never came is not paid twice.
+    const QByteArray request = path.toUtf8() + ' ' + body.toJson();
+    QByteArray key = m_retryKeys.value(request);
+    if (key.isEmpty()) {
+        key = QUuid::createUuid().toString(QUuid::WithoutBraces).toUtf8();
+        m_retryKeys.insert(request, key);
+    }
+    const ApiService::Headers headers{{QByteArrayLiteral("Idempotency-Key"), key}};
+    const QPointer<ShiftProvider> self(this);
+    try {
+        QJsonValue answer = co_await m_api.post(path, body, headers);
+        if (self)
+            m_retryKeys.remove(request);
+        co_return answer;
+    } catch (const ApiException &e) {
+        // Refused (4xx): the backend stored nothing, a corrected request goes under a new key.
+        // Anything else (no answer, a cut or empty one, 5xx) may have been booked: the key stays.
+        if (self && e.status() >= 400 && e.status() < 500)
+            m_retryKeys.remove(request);
+        throw;
+    }
 }
 
 ShiftRecord ShiftProvider::seen(const ShiftRecord &shift)
@@ -214,7 +234,7 @@ QCoro::Task<ShiftRecord> ShiftProvider::open(QString till, CashCount count)
             OrderedJson body;
             body.add(QStringLiteral("till"), till);
             body.add(QStringLiteral("openingCount"), QJsonValue(count.toJson()));
-            m_current = seen(recordOf(co_await m_api.post(QStringLiteral("/shifts"), body, onceKey())));
+            m_current = seen(recordOf(co_await postOnce(QStringLiteral("/shifts"), body)));
             co_return ShiftRecord(*m_current); // a copy: QCoro 0.8 moves from a co_returned lvalue
         } catch (const ApiException &e) {
             if (e.status() != 404 && e.status() != 405)
@@ -272,7 +292,7 @@ QCoro::Task<ShiftRecord> ShiftProvider::addEntry(ShiftEntry::Kind kind, qint64 a
         body.add(QStringLiteral("amount"), ShiftJson::rupees(amountPaise));
         body.add(QStringLiteral("reason"), reason);
     }
-    co_await m_api.post(shiftPath(id, "/entries"), body, onceKey());
+    co_await postOnce(shiftPath(id, "/entries"), body);
     const ShiftRecord fresh = seen(recordOf(co_await m_api.get(shiftPath(id))));
     if (m_current && m_current->id == id)
         m_current = fresh.open ? std::optional(fresh) : std::nullopt;
@@ -334,7 +354,7 @@ QCoro::Task<ShiftRecord> ShiftProvider::close(QString shiftId, CashCount counted
             throw PlainError(QStringLiteral("You can only close your own shift"));
         OrderedJson body;
         body.add(QStringLiteral("countedCount"), QJsonValue(counted.toJson()));
-        closed = seen(recordOf(co_await m_api.post(shiftPath(shiftId, "/close"), body, onceKey())));
+        closed = seen(recordOf(co_await postOnce(shiftPath(shiftId, "/close"), body)));
     }
     if (m_current && m_current->id == shiftId)
         m_current.reset();

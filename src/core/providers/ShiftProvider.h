@@ -1,10 +1,12 @@
 #pragma once
 #include "models/ShiftRecord.h"
 #include "services/LocalShiftStore.h"
+#include "services/OrderedJson.h"
 #include <QCoro/QCoroTask>
 #include <QDate>
 #include <QHash>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QObject>
 #include <QPointer>
 #include <optional>
@@ -78,6 +80,7 @@ private:
     QDateTime now() const;
     QCoro::Task<void> noSaleAsync();
     ShiftRecord openLocally(const QString &till, const CashCount &count);
+    QCoro::Task<QJsonValue> postOnce(QString path, OrderedJson body);
     // Notes whose shift a backend record is: a cashier's close goes out for their own only.
     ShiftRecord seen(const ShiftRecord &shift);
 
@@ -88,6 +91,7 @@ private:
     std::optional<User> m_user;
     std::optional<ShiftRecord> m_current;
     QHash<QString, QString> m_seen; // shift id → its user's id
+    QHash<QByteArray, QByteArray> m_retryKeys; // request → the key it went under, until answered
     Support m_support = Support::Unknown;
     bool m_loading = false;
 };
