@@ -15,16 +15,13 @@ Page {
     readonly property int mode: model.mode
     // Counting on a wide window: the count on the left, what it comes to on the right.
     readonly property bool sideBySide: model.isWide(width) && (mode === ShiftScreenModel.Opening || mode === ShiftScreenModel.Closing)
-    property bool started: false
     background: Rectangle { color: AppTheme.pageBackground }
 
     StackView.onActivated: activate()
     Component.onCompleted: if (!StackView.view) Qt.callLater(activate)
+    // Every time the screen comes back (from the till, say): the figures as they stand now.
     function activate() {
-        if (!started) {
-            started = true
-            model.start()
-        }
+        model.start()
         focusFirst()
     }
     function focusFirst() {
