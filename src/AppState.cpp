@@ -30,6 +30,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QQmlEngine>
+#include "core/store/SaleQueue.h"
+#include "core/store/ShopDatabase.h"
 
 namespace {
 QHash<QQmlEngine *, AppState *> &engines()
@@ -44,7 +46,8 @@ AppState::AppState(Dependencies deps, std::unique_ptr<AppServices> services, boo
     : QObject(parent), m_deps(deps), m_services(services ? std::move(services) : std::make_unique<AppServices>()),
       m_storedAuthenticated(storedAuthenticated), m_serverConfigured(serverConfigured),
       m_initialMode(mode), m_navigator(new Navigator(this)), m_messages(new MessageBar(this)),
-      m_dialogs(new DialogHost(this)), m_input(new InputRouter(this)), m_features(FeatureRegistry::collect(FeatureRegistry::selectedByEnvironment())), m_connection(new ConnectionStatus(this))
+      m_dialogs(new DialogHost(this)), m_input(new InputRouter(this)), m_features(FeatureRegistry::collect(FeatureRegistry::selectedByEnvironment())), m_connection(new ConnectionStatus(this)),
+      m_saleQueue(new SaleQueue(api(), this))
 {
     // The banner follows the machine's connection, every backend exchange and the live channel.
     m_connection->setNetworkOnline(network().isOnline());
@@ -61,6 +64,21 @@ AppState::AppState(Dependencies deps, std::unique_ptr<AppServices> services, boo
             reply->deleteLater();
         });
     }, 5000);
+    // The banner counts the waiting sales; they go as soon as the backend answers again.
+    connect(m_saleQueue, &SaleQueue::changed, m_connection, [this] {
+        m_connection->setWaitingSales({m_saleQueue->unsentCount(), m_saleQueue->leftToSend(),
+                                       m_saleQueue->attentionCount(), m_saleQueue->isSending()});
+    });
+    // Only the moment the backend is back starts a round; the banner's own changes (the
+    // counts of the round itself) must not start another.
+    connect(m_connection, &ConnectionStatus::changed, m_saleQueue, [this, away = false]() mutable {
+        const auto state = m_connection->state();
+        const bool nowAway = state == ConnectionStatus::State::Offline || state == ConnectionStatus::State::ServerDown;
+        const bool back = away && !nowAway;
+        away = nowAway;
+        if (back && !m_saleQueue->isSending() && m_saleQueue->leftToSend() > 0)
+            m_saleQueue->sendAll();
+    });
     if (!m_deps.clock)
         m_deps.clock = &m_systemClock;
     m_input->setDialogs(m_dialogs);
@@ -148,6 +166,7 @@ AuthProvider *AppState::auth()
                 return;
             m_account = account;
             forgetAccountData();
+            openShopDatabase();
         });
         m_auth->checkAuth(); // runs while the splash shows; not awaited
     }
@@ -172,6 +191,28 @@ void AppState::forgetAccountData()
     if (m_superAdmin)
         m_superAdmin->clear();
     // The notification feed follows the session itself (bindAuth); OrderProvider keeps no orders.
+}
+
+void AppState::openShopDatabase()
+{
+    m_saleQueue->setDatabase(nullptr);
+    m_shopDatabase.reset();
+    // The platform's operators sell nothing: no shop file for them.
+    const std::optional<QString> shop = m_account && m_auth && !m_auth->isSuperAdmin() ? m_auth->accountOwnerId() : std::nullopt;
+    if (!shop || shop->isEmpty())
+        return;
+    QString error;
+    const QString folder = m_deps.dataFolder.isEmpty() ? ShopDatabase::defaultFolder() : m_deps.dataFolder;
+    m_shopDatabase = ShopDatabase::open(folder, *shop, {SaleQueue::schema()}, &error);
+    if (!m_shopDatabase) {
+        qWarning().noquote() << QStringLiteral("Shop database not opened: ") + error;
+        m_messages->show(QStringLiteral("Sales cannot be kept on this computer: ") + error, MessageBar::Kind::Error, 8000);
+        return;
+    }
+    if (!m_shopDatabase->movedAside().isEmpty())
+        m_messages->show(m_shopDatabase->movedAside(), MessageBar::Kind::Error, 10000);
+    m_saleQueue->setDatabase(m_shopDatabase.get());
+    m_saleQueue->sendAll();
 }
 
 ProductProvider *AppState::products() { return holder(m_products, "ProductProvider", api()); }

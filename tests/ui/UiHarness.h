@@ -1,6 +1,7 @@
 #pragma once
 // The application started in an offscreen window, and the few things a keyboard-driven UI test
 // needs from it: items by name, the focused item's name, keys and typing, the QML warnings.
+#include <QTemporaryDir>
 #include "AppState.h"
 #include "TestSupport.h"
 #include "input/ScanDetector.h"
@@ -57,6 +58,8 @@ struct RunningApp {
     FakeHttpServer server;
     QuietNativeServices services;
     QQuickView view;
+    // Each run's own shop databases: a sale one test kept never reaches another.
+    QTemporaryDir data;
     std::unique_ptr<AppRuntime> runtime;
 
     explicit RunningApp(QHash<QString, QVariant> prefs, const QString &token = {}, QSize size = {1280, 800})
@@ -93,6 +96,7 @@ struct RunningApp {
         options.services = &services.registry;
         options.prefs = std::move(store);
         options.credentials = std::move(credentials);
+        options.dataFolder = data.path();
         runtime = startApplication(std::move(options));
         view.installEventFilter(&stamps);
         view.show();

@@ -157,7 +157,8 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(app.currentPage(), QString("AppHomeScreen"), 5000);
             opened << key;
         }
-        const QStringList everyOwnerPage{"PosScreen", "ShiftScreen", "CustomerListScreen", "OrdersListScreen", "ProductListScreen",
+        const QStringList everyOwnerPage{"PosScreen", "ShiftScreen", "CustomerListScreen", "OrdersListScreen", "WaitingSalesScreen",
+                                         "ProductListScreen",
                                          "SupplierListScreen", "PurchaseOrderListScreen", "CashierManagementScreen",
                                          "ShiftListScreen", "ProfileScreen", "NotificationScreen", "AppInfoScreen"};
         QCOMPARE(opened, everyOwnerPage);
@@ -173,7 +174,7 @@ private slots:
         QStringList keys;
         for (const auto &[key, title] : drawerEntries(app))
             keys << key;
-        QCOMPARE(keys, (QStringList{"close", "PosScreen", "ShiftScreen", "CustomerListScreen", "ProfileScreen",
+        QCOMPARE(keys, (QStringList{"close", "PosScreen", "ShiftScreen", "CustomerListScreen", "WaitingSalesScreen", "ProfileScreen",
                                     "NotificationScreen", "AppInfoScreen", "privacy", "terms"}));
         auto *home = app.object("DashboardScreen");
         QVERIFY(home);

@@ -20,6 +20,8 @@ QUIVO_FEATURE(pos)
         m.setCustomers(app.customers());
         m.setOrders(app.orders());
         m.setAuth(app.auth());
+        m.setSaleQueue(app.saleQueue());
+        m.setConnection(app.connection());
         if (KeyValueStore *prefs = app.dependencies().prefs) {
             m.setPrinting(ReceiptPrinter::Settings::fromPreferences(*prefs));
             // Read as the till opens: what the owner saved in Settings applies from the next till.

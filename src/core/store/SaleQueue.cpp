@@ -1,0 +1,478 @@
+#include "store/SaleQueue.h"
+#include "errors/AppException.h"
+#include "format/Amounts.h"
+#include "models/SaleDraft.h"
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString kOwner = QStringLiteral("sale_queue");
+
+struct Name {
+    QueuedSale::State state;
+    const char *text;
+};
+constexpr Name kStates[] = {
+    {QueuedSale::State::Waiting, "waiting"},   {QueuedSale::State::Sending, "sending"},
+    {QueuedSale::State::Sent, "sent"},         {QueuedSale::State::NeedsAttention, "attention"},
+    {QueuedSale::State::Voided, "voided"},
+};
+
+std::optional<QueuedSale::State> stateOf(const QString &text)
+{
+    for (const Name &n : kStates)
+        if (text == QLatin1String(n.text))
+            return n.state;
+    return std::nullopt;
+}
+
+QString ordersPath(const QString &orderId)
+{
+    return QStringLiteral("/orders/") + QString::fromLatin1(QUrl::toPercentEncoding(orderId));
+}
+
+// Whole units only: anything else in a stored line is damage, not a sale.
+std::optional<qint64> wholeCount(const QJsonValue &v)
+{
+    if (!v.isDouble())
+        return std::nullopt;
+    const double d = v.toDouble();
+    if (!std::isfinite(d) || d != std::floor(d) || d < 1 || d > 1e9)
+        return std::nullopt;
+    return qint64(d);
+}
+
+} // namespace
+
+QString OfflineSale::refusal(const SaleDraft &sale, bool knownCustomer)
+{
+    if (sale.creditUsedPaise > 0)
+        return kWalletNeedsServer;
+    // The backend writes a fraction of a rupee off: only whole rupees are a debt.
+    if (sale.totalPaise - sale.paidPaise() >= 100 && !knownCustomer)
+        return QStringLiteral("Paying later offline needs a customer from your customer book.");
+    return {};
+}
+
+QString QueuedSale::kindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::Hold:
+        return QStringLiteral("hold");
+    case Kind::Completion:
+        return QStringLiteral("completion");
+    case Kind::Sale:
+        break;
+    }
+    return QStringLiteral("sale");
+}
+
+QString QueuedSale::stateName(State state)
+{
+    for (const Name &n : kStates)
+        if (n.state == state)
+            return QString::fromLatin1(n.text);
+    return QStringLiteral("damaged");
+}
+
+QHash<QString, qint64> QueuedSale::quantities() const
+{
+    QHash<QString, qint64> out;
+    if (kind == Kind::Hold || state == State::Damaged)
+        return out;
+    for (const QJsonValue &v : body.value(QLatin1String("orderItems")).toArray()) {
+        const QJsonObject item = v.toObject();
+        out[item.value(QLatin1String("product")).toString()] += wholeCount(item.value(QLatin1String("qty"))).value_or(0);
+    }
+    return out;
+}
+
+bool SaleQueueRows::isReference(const QString &reference)
+{
+    if (reference.isEmpty() || reference.size() > 200)
+        return false;
+    for (const QChar c : reference)
+        if (c.unicode() < 0x21 || c.unicode() > 0x7e)
+            return false;
+    return true;
+}
+
+QueuedSale SaleQueueRows::read(const QueueRow &row)
+{
+    QueuedSale sale;
+    sale.seq = row.seq;
+    sale.reference = row.reference;
+    sale.heldOrderId = row.heldOrderId;
+    sale.invoiceNo = row.invoiceNo;
+    sale.message = row.message;
+    sale.serverId = row.serverId;
+    sale.attempts = int(std::clamp<qint64>(row.attempts, 0, 1000000));
+    auto damaged = [&sale](const QString &why) {
+        sale.state = QueuedSale::State::Damaged;
+        sale.problem = why;
+        return sale;
+    };
+    if (row.kind == QLatin1String("sale"))
+        sale.kind = QueuedSale::Kind::Sale;
+    else if (row.kind == QLatin1String("hold"))
+        sale.kind = QueuedSale::Kind::Hold;
+    else if (row.kind == QLatin1String("completion"))
+        sale.kind = QueuedSale::Kind::Completion;
+    else
+        return damaged(QStringLiteral("unknown kind of sale"));
+    const std::optional<QueuedSale::State> state = stateOf(row.state);
+    if (!state)
+        return damaged(QStringLiteral("unknown state"));
+    sale.state = *state;
+    if (!isReference(row.reference))
+        return damaged(QStringLiteral("the sale reference is missing or malformed"));
+    if (sale.kind == QueuedSale::Kind::Completion && sale.heldOrderId.trimmed().isEmpty())
+        return damaged(QStringLiteral("the held order it completes is missing"));
+    sale.soldAt = QDateTime::fromString(row.soldAt, Qt::ISODateWithMs);
+    if (!sale.soldAt.isValid())
+        return damaged(QStringLiteral("the moment of sale is missing or malformed"));
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(row.body, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return damaged(QStringLiteral("the sale's content cannot be read"));
+    sale.body = doc.object();
+    const QJsonValue items = sale.body.value(QLatin1String("orderItems"));
+    if (!items.isArray() || items.toArray().isEmpty())
+        return damaged(QStringLiteral("the sale has no lines"));
+    for (const QJsonValue &v : items.toArray()) {
+        const QJsonObject item = v.toObject();
+        if (!v.isObject() || !item.value(QLatin1String("product")).isString() || !wholeCount(item.value(QLatin1String("qty"))))
+            return damaged(QStringLiteral("a line of the sale cannot be read"));
+    }
+    const QJsonValue total = sale.body.value(QLatin1String("totalPrice"));
+    if (!total.isDouble() || !std::isfinite(total.toDouble()) || std::fabs(total.toDouble()) > 1e12)
+        return damaged(QStringLiteral("the sale's total cannot be read"));
+    sale.totalPaise = Amounts::toPaise(total.toDouble());
+    sale.customerName = sale.body.value(QLatin1String("customerInfo")).toObject().value(QLatin1String("name")).toString();
+    return sale;
+}
+
+TableSchema SaleQueue::schema()
+{
+    return {kOwner, 1, [](QSqlDatabase &db, int from) {
+        if (from >= 1)
+            return true;
+        // Columns are plain text and numbers so a damaged row can still be shown and kept.
+        return QSqlQuery(db).exec(QStringLiteral(
+            "CREATE TABLE sale_queue ("
+            " seq INTEGER PRIMARY KEY AUTOINCREMENT,"
+            " kind TEXT NOT NULL,"
+            " reference TEXT NOT NULL UNIQUE,"
+            " held_order_id TEXT,"
+            " body BLOB NOT NULL,"
+            " invoice_no TEXT,"
+            " sold_at TEXT NOT NULL,"
+            " state TEXT NOT NULL,"
+            " message TEXT,"
+            " attempts INTEGER NOT NULL DEFAULT 0,"
+            " server_id TEXT,"
+            " updated_at TEXT)"));
+    }};
+}
+
+SaleQueue::SaleQueue(ApiService &api, QObject *parent) : QObject(parent), m_api(api)
+{
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, [this] { sendAll(); });
+}
+
+SaleQueue::~SaleQueue() = default;
+
+void SaleQueue::setDatabase(ShopDatabase *db)
+{
+    m_db = db;
+    ++m_generation;
+    m_failedRounds = 0;
+    m_retry.stop();
+    reload();
+    emit changed();
+}
+
+void SaleQueue::reload()
+{
+    m_rows.clear();
+    if (!m_db)
+        return;
+    QSqlQuery q(m_db->db());
+    q.setForwardOnly(true);
+    // Booked and voided rows stay on disk but need no memory once this run started.
+    if (!q.exec(QStringLiteral("SELECT seq, kind, reference, held_order_id, body, invoice_no, sold_at, state, message,"
+                               " attempts, server_id FROM sale_queue WHERE state NOT IN ('sent', 'voided') ORDER BY seq"))) {
+        qWarning().noquote() << QStringLiteral("Waiting sales not read: ") + q.lastError().text();
+        return;
+    }
+    while (q.next()) {
+        QueueRow raw;
+        raw.seq = q.value(0).toLongLong();
+        raw.kind = q.value(1).toString();
+        raw.reference = q.value(2).toString();
+        raw.heldOrderId = q.value(3).toString();
+        raw.body = q.value(4).toByteArray();
+        raw.invoiceNo = q.value(5).toString();
+        raw.soldAt = q.value(6).toString();
+        raw.state = q.value(7).toString();
+        raw.message = q.value(8).toString();
+        raw.attempts = q.value(9).toLongLong();
+        raw.serverId = q.value(10).toString();
+        QueuedSale sale = SaleQueueRows::read(raw);
+        if (sale.state == QueuedSale::State::Damaged)
+            qWarning().noquote() << QStringLiteral("Waiting sale %1 cannot be read: %2").arg(raw.seq).arg(sale.problem);
+        m_rows << sale;
+    }
+}
+
+bool SaleQueue::enqueue(const Entry &entry, QString *error)
+{
+    if (!m_db) {
+        if (error)
+            *error = QStringLiteral("The sale could not be kept on this computer");
+        return false;
+    }
+    if (!SaleQueueRows::isReference(entry.reference)) {
+        if (error)
+            *error = QStringLiteral("The sale has no reference");
+        return false;
+    }
+    for (const QueuedSale &row : std::as_const(m_rows))
+        if (row.reference == entry.reference)
+            return true;
+    OrderedJson body = entry.body;
+    const QString soldAt = entry.soldAt.toString(Qt::ISODateWithMs);
+    body.add(QStringLiteral("soldAt"), soldAt);
+    const QByteArray text = body.toJson();
+    qint64 seq = 0;
+    const bool kept = m_db->transaction(ShopDatabase::Commit::Durable, [&](QSqlDatabase &db) {
+        QSqlQuery q(db);
+        // A reference already on disk (booked or voided, so no longer in memory) is that sale.
+        q.prepare(QStringLiteral("INSERT INTO sale_queue (kind, reference, held_order_id, body, invoice_no, sold_at, state, updated_at)"
+                                 " VALUES (?, ?, ?, ?, ?, ?, 'waiting', ?) ON CONFLICT(reference) DO NOTHING"));
+        q.addBindValue(QueuedSale::kindName(entry.kind));
+        q.addBindValue(entry.reference);
+        q.addBindValue(entry.heldOrderId);
+        q.addBindValue(text);
+        q.addBindValue(entry.invoiceNo);
+        q.addBindValue(soldAt);
+        q.addBindValue(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+        if (!q.exec()) {
+            if (error)
+                *error = q.lastError().text();
+            return false;
+        }
+        seq = q.numRowsAffected() == 1 ? q.lastInsertId().toLongLong() : 0;
+        return true;
+    }, error);
+    if (!kept)
+        return false;
+    if (seq == 0)
+        return true;
+    QueueRow raw{seq, QueuedSale::kindName(entry.kind), entry.reference, entry.heldOrderId, text, entry.invoiceNo,
+                 soldAt, QStringLiteral("waiting"), QString(), 0, QString()};
+    m_rows << SaleQueueRows::read(raw);
+    emit changed();
+    return true;
+}
+
+std::optional<QueuedSale> SaleQueue::row(qint64 seq) const
+{
+    for (const QueuedSale &r : m_rows)
+        if (r.seq == seq)
+            return r;
+    return std::nullopt;
+}
+
+QHash<QString, qint64> SaleQueue::waitingQuantities() const
+{
+    QHash<QString, qint64> out;
+    for (const QueuedSale &r : m_rows) {
+        if (r.state == QueuedSale::State::Voided || r.state == QueuedSale::State::Sent)
+            continue;
+        const QHash<QString, qint64> q = r.quantities();
+        for (auto it = q.cbegin(); it != q.cend(); ++it)
+            out[it.key()] += it.value();
+    }
+    return out;
+}
+
+int SaleQueue::unsentCount() const
+{
+    return int(std::count_if(m_rows.cbegin(), m_rows.cend(), [](const QueuedSale &r) { return r.unsent(); }));
+}
+
+int SaleQueue::attentionCount() const
+{
+    return int(std::count_if(m_rows.cbegin(), m_rows.cend(), [](const QueuedSale &r) {
+        return r.state == QueuedSale::State::NeedsAttention || r.state == QueuedSale::State::Damaged;
+    }));
+}
+
+int SaleQueue::leftToSend() const
+{
+    return int(std::count_if(m_rows.cbegin(), m_rows.cend(), [](const QueuedSale &r) {
+        return r.state == QueuedSale::State::Waiting || r.state == QueuedSale::State::Sending;
+    }));
+}
+
+bool SaleQueue::setState(qint64 seq, QueuedSale::State state, const QString &message, const QString &serverId,
+                         bool countAttempt, ShopDatabase::Commit commit)
+{
+    if (!m_db)
+        return false;
+    const bool saved = m_db->transaction(commit, [&](QSqlDatabase &db) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("UPDATE sale_queue SET state = ?, message = ?, server_id = ?, attempts = attempts + ?,"
+                                 " updated_at = ? WHERE seq = ?"));
+        q.addBindValue(QueuedSale::stateName(state));
+        q.addBindValue(message);
+        q.addBindValue(serverId);
+        q.addBindValue(countAttempt ? 1 : 0);
+        q.addBindValue(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+        q.addBindValue(seq);
+        return q.exec() && q.numRowsAffected() == 1;
+    });
+    if (!saved) {
+        qWarning().noquote() << QStringLiteral("Waiting sale %1 not updated").arg(seq);
+        return false;
+    }
+    for (QueuedSale &r : m_rows) {
+        if (r.seq == seq) {
+            r.state = state;
+            r.message = message;
+            r.serverId = serverId;
+            r.attempts += countAttempt ? 1 : 0;
+        }
+    }
+    return true;
+}
+
+void SaleQueue::setBackoff(std::chrono::milliseconds first, std::chrono::milliseconds longest)
+{
+    m_firstBackoff = first;
+    m_longestBackoff = longest;
+}
+
+std::chrono::milliseconds SaleQueue::nextBackoff() const
+{
+    auto wait = m_firstBackoff;
+    for (int i = 1; i < m_failedRounds && wait < m_longestBackoff; ++i)
+        wait *= 2;
+    return std::min(wait, m_longestBackoff);
+}
+
+void SaleQueue::scheduleRetry()
+{
+    ++m_failedRounds;
+    m_retry.start(nextBackoff());
+}
+
+QCoro::Task<void> SaleQueue::sendAll()
+{
+    if (m_sending || !m_db)
+        co_return;
+    const QPointer<SaleQueue> self(this);
+    const quint64 generation = m_generation;
+    m_sending = true;
+    m_retry.stop();
+    emit changed();
+    bool unreachable = false;
+    for (;;) {
+        auto next = std::find_if(m_rows.cbegin(), m_rows.cend(), [](const QueuedSale &r) {
+            return r.state == QueuedSale::State::Waiting || r.state == QueuedSale::State::Sending;
+        });
+        if (next == m_rows.cend())
+            break;
+        const QueuedSale sale = *next;
+        setState(sale.seq, QueuedSale::State::Sending, sale.message, QString(), true, ShopDatabase::Commit::Normal);
+        emit changed();
+        const ApiService::Headers headers{{QByteArrayLiteral("Idempotency-Key"), sale.reference.toUtf8()}};
+        const OrderedJson body(sale.body);
+        QString serverId;
+        QString refusal;
+        bool retryLater = false;
+        try {
+            QCoro::Task<QJsonValue> request = sale.kind == QueuedSale::Kind::Completion
+                ? m_api.put(ordersPath(sale.heldOrderId), body, headers)
+                : m_api.post(QStringLiteral("/orders"), body, headers);
+            const QJsonValue answer = co_await std::move(request);
+            serverId = answer.toObject().value(QLatin1String("_id")).toString();
+        } catch (const ApiException &e) {
+            // The reference was booked under another body (the first attempt's answer was lost
+            // before this row was written): the order it booked is this sale.
+            const QJsonObject booked = e.body().toObject().value(QLatin1String("order")).toObject();
+            if (e.status() == 422 && booked.value(QLatin1String("_id")).isString())
+                serverId = booked.value(QLatin1String("_id")).toString();
+            else if (e.status() >= 400 && e.status() < 500)
+                refusal = e.message().isEmpty() ? QStringLiteral("Refused by the server (%1)").arg(e.status()) : e.message();
+            else
+                retryLater = true; // no status: an answer that could not be read; the reference makes a resend safe
+        } catch (const UnauthorizedException &) {
+            retryLater = true; // the session ends; the row waits for the next sign-in of this shop
+        } catch (const std::exception &) {
+            retryLater = true; // network failure, time-out, 5xx
+        }
+        if (!self)
+            co_return;
+        if (generation != m_generation) {
+            m_sending = false;
+            emit changed();
+            co_return;
+        }
+        if (retryLater) {
+            setState(sale.seq, QueuedSale::State::Waiting, sale.message, QString(), false, ShopDatabase::Commit::Normal);
+            unreachable = true;
+            break;
+        }
+        if (!refusal.isEmpty()) {
+            setState(sale.seq, QueuedSale::State::NeedsAttention, refusal, QString(), false, ShopDatabase::Commit::Durable);
+        } else {
+            setState(sale.seq, QueuedSale::State::Sent, QString(), serverId, false, ShopDatabase::Commit::Durable);
+            emit booked(sale.seq, serverId);
+        }
+        m_failedRounds = 0;
+        emit changed();
+    }
+    m_sending = false;
+    if (unreachable)
+        scheduleRetry();
+    // Booked rows leave memory; they stay on disk.
+    m_rows.erase(std::remove_if(m_rows.begin(), m_rows.end(), [](const QueuedSale &r) { return r.state == QueuedSale::State::Sent; }),
+                 m_rows.end());
+    emit changed();
+}
+
+bool SaleQueue::sendAgain(qint64 seq)
+{
+    const std::optional<QueuedSale> r = row(seq);
+    if (!r || (r->state != QueuedSale::State::NeedsAttention))
+        return false;
+    if (!setState(seq, QueuedSale::State::Waiting, QString(), QString(), false, ShopDatabase::Commit::Durable))
+        return false;
+    emit changed();
+    sendAll();
+    return true;
+}
+
+bool SaleQueue::voidSale(qint64 seq)
+{
+    const std::optional<QueuedSale> r = row(seq);
+    if (!r || (r->state != QueuedSale::State::NeedsAttention && r->state != QueuedSale::State::Damaged))
+        return false;
+    const QString note = r->state == QueuedSale::State::Damaged ? r->problem : r->message;
+    // A damaged row keeps its stored content; only its state changes.
+    if (!setState(seq, QueuedSale::State::Voided, note, QString(), false, ShopDatabase::Commit::Durable))
+        return false;
+    m_rows.erase(std::remove_if(m_rows.begin(), m_rows.end(), [seq](const QueuedSale &x) { return x.seq == seq; }), m_rows.end());
+    emit changed();
+    return true;
+}
