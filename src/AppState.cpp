@@ -1,5 +1,6 @@
 #include "AppState.h"
 #include "core/providers/ShiftProvider.h"
+#include <QJsonObject>
 #include <QStandardPaths>
 #include "core/errors/AppException.h"
 #include "core/shell/Pages.h"
@@ -64,6 +65,14 @@ AppState::AppState(Dependencies deps, std::unique_ptr<AppServices> services, boo
             reply->deleteLater();
         });
     }, 5000);
+    // A sale booked from the queue counts in a shift kept on this machine, as one booked at once.
+    connect(m_saleQueue, &SaleQueue::booked, this, [this](qint64 seq, const QString &orderId) {
+        if (const auto row = m_saleQueue->row(seq)) {
+            QJsonObject order = row->body;
+            order.insert(QStringLiteral("_id"), orderId);
+            shifts()->recordSale(order);
+        }
+    });
     // The banner counts the waiting sales; they go as soon as the backend answers again.
     connect(m_saleQueue, &SaleQueue::changed, m_connection, [this] {
         m_connection->setWaitingSales({m_saleQueue->unsentCount(), m_saleQueue->leftToSend(),

@@ -3,6 +3,8 @@
 #include "FakeNetworkPrinter.h"
 #include "ScriptedDialogs.h"
 #include "print/RawPrinter.h"
+#include "store/SaleQueue.h"
+#include "store/ShopDatabase.h"
 #include "TestSupport.h"
 #include "lists/DisplayRowsModel.h"
 #include "providers/ShiftProvider.h"
@@ -202,6 +204,44 @@ private slots:
         QFile pdf(first);
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         QVERIFY(pdf.read(5) == "%PDF-");
+    }
+
+    // Sales made offline go before the close (the backend's report counts only what it has
+    // booked); when some cannot go, the cashier is asked, and "Wait" keeps the shift open.
+    void waitingSalesGoBeforeTheClose_data()
+    {
+        QTest::addColumn<int>("orderStatus");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("booked") << 201 << false;
+        QTest::newRow("server down") << 503 << true;
+    }
+    void waitingSalesGoBeforeTheClose()
+    {
+        QFETCH(int, orderStatus);
+        QFETCH(bool, asked);
+        Till till;
+        till.api.server.on("POST", "/api/orders", FakeHttpServer::Response::json(orderStatus,
+            orderStatus == 201 ? R"({"_id":"o9","status":"completed","totalPrice":100})" : R"({"message":"down"})"));
+        auto db = ShopDatabase::open(till.dir.path(), QStringLiteral("shop"), {SaleQueue::schema()});
+        SaleQueue queue(till.api.client);
+        queue.setBackoff(std::chrono::milliseconds(60000), std::chrono::milliseconds(60000));
+        queue.setDatabase(db.get());
+        OrderedJson body;
+        body.add("orderItems", QJsonValue(QJsonArray{QJsonObject{{"product", "p1"}, {"name", "Tea"}, {"qty", 1}, {"price", 100}}}))
+            .add("totalPrice", 100).add("paymentMethod", "Cash").add("payedAmount", 100).add("status", "completed");
+        QVERIFY(queue.enqueue({QueuedSale::Kind::Sale, "ref-1", {}, body, {}, till.clock.at}));
+        QCOMPARE(queue.unsentCount(), 1);
+        till.screen.setSaleQueue(&queue);
+        await(till.screen.refreshAsync());
+        await(till.screen.openAsync());
+        till.screen.startClose();
+        QTRY_COMPARE(till.screen.mode(), ShiftScreenModel::Mode::Closing);
+        till.dialogs.script = {ScriptedDialogs::reply(false)};
+        const bool closed = await(till.screen.closeAsync());
+        QCOMPARE(till.api.server.requestsTo("POST", "/api/orders").size(), 1);
+        QCOMPARE(till.dialogs.opened, asked ? QStringList{"confirm"} : QStringList{});
+        QCOMPARE(closed, !asked);
+        QCOMPARE(till.shifts.hasOpenShift(), asked);
     }
 
     // On a thermal printer the report is ESC/POS fitted to the paper: every row within its

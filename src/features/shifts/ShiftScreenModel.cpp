@@ -11,6 +11,7 @@
 #include "shell/MessageBar.h"
 #include "shell/Navigator.h"
 #include "shell/Pages.h"
+#include "store/SaleQueue.h"
 
 namespace {
 QVariantMap figureRow(const QString &key, const QString &label, const QString &value, bool strong = false)
@@ -37,6 +38,11 @@ void ShiftScreenModel::setShifts(ShiftProvider *shifts)
     if (shifts)
         connect(shifts, &ShiftProvider::changed, this, &ShiftScreenModel::follow);
     follow();
+}
+
+void ShiftScreenModel::setSaleQueue(SaleQueue *queue)
+{
+    m_queue = queue;
 }
 
 bool ShiftScreenModel::keptOnThisMachine() const { return m_shifts && m_shifts->keptOnThisMachine(); }
@@ -266,6 +272,31 @@ QCoro::Task<bool> ShiftScreenModel::closeAsync()
     if (!s || m_busy || m_mode != Mode::Closing)
         co_return false;
     const QPointer<ShiftScreenModel> self(this);
+    if (m_queue && m_queue->unsentCount() > 0) {
+        co_await m_queue->sendAll();
+        if (!self)
+            co_return false;
+        const int waiting = m_queue ? m_queue->unsentCount() : 0;
+        if (waiting > 0 && m_dialogs) {
+            DialogHost::Question question{QStringLiteral("Sales Still Waiting"),
+                                          QStringLiteral("%1 sale(s) made here have not reached the server yet, and the report "
+                                                         "will not count them. Close the shift anyway?").arg(waiting),
+                                          QStringLiteral("Close Anyway"), QStringLiteral("Wait"), true};
+            const bool anyway = co_await m_dialogs->ask(question);
+            if (!self || !anyway)
+                co_return false;
+        }
+        // The expected cash now holds the sales just booked.
+        try {
+            co_await m_shifts->refresh();
+        } catch (const std::exception &e) {
+            if (self)
+                fail(e);
+            co_return false;
+        }
+        if (!self)
+            co_return false;
+    }
     const qint64 difference = differencePaise();
     if (difference != 0 && m_dialogs) {
         const QString what = difference < 0 ? QStringLiteral("short by %1").arg(ShiftText::money(-difference))

@@ -7,6 +7,7 @@
 class DenominationCounter;
 class DisplayRowsModel;
 class KeyValueStore;
+class SaleQueue;
 class ShiftProvider;
 Q_MOC_INCLUDE("shifts/DenominationCounter.h")
 Q_MOC_INCLUDE("lists/DisplayRowsModel.h")
@@ -38,6 +39,9 @@ public:
     explicit ShiftScreenModel(QObject *parent = nullptr);
     void setShifts(ShiftProvider *shifts);
     void setPreferences(KeyValueStore *prefs) { m_prefs = prefs; }
+    // Sales made offline wait here; the close sends them first, since the backend's report
+    // counts only the sales it has booked by then.
+    void setSaleQueue(SaleQueue *queue);
 
     Mode mode() const { return m_mode; }
     bool busy() const { return m_busy; }
@@ -78,7 +82,8 @@ public:
     QCoro::Task<void> refreshAsync();
     QCoro::Task<void> openAsync();
     QCoro::Task<void> entryAsync();
-    // Asks first when the drawer is short or over; true when the shift was closed.
+    // Sends the till's waiting sales first (asks when some cannot go), asks when the drawer is
+    // short or over; true when the shift was closed.
     QCoro::Task<bool> closeAsync();
 
 private:
@@ -87,6 +92,7 @@ private:
     void fail(const std::exception &e);
 
     QPointer<ShiftProvider> m_shifts;
+    QPointer<SaleQueue> m_queue;
     KeyValueStore *m_prefs = nullptr;
     Mode m_mode = Mode::Loading;
     bool m_busy = false;

@@ -12,6 +12,7 @@ QUIVO_FEATURE(shifts)
     features.page(Page::ShiftReport, QStringLiteral("shifts/ShiftReportScreen.qml"));
     features.model<ShiftScreenModel>([](ShiftScreenModel &m, AppState &app) {
         m.setPreferences(app.dependencies().prefs);
+        m.setSaleQueue(app.saleQueue());
         m.setShifts(app.shifts());
     });
     features.model<ShiftListScreenModel>([](ShiftListScreenModel &m, AppState &app) { m.setShifts(app.shifts()); });
