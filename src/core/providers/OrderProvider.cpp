@@ -192,10 +192,13 @@ QCoro::Task<void> OrderProvider::deleteOrder(QString orderId)
     co_await m_api.del(ordersPath(orderId));
 }
 
-QCoro::Task<QJsonObject> OrderProvider::returnOrder(QString orderId)
+QCoro::Task<QJsonObject> OrderProvider::returnOrder(QString orderId, QString creditNoteNo)
 {
+    OrderedJson body;
+    if (!creditNoteNo.isEmpty())
+        body.add(QStringLiteral("creditNoteNo"), creditNoteNo);
     const QPointer<OrderProvider> self(this);
-    const QJsonObject order = requireObject(co_await m_api.put(ordersPath(orderId) + QString::fromLatin1("/return"), OrderedJson()));
+    const QJsonObject order = requireObject(co_await m_api.put(ordersPath(orderId) + QString::fromLatin1("/return"), body));
     if (self)
         emit self->orderReturned(order);
     co_return order;

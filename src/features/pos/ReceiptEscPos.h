@@ -1,5 +1,5 @@
 #pragma once
-#include "pos/SaleReceipt.h"
+#include "receipts/SaleReceipt.h"
 #include "print/EscPos.h"
 #include <QByteArray>
 #include <QJsonObject>

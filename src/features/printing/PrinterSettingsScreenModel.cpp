@@ -1,6 +1,6 @@
 #include "printing/PrinterSettingsScreenModel.h"
 #include "platform/Platform.h"
-#include "pos/ReceiptPrinter.h"
+#include "receipts/ReceiptPrinter.h"
 #include "print/EscPos.h"
 #include "print/RawPrinter.h"
 #include "providers/AuthProvider.h"
