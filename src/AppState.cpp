@@ -1,4 +1,7 @@
 #include "AppState.h"
+#include "core/providers/ShiftProvider.h"
+#include <QJsonObject>
+#include <QStandardPaths>
 #include "core/errors/AppException.h"
 #include "core/shell/Pages.h"
 #include "core/providers/AnalyticsProvider.h"
@@ -62,6 +65,14 @@ AppState::AppState(Dependencies deps, std::unique_ptr<AppServices> services, boo
             reply->deleteLater();
         });
     }, 5000);
+    // A sale booked from the queue counts in a shift kept on this machine, as one booked at once.
+    connect(m_saleQueue, &SaleQueue::booked, this, [this](qint64 seq, const QString &orderId) {
+        if (const auto row = m_saleQueue->row(seq)) {
+            QJsonObject order = row->body;
+            order.insert(QStringLiteral("_id"), orderId);
+            shifts()->recordSale(order);
+        }
+    });
     // The banner counts the waiting sales; they go as soon as the backend answers again.
     connect(m_saleQueue, &SaleQueue::changed, m_connection, [this] {
         m_connection->setWaitingSales({m_saleQueue->unsentCount(), m_saleQueue->leftToSend(),
@@ -216,7 +227,26 @@ void AppState::openShopDatabase()
 ProductProvider *AppState::products() { return holder(m_products, "ProductProvider", api()); }
 CustomerProvider *AppState::customers() { return holder(m_customers, "CustomerProvider", api()); }
 SupplierProvider *AppState::suppliers() { return holder(m_suppliers, "SupplierProvider", api()); }
-OrderProvider *AppState::orders() { return holder(m_orders, "OrderProvider", api(), &analyticsService()); }
+OrderProvider *AppState::orders()
+{
+    if (!m_orders) {
+        holder(m_orders, "OrderProvider", api(), &analyticsService());
+        // A shift kept on this machine counts the sales and returns this till books.
+        connect(m_orders, &OrderProvider::saleBooked, this, [this](const QJsonObject &o) { shifts()->recordSale(o); });
+        connect(m_orders, &OrderProvider::orderReturned, this, [this](const QJsonObject &o) { shifts()->recordReturn(o); });
+    }
+    return m_orders;
+}
+
+ShiftProvider *AppState::shifts()
+{
+    if (!m_shifts) {
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        holder(m_shifts, "ShiftProvider", api(), folder + QStringLiteral("/shifts.json"), m_deps.clock);
+        m_shifts->bindAuth(auth());
+    }
+    return m_shifts;
+}
 CashierProvider *AppState::cashiers() { return holder(m_cashiers, "CashierProvider", api()); }
 SuperAdminProvider *AppState::superAdmin() { return holder(m_superAdmin, "SuperAdminProvider", api()); }
 

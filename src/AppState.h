@@ -23,6 +23,7 @@ class CashierProvider;
 class CustomerProvider;
 class NotificationProvider;
 class OrderProvider;
+class ShiftProvider;
 class ProductProvider;
 class PurchaseOrderProvider;
 class SuperAdminProvider;
@@ -44,6 +45,7 @@ Q_MOC_INCLUDE("core/providers/SupplierProvider.h")
 Q_MOC_INCLUDE("core/providers/PurchaseOrderProvider.h")
 Q_MOC_INCLUDE("core/providers/AnalyticsProvider.h")
 Q_MOC_INCLUDE("core/providers/OrderProvider.h")
+Q_MOC_INCLUDE("core/providers/ShiftProvider.h")
 Q_MOC_INCLUDE("core/providers/CashierProvider.h")
 Q_MOC_INCLUDE("core/providers/SuperAdminProvider.h")
 Q_MOC_INCLUDE("core/providers/NotificationProvider.h")
@@ -88,6 +90,7 @@ class AppState : public QObject {
     Q_PROPERTY(PurchaseOrderProvider *purchaseOrders READ purchaseOrders CONSTANT)
     Q_PROPERTY(AnalyticsProvider *analytics READ analytics CONSTANT)
     Q_PROPERTY(OrderProvider *orders READ orders CONSTANT)
+    Q_PROPERTY(ShiftProvider *shifts READ shifts CONSTANT)
     Q_PROPERTY(CashierProvider *cashiers READ cashiers CONSTANT)
     Q_PROPERTY(SuperAdminProvider *superAdmin READ superAdmin CONSTANT)
     Q_PROPERTY(NotificationProvider *notifications READ notifications CONSTANT)
@@ -128,6 +131,8 @@ public:
     PurchaseOrderProvider *purchaseOrders();
     AnalyticsProvider *analytics();
     OrderProvider *orders();
+    // The signed-in user's cash shift (its recordNoSale() slot takes drawer openings).
+    ShiftProvider *shifts();
     CashierProvider *cashiers();
     SuperAdminProvider *superAdmin();
     NotificationProvider *notifications();
@@ -198,6 +203,7 @@ private:
     PurchaseOrderProvider *m_purchaseOrders = nullptr;
     AnalyticsProvider *m_analytics = nullptr;
     OrderProvider *m_orders = nullptr;
+    ShiftProvider *m_shifts = nullptr;
     CashierProvider *m_cashiers = nullptr;
     SuperAdminProvider *m_superAdmin = nullptr;
     NotificationProvider *m_notifications = nullptr;

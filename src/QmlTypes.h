@@ -8,6 +8,7 @@
 #include "core/providers/NotificationProvider.h"
 #include "core/providers/OrderProvider.h"
 #include "core/providers/ProductProvider.h"
+#include "core/providers/ShiftProvider.h"
 #include "core/providers/PurchaseOrderProvider.h"
 #include "core/providers/SuperAdminProvider.h"
 #include "core/providers/SupplierProvider.h"
@@ -70,6 +71,12 @@ struct OrderProviderForeign {
     Q_GADGET
     QML_FOREIGN(OrderProvider)
     QML_NAMED_ELEMENT(OrderProvider)
+    QML_UNCREATABLE("Reached through App")
+};
+struct ShiftProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(ShiftProvider)
+    QML_NAMED_ELEMENT(ShiftProvider)
     QML_UNCREATABLE("Reached through App")
 };
 struct CashierProviderForeign {

@@ -19,6 +19,8 @@
 #include "labels/Ean13.h"
 #include "labels/ShelfLabels.h"
 #include "labels/ThermalLabels.h"
+#include "shifts/ZReportPrinter.h"
+#include "core/models/ZReport.h"
 #include <QJsonArray>
 #include <functional>
 
@@ -293,6 +295,74 @@ QJsonObject taxSale()
     return sale;
 }
 
+// A cashier's shift at the till: running (with its figures so far) and closed short.
+QJsonObject shiftJson(bool closed)
+{
+    const QDate today = QDate::currentDate();
+    const auto at = [today](int h, int m) { return QDateTime(today, QTime(h, m)).toUTC().toString(Qt::ISODateWithMs); };
+    QJsonObject shift = QJsonDocument::fromJson(R"json({"_id":"s1","till":"A","user":{"_id":"u2","name":"Kiran (cashier)"},
+      "openingFloat":2000,"openingCount":{"500":2,"200":2,"100":3,"50":4,"c10":10},
+      "entries":[{"_id":"e1","kind":"cash_in","amount":1000,"reason":"Change from the bank","by":"u2"},
+                 {"_id":"e2","kind":"cash_out","amount":180,"reason":"Milk and tea for staff","by":"u2"},
+                 {"_id":"e3","kind":"no_sale","amount":0,"reason":"","by":"u2"}],
+      "report":{"sales":42,"salesTotal":18436.5,"returns":{"count":1,"amount":240},"discounts":312,
+        "byMethod":{"Cash":9850.5,"Online":6420,"Card":2166},"cashTaken":11200,"changeGiven":1350,"cashIn":1000,
+        "cashOut":180,"cashRefunded":0,"noSales":1,"expectedCash":12670.5,"countedCash":null,"difference":null,
+        "taxByRate":[{"rate":0,"taxable":2310,"tax":0},{"rate":5,"taxable":9620,"tax":481},{"rate":18,"taxable":5480,"tax":986.4}]}})json")
+                            .object();
+    shift.insert("status", closed ? "closed" : "open");
+    shift.insert("openedAt", at(9, 2));
+    QJsonArray entries = shift.value("entries").toArray();
+    for (int i = 0; i < entries.size(); ++i) {
+        QJsonObject e = entries[i].toObject();
+        e.insert("at", at(10 + 2 * i, 15));
+        entries[i] = e;
+    }
+    shift.insert("entries", entries);
+    QJsonObject report = shift.value("report").toObject();
+    report.insert("from", at(9, 2));
+    report.insert("to", at(closed ? 21 : 16, 40));
+    if (closed) {
+        shift.insert("closedAt", at(21, 40));
+        shift.insert("countedCount", QJsonObject{{"500", 18}, {"200", 8}, {"100", 16}, {"50", 6}, {"20", 4}, {"10", 3}, {"c5", 4}, {"c2", 3}});
+        shift.insert("countedCash", 12636);
+        shift.insert("closedBy", QJsonObject{{"_id", "u2"}, {"name", "Kiran (cashier)"}});
+        report.insert("countedCash", 12636);
+        report.insert("difference", -34.5);
+    }
+    shift.insert("report", report);
+    return shift;
+}
+
+void serveShifts(FakeHttpServer &server)
+{
+    server.on("GET", "/api/shifts/current", FakeHttpServer::Response::json(200, QJsonDocument(shiftJson(false)).toJson()));
+    server.on("GET", "/api/shifts/s1", FakeHttpServer::Response::json(200, QJsonDocument(shiftJson(false)).toJson()));
+    QJsonArray list;
+    const char *names[] = {"Asha Traders", "Kiran (cashier)", "Meena (cashier)"};
+    const double differences[] = {0, -34.5, 20};
+    for (int day = 0; day < 3; ++day) {
+        for (int who = 0; who < 3; ++who) {
+            QJsonObject s = shiftJson(day > 0 || who > 0);
+            s.insert("_id", QStringLiteral("s%1%2").arg(day).arg(who));
+            s.insert("till", QString(QChar('A' + who)));
+            s.insert("user", QJsonObject{{"_id", QStringLiteral("u%1").arg(who + 1)}, {"name", names[who]}});
+            const auto shift = [day](const QString &iso) {
+                return QDateTime::fromString(iso, Qt::ISODateWithMs).addDays(-day).toString(Qt::ISODateWithMs);
+            };
+            s.insert("openedAt", shift(s.value("openedAt").toString()));
+            if (s.value("status") == "closed") {
+                s.insert("closedAt", shift(s.value("closedAt").toString()));
+                QJsonObject r = s.value("report").toObject();
+                r.insert("difference", differences[(who + day) % 3]);
+                s.insert("report", r);
+            }
+            list.append(s);
+        }
+    }
+    server.on("GET", "/api/shifts", FakeHttpServer::Response::json(200, QJsonDocument(list).toJson()));
+}
+
 // That invoice returned: its credit note.
 QJsonObject returnedTaxSale()
 {
@@ -341,6 +411,7 @@ int main(int argc, char *argv[])
                                    {"role", "super_admin"}};
     FakeHttpServer shop;
     serveDemoShop(shop);
+    serveShifts(shop);
     // Every request waits: the screens' loading states.
     FakeHttpServer hanging;
     hanging.setFallback([](const FakeHttpServer::Request &) {
@@ -617,6 +688,37 @@ int main(int argc, char *argv[])
         {"purchase_order_detail", "PurchaseOrderDetailScreen", owner, {{"orderId", "po3"}}, none},
         {"purchase_order_receive", "PurchaseOrderDetailScreen", owner, {{"orderId", "po2"}}, call("PurchaseOrderDetailScreen", "receiveItems")},
         // cashiers, sales summary and platform console
+        // The day-end close: opening with the float counted, the running shift, the close, the
+        // owner's list and a Z report.
+        {"shift_open", "ShiftScreen", cashier, {}, [&shop, onPage](QQuickView &v) {
+             shop.on("GET", "/api/shifts/current", FakeHttpServer::Response::json(404, R"({"message":"No open shift"})"));
+             onPage(v, "ShiftScreen", [](QObject *screen) {
+                 QObject *model = screen->property("model").value<QObject *>();
+                 QMetaObject::invokeMethod(model, "start");
+                 settle(300);
+                 auto *counter = model->property("counter").value<QObject *>();
+                 for (const auto &[key, n] : {std::pair{"500", "2"}, std::pair{"200", "2"}, std::pair{"100", "5"},
+                                              std::pair{"50", "4"}, std::pair{"c10", "10"}})
+                     QMetaObject::invokeMethod(counter, "setPieces", Q_ARG(QString, key), Q_ARG(QString, n));
+             });
+             settle(300);
+             serveShifts(shop);
+         }},
+        {"shift_running", "ShiftScreen", cashier, {}, none},
+        {"shift_close", "ShiftScreen", cashier, {}, [onPage](QQuickView &v) {
+             onPage(v, "ShiftScreen", [](QObject *screen) {
+                 QObject *model = screen->property("model").value<QObject *>();
+                 QMetaObject::invokeMethod(model, "startClose");
+                 settle(300);
+                 auto *counter = model->property("counter").value<QObject *>();
+                 for (const auto &[key, n] : {std::pair{"500", "18"}, std::pair{"200", "8"}, std::pair{"100", "16"},
+                                              std::pair{"50", "6"}, std::pair{"20", "4"}, std::pair{"10", "3"},
+                                              std::pair{"c5", "4"}, std::pair{"c2", "3"}})
+                     QMetaObject::invokeMethod(counter, "setPieces", Q_ARG(QString, key), Q_ARG(QString, n));
+             });
+         }},
+        {"shift_list", "ShiftListScreen", owner, {}, none},
+        {"shift_report", "ShiftReportScreen", owner, {{"shift", shiftJson(true).toVariantMap()}}, none},
         {"cashiers", "CashierManagementScreen", owner, {}, none},
         {"cashiers_loading", "CashierManagementScreen", owner, {}, none, Shot::Hanging},
         {"cashiers_unreachable", "CashierManagementScreen", owner, {}},
@@ -835,6 +937,16 @@ int main(int argc, char *argv[])
             return 1;
         }
     }
+    // The Z report of a closed shift, as it prints.
+    const auto closedShift = ShiftRecord::fromJson(shiftJson(true));
+    const ZReport z = ZReport::of(*closedShift, QStringLiteral("Asha Traders Pvt Ltd"));
+    for (const auto &[paper, name] : {std::pair{ZReportPrinter::Paper::Roll80mm, "80mm"}, std::pair{ZReportPrinter::Paper::A4, "A4"}}) {
+        const QString file = QStringLiteral("%1/z_report_%2.pdf").arg(out, QLatin1String(name));
+        if (const QString error = ZReportPrinter::printToPdf(z, paper, file); !error.isEmpty()) {
+            std::fprintf(stderr, "could not write %s: %s\n", qPrintable(file), qPrintable(error));
+            return 1;
+        }
+    }
     // A bill paid in parts with money due, as it prints: each line, and the UPI code for the due.
     ShopDetails upiShop;
     upiShop.upiId = QStringLiteral("ashatraders@okaxis");
@@ -883,6 +995,6 @@ int main(int argc, char *argv[])
             return 1;
         }
     }
-    std::printf("%d screenshots, the tax invoice and credit note PDFs, the receipts with money due and the label sheets in %s\n", written, qPrintable(out));
+    std::printf("%d screenshots, the tax invoice, credit note and Z report PDFs, the receipts with money due and the label sheets in %s\n", written, qPrintable(out));
     return 0;
 }

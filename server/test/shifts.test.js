@@ -326,3 +326,33 @@ test('a data folder from before shifts gains their tables on start', () => {
     fs.rmSync(dir, { recursive: true, force: true });
   }
 });
+
+test('a shift counts sales by when they were booked: a held order when completed, an offline sale by its soldAt', async () => {
+  const s = await t.shop({ cashier: true });
+  const tea = await t.product(s.token, { name: 'Tea', price: 100, gstRate: 5, stock: 100 });
+  const iso = (ms) => new Date(ms).toISOString();
+  // Held before the shift, completed in it: the completion is the booking.
+  const held = await t.api('POST', '/orders', {
+    token: s.cashierToken, body: { ...bill(tea, 2, { tax: 10 }), status: 'hold', paymentMethod: undefined, payedAmount: undefined },
+  });
+  assert.equal(held.status, 201, held.text);
+  await nextMs();
+  const shift = await open(s.cashierToken, { openingCount: { 500: 1 } });
+  const openedAt = Date.parse(shift.openedAt);
+  const done = await t.api('PUT', `/orders/${held.body._id}`, { token: s.cashierToken, body: bill(tea, 2, { tax: 10 }) });
+  assert.equal(done.status, 200, done.text);
+  // Sent now from the offline queue: one sold before the shift opened, one inside it.
+  await sell(s.cashierToken, bill(tea, 1, { tax: 5, soldAt: iso(openedAt - 60e3) }));
+  await nextMs();
+  await sell(s.cashierToken, bill(tea, 1, { tax: 5, method: 'Card', soldAt: iso(openedAt + 1) }));
+  const closed = await close(s.cashierToken, shift, { 500: 1, 200: 1 });
+  assert.deepEqual([closed.report.sales, closed.report.salesTotal, closed.report.byMethod.Cash, closed.report.byMethod.Card],
+    [2, 315, 210, 105]);
+  assert.deepEqual([closed.report.expectedCash, closed.report.difference], [710, -10]);
+
+  // A queued sale that reaches the server after the close, sold inside the shift, leaves the
+  // closed report as it was: the till sends its queue before it closes.
+  await nextMs();
+  await sell(s.cashierToken, bill(tea, 1, { tax: 5, soldAt: iso(openedAt + 2) }));
+  assert.deepEqual((await t.api('GET', `/shifts/${shift._id}`, { token: s.cashierToken })).body.report, closed.report);
+});

@@ -157,9 +157,10 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(app.currentPage(), QString("AppHomeScreen"), 5000);
             opened << key;
         }
-        const QStringList everyOwnerPage{"PosScreen", "CustomerListScreen", "OrdersListScreen", "WaitingSalesScreen", "ProductListScreen",
+        const QStringList everyOwnerPage{"PosScreen", "ShiftScreen", "CustomerListScreen", "OrdersListScreen", "WaitingSalesScreen",
+                                         "ProductListScreen",
                                          "SupplierListScreen", "PurchaseOrderListScreen", "CashierManagementScreen",
-                                         "ProfileScreen", "NotificationScreen", "AppInfoScreen"};
+                                         "ShiftListScreen", "ProfileScreen", "NotificationScreen", "AppInfoScreen"};
         QCOMPARE(opened, everyOwnerPage);
         QVERIFY2(WarningLog::lines.isEmpty(), qPrintable(WarningLog::text()));
     }
@@ -173,8 +174,8 @@ private slots:
         QStringList keys;
         for (const auto &[key, title] : drawerEntries(app))
             keys << key;
-        QCOMPARE(keys, (QStringList{"close", "PosScreen", "CustomerListScreen", "WaitingSalesScreen", "ProfileScreen", "NotificationScreen",
-                                    "AppInfoScreen", "privacy", "terms"}));
+        QCOMPARE(keys, (QStringList{"close", "PosScreen", "ShiftScreen", "CustomerListScreen", "WaitingSalesScreen", "ProfileScreen",
+                                    "NotificationScreen", "AppInfoScreen", "privacy", "terms"}));
         auto *home = app.object("DashboardScreen");
         QVERIFY(home);
         auto *actions = home->property("model").value<QObject *>()->property("quickActions").value<QAbstractItemModel *>();

@@ -85,6 +85,7 @@ QCoro::Task<QJsonObject> OrderProvider::placeSale(SaleDraft sale)
     const QString path = sale.heldOrderId ? ordersPath(*sale.heldOrderId) : QStringLiteral("/orders");
     // Read now: the sale is reported even when this holder is gone by the time the answer comes.
     AnalyticsService *analytics = m_analytics;
+    const QPointer<OrderProvider> self(this);
     const QJsonObject order = co_await send(sale.heldOrderId ? Method::Put : Method::Post, path,
                                             sale.saleBody(), sale.saleReference);
     if (!sale.heldOrderId && analytics)
@@ -93,6 +94,8 @@ QCoro::Task<QJsonObject> OrderProvider::placeSale(SaleDraft sale)
              total = Amounts::fromPaise(sale.totalPaise)](AnalyticsService &a) -> QCoro::Task<void> {
                 co_await a.logOrderCreated(count, method, total);
             });
+    if (self)
+        emit self->saleBooked(order);
     co_return order;
 }
 
@@ -194,7 +197,11 @@ QCoro::Task<QJsonObject> OrderProvider::returnOrder(QString orderId, QString cre
     OrderedJson body;
     if (!creditNoteNo.isEmpty())
         body.add(QStringLiteral("creditNoteNo"), creditNoteNo);
-    co_return requireObject(co_await m_api.put(ordersPath(orderId) + QString::fromLatin1("/return"), body));
+    const QPointer<OrderProvider> self(this);
+    const QJsonObject order = requireObject(co_await m_api.put(ordersPath(orderId) + QString::fromLatin1("/return"), body));
+    if (self)
+        emit self->orderReturned(order);
+    co_return order;
 }
 
 QString OrderProvider::ordersQueryPath(const std::optional<QString> &customerPhone,

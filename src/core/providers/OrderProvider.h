@@ -56,6 +56,9 @@ public:
 
 signals:
     void changed();
+    // A sale the backend booked (new or a held one completed), and an order it took back.
+    void saleBooked(const QJsonObject &order);
+    void orderReturned(const QJsonObject &order);
 
 private:
     class SavingGuard;

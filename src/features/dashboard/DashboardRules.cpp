@@ -152,6 +152,7 @@ QList<Entry> drawerEntries()
     return {
         {QStringLiteral("close"), QStringLiteral("Dashboard"), QStringLiteral("dashboard"), none, false, false},
         {Page::Pos, QStringLiteral("New Sale"), QStringLiteral("cart"), none},
+        {Page::Shift, QStringLiteral("Shift"), QStringLiteral("cash"), none},
         {Page::CustomerList, QStringLiteral("Customers"), QStringLiteral("people"), none},
         {Page::OrdersList, QStringLiteral("Orders"), QStringLiteral("receipt"), none, true},
         {Page::WaitingSales, QStringLiteral("Waiting Sales"), QStringLiteral("hourglass"), none},
@@ -159,6 +160,7 @@ QList<Entry> drawerEntries()
         {Page::SupplierList, QStringLiteral("Suppliers"), QStringLiteral("truck"), none, true},
         {Page::PurchaseOrderList, QStringLiteral("Purchase Orders"), QStringLiteral("clipboard"), none, true},
         {Page::CashierManagement, QStringLiteral("Cashiers"), QStringLiteral("person_add"), none, true},
+        {Page::ShiftList, QStringLiteral("Shifts"), QStringLiteral("receipt"), none, true},
         {QStringLiteral("divider"), QString(), QString(), none, false, false},
         {Page::Profile, QStringLiteral("Profile"), QStringLiteral("person"), none},
         {Page::Notification, QStringLiteral("Notifications"), QStringLiteral("bell"), none},

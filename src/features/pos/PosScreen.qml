@@ -33,6 +33,7 @@ Page {
     Shortcut { sequence: "F2"; enabled: InputScope.active; onActivated: search.forceActiveFocus() }
     Shortcut { sequence: "F4"; enabled: InputScope.active; onActivated: page.model.checkout() }
     Shortcut { sequence: "F8"; enabled: InputScope.active; onActivated: page.model.heldOrders() }
+    Shortcut { sequence: "F7"; enabled: InputScope.active; onActivated: App.navigator.push("ShiftScreen") }
     Shortcut { sequence: "F9"; enabled: InputScope.active; onActivated: page.model.openDrawer() }
     Keys.onEscapePressed: model.requestExit()
     Keys.onBackPressed: model.requestExit()
@@ -173,6 +174,15 @@ Page {
                             text = ""
                     }
                     Keys.onEscapePressed: { visible = false; search.forceActiveFocus() }
+                }
+                ToolButton {
+                    objectName: "shiftButton"
+                    icon.source: "qrc:/assets/icons/cash.svg"
+                    icon.color: AppTheme.textMain
+                    focusPolicy: Qt.NoFocus
+                    ToolTip.visible: hovered
+                    ToolTip.text: "Shift: cash in and out, day-end close (F7)"
+                    onClicked: App.navigator.push("ShiftScreen")
                 }
                 ToolButton {
                     objectName: "scanButton"

@@ -1,0 +1,414 @@
+#include "providers/ShiftProvider.h"
+#include "errors/AppException.h"
+#include "models/ShiftFigures.h"
+#include "platform/Platform.h"
+#include "providers/AuthProvider.h"
+#include "providers/BusyGuard.h"
+#include "services/ApiService.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QUrl>
+#include <QUuid>
+#include <algorithm>
+
+namespace {
+ShiftRecord recordOf(const QJsonValue &answer)
+{
+    auto s = ShiftRecord::fromJson(answer.toObject());
+    if (!s)
+        throw ApiException(QStringLiteral("The server answered a shift without an id"));
+    return *s;
+}
+
+QString shiftPath(const QString &id, const char *tail = "")
+{
+    return QStringLiteral("/shifts/") + QString::fromLatin1(QUrl::toPercentEncoding(id)) + QLatin1String(tail);
+}
+
+bool sameId(const QJsonValue &a, const QJsonObject &b)
+{
+    const QString id = b.value(QLatin1String("_id")).toString();
+    return !id.isEmpty() && a.toObject().value(QLatin1String("_id")).toString() == id;
+}
+
+void addOnce(QJsonArray &list, const QJsonObject &order)
+{
+    for (const QJsonValue &v : std::as_const(list))
+        if (sameId(v, order))
+            return;
+    list.append(order);
+}
+} // namespace
+
+ShiftProvider::ShiftProvider(ApiService &api, QString storePath, Clock *clock, QObject *parent)
+    : QObject(parent), m_api(api), m_store(std::move(storePath)), m_clock(clock)
+{
+}
+
+QCoro::Task<QJsonValue> ShiftProvider::postOnce(QString path, OrderedJson body)
+{
+    // The same request sent again after a lost answer goes under the same Idempotency-Key, so
+    // the backend answers the first booking: a cash-out whose answer never came is not paid twice.
+    const QByteArray request = path.toUtf8() + ' ' + body.toJson();
+    QByteArray key = m_retryKeys.value(request);
+    if (key.isEmpty()) {
+        key = QUuid::createUuid().toString(QUuid::WithoutBraces).toUtf8();
+        m_retryKeys.insert(request, key);
+    }
+    const ApiService::Headers headers{{QByteArrayLiteral("Idempotency-Key"), key}};
+    const QPointer<ShiftProvider> self(this);
+    try {
+        QJsonValue answer = co_await m_api.post(path, body, headers);
+        if (self)
+            m_retryKeys.remove(request);
+        co_return answer;
+    } catch (const ApiException &e) {
+        // Refused (4xx): the backend stored nothing, a corrected request goes under a new key.
+        // Anything else (no answer, a cut or empty one, 5xx) may have been booked: the key stays.
+        if (self && e.status() >= 400 && e.status() < 500)
+            m_retryKeys.remove(request);
+        throw;
+    }
+}
+
+ShiftRecord ShiftProvider::seen(const ShiftRecord &shift)
+{
+    m_seen.insert(shift.id, shift.userId);
+    return shift;
+}
+
+QDateTime ShiftProvider::now() const
+{
+    return m_clock ? m_clock->now() : QDateTime::currentDateTime();
+}
+
+void ShiftProvider::bindAuth(AuthProvider *auth)
+{
+    if (m_auth)
+        disconnect(m_auth, nullptr, this, nullptr);
+    m_auth = auth;
+    const auto follow = [this] {
+        std::optional<User> u;
+        if (m_auth && m_auth->isAuthenticated() && m_auth->userId()) {
+            const QJsonObject record = m_auth->user().value_or(QJsonObject());
+            u = User{*m_auth->userId(), record.value(QLatin1String("name")).toString(),
+                     m_auth->accountOwnerId().value_or(*m_auth->userId()), m_auth->isAdmin()};
+        }
+        setUser(u);
+    };
+    if (auth)
+        connect(auth, &AuthProvider::changed, this, follow);
+    follow();
+}
+
+void ShiftProvider::setUser(std::optional<User> user)
+{
+    const bool same = user.has_value() == m_user.has_value() && (!user || (user->id == m_user->id && user->owner == m_user->owner));
+    m_user = std::move(user);
+    if (same)
+        return;
+    m_current.reset();
+    m_seen.clear();
+    m_support = Support::Unknown;
+    emit changed();
+}
+
+LocalShiftStore::Kept *ShiftProvider::kept(const QString &id)
+{
+    for (auto &k : m_store.shifts())
+        if (k.shift.id == id)
+            return &k;
+    return nullptr;
+}
+
+LocalShiftStore::Kept *ShiftProvider::keptOpenOfUser()
+{
+    if (!m_user)
+        return nullptr;
+    for (auto &k : m_store.shifts())
+        if (k.shift.open && k.shift.userId == m_user->id && k.shopId == m_user->shopId)
+            return &k;
+    return nullptr;
+}
+
+ShiftRecord ShiftProvider::withFigures(const LocalShiftStore::Kept &k) const
+{
+    ShiftRecord s = k.shift;
+    s.local = true;
+    // A closed shift keeps the report of its close; an open one's runs up to now.
+    if (s.open)
+        s.report = ShiftFigures::report(s, k.sales, k.returns, now());
+    return s;
+}
+
+void ShiftProvider::saveStore()
+{
+    const QString error = m_store.save();
+    if (!error.isEmpty())
+        throw PlainError(QStringLiteral("Could not keep the shift on this machine: ") + error);
+}
+
+QCoro::Task<bool> ShiftProvider::backendKeepsShifts()
+{
+    if (m_support != Support::Unknown)
+        co_return m_support == Support::Present;
+    const QString today = now().date().toString(Qt::ISODate);
+    try {
+        const QJsonValue answer = co_await m_api.get(QStringLiteral("/shifts?from=%1&to=%1").arg(today));
+        m_support = answer.isArray() ? Support::Present : Support::Missing;
+    } catch (const ApiException &e) {
+        if (e.status() != 404 && e.status() != 405)
+            throw;
+        m_support = Support::Missing;
+    }
+    if (m_support == Support::Missing)
+        qDebug().noquote() << "[Shifts] the backend keeps no shifts: kept on this machine";
+    co_return m_support == Support::Present;
+}
+
+QCoro::Task<void> ShiftProvider::refresh()
+{
+    BusyGuard busy(this, m_loading, [this] { emit changed(); });
+    if (!m_user) {
+        m_current.reset();
+        co_return;
+    }
+    // An open shift kept here stays here until it is closed, whatever the backend learns.
+    if (auto *k = keptOpenOfUser()) {
+        m_current = withFigures(*k);
+        co_return;
+    }
+    if (m_support == Support::Missing) {
+        m_current.reset();
+        co_return;
+    }
+    try {
+        m_current = seen(recordOf(co_await m_api.get(QStringLiteral("/shifts/current"))));
+        m_support = Support::Present;
+    } catch (const ApiException &e) {
+        if (e.status() != 404 && e.status() != 405)
+            throw;
+        m_current.reset();
+        if (e.status() == 405)
+            m_support = Support::Missing;
+        else
+            m_support = Support::Unknown;
+    }
+    if (!m_current)
+        co_await backendKeepsShifts();
+}
+
+ShiftRecord ShiftProvider::openLocally(const QString &till, const CashCount &count)
+{
+    LocalShiftStore::Kept k;
+    k.shopId = m_user->shopId;
+    k.shift.id = QStringLiteral("local-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    k.shift.till = till;
+    k.shift.userId = m_user->id;
+    k.shift.userName = m_user->name;
+    k.shift.openedAt = now();
+    k.shift.openingCount = count;
+    k.shift.openingFloat = count.totalPaise();
+    k.shift.local = true;
+    m_store.shifts().append(k);
+    try {
+        saveStore();
+    } catch (...) {
+        m_store.shifts().removeLast();
+        throw;
+    }
+    return withFigures(m_store.shifts().last());
+}
+
+QCoro::Task<ShiftRecord> ShiftProvider::open(QString till, CashCount count)
+{
+    if (!m_user)
+        throw PlainError(QStringLiteral("Sign in to open a shift"));
+    till = till.trimmed().isEmpty() ? QStringLiteral("A") : till.trimmed().left(8);
+    if (m_current || keptOpenOfUser())
+        throw PlainError(QStringLiteral("You already have an open shift"));
+    BusyGuard busy(this, m_loading, [this] { emit changed(); });
+    if (co_await backendKeepsShifts()) {
+        try {
+            OrderedJson body;
+            body.add(QStringLiteral("till"), till);
+            body.add(QStringLiteral("openingCount"), QJsonValue(count.toJson()));
+            m_current = seen(recordOf(co_await postOnce(QStringLiteral("/shifts"), body)));
+            co_return ShiftRecord(*m_current); // a copy: QCoro 0.8 moves from a co_returned lvalue
+        } catch (const ApiException &e) {
+            if (e.status() != 404 && e.status() != 405)
+                throw;
+            m_support = Support::Missing;
+        }
+    }
+    m_current = openLocally(till, count);
+    co_return ShiftRecord(*m_current); // a copy: QCoro 0.8 moves from a co_returned lvalue
+}
+
+// What an entry must hold; the reason trimmed. Raises what the cashier must change.
+static QString checkedReason(ShiftEntry::Kind kind, qint64 amountPaise, const QString &text)
+{
+    const QString reason = text.trimmed();
+    if (kind == ShiftEntry::Kind::NoSale)
+        return reason;
+    if (amountPaise <= 0)
+        throw PlainError(QStringLiteral("Enter an amount above ₹0"));
+    if (reason.isEmpty())
+        throw PlainError(QStringLiteral("Enter a reason"));
+    if (reason.size() > ShiftProvider::kMaxReason)
+        throw PlainError(QStringLiteral("A reason has at most %1 characters").arg(ShiftProvider::kMaxReason));
+    return reason;
+}
+
+QCoro::Task<ShiftRecord> ShiftProvider::addEntry(ShiftEntry::Kind kind, qint64 amountPaise, QString reason)
+{
+    if (!m_current)
+        throw PlainError(QStringLiteral("No open shift"));
+    reason = checkedReason(kind, amountPaise, reason);
+    if (kind == ShiftEntry::Kind::NoSale)
+        amountPaise = 0;
+    QString id = m_current->id;
+    if (m_current->local) {
+        auto *k = kept(id);
+        if (!k || !k->shift.open)
+            throw PlainError(QStringLiteral("This shift is closed"));
+        ShiftEntry e{QStringLiteral("local-") + QUuid::createUuid().toString(QUuid::WithoutBraces), kind, amountPaise, reason, now(),
+                     m_user ? m_user->id : QString()};
+        k->shift.entries.append(e);
+        try {
+            saveStore();
+        } catch (...) {
+            k->shift.entries.removeLast();
+            throw;
+        }
+        m_current = withFigures(*k);
+        emit changed();
+        co_return ShiftRecord(*m_current); // a copy: QCoro 0.8 moves from a co_returned lvalue
+    }
+    OrderedJson body;
+    body.add(QStringLiteral("kind"), ShiftEntry::kindKey(kind));
+    if (kind != ShiftEntry::Kind::NoSale) {
+        body.add(QStringLiteral("amount"), ShiftJson::rupees(amountPaise));
+        body.add(QStringLiteral("reason"), reason);
+    }
+    co_await postOnce(shiftPath(id, "/entries"), body);
+    const ShiftRecord fresh = seen(recordOf(co_await m_api.get(shiftPath(id))));
+    if (m_current && m_current->id == id)
+        m_current = fresh.open ? std::optional(fresh) : std::nullopt;
+    emit changed();
+    co_return fresh;
+}
+
+void ShiftProvider::recordNoSale()
+{
+    noSaleAsync();
+}
+
+QCoro::Task<void> ShiftProvider::noSaleAsync()
+{
+    if (!m_current) {
+        qDebug().noquote() << "[Shifts] drawer opened without an open shift: nothing recorded";
+        co_return;
+    }
+    try {
+        co_await addEntry(ShiftEntry::Kind::NoSale, 0, QString());
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "Shift no-sale Error:" << errorText(e);
+    }
+}
+
+QCoro::Task<ShiftRecord> ShiftProvider::close(QString shiftId, CashCount counted)
+{
+    if (!m_user)
+        throw PlainError(QStringLiteral("Sign in to close a shift"));
+    BusyGuard busy(this, m_loading, [this] { emit changed(); });
+    ShiftRecord closed;
+    if (auto *k = kept(shiftId)) {
+        if (k->shopId != m_user->shopId || (!m_user->owner && k->shift.userId != m_user->id))
+            throw PlainError(QStringLiteral("You can only close your own shift"));
+        if (!k->shift.open)
+            throw PlainError(QStringLiteral("This shift is already closed"));
+        const LocalShiftStore::Kept before = *k;
+        const QDateTime at = now();
+        k->shift.report = ShiftFigures::report(k->shift, k->sales, k->returns, at, counted.totalPaise());
+        k->shift.open = false;
+        k->shift.closedAt = at;
+        k->shift.countedCount = counted;
+        k->shift.closedById = m_user->id;
+        k->shift.closedByName = m_user->name;
+        // The report is kept as closed: the sales behind it need not be, and the file stays small.
+        k->sales = {};
+        k->returns = {};
+        try {
+            saveStore();
+        } catch (...) {
+            *k = before;
+            throw;
+        }
+        closed = withFigures(*k);
+    } else {
+        // The backend refuses a cashier another's shift with a 403, which this client takes for
+        // a refused session: such a close is refused here and never sent.
+        if (!m_user->owner && m_seen.value(shiftId) != m_user->id)
+            throw PlainError(QStringLiteral("You can only close your own shift"));
+        OrderedJson body;
+        body.add(QStringLiteral("countedCount"), QJsonValue(counted.toJson()));
+        closed = seen(recordOf(co_await postOnce(shiftPath(shiftId, "/close"), body)));
+    }
+    if (m_current && m_current->id == shiftId)
+        m_current.reset();
+    co_return closed;
+}
+
+QCoro::Task<QList<ShiftRecord>> ShiftProvider::list(QDate from, QDate to)
+{
+    QList<ShiftRecord> out;
+    if (!m_user)
+        co_return out;
+    BusyGuard busy(this, m_loading, [this] { emit changed(); });
+    if (co_await backendKeepsShifts()) {
+        const QJsonValue answer = co_await m_api.get(
+            QStringLiteral("/shifts?from=%1&to=%2").arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate)));
+        for (const QJsonValue &v : answer.toArray())
+            if (auto s = ShiftRecord::fromJson(v.toObject()))
+                out.append(seen(*s));
+    }
+    for (const auto &k : m_store.shifts()) {
+        const QDate day = k.shift.openedAt.toLocalTime().date();
+        if (k.shopId == m_user->shopId && (m_user->owner || k.shift.userId == m_user->id) && day >= from && day <= to)
+            out.append(withFigures(k));
+    }
+    std::stable_sort(out.begin(), out.end(), [](const ShiftRecord &a, const ShiftRecord &b) { return a.openedAt > b.openedAt; });
+    co_return out;
+}
+
+void ShiftProvider::recordSale(const QJsonObject &order)
+{
+    auto *k = keptOpenOfUser();
+    if (!k || order.value(QLatin1String("status")).toString() != QLatin1String("completed"))
+        return;
+    addOnce(k->sales, ShiftFigures::essentials(order));
+    try {
+        saveStore();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "Shift sale Error:" << errorText(e);
+    }
+    m_current = withFigures(*k);
+    emit changed();
+}
+
+void ShiftProvider::recordReturn(const QJsonObject &order)
+{
+    auto *k = keptOpenOfUser();
+    if (!k)
+        return;
+    addOnce(k->returns, ShiftFigures::essentials(order));
+    try {
+        saveStore();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "Shift return Error:" << errorText(e);
+    }
+    m_current = withFigures(*k);
+    emit changed();
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include "models/ShiftRecord.h"
+#include <QJsonArray>
+#include <QList>
+#include <QString>
+
+// Shifts kept on this machine for a backend that keeps none: one JSON file, replaced whole on
+// every change (written beside it and renamed), so a crash leaves the last good state.
+class LocalShiftStore {
+public:
+    struct Kept {
+        ShiftRecord shift;
+        QString shopId;      // the account the shift belongs to: one machine may serve another shop later
+        QJsonArray sales;    // the orders booked during the shift, as the backend answered them
+        QJsonArray returns;  // the orders returned during it
+    };
+
+    explicit LocalShiftStore(QString path);
+    QString path() const { return m_path; }
+
+    // Read on first use; an unreadable file starts empty (and is kept aside, not overwritten).
+    QList<Kept> &shifts();
+    // Empty on success, otherwise what went wrong.
+    QString save();
+
+private:
+    void load();
+    QString m_path;
+    bool m_loaded = false;
+    QList<Kept> m_shifts;
+};
