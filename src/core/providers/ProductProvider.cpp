@@ -1,11 +1,14 @@
 #include "providers/ProductProvider.h"
 #include <QPointer>
 #include <QCoro/QCoroSignal>
+#include <QCoro/QCoroFuture>
+#include "store/CatalogueCopy.h"
 #include "providers/BusyGuard.h"
 #include "errors/AppException.h"
 #include "models/PosModels.h"
 #include "models/ProductRecord.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QSet>
 #include <QUrl>
@@ -49,6 +52,7 @@ QCoro::Task<void> ProductProvider::fetchProducts(bool refresh, std::optional<QSt
     // is outdated when it answers and leaves the list, the page counter and the flags alone.
     if (refresh) {
         ++m_generation;
+        m_fromDisk = false;
         m_currentPage = 1;
         m_hasMore = true;
         m_products.clear();
@@ -229,6 +233,8 @@ QCoro::Task<void> ProductProvider::fetchAllPages(std::optional<QString> userId, 
         if (replace)
             m_products = collected;
         m_hasMore = false;
+        m_fromDisk = false;
+        saveToDisk();
     }
     if (m_allRun == run)
         m_allRun.reset();
@@ -243,8 +249,14 @@ QCoro::Task<void> ProductProvider::fetchAllPages(std::optional<QString> userId, 
 
 void ProductProvider::recordSold(const QHash<QString, qint64> &soldById)
 {
+    if (applySold(soldById))
+        emit changed();
+}
+
+bool ProductProvider::applySold(const QHash<QString, qint64> &soldById)
+{
     if (soldById.isEmpty())
-        return;
+        return false;
     bool changedAny = false;
     for (QJsonObject &p : m_products) {
         const auto sold = soldById.constFind(ProductRecord::id(p));
@@ -253,14 +265,42 @@ void ProductProvider::recordSold(const QHash<QString, qint64> &soldById)
         p.insert(QStringLiteral("stock"), double(ProductRecord::stock(p) - *sold));
         changedAny = true;
     }
-    if (changedAny)
-        emit changed();
+    return changedAny;
+}
+
+QCoro::Task<bool> ProductProvider::openFromDisk()
+{
+    if (!m_disk || !m_disk->isOpen() || !m_products.isEmpty() || m_isRefreshing || m_loadingAll > 0)
+        co_return false;
+    const QPointer<ProductProvider> self(this);
+    const quint64 generation = m_generation;
+    const quint64 account = m_account;
+    CatalogueCopy::Snapshot saved = co_await m_disk->load();
+    // A load from the backend, or another account, came first.
+    if (!self || generation != m_generation || account != m_account || !m_products.isEmpty() || !saved.present)
+        co_return false;
+    m_products = std::move(saved.products);
+    if (m_categories.isEmpty())
+        m_categories = std::move(saved.categories);
+    m_hasMore = false;
+    m_fromDisk = true;
+    if (m_waitingSold)
+        applySold(m_waitingSold());
+    emit changed();
+    co_return true;
+}
+
+void ProductProvider::saveToDisk()
+{
+    if (m_disk)
+        m_disk->saveCatalogue(m_products, m_categories, QDateTime::currentDateTimeUtc());
 }
 
 void ProductProvider::clear()
 {
     // Loads still running belong to the old generation: their answers are dropped.
     ++m_generation;
+    m_fromDisk = false;
     ++m_account;
     m_products.clear();
     m_categories.clear();
@@ -282,6 +322,9 @@ QCoro::Task<void> ProductProvider::fetchCategories(QString userId)
         if (!self || account != m_account)
             co_return; // signed out (or the account changed) meanwhile
         m_categories = objectsOf(list);
+        // Categories that arrive after the whole catalogue go to its saved copy too.
+        if (!m_hasMore && !m_fromDisk && m_loadingAll == 0 && !m_isRefreshing && !m_products.isEmpty())
+            saveToDisk();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -377,3 +420,5 @@ QVariantList ProductProvider::categoryMaps() const
         out.append(c.toVariantMap());
     return out;
 }
+
+void ProductProvider::setDiskCopy(CatalogueCopy *copy) { m_disk = copy; }

@@ -6,12 +6,16 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <optional>
 
 // The shop's catalogue: products loaded page by page (as the records the server sent),
 // categories, product saves and the next product code.
+#include "store/CatalogueCopy.h"
+
 class ProductProvider : public QObject {
     Q_OBJECT
     Q_PROPERTY(int productCount READ productCount NOTIFY changed)
@@ -21,6 +25,7 @@ class ProductProvider : public QObject {
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY changed)
     Q_PROPERTY(int currentPage READ currentPage NOTIFY changed)
     Q_PROPERTY(bool isLoadingAll READ isLoadingAll NOTIFY changed)
+    Q_PROPERTY(bool isFromDisk READ isFromDisk NOTIFY changed)
 public:
     static constexpr int pageSize = 20;
 
@@ -66,6 +71,18 @@ public:
     void recordSold(const QHash<QString, qint64> &soldById);
     // Another account signs in: nothing of this one may stay, nor arrive later.
     Q_INVOKABLE void clear();
+
+    // The shop's catalogue kept on this machine (null: none). Every complete load of the
+    // catalogue is saved to it.
+    void setDiskCopy(CatalogueCopy *copy);
+    // Units of sales that left the shop but are not booked yet, by product id: taken off the
+    // saved stock figures when the catalogue is opened from disk.
+    void setWaitingSold(std::function<QHash<QString, qint64>()> waiting) { m_waitingSold = std::move(waiting); }
+    // Shows the saved catalogue while nothing is loaded yet; true when it did. A load started
+    // meanwhile wins: the saved copy is then dropped.
+    QCoro::Task<bool> openFromDisk();
+    // What is shown is the saved copy, not yet replaced by a load from the backend.
+    bool isFromDisk() const { return m_fromDisk; }
     // Fields keep their order in the JSON body; with a picture they go as multipart text fields.
     QCoro::Task<void> addProduct(OrderedJson fields, std::optional<QString> imagePath = std::nullopt);
     QCoro::Task<void> updateProduct(QString id, OrderedJson fields, std::optional<QString> imagePath = std::nullopt);
@@ -89,6 +106,8 @@ private:
     // Waits for the whole-catalogue load in flight (and any that supersedes it).
     QCoro::Task<void> joinAllPages();
     QVariantList categoryMaps() const;
+    void saveToDisk();
+    bool applySold(const QHash<QString, qint64> &soldById);
 
     ApiService &m_api;
     QList<QJsonObject> m_products;
@@ -103,4 +122,7 @@ private:
     quint64 m_account = 0;       // raised by clear(): answers for the previous account are dropped
     int m_loadingAll = 0;        // fetchAllPages runs
     std::shared_ptr<AllPagesRun> m_allRun; // the whole-catalogue load in flight
+    QPointer<CatalogueCopy> m_disk;
+    std::function<QHash<QString, qint64>()> m_waitingSold;
+    bool m_fromDisk = false;
 };
