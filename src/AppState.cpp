@@ -28,6 +28,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QQmlEngine>
+#include "core/store/SaleQueue.h"
+#include "core/store/CatalogueCopy.h"
+#include "core/store/ShopDatabase.h"
 
 namespace {
 QHash<QQmlEngine *, AppState *> &engines()
@@ -42,7 +45,8 @@ AppState::AppState(Dependencies deps, std::unique_ptr<AppServices> services, boo
     : QObject(parent), m_deps(deps), m_services(services ? std::move(services) : std::make_unique<AppServices>()),
       m_storedAuthenticated(storedAuthenticated), m_serverConfigured(serverConfigured),
       m_initialMode(mode), m_navigator(new Navigator(this)), m_messages(new MessageBar(this)),
-      m_dialogs(new DialogHost(this)), m_input(new InputRouter(this)), m_features(FeatureRegistry::collect(FeatureRegistry::selectedByEnvironment())), m_connection(new ConnectionStatus(this))
+      m_dialogs(new DialogHost(this)), m_input(new InputRouter(this)), m_features(FeatureRegistry::collect(FeatureRegistry::selectedByEnvironment())), m_connection(new ConnectionStatus(this)),
+      m_saleQueue(new SaleQueue(api(), this)), m_catalogueCopy(new CatalogueCopy(this))
 {
     // The banner follows the machine's connection, every backend exchange and the live channel.
     m_connection->setNetworkOnline(network().isOnline());
@@ -59,6 +63,17 @@ AppState::AppState(Dependencies deps, std::unique_ptr<AppServices> services, boo
             reply->deleteLater();
         });
     }, 5000);
+    // The banner counts the waiting sales; they go as soon as the backend answers again.
+    connect(m_saleQueue, &SaleQueue::changed, m_connection, [this] {
+        m_connection->setWaitingSales({m_saleQueue->unsentCount(), m_saleQueue->leftToSend(),
+                                       m_saleQueue->attentionCount(), m_saleQueue->isSending()});
+    });
+    connect(m_connection, &ConnectionStatus::changed, m_saleQueue, [this] {
+        const auto state = m_connection->state();
+        if ((state == ConnectionStatus::State::Fine || state == ConnectionStatus::State::LiveLost)
+            && !m_saleQueue->isSending() && m_saleQueue->leftToSend() > 0)
+            m_saleQueue->sendAll();
+    });
     if (!m_deps.clock)
         m_deps.clock = &m_systemClock;
     m_input->setDialogs(m_dialogs);
@@ -146,6 +161,7 @@ AuthProvider *AppState::auth()
                 return;
             m_account = account;
             forgetAccountData();
+            openShopDatabase();
         });
         m_auth->checkAuth(); // runs while the splash shows; not awaited
     }
@@ -172,8 +188,44 @@ void AppState::forgetAccountData()
     // The notification feed follows the session itself (bindAuth); OrderProvider keeps no orders.
 }
 
-ProductProvider *AppState::products() { return holder(m_products, "ProductProvider", api()); }
-CustomerProvider *AppState::customers() { return holder(m_customers, "CustomerProvider", api()); }
+void AppState::openShopDatabase()
+{
+    m_catalogueCopy->setDatabase(nullptr);
+    m_saleQueue->setDatabase(nullptr);
+    m_shopDatabase.reset();
+    const std::optional<QString> shop = m_account && m_auth ? m_auth->accountOwnerId() : std::nullopt;
+    if (!shop || shop->isEmpty())
+        return;
+    QString error;
+    const QString folder = m_deps.dataFolder.isEmpty() ? ShopDatabase::defaultFolder() : m_deps.dataFolder;
+    m_shopDatabase = ShopDatabase::open(folder, *shop, {SaleQueue::schema()}, &error);
+    if (!m_shopDatabase) {
+        qWarning().noquote() << QStringLiteral("Shop database not opened: ") + error;
+        m_messages->show(QStringLiteral("Sales cannot be kept on this computer: ") + error, MessageBar::Kind::Error, 8000);
+        return;
+    }
+    if (!m_shopDatabase->movedAside().isEmpty())
+        m_messages->show(m_shopDatabase->movedAside(), MessageBar::Kind::Error, 10000);
+    m_saleQueue->setDatabase(m_shopDatabase.get());
+    m_saleQueue->sendAll();
+    // Without its tables the till only loses its quick start: it still sells from the backend.
+    if (!m_catalogueCopy->setDatabase(m_shopDatabase.get(), &error))
+        qWarning().noquote() << QStringLiteral("Catalogue not kept on this computer: ") + error;
+}
+
+ProductProvider *AppState::products()
+{
+    if (!m_products)
+        holder(m_products, "ProductProvider", api())->setDiskCopy(m_catalogueCopy);
+    return m_products;
+}
+
+CustomerProvider *AppState::customers()
+{
+    if (!m_customers)
+        holder(m_customers, "CustomerProvider", api())->setDiskCopy(m_catalogueCopy);
+    return m_customers;
+}
 SupplierProvider *AppState::suppliers() { return holder(m_suppliers, "SupplierProvider", api()); }
 OrderProvider *AppState::orders() { return holder(m_orders, "OrderProvider", api(), &analyticsService()); }
 CashierProvider *AppState::cashiers() { return holder(m_cashiers, "CashierProvider", api()); }

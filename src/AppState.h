@@ -32,6 +32,10 @@ class DialogHost;
 class AppUpdateService;
 class ConnectionStatus;
 class UpdateDialogHost;
+class SaleQueue;
+class CatalogueCopy;
+class ShopDatabase;
+Q_MOC_INCLUDE("core/store/SaleQueue.h")
 Q_MOC_INCLUDE("core/services/AppUpdateService.h")
 Q_MOC_INCLUDE("core/shell/ConnectionStatus.h")
 Q_MOC_INCLUDE("core/providers/AuthProvider.h")
@@ -90,6 +94,7 @@ class AppState : public QObject {
     Q_PROPERTY(NotificationProvider *notifications READ notifications CONSTANT)
     Q_PROPERTY(AppUpdateService *updates READ updates CONSTANT)
     Q_PROPERTY(ConnectionStatus *connection READ connection CONSTANT)
+    Q_PROPERTY(SaleQueue *saleQueue READ saleQueue CONSTANT)
     Q_PROPERTY(bool storedAuthenticated READ storedAuthenticated CONSTANT)
     Q_PROPERTY(bool serverConfigured READ serverConfigured CONSTANT)
     Q_PROPERTY(QString appTitle READ appTitle CONSTANT)
@@ -98,6 +103,8 @@ public:
         KeyValueStore *prefs = nullptr;
         NativeServices *services = nullptr;
         Clock *clock = nullptr;
+        // Where each shop's database lives; empty: the application data folder.
+        QString dataFolder;
     };
     AppState(Dependencies deps, std::unique_ptr<AppServices> services, bool storedAuthenticated,
              bool serverConfigured, ThemeProvider::Mode mode, QObject *parent = nullptr);
@@ -128,6 +135,11 @@ public:
     // The update service (created on first use) and the state of the link to the backend.
     AppUpdateService *updates();
     ConnectionStatus *connection() const { return m_connection; }
+    // Sales kept on this machine until the backend books them (the signed-in shop's).
+    SaleQueue *saleQueue() const { return m_saleQueue; }
+    // The signed-in shop's database on this machine; null while signed out or when it could
+    // not be opened. Stores that keep tables in it add their schema with ensureSchema.
+    ShopDatabase *shopDatabase() const { return m_shopDatabase.get(); }
     // Names of the holders in the order they were created.
     QStringList creationOrder() const { return m_created; }
     Navigator *navigator() const { return m_navigator; }
@@ -163,6 +175,8 @@ private:
     template<typename T, typename... Args> T *holder(T *&slot, const char *name, Args &&...args);
     // Empties every holder of the account that signed out (or was replaced by another).
     void forgetAccountData();
+    // Opens the database of the account's shop (closing the one before).
+    void openShopDatabase();
 
     Dependencies m_deps;
     std::unique_ptr<AppServices> m_services;
@@ -192,6 +206,9 @@ private:
     std::unique_ptr<UpdateDialogHost> m_updateDialogs;
     std::unique_ptr<PackageInfo> m_packageInfo;
     ConnectionStatus *m_connection;
+    SaleQueue *m_saleQueue;
+    CatalogueCopy *m_catalogueCopy; // the till's catalogue and customers kept in the shop's database
+    std::unique_ptr<ShopDatabase> m_shopDatabase;
     QStringList m_created;
     std::optional<QString> m_account; // the signed-in user whose data the holders keep
 };

@@ -40,6 +40,55 @@ private slots:
         QCOMPARE(ConnectionStatus::textFor(state).isEmpty(), state == S::Fine);
     }
 
+    // Sales kept on this machine: the banner counts them while the backend is away, counts down
+    // while they go, and stays (amber) while any wait or need the owner.
+    void waitingSales_data()
+    {
+        QTest::addColumn<S>("state");
+        QTest::addColumn<int>("unsent");
+        QTest::addColumn<int>("left");
+        QTest::addColumn<int>("attention");
+        QTest::addColumn<bool>("sending");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("mild");
+        QTest::newRow("none, fine") << S::Fine << 0 << 0 << 0 << false << "" << false;
+        QTest::newRow("offline with sales") << S::Offline << 3 << 3 << 0 << false << "Offline — 3 sales waiting" << false;
+        QTest::newRow("one sale") << S::ServerDown << 1 << 1 << 0 << false << "Offline — 1 sale waiting" << false;
+        QTest::newRow("offline, none waiting") << S::Offline << 0 << 0 << 0 << false
+                                               << ConnectionStatus::textFor(S::Offline) << false;
+        QTest::newRow("sending") << S::Fine << 5 << 4 << 1 << true << "Sending waiting sales — 4 left" << true;
+        QTest::newRow("between tries") << S::Fine << 2 << 2 << 0 << false << "2 sales waiting to be sent" << true;
+        QTest::newRow("only refused ones") << S::Fine << 1 << 0 << 1 << false << "1 sale needs attention — see Waiting sales" << true;
+        QTest::newRow("live channel lost") << S::LiveLost << 2 << 2 << 0 << false << ConnectionStatus::textFor(S::LiveLost) << true;
+    }
+    void waitingSales()
+    {
+        QFETCH(S, state);
+        QFETCH(int, unsent);
+        QFETCH(int, left);
+        QFETCH(int, attention);
+        QFETCH(bool, sending);
+        QFETCH(QString, text);
+        QFETCH(bool, mild);
+        const ConnectionStatus::WaitingSales sales{unsent, left, attention, sending};
+        QCOMPARE(ConnectionStatus::textFor(state, sales), text);
+        ConnectionStatus status;
+        if (state == S::Offline)
+            status.setNetworkOnline(false);
+        if (state == S::ServerDown)
+            status.recordRequest(false);
+        if (state == S::LiveLost) {
+            status.setChannel(true, true);
+            status.setChannel(true, false);
+        }
+        QSignalSpy changed(&status, &ConnectionStatus::changed);
+        status.setWaitingSales(sales);
+        QCOMPARE(status.text(), text);
+        QCOMPARE(status.visible(), !text.isEmpty());
+        QCOMPARE(status.mild(), mild);
+        QCOMPARE(changed.count(), text == ConnectionStatus::textFor(state) ? 0 : 1);
+    }
+
     // Events in order, and the banner after each: "-" hidden, else the state's first letter.
     void sequences_data()
     {

@@ -284,8 +284,6 @@ QCoro::Task<bool> ProductProvider::openFromDisk()
         m_categories = std::move(saved.categories);
     m_hasMore = false;
     m_fromDisk = true;
-    if (m_waitingSold)
-        applySold(m_waitingSold());
     emit changed();
     co_return true;
 }

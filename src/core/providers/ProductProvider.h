@@ -75,9 +75,6 @@ public:
     // The shop's catalogue kept on this machine (null: none). Every complete load of the
     // catalogue is saved to it.
     void setDiskCopy(CatalogueCopy *copy);
-    // Units of sales that left the shop but are not booked yet, by product id: taken off the
-    // saved stock figures when the catalogue is opened from disk.
-    void setWaitingSold(std::function<QHash<QString, qint64>()> waiting) { m_waitingSold = std::move(waiting); }
     // Shows the saved catalogue while nothing is loaded yet; true when it did. A load started
     // meanwhile wins: the saved copy is then dropped.
     QCoro::Task<bool> openFromDisk();
@@ -123,6 +120,5 @@ private:
     int m_loadingAll = 0;        // fetchAllPages runs
     std::shared_ptr<AllPagesRun> m_allRun; // the whole-catalogue load in flight
     QPointer<CatalogueCopy> m_disk;
-    std::function<QHash<QString, qint64>()> m_waitingSold;
     bool m_fromDisk = false;
 };

@@ -12,7 +12,7 @@ Rectangle {
     // One line where it fits; on a narrow window the message wraps rather than losing its end.
     height: shown ? Math.max(32, row.implicitHeight + 12) : 0
     clip: true
-    color: status.state === ConnectionStatus.LiveLost ? (AppTheme.dark ? "#3A3118" : "#FFF4D6")
+    color: status.mild ? (AppTheme.dark ? "#3A3118" : "#FFF4D6")
                                                       : (AppTheme.dark ? "#3A1C22" : "#FDECEE")
     Behavior on height { NumberAnimation { duration: 160 } }
     Accessible.role: Accessible.AlertMessage
@@ -25,7 +25,7 @@ Rectangle {
         spacing: 8
         Rectangle {
             width: 8; height: 8; radius: 4
-            color: banner.status.state === ConnectionStatus.LiveLost ? "#C98A00" : AppTheme.error
+            color: banner.status.mild ? "#C98A00" : AppTheme.error
         }
         Label {
             id: label
@@ -36,7 +36,7 @@ Rectangle {
             font.family: AppTheme.fontFamily
             font.pixelSize: 13
             font.weight: Font.Medium
-            color: AppTheme.dark ? "#F3E9EA" : (banner.status.state === ConnectionStatus.LiveLost ? "#6B4E00" : "#8A1020")
+            color: AppTheme.dark ? "#F3E9EA" : (banner.status.mild ? "#6B4E00" : "#8A1020")
         }
     }
 }

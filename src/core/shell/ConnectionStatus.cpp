@@ -27,6 +27,21 @@ QString ConnectionStatus::textFor(State state)
     return QString();
 }
 
+QString ConnectionStatus::textFor(State state, const WaitingSales &sales)
+{
+    const auto count = [](int n) { return n == 1 ? QStringLiteral("1 sale") : QStringLiteral("%1 sales").arg(n); };
+    if (sales.sending && sales.left > 0)
+        return QStringLiteral("Sending waiting sales — %1 left").arg(sales.left);
+    if (sales.unsent > 0 && (state == State::Offline || state == State::ServerDown))
+        return QStringLiteral("Offline — %1 waiting").arg(count(sales.unsent));
+    if (sales.attention > 0 && sales.attention == sales.unsent)
+        return QStringLiteral("%1 need%2 attention — see Waiting sales")
+            .arg(count(sales.attention), sales.attention == 1 ? QStringLiteral("s") : QString());
+    if (sales.unsent > 0 && state != State::LiveLost)
+        return QStringLiteral("%1 waiting to be sent").arg(count(sales.unsent));
+    return textFor(state);
+}
+
 ConnectionStatus::ConnectionStatus(QObject *parent) : QObject(parent)
 {
     connect(&m_probeTimer, &QTimer::timeout, this, [this] {
@@ -44,6 +59,7 @@ void ConnectionStatus::setProbe(Probe probe, int intervalMs)
 void ConnectionStatus::update(const std::function<void()> &change)
 {
     const State before = state();
+    const QString textBefore = text();
     change();
     const State after = state();
     // The backend is asked again only while it is the reason for the banner.
@@ -53,13 +69,18 @@ void ConnectionStatus::update(const std::function<void()> &change)
     } else {
         m_probeTimer.stop();
     }
-    if (before != after)
+    if (before != after || textBefore != text())
         emit changed();
 }
 
 void ConnectionStatus::setNetworkOnline(bool online)
 {
     update([&] { m_online = online; });
+}
+
+void ConnectionStatus::setWaitingSales(const WaitingSales &sales)
+{
+    update([&] { m_sales = sales; });
 }
 
 void ConnectionStatus::recordRequest(bool answered)

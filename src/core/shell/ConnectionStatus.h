@@ -11,6 +11,8 @@ class ConnectionStatus : public QObject {
     Q_PROPERTY(bool visible READ visible NOTIFY changed)
     Q_PROPERTY(QString text READ text NOTIFY changed)
     Q_PROPERTY(ConnectionStatus::State state READ state NOTIFY changed)
+    // Amber rather than red: the link works, something only waits.
+    Q_PROPERTY(bool mild READ mild NOTIFY changed)
 public:
     enum class State { Fine, Offline, ServerDown, LiveLost };
     Q_ENUM(State)
@@ -22,6 +24,16 @@ public:
     // The rule: the machine's connection first, then the backend, then the live channel.
     static State stateFor(bool networkOnline, Request lastRequest, Channel channel);
     static QString textFor(State state);
+    // Sales kept on this machine until the backend takes them.
+    struct WaitingSales {
+        int unsent = 0;    // not booked yet, whatever their state
+        int left = 0;      // still to go in the round being sent
+        int attention = 0; // refused or unreadable: the owner decides
+        bool sending = false;
+        bool operator==(const WaitingSales &) const = default;
+    };
+    // The banner with the waiting sales in it; empty when there is nothing to say.
+    static QString textFor(State state, const WaitingSales &sales);
 
     explicit ConnectionStatus(QObject *parent = nullptr);
 
@@ -29,10 +41,12 @@ public:
     void recordRequest(bool answered);
     // The channel as the feed reports it; signed out means it is not expected.
     void setChannel(bool signedIn, bool connected);
+    void setWaitingSales(const WaitingSales &sales);
 
     State state() const { return stateFor(m_online, m_request, m_channel); }
-    bool visible() const { return state() != State::Fine; }
-    QString text() const { return textFor(state()); }
+    bool visible() const { return !text().isEmpty(); }
+    bool mild() const { return state() == State::LiveLost || (state() == State::Fine && visible()); }
+    QString text() const { return textFor(state(), m_sales); }
 
     // While the backend is not answering, it is asked again at this interval (0: never).
     using Probe = std::function<void()>;
@@ -47,6 +61,7 @@ private:
     bool m_online = true;
     Request m_request = Request::Unknown;
     Channel m_channel = Channel::NotExpected;
+    WaitingSales m_sales;
     Probe m_probe;
     QTimer m_probeTimer;
 };

@@ -1,6 +1,7 @@
 #include "store/SaleQueue.h"
 #include "errors/AppException.h"
 #include "format/Amounts.h"
+#include "models/SaleDraft.h"
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -49,6 +50,16 @@ std::optional<qint64> wholeCount(const QJsonValue &v)
 }
 
 } // namespace
+
+QString OfflineSale::refusal(const SaleDraft &sale, bool knownCustomer)
+{
+    if (sale.creditUsedPaise > 0)
+        return kWalletNeedsServer;
+    // The backend writes a fraction of a rupee off: only whole rupees are a debt.
+    if (sale.totalPaise - sale.paidPaise() >= 100 && !knownCustomer)
+        return QStringLiteral("Paying later offline needs a customer from your customer book.");
+    return {};
+}
 
 QString QueuedSale::kindName(Kind kind)
 {

@@ -71,6 +71,17 @@ QueuedSale read(const QueueRow &row);
 bool isReference(const QString &reference);
 }
 
+struct SaleDraft;
+// What may be sold while the backend cannot be reached.
+namespace OfflineSale {
+// Why this sale cannot be kept for later; empty when it can. Wallet credit needs its balance
+// checked by the backend; a balance left to pay later needs a customer from the book (the
+// debt is booked on them when the sale is sent).
+QString refusal(const SaleDraft &sale, bool knownCustomer);
+inline const QString kWalletNeedsServer = QStringLiteral(
+    "Using wallet credit needs the server, which cannot be reached now. Turn the wallet off to keep this sale for later.");
+}
+
 class SaleQueue : public QObject {
     Q_OBJECT
     Q_PROPERTY(int unsentCount READ unsentCount NOTIFY changed)

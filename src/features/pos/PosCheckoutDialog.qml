@@ -91,6 +91,15 @@ AppDialog {
                     onToggled: dialog.model.useWallet = checked
                 }
             }
+            Text {
+                objectName: "offlineNote"
+                Layout.fillWidth: true
+                visible: text.length > 0
+                wrapMode: Text.Wrap
+                text: dialog.model.offlineNote
+                color: dialog.model.walletUsed ? AppTheme.error : AppTheme.textSecondary
+                font.family: AppTheme.fontFamily; font.pixelSize: 12
+            }
             Text { text: "Payment Method"; font.bold: true; font.family: AppTheme.fontFamily; color: AppTheme.textMain }
             RowLayout {
                 Layout.fillWidth: true

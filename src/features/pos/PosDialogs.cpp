@@ -1,3 +1,4 @@
+#include "store/SaleQueue.h"
 #include "pos/PosDialogs.h"
 #include "errors/AppException.h"
 #include "format/Formatters.h"
@@ -71,6 +72,23 @@ bool PosCheckoutModel::hasCustomer() const { return customerCredit().has_value()
 QString PosCheckoutModel::customerName() const { return m_cart && m_cart->customer() ? m_cart->customer()->name : QString(); }
 double PosCheckoutModel::credit() const { return customerCredit().value_or(0); }
 QString PosCheckoutModel::totalText() const { return rupees(figures().total); }
+
+void PosCheckoutModel::setOffline(bool offline)
+{
+    if (offline == m_offline)
+        return;
+    m_offline = offline;
+    emit changed();
+}
+
+QString PosCheckoutModel::offlineNote() const
+{
+    if (!m_offline)
+        return {};
+    if (figures().walletUsed > 0)
+        return OfflineSale::kWalletNeedsServer;
+    return QStringLiteral("Offline: this sale is kept on this computer and sent when the server answers again.");
+}
 
 QString PosCheckoutModel::walletNote() const
 {

@@ -43,8 +43,13 @@ class PosCheckoutModel : public QObject {
     Q_PROPERTY(bool balanceDue READ balanceDue NOTIFY changed)
     Q_PROPERTY(bool customerNeeded READ customerNeeded NOTIFY changed)
     Q_PROPERTY(QStringList paymentMethods READ paymentMethods CONSTANT)
+    Q_PROPERTY(QString offlineNote READ offlineNote NOTIFY changed)
 public:
     explicit PosCheckoutModel(CartProvider *cart, QObject *parent = nullptr);
+    // The backend is away: the sale will be kept on this machine.
+    void setOffline(bool offline);
+    // What selling offline means for this sale; empty while online.
+    QString offlineNote() const;
 
     CartProvider *cart() const;
     QString paymentMethod() const { return m_method; }
@@ -85,6 +90,7 @@ private:
     QPointer<CartProvider> m_cart;
     QString m_method = QStringLiteral("Cash");
     bool m_useWallet = false;
+    bool m_offline = false;
     QString m_received;
 };
 

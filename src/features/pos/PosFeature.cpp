@@ -19,6 +19,8 @@ QUIVO_FEATURE(pos)
         m.setCustomers(app.customers());
         m.setOrders(app.orders());
         m.setAuth(app.auth());
+        m.setSaleQueue(app.saleQueue());
+        m.setConnection(app.connection());
         if (KeyValueStore *prefs = app.dependencies().prefs) {
             m.setPrinting(ReceiptPrinter::Settings::fromPreferences(*prefs));
             m.setInvoiceSeries(prefs);

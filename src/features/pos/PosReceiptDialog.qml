@@ -33,7 +33,17 @@ AppDialog {
             model: dialog.receipt.sellerLines
             Text { required property string modelData; Layout.alignment: Qt.AlignHCenter; text: modelData; color: AppTheme.textSecondary; font.family: AppTheme.fontFamily }
         }
-        Text { Layout.alignment: Qt.AlignHCenter; text: "Order placed successfully"; color: AppTheme.success; font.family: AppTheme.fontFamily }
+        Text {
+            objectName: "receiptStatusLine"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.maximumWidth: dialog.availableWidth
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: dialog.receipt.statusLine
+            color: dialog.receipt.pending ? AppTheme.error : AppTheme.success
+            font.family: AppTheme.fontFamily
+            font.bold: dialog.receipt.pending
+        }
     }
 
     contentItem: Flickable {

@@ -27,7 +27,10 @@
 #include "shell/DialogModel.h"
 #include "shell/MessageBar.h"
 #include "shell/Navigator.h"
+#include "shell/ConnectionStatus.h"
+#include "store/SaleQueue.h"
 #include <QSet>
+#include <QUuid>
 #include <cmath>
 
 namespace {
@@ -111,6 +114,45 @@ void PosScreenModel::setOrders(OrderProvider *orders)
 void PosScreenModel::setAuth(AuthProvider *auth)
 {
     m_auth = auth;
+}
+
+void PosScreenModel::setSaleQueue(SaleQueue *queue)
+{
+    if (m_queue)
+        disconnect(m_queue, nullptr, this, nullptr);
+    m_queue = queue;
+    if (!queue)
+        return;
+    // Booked sales are in the backend's stock figures now: fetched again once the round ends.
+    connect(queue, &SaleQueue::booked, this, [this] { m_bookedWhileOpen = true; });
+    connect(queue, &SaleQueue::changed, this, [this] {
+        if (m_bookedWhileOpen && m_queue && !m_queue->isSending()) {
+            m_bookedWhileOpen = false;
+            refreshCatalogue();
+        }
+    });
+}
+
+void PosScreenModel::setConnection(ConnectionStatus *connection)
+{
+    m_connection = connection;
+}
+
+bool PosScreenModel::knownOffline() const
+{
+    if (!m_connection)
+        return false;
+    const ConnectionStatus::State state = m_connection->state();
+    return state == ConnectionStatus::State::Offline || state == ConnectionStatus::State::ServerDown;
+}
+
+void PosScreenModel::applyWaitingSales()
+{
+    if (m_products && m_queue) {
+        const QHash<QString, qint64> waiting = m_queue->waitingQuantities();
+        if (!waiting.isEmpty())
+            m_products->recordSold(waiting);
+    }
 }
 
 void PosScreenModel::contextChanged()
@@ -204,6 +246,8 @@ QCoro::Task<void> PosScreenModel::startAsync()
         if (!self || !products)
             co_return;
         if (fromDisk) {
+            // Sales still waiting in the queue left the shop: the saved stock goes down by them.
+            applyWaitingSales();
             co_await products->fetchAllPages(user, true);
         } else {
             co_await products->fetchProducts(true, user);
@@ -212,8 +256,11 @@ QCoro::Task<void> PosScreenModel::startAsync()
             // The first page is on screen; the rest of the catalogue follows in the background.
             co_await products->fetchAllPages(user);
         }
-        if (self && self->m_customers)
-            self->m_customers->keepBookOnDisk(user);
+        if (!self)
+            co_return;
+        applyWaitingSales();
+        if (m_customers)
+            m_customers->keepBookOnDisk(user);
     } catch (const NetworkException &e) {
         // Selling from the saved catalogue: the banner already says the backend is out of reach.
         if (self && !fromDisk)
@@ -315,14 +362,34 @@ void PosScreenModel::close()
 
 // --- checkout ---
 
-QCoro::Task<QJsonObject> PosScreenModel::processSale(QString method, double paid, double walletUsed, QString reference)
+SaleDraft PosScreenModel::saleDraft(const QString &method, double paid, double walletUsed, const QString &reference)
 {
     SaleDraft sale = m_cart->draft();
     sale.payments = {SalePayment{method, Amounts::toPaise(paid)}};
     sale.creditUsedPaise = Amounts::toPaise(walletUsed);
     sale.saleReference = reference;
     sale.invoiceNo = invoiceNoFor(reference);
-    co_return co_await m_orders->placeSale(std::move(sale));
+    return sale;
+}
+
+std::optional<QJsonObject> PosScreenModel::keepForLater(const SaleDraft &sale, QString *error)
+{
+    const bool known = m_cart->customer() && !m_cart->customer()->id.isEmpty();
+    *error = OfflineSale::refusal(sale, known);
+    if (!error->isEmpty())
+        return std::nullopt;
+    const QDateTime soldAt = now();
+    const SaleQueue::Entry entry{sale.heldOrderId ? QueuedSale::Kind::Completion : QueuedSale::Kind::Sale, sale.saleReference,
+                                 sale.heldOrderId.value_or(QString()), sale.saleBody(), sale.invoiceNo, soldAt};
+    QString why;
+    if (!m_queue->enqueue(entry, &why)) {
+        *error = QStringLiteral("The sale could not be kept on this computer: ") + why;
+        return std::nullopt;
+    }
+    // The receipt reads the sale as the backend would answer it, without an order id yet.
+    QJsonObject order = sale.saleBody().toOrderedJson().toObject();
+    order.insert(QStringLiteral("createdAt"), soldAt.toString(Qt::ISODateWithMs));
+    return order;
 }
 
 bool PosScreenModel::numbersInvoices() const
@@ -366,6 +433,7 @@ QCoro::Task<void> PosScreenModel::checkoutFlow()
     FlowGuard guard(this);
     const QPointer<PosScreenModel> self(this);
     DialogModel<PosCheckoutModel> model(new PosCheckoutModel(m_cart, this));
+    model->setOffline(knownOffline() && m_queue && m_queue->isOpen());
     // One sale, one reference, for every attempt of this checkout whatever changes in the
     // dialog (payment, amount, a customer chosen after a lost answer): never booked twice.
     const QString reference = m_cart->saleReference();
@@ -392,13 +460,14 @@ QCoro::Task<void> PosScreenModel::checkoutFlow()
         QJsonObject order;
         QString error;
         bool sessionRefused = false;
+        bool unreachable = knownOffline() && m_queue && m_queue->isOpen();
         // An invoice number another till (or a reinstalled one) already used: the series goes
         // on after the shop's last number and the sale is sent again with the next one. A sale
         // refused for anything else booked nothing: its number is given back.
-        for (int attempt = 0;; ++attempt) {
+        for (int attempt = 0; !unreachable; ++attempt) {
             bool numberTaken = false;
             try {
-                order = co_await processSale(model->paymentMethod(), figures.paid, figures.walletUsed, reference);
+                order = co_await m_orders->placeSale(saleDraft(model->paymentMethod(), figures.paid, figures.walletUsed, reference));
             } catch (const ApiException &e) {
                 error = errorText(e);
                 numberTaken = e.status() == 409 && !m_numbered.invoiceNo.isEmpty()
@@ -411,6 +480,8 @@ QCoro::Task<void> PosScreenModel::checkoutFlow()
             } catch (const std::exception &e) {
                 error = errorText(e);
                 sessionRefused = isSessionRejection(e);
+                // Not reached, or no answer: the same sale may go to the queue under its reference.
+                unreachable = dynamic_cast<const NetworkException *>(&e) || dynamic_cast<const ServerException *>(&e);
             }
             if (!self)
                 co_return;
@@ -424,6 +495,15 @@ QCoro::Task<void> PosScreenModel::checkoutFlow()
         }
         if (!self)
             co_return;
+        bool pending = false;
+        if (unreachable && m_queue && m_queue->isOpen()) {
+            // Written to disk before the receipt shows: a sale that showed one is never lost.
+            const std::optional<QJsonObject> kept =
+                keepForLater(saleDraft(model->paymentMethod(), figures.paid, figures.walletUsed, reference), &error);
+            pending = kept.has_value();
+            if (kept)
+                order = *kept;
+        }
         setBusy(false);
         if (sessionRefused)
             co_return; // signing out: no second message, no checkout back over the sign-in
@@ -446,10 +526,13 @@ QCoro::Task<void> PosScreenModel::checkoutFlow()
         // next sale need not wait for the whole catalogue.
         if (m_products) {
             m_products->recordSold(sold);
-            refreshCatalogue();
+            if (!pending)
+                refreshCatalogue();
         }
-        showSnackbar(QStringLiteral("Order Placed Successfully!"), MessageBar::Kind::Success);
-        co_await receiptFlow(order, buyer, soldAs);
+        showSnackbar(pending ? QStringLiteral("Sale kept on this computer: it is sent when the server answers")
+                             : QStringLiteral("Order Placed Successfully!"),
+                     MessageBar::Kind::Success);
+        co_await receiptFlow(order, buyer, soldAs, pending);
         co_return;
     }
 }
@@ -461,6 +544,8 @@ void PosScreenModel::refreshCatalogue()
             co_return;
         try {
             co_await products->fetchAllPages(user, true);
+            if (self)
+                self->applyWaitingSales();
         } catch (const std::exception &e) {
             if (self)
                 self->showFailure(e);
@@ -469,16 +554,25 @@ void PosScreenModel::refreshCatalogue()
 }
 
 QCoro::Task<void> PosScreenModel::receiptFlow(QJsonObject order, TaxInvoice::Buyer buyer,
-                                              QHash<QString, TaxInvoice::SoldAs> soldAs)
+                                              QHash<QString, TaxInvoice::SoldAs> soldAs, bool pending)
 {
     const QPointer<PosScreenModel> self(this);
     const std::optional<QJsonObject> user = m_auth ? m_auth->user() : std::nullopt;
-    const SaleReceipt::Receipt receipt = SaleReceipt::Receipt::of(order, now()).withTaxInvoice(
+    SaleReceipt::Receipt receipt = SaleReceipt::Receipt::of(order, now()).withTaxInvoice(
         TaxInvoice::of(order, TaxInvoice::Seller::fromUser(user.value_or(QJsonObject())), buyer, soldAs));
+    if (pending) {
+        receipt.pendingNote = SaleReceipt::kPendingNote;
+        receipt.orderId = QStringLiteral("Given when sent");
+    }
     DialogModel<PosReceiptModel> model(new PosReceiptModel(receipt, m_messages, m_printing, this));
     const TillDialogs::ReceiptAnswer choice = co_await m_till->receipt(model.get());
     if (!self || choice != TillDialogs::ReceiptAnswer::Share)
         co_return;
+    if (pending) {
+        // Sharing stores the customer on the booked order: there is none yet.
+        showError(QStringLiteral("This sale can be shared once it reaches the server"));
+        co_return;
+    }
     try {
         co_await shareOnWhatsApp(order, receipt.invoice);
     } catch (...) {
@@ -549,15 +643,30 @@ QCoro::Task<bool> PosScreenModel::holdCart(QString reference)
     // Named first: GCC 12 mishandles a conditional's temporaries inside a co_await.
     const QString walkIn = reference.isEmpty() ? QStringLiteral("Walk-in") : reference;
     const QPointer<PosScreenModel> self(this);
-    try {
-        co_await m_orders->holdSale(m_cart->draft(walkIn));
-        co_return bool(self);
-    } catch (const std::exception &e) {
-        // The cart stays as it was; the dialog stays open to try again.
-        if (self)
-            showFailure(e, QStringLiteral("Error: "));
+    bool unreachable = knownOffline();
+    if (!unreachable) {
+        try {
+            co_await m_orders->holdSale(m_cart->draft(walkIn));
+            co_return bool(self);
+        } catch (const std::exception &e) {
+            unreachable = dynamic_cast<const NetworkException *>(&e) || dynamic_cast<const ServerException *>(&e);
+            // The cart stays as it was; the dialog stays open to try again.
+            if (self && !(unreachable && m_queue && m_queue->isOpen()))
+                showFailure(e, QStringLiteral("Error: "));
+        }
+    }
+    if (!self || !unreachable || !m_queue || !m_queue->isOpen())
+        co_return false;
+    // Parked on this machine and sent with the waiting sales (under a reference of its own:
+    // the cart's goes with its sale when it is completed).
+    const SaleDraft draft = m_cart->draft(walkIn);
+    QString why;
+    if (!m_queue->enqueue({QueuedSale::Kind::Hold, QUuid::createUuid().toString(QUuid::WithoutBraces), QString(),
+                           draft.holdBody(), QString(), now()}, &why)) {
+        showError(QStringLiteral("Error: ") + why);
         co_return false;
     }
+    co_return true;
 }
 
 QCoro::Task<void> PosScreenModel::holdFlow()

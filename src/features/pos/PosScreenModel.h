@@ -1,4 +1,5 @@
 #pragma once
+#include "models/SaleDraft.h"
 #include "models/TaxInvoice.h"
 #include "providers/InvoiceSeries.h"
 #include "ScreenModel.h"
@@ -26,6 +27,8 @@ class ProductProvider;
 class TillCardsModel;
 class TillDrawnRowsModel;
 class UrlLauncher;
+class SaleQueue;
+class ConnectionStatus;
 Q_MOC_INCLUDE("pos/CartLinesModel.h")
 Q_MOC_INCLUDE("pos/CategoryStripModel.h")
 Q_MOC_INCLUDE("pos/TillCardsModel.h")
@@ -61,6 +64,11 @@ public:
     void setCustomers(CustomerProvider *customers);
     void setOrders(OrderProvider *orders);
     void setAuth(AuthProvider *auth);
+    // Where sales go that cannot reach the backend; without one such a sale fails as before.
+    void setSaleQueue(SaleQueue *queue);
+    // What the banner knows of the link: while the backend is known to be away, a sale goes
+    // straight to the queue instead of waiting for a request to time out.
+    void setConnection(ConnectionStatus *connection);
     void setPrinting(ReceiptPrinter::Settings printing) { m_printing = std::move(printing); }
     // Where the till's invoice numbers are kept (its preferences).
     void setInvoiceSeries(KeyValueStore *prefs) { m_series = InvoiceSeries(prefs); }
@@ -122,7 +130,9 @@ public:
     // `soldAs`: the rates and codes the products were sold at, for a backend that does not
     // answer them with the order's lines.
     // `buyer`: a business customer's GSTIN and address (a B2B invoice).
-    QCoro::Task<void> receiptFlow(QJsonObject order, TaxInvoice::Buyer buyer = {}, QHash<QString, TaxInvoice::SoldAs> soldAs = {});
+    // `pending`: the sale is kept on this machine and not booked yet.
+    QCoro::Task<void> receiptFlow(QJsonObject order, TaxInvoice::Buyer buyer = {}, QHash<QString, TaxInvoice::SoldAs> soldAs = {},
+                                  bool pending = false);
     // Sends the sale's summary to the customer over WhatsApp; throws what stops it.
     // `invoice`: the tax invoice the receipt showed, whose lines the message repeats.
     QCoro::Task<void> shareOnWhatsApp(QJsonObject order, std::optional<TaxInvoice> invoice = std::nullopt);
@@ -138,7 +148,13 @@ private:
     QCoro::Task<std::optional<QJsonObject>> selectCustomer(QString fallbackName);
     QCoro::Task<std::optional<QJsonObject>> addCustomer(QString initialName);
     QCoro::Task<QString> promptPhone();
-    QCoro::Task<QJsonObject> processSale(QString method, double paid, double walletUsed, QString reference);
+    SaleDraft saleDraft(const QString &method, double paid, double walletUsed, const QString &reference);
+    // The backend is known to be away (no network, or it stopped answering).
+    bool knownOffline() const;
+    // Keeps the sale for later; the order the receipt shows, or none (with the reason).
+    std::optional<QJsonObject> keepForLater(const SaleDraft &sale, QString *error);
+    // The till's stock figures less what the waiting sales took.
+    void applyWaitingSales();
     // The whole catalogue again, behind the till (fresh stock figures after a sale).
     void refreshCatalogue();
     QCoro::Task<bool> holdCart(QString reference);
@@ -160,6 +176,9 @@ private:
     QPointer<CustomerProvider> m_customers;
     QPointer<OrderProvider> m_orders;
     QPointer<AuthProvider> m_auth;
+    QPointer<SaleQueue> m_queue;
+    QPointer<ConnectionStatus> m_connection;
+    bool m_bookedWhileOpen = false;
     InvoiceSeries m_series{nullptr};
     // The invoice number taken for a sale, by its reference: every attempt of that sale
     // carries the same one.

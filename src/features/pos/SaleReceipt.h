@@ -40,6 +40,7 @@ struct Row {
 inline const QString kItemsTitle = QStringLiteral("Items");
 inline const QString kBreakdownTitle = QStringLiteral("Order Breakdown");
 inline const QString kPaymentTitle = QStringLiteral("Payment Summary");
+inline const QString kPendingNote = QStringLiteral("Not yet sent — kept on this computer until the server answers");
 
 struct Receipt {
     Q_GADGET
@@ -62,8 +63,16 @@ struct Receipt {
     Q_PROPERTY(QVariantList gstLines READ gstLineMaps CONSTANT)
     Q_PROPERTY(QVariantList taxRows READ taxRowMaps CONSTANT)
     Q_PROPERTY(QString amountInWords MEMBER amountInWords CONSTANT)
+    Q_PROPERTY(QString pendingNote MEMBER pendingNote CONSTANT)
+    Q_PROPERTY(bool pending READ pending CONSTANT)
+    Q_PROPERTY(QString statusLine READ statusLine CONSTANT)
 public:
     QString orderId;
+    // A sale kept on this machine that the backend has not booked yet; empty otherwise.
+    QString pendingNote;
+    bool pending() const { return !pendingNote.isEmpty(); }
+    // Under the title: booked, or kept for later.
+    QString statusLine() const { return pending() ? pendingNote : QStringLiteral("Order placed successfully"); }
     QDateTime date;      // local time
     QString dateText;    // "dd MMM yyyy, hh:mm a"
     QString customerName;
