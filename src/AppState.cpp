@@ -163,7 +163,18 @@ AuthProvider *AppState::auth()
             forgetAccountData();
             openShopDatabase();
         });
-        m_auth->checkAuth(); // runs while the splash shows; not awaited
+        // Runs while the splash shows; not awaited. A restored session is then put to the
+        // backend: out of reach, the app opens signed in and works offline.
+        [](QPointer<AuthProvider> auth) -> QCoro::Task<void> {
+            co_await auth->checkAuth();
+            if (auth && auth->isAuthenticated())
+                co_await auth->confirmSession();
+        }(m_auth);
+        // Back in reach: the session kept offline is put to the backend again.
+        connect(m_connection, &ConnectionStatus::changed, m_auth, [this] {
+            if (m_auth->isOffline() && m_connection->state() == ConnectionStatus::State::Fine)
+                m_auth->confirmSession();
+        });
     }
     return m_auth;
 }

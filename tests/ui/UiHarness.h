@@ -13,6 +13,7 @@
 #include <QQuickView>
 #include <QElapsedTimer>
 #include <QKeySequence>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
@@ -54,6 +55,9 @@ struct Session {
 };
 
 struct RunningApp {
+    // Each run keeps its shop databases (sale queue, saved catalogue) in a folder of its own:
+    // nothing one test leaves on disk reaches another, or the next run.
+    QTemporaryDir dataHome;
     FakeHttpServer server;
     QuietNativeServices services;
     QQuickView view;
@@ -87,6 +91,7 @@ struct RunningApp {
         auto credentials = std::make_unique<MemoryCredentialStore>();
         if (!token.isEmpty())
             credentials->m_values.insert("token", token);
+        qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
         view.resize(size);
         AppStartOptions options;
         options.window = &view;
