@@ -24,10 +24,10 @@ QJsonObject product(int i, double stock = 5)
                        {"sku", QString("89%1").arg(i)}, {"description", QString::fromUtf8("Chai – 250g")}};
 }
 
-QList<QJsonObject> products(int n)
+QList<QJsonObject> products(int n, int from = 0)
 {
     QList<QJsonObject> out;
-    for (int i = 0; i < n; ++i)
+    for (int i = from; i < from + n; ++i)
         out.append(product(i));
     return out;
 }
@@ -187,6 +187,34 @@ private slots:
         QVERIFY(!provider.isFromDisk());
         QVERIFY(saved.wait(10000));
         QCOMPARE(waitFor(shop.copy.load()).products, products(2));
+    }
+
+    // The dashboard's first page is no whole catalogue: the till still opens from the copy, and
+    // the next page still on its way does not land on it.
+    void aFirstPageGivesWayToTheCopy()
+    {
+        Shop shop;
+        shop.saveAndWait(products(40));
+        ApiFixture f;
+        bool hang = false;
+        f.server.on("GET", "/api/products", [&](const FakeHttpServer::Request &) {
+            Response r = Response::json(200, array(products(20)));
+            r.hang = hang;
+            return r;
+        });
+        ProductProvider provider(f.client);
+        provider.setDiskCopy(&shop.copy);
+        await(provider.fetchProducts(true));
+        QVERIFY(provider.hasMore());
+        hang = true;
+        auto nextPage = provider.fetchProducts();
+        QVERIFY(provider.isLoadingMore());
+        QVERIFY(await(provider.openFromDisk()));
+        QCOMPARE(provider.productCount(), 40);
+        QVERIFY(!provider.isLoadingMore());
+        QVERIFY(f.server.answerHung(Response::json(200, array(products(20, 60)))));
+        await(std::move(nextPage));
+        QCOMPARE(provider.productCount(), 40);
     }
 
     void aLoadStartedMeanwhileWins()

@@ -270,15 +270,26 @@ bool ProductProvider::applySold(const QHash<QString, qint64> &soldById)
 
 QCoro::Task<bool> ProductProvider::openFromDisk()
 {
-    if (!m_disk || !m_disk->isOpen() || !m_products.isEmpty() || m_isRefreshing || m_loadingAll > 0)
+    // A whole catalogue in memory, or on its way, beats the saved one; a first page does not.
+    if (!m_disk || !m_disk->isOpen() || (!m_hasMore && !m_products.isEmpty()) || m_loadingAll > 0)
         co_return false;
     const QPointer<ProductProvider> self(this);
     const quint64 generation = m_generation;
     const quint64 account = m_account;
+    const qsizetype loaded = m_products.size();
     CatalogueCopy::Snapshot saved = co_await m_disk->load();
-    // A load from the backend, or another account, came first.
-    if (!self || generation != m_generation || account != m_account || !m_products.isEmpty() || !saved.present)
+    // A load from the backend started meanwhile, a page that came in, or another account: the
+    // saved copy is not shown.
+    if (!self || generation != m_generation || account != m_account || m_products.size() != loaded
+        || m_loadingAll > 0 || !saved.present || saved.products.size() < loaded)
         co_return false;
+    // Pages still on their way (a first page, the next one) would land on the saved catalogue.
+    ++m_generation;
+    if (m_isRefreshing) { // a product save keeps its own busy flag
+        m_isLoading = false;
+        m_isRefreshing = false;
+    }
+    m_isLoadingMore = false;
     m_products = std::move(saved.products);
     if (m_categories.isEmpty())
         m_categories = std::move(saved.categories);

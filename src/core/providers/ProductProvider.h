@@ -75,8 +75,9 @@ public:
     // The shop's catalogue kept on this machine (null: none). Every complete load of the
     // catalogue is saved to it.
     void setDiskCopy(CatalogueCopy *copy);
-    // Shows the saved catalogue while nothing is loaded yet; true when it did. A load started
-    // meanwhile wins: the saved copy is then dropped.
+    // Shows the saved catalogue unless the whole catalogue is loaded or loading; true when it
+    // did. It replaces a first page (page loads still running are dropped); a load started
+    // meanwhile wins, and the saved copy is then left out.
     QCoro::Task<bool> openFromDisk();
     // What is shown is the saved copy, not yet replaced by a load from the backend.
     bool isFromDisk() const { return m_fromDisk; }
