@@ -9,11 +9,23 @@
 #include "models/ProductRecord.h"
 
 #include <QDateTime>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <QDebug>
 #include <QSet>
 #include <QUrl>
 
 namespace {
+// The catalogue it replaced is free now but kept by the allocator (much of it in the arena of
+// the thread that read the saved copy): hand the empty pages back.
+void releaseFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 QJsonArray requireList(const QJsonValue &answer)
 {
     if (!answer.isArray())
@@ -241,6 +253,11 @@ QCoro::Task<void> ProductProvider::fetchAllPages(std::optional<QString> userId, 
     --m_loadingAll;
     emit changed();
     emit allPagesSettled();
+    // The listeners have let go of the list it replaced.
+    if (replace && !failure && self && !stale()) {
+        collected = {};
+        releaseFreedMemory();
+    }
     if (failure) {
         qDebug().noquote() << QString::fromLatin1("Fetch All Products Error: ") + errorText(failure);
         std::rethrow_exception(failure);
