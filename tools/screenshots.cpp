@@ -392,6 +392,21 @@ int main(int argc, char *argv[])
                  }
              });
          }},
+        // The month's GSTR-1 files: the month chosen, then written (the demo's sales kept no rates).
+        {"orders_gstr1", "OrdersListScreen", registered, {}, [onPage](QQuickView &v) {
+             onPage(v, "OrdersListScreen", [](QObject *screen) {
+                 if (QObject *sheet = screen->findChild<QObject *>("gstr1Sheet"))
+                     QMetaObject::invokeMethod(sheet, "open");
+             });
+         }},
+        {"orders_gstr1_written", "OrdersListScreen", registered, {}, [onPage](QQuickView &v) {
+             onPage(v, "OrdersListScreen", [](QObject *screen) {
+                 if (QObject *sheet = screen->findChild<QObject *>("gstr1Sheet")) {
+                     QMetaObject::invokeMethod(sheet, "open");
+                     QMetaObject::invokeMethod(sheet->property("model").value<QObject *>(), "write");
+                 }
+             });
+         }},
         // products and catalogue
         {"products", "ProductListScreen", owner, {}, none},
         {"products_loading", "ProductListScreen", owner, {}, none, Shot::Hanging},

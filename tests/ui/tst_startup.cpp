@@ -587,6 +587,18 @@ void Startup::customerBookAndRegisterByKeyboard()
     QTRY_VERIFY(app.view.rootObject()->findChild<QObject *>("orderDetailSheet"));
     QTest::keyClick(&app.view, Qt::Key_Escape);
     QTRY_VERIFY(!app.state().dialogs()->active());
+
+    // GSTR-1 files: Ctrl+G opens on last month with the focus on it, ← goes back a month,
+    // Escape closes.
+    QTest::keyClick(&app.view, Qt::Key_G, Qt::ControlModifier);
+    QTRY_VERIFY(app.object("gstr1Sheet")->property("opened").toBool());
+    QTRY_COMPARE(app.focused(), QString("gstr1MonthPicker"));
+    const QString month = app.object("gstr1MonthText")->property("text").toString();
+    QTest::keyClick(&app.view, Qt::Key_Left);
+    QTRY_VERIFY(app.object("gstr1MonthText")->property("text").toString() != month);
+    QTest::keyClick(&app.view, Qt::Key_Escape);
+    QTRY_VERIFY(!app.object("gstr1Sheet")->property("visible").toBool());
+    QTRY_COMPARE(app.focused(), QString("orderSearchField"));
     QVERIFY2(WarningLog::lines.isEmpty(), qPrintable(WarningLog::text()));
 }
 

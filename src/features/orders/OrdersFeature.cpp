@@ -10,4 +10,7 @@ QUIVO_FEATURE(orders)
     features.model<OrdersScreenModel>([](OrdersScreenModel &m, AppState &app) {
         m.setOrders(app.orders());
     });
+    features.model<Gstr1ExportModel>([](Gstr1ExportModel &m, AppState &app) {
+        m.setHolders(app.orders(), app.products(), app.auth());
+    });
 }

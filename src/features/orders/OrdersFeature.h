@@ -1,4 +1,5 @@
 #pragma once
+#include "Gstr1ExportModel.h"
 #include "OrdersScreenModel.h"
 #include <QtQml/qqml.h>
 
@@ -6,4 +7,10 @@ struct OrdersScreenModelForeign {
     Q_GADGET
     QML_FOREIGN(OrdersScreenModel)
     QML_NAMED_ELEMENT(OrdersScreenModel)
+};
+
+struct Gstr1ExportModelForeign {
+    Q_GADGET
+    QML_FOREIGN(Gstr1ExportModel)
+    QML_NAMED_ELEMENT(Gstr1ExportModel)
 };

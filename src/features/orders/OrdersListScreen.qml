@@ -5,8 +5,8 @@ import QtQuick.Controls.Material
 import Quivo
 
 // The sales register. Keyboard: the search field first (Enter searches), Down goes to the
-// orders (arrows move, Enter opens), Ctrl+L filters, F5 reloads, Ctrl+E exports, Escape goes
-// back.
+// orders (arrows move, Enter opens), Ctrl+L filters, F5 reloads, Ctrl+E exports, Ctrl+G writes
+// the GSTR-1 files, Escape goes back.
 Page {
     id: page
     objectName: "OrdersListScreen"
@@ -26,6 +26,7 @@ Page {
     Shortcut { sequence: "Ctrl+L"; enabled: InputScope.active; onActivated: filters.open() }
     Shortcut { sequence: "Ctrl+E"; enabled: InputScope.active; onActivated: page.model.exportCsv() }
     Shortcut { sequence: "Ctrl+F"; enabled: InputScope.active; onActivated: search.forceActiveFocus() }
+    Shortcut { sequence: "Ctrl+G"; enabled: InputScope.active; onActivated: gstr1.open() }
 
     header: ColumnLayout {
         spacing: 0
@@ -42,6 +43,14 @@ Page {
                 ToolTip.visible: hovered
                 ToolTip.text: "Export these orders as CSV (Ctrl+E)"
                 onClicked: page.model.exportCsv()
+            }
+            ToolButton {
+                objectName: "gstr1Button"
+                icon.source: "qrc:/assets/icons/document.svg"
+                icon.color: AppTheme.textMain
+                ToolTip.visible: hovered
+                ToolTip.text: "GSTR-1 files for a month (Ctrl+G)"
+                onClicked: gstr1.open()
             }
             ToolButton {
                 objectName: "filterButton"
@@ -199,4 +208,5 @@ Page {
     }
 
     OrderFilterSheet { id: filters; objectName: "orderFilterSheet"; model: page.model }
+    Gstr1Sheet { id: gstr1; objectName: "gstr1Sheet"; onClosed: search.forceActiveFocus() }
 }
