@@ -72,7 +72,7 @@ std::unique_ptr<AppRuntime> startApplication(AppStartOptions options)
     const bool serverConfigured = services->api.hasConfiguredServer();
 
     // 8. Registry and root.
-    AppState::Dependencies deps{runtime->prefs.get(), options.services, options.clock};
+    AppState::Dependencies deps{runtime->prefs.get(), options.services, options.clock, options.dataFolder};
     runtime->state = std::make_unique<AppState>(deps, std::move(services), storedAuthenticated, serverConfigured, mode);
     if (options.window) {
         runtime->window = options.window;

@@ -68,10 +68,14 @@ AppState::AppState(Dependencies deps, std::unique_ptr<AppServices> services, boo
         m_connection->setWaitingSales({m_saleQueue->unsentCount(), m_saleQueue->leftToSend(),
                                        m_saleQueue->attentionCount(), m_saleQueue->isSending()});
     });
-    connect(m_connection, &ConnectionStatus::changed, m_saleQueue, [this] {
+    // Only the moment the backend is back starts a round; the banner's own changes (the
+    // counts of the round itself) must not start another.
+    connect(m_connection, &ConnectionStatus::changed, m_saleQueue, [this, away = false]() mutable {
         const auto state = m_connection->state();
-        if ((state == ConnectionStatus::State::Fine || state == ConnectionStatus::State::LiveLost)
-            && !m_saleQueue->isSending() && m_saleQueue->leftToSend() > 0)
+        const bool nowAway = state == ConnectionStatus::State::Offline || state == ConnectionStatus::State::ServerDown;
+        const bool back = away && !nowAway;
+        away = nowAway;
+        if (back && !m_saleQueue->isSending() && m_saleQueue->leftToSend() > 0)
             m_saleQueue->sendAll();
     });
     if (!m_deps.clock)
@@ -204,7 +208,8 @@ void AppState::openShopDatabase()
     m_catalogueCopy->setDatabase(nullptr);
     m_saleQueue->setDatabase(nullptr);
     m_shopDatabase.reset();
-    const std::optional<QString> shop = m_account && m_auth ? m_auth->accountOwnerId() : std::nullopt;
+    // The platform's operators sell nothing: no shop file for them.
+    const std::optional<QString> shop = m_account && m_auth && !m_auth->isSuperAdmin() ? m_auth->accountOwnerId() : std::nullopt;
     if (!shop || shop->isEmpty())
         return;
     QString error;

@@ -229,6 +229,7 @@ struct AppStartOptions {
     std::unique_ptr<CredentialStore> credentials;  // default: system keychain
     Clock *clock = nullptr;                        // default: system clock
     QByteArrayList arguments;
+    QString dataFolder;                            // the shops' databases; default: application data
 };
 
 // Runs the start-up sequence and loads the root QML into the window. Null on failure.

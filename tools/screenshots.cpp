@@ -1,5 +1,6 @@
 // Renders every screen, light and dark, wide and narrow, into PNG files:
 //   screenshots <output folder>     (run under Xvfb: xvfb-run -a -s "-screen 0 1600x1000x24")
+#include "core/store/SaleQueue.h"
 #include "AppState.h"
 #include "core/shell/ConnectionStatus.h"
 #include "core/shell/DialogHost.h"
@@ -138,6 +139,12 @@ void servePurchasing(FakeHttpServer &server)
 // A small shop for the till: a few categories, one product sold out, two held carts.
 void serveDemoShop(FakeHttpServer &server)
 {
+    // Waiting sales sent again: one the backend refuses, the rest find it away.
+    server.on("POST", "/api/orders", [](const FakeHttpServer::Request &r) {
+        return r.header("Idempotency-Key") == "shot-refused"
+            ? FakeHttpServer::Response::json(400, "{\"message\":\"Product \\\"Old soap\\\" is not in this shop's catalogue\"}")
+            : FakeHttpServer::Response::json(503, "{\"message\":\"Service unavailable\"}");
+    });
     // The notification feed and the newest published build.
     server.on("GET", "/api/notifications", FakeHttpServer::Response::json(200, R"([
         {"_id":"n1","type":"low_stock","title":"Low stock alert","message":"3 products are at or below their alert level",
@@ -363,6 +370,25 @@ int main(int argc, char *argv[])
         {"pos_checkout", "PosScreen", owner, {}, [](QQuickView &v) { fillCart(v); till(v)->checkout(); }},
         {"pos_receipt", "PosScreen", owner, {}, [](QQuickView &v) { till(v)->receiptFlow(kSale); }},
         {"pos_tax_invoice", "PosScreen", registered, {}, [](QQuickView &v) { till(v)->receiptFlow(taxSale()); }},
+        // A sale kept on this computer while the server is away: its receipt says so, the
+        // banner counts what waits.
+        {"pos_receipt_pending", "PosScreen", owner, {}, [](QQuickView &v) {
+             if (AppState *state = AppState::forEngine(v.engine())) {
+                 state->connection()->setNetworkOnline(false);
+                 state->connection()->setWaitingSales({3, 3, 0, false});
+             }
+             QJsonObject sale = kSale;
+             sale.remove("_id");
+             till(v)->receiptFlow(sale, {}, {}, true);
+         }},
+        {"pos_offline_checkout", "PosScreen", owner, {}, [](QQuickView &v) {
+             if (AppState *state = AppState::forEngine(v.engine())) {
+                 state->connection()->setNetworkOnline(false);
+                 state->connection()->setWaitingSales({2, 2, 0, false});
+             }
+             fillCart(v);
+             till(v)->checkout();
+         }},
         {"pos_held_orders", "PosScreen", owner, {}, [](QQuickView &v) { till(v)->heldOrders(); }},
         {"pos_customer_search", "PosScreen", owner, {}, [](QQuickView &v) { fillCart(v); till(v)->chooseCustomer(); }},
         {"dashboard_full", "AppHomeScreen", owner, {}, none},
@@ -555,6 +581,35 @@ int main(int argc, char *argv[])
         {"offline_banner", "ProfileScreen", owner, {}, [](QQuickView &v) {
              if (AppState *state = AppState::forEngine(v.engine()))
                  state->connection()->setNetworkOnline(false);
+         }},
+        {"offline_sales_waiting", "DashboardScreen", owner, {}, [](QQuickView &v) {
+             if (AppState *state = AppState::forEngine(v.engine())) {
+                 state->connection()->recordRequest(false);
+                 state->connection()->setWaitingSales({4, 4, 0, false});
+             }
+         }},
+        {"sending_waiting_sales", "DashboardScreen", owner, {}, [](QQuickView &v) {
+             if (AppState *state = AppState::forEngine(v.engine()))
+                 state->connection()->setWaitingSales({4, 3, 0, true});
+         }},
+        // One refused by the backend, two still waiting for it.
+        {"waiting_sales", "WaitingSalesScreen", owner, {}, [](QQuickView &v) {
+             AppState *state = AppState::forEngine(v.engine());
+             if (!state || !state->saleQueue()->isOpen())
+                 return;
+             const QDateTime at = QDateTime::currentDateTime().addSecs(-3600);
+             const auto body = [](const char *product, double price, int qty, const char *name) {
+                 return OrderedJson()
+                     .add("orderItems", QList<OrderedJson>{OrderedJson().add("name", name).add("qty", qty).add("price", price).add("product", product)})
+                     .add("totalPrice", price * qty)
+                     .add("customerInfo", OrderedJson().add("name", name == QLatin1String("Old soap") ? "Ravi Kumar" : "Customer"));
+             };
+             SaleQueue *queue = state->saleQueue();
+             queue->enqueue({QueuedSale::Kind::Sale, "shot-refused", {}, body("p9", 35, 2, "Old soap"), {}, at});
+             queue->enqueue({QueuedSale::Kind::Sale, "shot-waiting-1", {}, body("p0", 40, 3, "Masala Tea 250g"), {}, at.addSecs(240)});
+             queue->enqueue({QueuedSale::Kind::Hold, "shot-waiting-2", {}, body("p1", 111, 1, "Glucose Biscuits"), {}, at.addSecs(600)});
+             queue->sendAll();
+             settle(300);
          }},
         {"offline_server_down", "NotificationScreen", owner, {}, [](QQuickView &v) {
              if (AppState *state = AppState::forEngine(v.engine()))

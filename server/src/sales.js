@@ -300,7 +300,8 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
     for (const it of f.items) {
       const p = it.product;
       if (!p) throw bad(`Product "${it.name}" is not in this shop's catalogue`);
-      if (it.price !== p.price) {
+      // A sale made offline was sold at the price the till knew then: a fact, booked as sold.
+      if (it.price !== p.price && !f.soldAt) {
         throw bad(`The price of ${p.name} is ${rupeeText(p.price)}, not ${rupeeText(it.price)}: refresh the products and try again`);
       }
       if (p.track_stock) need.set(p.id, { p, qty: (need.get(p.id)?.qty || 0) + it.qty });
@@ -389,6 +390,8 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
     if (order.status === 'hold') {
       if (body.status === 'completed') {
         const f = readOrderBody(body, shopId, 'completed');
+        // A held cart completed on a till that was offline is booked when it was sold.
+        f.soldAt = readSoldAt(body);
         let low = [];
         db.shopTransaction(shopId, () => {
           // Checked again inside: another process may have completed or deleted it meanwhile.
@@ -397,7 +400,7 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
           if (now.status !== 'hold') throw bad('This order has already been completed');
           freshProducts(f, shopId);
           writeFigures(order.id, f, at);
-          low = notifications.lowStock(shopId, book(q.order.get(order.id, shopId), f, at));
+          low = notifications.lowStock(shopId, book(q.order.get(order.id, shopId), f, f.soldAt ?? at, at));
           within(q.order.get(order.id, shopId));
         })();
         notifications.publish(shopId, low);

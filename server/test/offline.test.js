@@ -121,3 +121,39 @@ test('a sale made offline and sent again under its reference is booked once', as
   assert.equal((await t.api('GET', `/customers/${c._id}`, { token: s.token })).body.creditBalance, -200);
   assert.deepEqual(t.srv.ctx.sales.unbalancedCustomers(), []);
 });
+
+test('a held cart completed offline is booked at its soldAt, below zero if need be, on the customer ledger that day', async () => {
+  const s = await t.shop();
+  const p = await t.product(s.token, { price: 50, stock: 1 });
+  const c = await t.customer(s.token, { mobile: '9876500033' });
+  const who = { name: c.name, phone: c.mobile };
+  const held = await t.api('POST', '/orders', { token: s.token, body: { ...sale(p, 3), status: 'hold', customerInfo: who } });
+  assert.equal(held.status, 201, held.text);
+  const then = daysAgoNoon(2);
+  const cases = [
+    ['online completion beyond stock', {}, 400, 1],
+    ['malformed soldAt', { soldAt: 'soon' }, 400, 1],
+    ['offline completion', { soldAt: then.toISOString() }, 200, -2],
+  ];
+  for (const [name, fields, status, stock] of cases) {
+    const body = sale(p, 3, { payedAmount: 100, customerInfo: who, ...fields });
+    const res = await t.api('PUT', `/orders/${held.body._id}`, { token: s.token, body });
+    assert.equal(res.status, status, `${name}: ${res.text}`);
+    assert.equal(await stockOf(s, p), stock, name);
+  }
+  const ledger = (await t.api('GET', `/customers/${c._id}/transactions`, { token: s.token })).body;
+  assert.deepEqual(ledger.map((x) => [x.type, x.amount, x.date]), [['debt_added', 50, then.toISOString()]]);
+});
+
+test('a sale made offline is booked at the price it was sold at, even after the price changed', async () => {
+  const s = await t.shop();
+  const p = await t.product(s.token, { price: 100, stock: 10 });
+  assert.equal((await t.api('PUT', `/products/${p._id}`, { token: s.token, body: { price: 120 } })).status, 200);
+  const online = await t.api('POST', '/orders', { token: s.token, body: sale(p, 1) });
+  assert.equal(online.status, 400);
+  assert.match(online.body.message, /The price of/);
+  const offline = await t.api('POST', '/orders', { token: s.token, body: sale(p, 2, { soldAt: daysAgoNoon(1).toISOString() }) });
+  assert.equal(offline.status, 201, offline.text);
+  assert.equal(offline.body.totalPrice, 200);
+  assert.equal(await stockOf(s, p), 8);
+});

@@ -293,6 +293,10 @@ private slots:
         QVERIFY(queue.sendAgain(queue.rows().first().seq));
         QTRY_COMPARE(queue.unsentCount(), 0);
         QCOMPARE(storedState(*db, QStringLiteral("r2")), QStringLiteral("sent"));
+        // Booked already: writing it again keeps the one on disk and sends nothing more.
+        QVERIFY(queue.enqueue(entry(QStringLiteral("r2"), QStringLiteral("p1"), 1, 10)));
+        QCOMPARE(queue.unsentCount(), 0);
+        QCOMPARE(storedState(*db, QStringLiteral("r2")), QStringLiteral("sent"));
         QVERIFY(!queue.voidSale(1)); // booked rows cannot be voided
     }
 };

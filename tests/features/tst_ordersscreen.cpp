@@ -209,6 +209,9 @@ private slots:
         QTest::newRow("refused") << 0 << QVariantList{"return", true, QVariant()} << 400 << 1
                                  << "Error: This order has already been returned"
                                  << QStringList{"orderDetail", "confirm", "orderDetail"};
+        QTest::newRow("server away") << 0 << QVariantList{"return", true, QVariant()} << 503 << 1
+                                     << "A return needs the server, which cannot be reached now. Try again when the connection is back."
+                                     << QStringList{"orderDetail", "confirm", "orderDetail"};
         // No question and no request: the sheet simply comes back.
         QTest::newRow("not completed") << 2 << QVariantList{"return", QVariant()} << 200 << 0 << ""
                                        << QStringList{"orderDetail", "orderDetail"};

@@ -12,6 +12,8 @@
 #include "providers/ProductProvider.h"
 #include "shell/DialogHost.h"
 #include "shell/MessageBar.h"
+#include "store/SaleQueue.h"
+#include <QTemporaryDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtTest>
@@ -101,6 +103,85 @@ QByteArray stored(const FakeHttpServer::Request &r)
 class TstPosFlows : public QObject {
     Q_OBJECT
 private slots:
+    // A sale whose checkout cannot reach the backend (an error of the server, or no answer at
+    // all) is written to the queue before its receipt shows, which says it is not sent; what
+    // needs the backend to decide is refused and the cart stays; a refusal is never queued.
+    void unreachableSalesGoToTheQueue_data()
+    {
+        QTest::addColumn<int>("status");       // 0: the connection drops without an answer
+        QTest::addColumn<QString>("customer"); // "", "known" (from the book), "wallet" (known, pays by wallet)
+        QTest::addColumn<QString>("paid");
+        QTest::addColumn<QString>("refusal");  // empty: queued
+        QTest::newRow("server error, paid in full") << 503 << "" << "236" << "";
+        QTest::newRow("no answer") << 0 << "" << "236" << "";
+        QTest::newRow("pay later, customer from the book") << 503 << "known" << "100" << "";
+        QTest::newRow("wallet credit") << 503 << "wallet" << "0" << "Error: " + OfflineSale::kWalletNeedsServer;
+        QTest::newRow("refused by the backend") << 400 << "" << "236" << "Error: Product not found";
+    }
+    void unreachableSalesGoToTheQueue()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, customer);
+        QFETCH(QString, paid);
+        QFETCH(QString, refusal);
+        TillWithCatalogue t;
+        FixedClock clock;
+        clock.at = QDateTime::fromString("2026-05-04T10:30:00.000+05:30", Qt::ISODateWithMs);
+        t.model.setContext({.messages = &t.messages, .dialogs = &t.dialogs, .clock = &clock, .urlLauncher = &t.launcher});
+        QTemporaryDir dir;
+        auto db = ShopDatabase::open(dir.path(), "shop", {SaleQueue::schema()});
+        SaleQueue queue(t.api.client);
+        queue.setDatabase(db.get());
+        t.model.setSaleQueue(&queue);
+        if (!customer.isEmpty())
+            t.model.cart()->setCustomer(PosCustomer::fromMap(QJsonObject{{"_id", "c1"}, {"name", "Ravi"}, {"mobile", "9876543210"},
+                                                                         {"creditBalance", customer == "wallet" ? 500 : 0}}));
+        Response answer = Response::json(status, R"({"message":"Product not found"})");
+        if (status == 0)
+            answer = {200, "{}", "application/json", false, {}, 0};
+        t.api.server.on("POST", "/api/orders", answer);
+        const QString reference = t.model.cart()->saleReference();
+        SaleReceipt::Receipt receipt;
+        t.dialogs.script = {[&](const QVariantMap &args) {
+                                auto *checkout = ScriptedDialogs::modelOf<PosCheckoutModel>(args);
+                                checkout->setUseWallet(customer == "wallet");
+                                checkout->setReceivedText(paid);
+                                return QVariant("complete");
+                            },
+                            [&](const QVariantMap &args) {
+                                if (auto *r = ScriptedDialogs::modelOf<PosReceiptModel>(args))
+                                    receipt = r->receipt();
+                                return QVariant();
+                            }};
+        await(t.model.checkoutFlow());
+
+        if (!refusal.isEmpty()) {
+            QCOMPARE(queue.rows().size(), 0);
+            QCOMPARE(t.dialogs.opened, (QStringList{"posCheckout", "posCheckout"}));
+            QCOMPARE(t.messages.text(), refusal);
+            QCOMPARE(t.model.cart()->lineCount(), 1);
+            QCOMPARE(t.products.catalogue().product(0).stock(), qint64(5));
+            return;
+        }
+        QCOMPARE(t.dialogs.opened, (QStringList{"posCheckout", "posReceipt"}));
+        QCOMPARE(queue.rows().size(), 1);
+        const QueuedSale row = queue.rows().first();
+        QCOMPARE(row.reference, reference);
+        QCOMPARE(row.soldAt, clock.at);
+        QCOMPARE(row.totalPaise, qint64(23600));
+        // The body the till would have sent, with the moment of sale.
+        const QJsonObject sent = t.api.server.requestsTo("POST", "/api/orders").first().json().toObject();
+        QJsonObject kept = row.body;
+        QCOMPARE(kept.take("soldAt").toString(), clock.at.toString(Qt::ISODateWithMs));
+        QCOMPARE(kept, sent);
+        QVERIFY(receipt.pending());
+        QCOMPARE(receipt.statusLine(), SaleReceipt::kPendingNote);
+        QCOMPARE(t.model.cart()->lineCount(), 0);
+        // The till's stock is down by what left the shop.
+        QCOMPARE(t.products.catalogue().product(0).stock(), qint64(3));
+        QCOMPARE(queue.waitingQuantities(), (QHash<QString, qint64>{{"p1", 2}}));
+    }
+
     // A lost or refused sale keeps the cart and the checkout entries; the retry carries the
     // same sale reference, so the server can tell it from a second sale.
     void failedCheckoutKeepsTheCartAndRetriesWithTheSameReference()

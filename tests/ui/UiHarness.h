@@ -1,6 +1,7 @@
 #pragma once
 // The application started in an offscreen window, and the few things a keyboard-driven UI test
 // needs from it: items by name, the focused item's name, keys and typing, the QML warnings.
+#include <QTemporaryDir>
 #include "AppState.h"
 #include "TestSupport.h"
 #include "input/ScanDetector.h"
@@ -13,7 +14,6 @@
 #include <QQuickView>
 #include <QElapsedTimer>
 #include <QKeySequence>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
@@ -55,12 +55,11 @@ struct Session {
 };
 
 struct RunningApp {
-    // Each run keeps its shop databases (sale queue, saved catalogue) in a folder of its own:
-    // nothing one test leaves on disk reaches another, or the next run.
-    QTemporaryDir dataHome;
     FakeHttpServer server;
     QuietNativeServices services;
     QQuickView view;
+    // Each run's own shop databases: a sale one test kept never reaches another.
+    QTemporaryDir data;
     std::unique_ptr<AppRuntime> runtime;
 
     explicit RunningApp(QHash<QString, QVariant> prefs, const QString &token = {}, QSize size = {1280, 800})
@@ -91,13 +90,13 @@ struct RunningApp {
         auto credentials = std::make_unique<MemoryCredentialStore>();
         if (!token.isEmpty())
             credentials->m_values.insert("token", token);
-        qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
         view.resize(size);
         AppStartOptions options;
         options.window = &view;
         options.services = &services.registry;
         options.prefs = std::move(store);
         options.credentials = std::move(credentials);
+        options.dataFolder = data.path();
         runtime = startApplication(std::move(options));
         view.installEventFilter(&stamps);
         view.show();

@@ -157,7 +157,7 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(app.currentPage(), QString("AppHomeScreen"), 5000);
             opened << key;
         }
-        const QStringList everyOwnerPage{"PosScreen", "CustomerListScreen", "OrdersListScreen", "ProductListScreen",
+        const QStringList everyOwnerPage{"PosScreen", "CustomerListScreen", "OrdersListScreen", "WaitingSalesScreen", "ProductListScreen",
                                          "SupplierListScreen", "PurchaseOrderListScreen", "CashierManagementScreen",
                                          "ProfileScreen", "NotificationScreen", "AppInfoScreen"};
         QCOMPARE(opened, everyOwnerPage);
@@ -173,7 +173,7 @@ private slots:
         QStringList keys;
         for (const auto &[key, title] : drawerEntries(app))
             keys << key;
-        QCOMPARE(keys, (QStringList{"close", "PosScreen", "CustomerListScreen", "ProfileScreen", "NotificationScreen",
+        QCOMPARE(keys, (QStringList{"close", "PosScreen", "CustomerListScreen", "WaitingSalesScreen", "ProfileScreen", "NotificationScreen",
                                     "AppInfoScreen", "privacy", "terms"}));
         auto *home = app.object("DashboardScreen");
         QVERIFY(home);

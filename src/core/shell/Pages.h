@@ -27,4 +27,5 @@ inline const QString ServerUrlSetup = QStringLiteral("ServerUrlSetupScreen");
 inline const QString Splash = QStringLiteral("SplashScreen");
 inline const QString SuperAdminDashboard = QStringLiteral("SuperAdminDashboardScreen");
 inline const QString SupplierList = QStringLiteral("SupplierListScreen");
+inline const QString WaitingSales = QStringLiteral("WaitingSalesScreen");
 } // namespace Page

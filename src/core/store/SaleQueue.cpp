@@ -255,8 +255,9 @@ bool SaleQueue::enqueue(const Entry &entry, QString *error)
     qint64 seq = 0;
     const bool kept = m_db->transaction(ShopDatabase::Commit::Durable, [&](QSqlDatabase &db) {
         QSqlQuery q(db);
+        // A reference already on disk (booked or voided, so no longer in memory) is that sale.
         q.prepare(QStringLiteral("INSERT INTO sale_queue (kind, reference, held_order_id, body, invoice_no, sold_at, state, updated_at)"
-                                 " VALUES (?, ?, ?, ?, ?, ?, 'waiting', ?)"));
+                                 " VALUES (?, ?, ?, ?, ?, ?, 'waiting', ?) ON CONFLICT(reference) DO NOTHING"));
         q.addBindValue(QueuedSale::kindName(entry.kind));
         q.addBindValue(entry.reference);
         q.addBindValue(entry.heldOrderId);
@@ -269,11 +270,13 @@ bool SaleQueue::enqueue(const Entry &entry, QString *error)
                 *error = q.lastError().text();
             return false;
         }
-        seq = q.lastInsertId().toLongLong();
+        seq = q.numRowsAffected() == 1 ? q.lastInsertId().toLongLong() : 0;
         return true;
     }, error);
     if (!kept)
         return false;
+    if (seq == 0)
+        return true;
     QueueRow raw{seq, QueuedSale::kindName(entry.kind), entry.reference, entry.heldOrderId, text, entry.invoiceNo,
                  soldAt, QStringLiteral("waiting"), QString(), 0, QString()};
     m_rows << SaleQueueRows::read(raw);

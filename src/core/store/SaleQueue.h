@@ -78,6 +78,8 @@ namespace OfflineSale {
 // checked by the backend; a balance left to pay later needs a customer from the book (the
 // debt is booked on them when the sale is sent).
 QString refusal(const SaleDraft &sale, bool knownCustomer);
+inline const QString kReturnNeedsServer = QStringLiteral(
+    "A return needs the server, which cannot be reached now. Try again when the connection is back.");
 inline const QString kWalletNeedsServer = QStringLiteral(
     "Using wallet credit needs the server, which cannot be reached now. Turn the wallet off to keep this sale for later.");
 }

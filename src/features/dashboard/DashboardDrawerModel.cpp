@@ -6,6 +6,7 @@
 #include "providers/NotificationProvider.h"
 #include "services/ApiService.h"
 #include "shell/SignOut.h"
+#include "store/SaleQueue.h"
 #include "shell/MessageBar.h"
 #include "shell/Navigator.h"
 
@@ -112,7 +113,22 @@ QCoro::Task<void> DashboardDrawerModel::logoutAsync()
         co_return;
     m_loggingOut = true;
     const QPointer<DashboardDrawerModel> self(this);
+    if (const std::optional<DialogHost::Question> question = waitingSalesQuestion(m_queue); question && m_dialogs) {
+        const DialogHost::Question asked = *question;
+        const bool leave = co_await m_dialogs->ask(asked);
+        if (!self)
+            co_return;
+        if (!leave) {
+            m_loggingOut = false;
+            co_return;
+        }
+    }
     co_await signOut(m_auth, m_navigator);
     if (self)
         m_loggingOut = false;
+}
+
+void DashboardDrawerModel::setSaleQueue(SaleQueue *queue)
+{
+    m_queue = queue;
 }

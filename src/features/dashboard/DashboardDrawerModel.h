@@ -5,6 +5,7 @@
 #include <QPointer>
 
 class AuthProvider;
+class SaleQueue;
 class DisplayRowsModel;
 class MessageBar;
 class Navigator;
@@ -23,6 +24,8 @@ public:
     explicit DashboardDrawerModel(QObject *parent = nullptr);
 
     void setAuth(AuthProvider *auth);
+    // Signing out asks first while sales wait here.
+    void setSaleQueue(SaleQueue *queue);
     void setNotifications(NotificationProvider *notifications);
 
     QString name() const;
@@ -43,6 +46,7 @@ private:
     void openLink(const QString &path, const QString &failure);
 
     QPointer<AuthProvider> m_auth;
+    QPointer<SaleQueue> m_queue;
     QPointer<NotificationProvider> m_notifications;
     DisplayRowsModel *m_entries;
     bool m_loggingOut = false;

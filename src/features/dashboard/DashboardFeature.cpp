@@ -1,5 +1,6 @@
 #include "DashboardFeature.h"
 #include "AppState.h"
+#include "core/store/SaleQueue.h"
 #include "shell/Pages.h"
 #include "core/services/AppUpdateService.h"
 
@@ -19,6 +20,7 @@ QUIVO_FEATURE(dashboard)
     features.model<DashboardDrawerModel>([](DashboardDrawerModel &m, AppState &app) {
         m.setNotifications(app.notifications());
         m.setAuth(app.auth());
+        m.setSaleQueue(app.saleQueue());
     });
     features.model<SalesSummaryModel>([](SalesSummaryModel &, AppState &) {});
 }

@@ -154,6 +154,7 @@ QList<Entry> drawerEntries()
         {Page::Pos, QStringLiteral("New Sale"), QStringLiteral("cart"), none},
         {Page::CustomerList, QStringLiteral("Customers"), QStringLiteral("people"), none},
         {Page::OrdersList, QStringLiteral("Orders"), QStringLiteral("receipt"), none, true},
+        {Page::WaitingSales, QStringLiteral("Waiting Sales"), QStringLiteral("hourglass"), none},
         {Page::ProductList, QStringLiteral("Products"), QStringLiteral("package"), none, true},
         {Page::SupplierList, QStringLiteral("Suppliers"), QStringLiteral("truck"), none, true},
         {Page::PurchaseOrderList, QStringLiteral("Purchase Orders"), QStringLiteral("clipboard"), none, true},

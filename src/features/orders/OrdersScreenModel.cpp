@@ -7,6 +7,7 @@
 #include "lists/OrderPager.h"
 #include "models/SaleOrderRecord.h"
 #include "platform/SaveFolder.h"
+#include "store/SaleQueue.h"
 #include "providers/OrderProvider.h"
 #include "shell/DialogHost.h"
 #include "shell/MessageBar.h"
@@ -336,18 +337,21 @@ QCoro::Task<bool> OrdersScreenModel::returnFlow(QJsonObject order)
         co_return false;
     QString error;
     bool rejected = false;
+    bool unreachable = false;
     try {
         co_await whileBusy(this, m_returning, [this] { emit returningChanged(); },
                            [&] { return m_holder->returnOrder(id); });
     } catch (const std::exception &e) {
         error = errorText(e);
         rejected = isSessionRejection(e);
+        // Stock and the customer's balance move on the server: a return is never kept for later.
+        unreachable = dynamic_cast<const NetworkException *>(&e) || dynamic_cast<const ServerException *>(&e);
     }
     if (!self)
         co_return false;
     if (!error.isEmpty()) {
         if (m_messages && !rejected) // the expiry handler tells of a refused session
-            m_messages->show(QStringLiteral("Error: ") + error, MessageBar::Kind::Error);
+            m_messages->show(unreachable ? OfflineSale::kReturnNeedsServer : QStringLiteral("Error: ") + error, MessageBar::Kind::Error);
         co_return false;
     }
     reload();

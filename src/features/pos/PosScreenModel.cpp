@@ -643,7 +643,7 @@ QCoro::Task<bool> PosScreenModel::holdCart(QString reference)
     // Named first: GCC 12 mishandles a conditional's temporaries inside a co_await.
     const QString walkIn = reference.isEmpty() ? QStringLiteral("Walk-in") : reference;
     const QPointer<PosScreenModel> self(this);
-    bool unreachable = knownOffline();
+    bool unreachable = knownOffline() && m_queue && m_queue->isOpen();
     if (!unreachable) {
         try {
             co_await m_orders->holdSale(m_cart->draft(walkIn));

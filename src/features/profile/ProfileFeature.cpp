@@ -1,5 +1,6 @@
 #include "ProfileFeature.h"
 #include "AppState.h"
+#include "core/store/SaleQueue.h"
 #include "shell/Pages.h"
 #include "core/providers/AuthProvider.h"
 
@@ -11,6 +12,7 @@ QUIVO_FEATURE(profile)
     features.model<ProfileScreenModel>([](ProfileScreenModel &m, AppState &app) {
         m.setTheme(app.theme());
         m.setAuth(app.auth());
+        m.setSaleQueue(app.saleQueue());
     });
     features.model<EditProfileScreenModel>([](EditProfileScreenModel &m, AppState &app) {
         m.setAuth(app.auth());

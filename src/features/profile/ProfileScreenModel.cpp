@@ -7,6 +7,7 @@
 #include "providers/AuthProvider.h"
 #include "providers/ThemeProvider.h"
 #include "shell/SignOut.h"
+#include "store/SaleQueue.h"
 #include "shell/DialogHost.h"
 #include "shell/MessageBar.h"
 #include "shell/Navigator.h"
@@ -155,8 +156,9 @@ QCoro::Task<void> ProfileScreenModel::logoutAsync()
         co_return;
     QPointer<ProfileScreenModel> self(this);
     // Named first: GCC 12 destroys a braced temporary inside a co_await twice.
-    const DialogHost::Question question{QStringLiteral("Logout"), QStringLiteral("Are you sure you want to logout?"),
-        QStringLiteral("Logout"), QStringLiteral("Cancel"), true};
+    const DialogHost::Question question = waitingSalesQuestion(m_queue).value_or(DialogHost::Question{
+        QStringLiteral("Logout"), QStringLiteral("Are you sure you want to logout?"), QStringLiteral("Logout"),
+        QStringLiteral("Cancel"), true});
     const bool answer = co_await m_dialogs->ask(question);
     if (!self || !answer || !m_auth)
         co_return;
@@ -387,4 +389,9 @@ void EditProfileScreenModel::cancel()
 {
     if (m_navigator)
         m_navigator->pop();
+}
+
+void ProfileScreenModel::setSaleQueue(SaleQueue *queue)
+{
+    m_queue = queue;
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class AuthProvider;
+class SaleQueue;
 class DialogHost;
 class MessageBar;
 class Navigator;
@@ -41,6 +42,8 @@ public:
     explicit ProfileScreenModel(QObject *parent = nullptr);
 
     void setAuth(AuthProvider *auth);
+    // Signing out asks first while sales wait here.
+    void setSaleQueue(SaleQueue *queue);
     void setTheme(ThemeProvider *theme);
 
     QString name() const;
@@ -68,6 +71,7 @@ private:
     QString userText(const char *key) const;
 
     QPointer<AuthProvider> m_auth;
+    QPointer<SaleQueue> m_queue;
     QPointer<ThemeProvider> m_theme;
     bool m_savingPreference = false;
     bool m_signingOut = false;
