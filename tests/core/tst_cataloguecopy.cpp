@@ -109,6 +109,19 @@ private slots:
         QCOMPARE(waitFor(shop.copy.load()).products, products(7));
     }
 
+    // Closing the application mid-save: the save ends before the copy (and the driver) go.
+    void destroyedMidSaveFinishesTheSave()
+    {
+        Shop shop;
+        {
+            CatalogueCopy leaving;
+            leaving.setDatabase(shop.db.get());
+            leaving.saveCatalogue(products(3000), {}, QDateTime::currentDateTimeUtc());
+            QVERIFY(leaving.isSaving());
+        }
+        QCOMPARE(waitFor(shop.copy.load()).products.size(), 3000);
+    }
+
     void customersMergeById()
     {
         Shop shop;

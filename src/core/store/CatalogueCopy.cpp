@@ -196,9 +196,19 @@ CatalogueCopy::CatalogueCopy(QObject *parent) : QObject(parent) {}
 
 CatalogueCopy::~CatalogueCopy()
 {
-    // A save in flight finishes on its own connection; nothing of this object is touched.
+    // A read or a save still running ends first (a save takes a fraction of a second): the
+    // application may be closing, and with it the database driver.
     m_pendingCatalogue.reset();
     m_pendingCustomers.clear();
+    for (const QPointer<QThread> &thread : std::as_const(m_threads))
+        if (thread)
+            thread->wait();
+}
+
+void CatalogueCopy::track(QThread *thread) const
+{
+    m_threads.removeAll(nullptr);
+    m_threads.append(thread);
 }
 
 bool CatalogueCopy::setDatabase(ShopDatabase *db, QString *error)
@@ -239,6 +249,7 @@ QFuture<CatalogueCopy::Snapshot> CatalogueCopy::load(int parts) const
         promise.finish();
     });
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    track(thread);
     thread->start();
     return future;
 }
@@ -285,15 +296,14 @@ void CatalogueCopy::runNext()
         });
         *outcome = {ok, error};
     });
-    connect(thread, &QThread::finished, this, [this, thread, outcome] {
-        thread->deleteLater();
+    connect(thread, &QThread::finished, this, [this, outcome] {
         m_running = false;
         if (!outcome->first)
             qDebug().noquote() << QStringLiteral("Catalogue copy not saved: ") + outcome->second;
         emit saved(outcome->first, outcome->second);
         runNext();
     });
-    // The thread outlives this object when it is destroyed mid-save: it then deletes itself.
-    connect(this, &QObject::destroyed, thread, [thread] { QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater); });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    track(thread);
     thread->start();
 }

@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QThread>
 #include <QSqlDatabase>
 #include <optional>
 
@@ -62,9 +64,11 @@ private:
         QList<QJsonObject> customers;
     };
     void runNext();
+    void track(QThread *thread) const;
 
     QString m_path;
     bool m_running = false;
+    mutable QList<QPointer<QThread>> m_threads; // reads and saves still running
     std::optional<Job> m_pendingCatalogue;
     QList<QList<QJsonObject>> m_pendingCustomers;
 };
