@@ -295,8 +295,8 @@ QCoro::Task<bool> ProductProvider::openFromDisk()
     const quint64 account = m_account;
     const qsizetype loaded = m_products.size();
     CatalogueCopy::Snapshot saved = co_await m_disk->load();
-    // A load from the backend started meanwhile, a page that came in, or another account: the
-    // saved copy is not shown.
+    // A load from the backend started meanwhile, a page that came in, another account, or a
+    // copy smaller than the page already shown: the saved copy is not shown.
     if (!self || generation != m_generation || account != m_account || m_products.size() != loaded
         || m_loadingAll > 0 || !saved.present || saved.products.size() < loaded)
         co_return false;
