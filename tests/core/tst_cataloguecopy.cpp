@@ -222,6 +222,7 @@ private slots:
         hang = true;
         auto nextPage = provider.fetchProducts();
         QVERIFY(provider.isLoadingMore());
+        QTRY_COMPARE(f.server.hungCount(), 1);
         QVERIFY(await(provider.openFromDisk()));
         QCOMPARE(provider.productCount(), 40);
         QVERIFY(!provider.isLoadingMore());
