@@ -5,7 +5,6 @@
 #include <QObject>
 #include <QPointer>
 #include <optional>
-
 #include "store/CatalogueCopy.h"
 
 // The shop's customer book: the last search, one customer's detail, orders and transactions.

@@ -266,14 +266,8 @@ QCoro::Task<void> ProductProvider::fetchAllPages(std::optional<QString> userId, 
 
 void ProductProvider::recordSold(const QHash<QString, qint64> &soldById)
 {
-    if (applySold(soldById))
-        emit changed();
-}
-
-bool ProductProvider::applySold(const QHash<QString, qint64> &soldById)
-{
     if (soldById.isEmpty())
-        return false;
+        return;
     bool changedAny = false;
     for (QJsonObject &p : m_products) {
         const auto sold = soldById.constFind(ProductRecord::id(p));
@@ -282,7 +276,8 @@ bool ProductProvider::applySold(const QHash<QString, qint64> &soldById)
         p.insert(QStringLiteral("stock"), double(ProductRecord::stock(p) - *sold));
         changedAny = true;
     }
-    return changedAny;
+    if (changedAny)
+        emit changed();
 }
 
 QCoro::Task<bool> ProductProvider::openFromDisk()

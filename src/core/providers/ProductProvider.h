@@ -1,6 +1,7 @@
 #pragma once
 #include "lists/CatalogueIndex.h"
 #include "services/ApiService.h"
+#include "store/CatalogueCopy.h"
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QHash>
@@ -8,14 +9,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
-#include <functional>
 #include <memory>
 #include <optional>
 
 // The shop's catalogue: products loaded page by page (as the records the server sent),
 // categories, product saves and the next product code.
-#include "store/CatalogueCopy.h"
-
 class ProductProvider : public QObject {
     Q_OBJECT
     Q_PROPERTY(int productCount READ productCount NOTIFY changed)
@@ -105,7 +103,6 @@ private:
     QCoro::Task<void> joinAllPages();
     QVariantList categoryMaps() const;
     void saveToDisk();
-    bool applySold(const QHash<QString, qint64> &soldById);
 
     ApiService &m_api;
     QList<QJsonObject> m_products;
