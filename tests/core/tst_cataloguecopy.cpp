@@ -4,6 +4,7 @@
 #include "providers/CustomerProvider.h"
 #include "providers/ProductProvider.h"
 #include "store/CatalogueCopy.h"
+#include "services/OrderedJson.h"
 #include "store/ShopDatabase.h"
 #include "errors/AppException.h"
 
@@ -273,7 +274,8 @@ private slots:
         QTest::addColumn<QStringList>("found");
         QTest::newRow("unreachable, by name") << 0 << "ash" << QStringList{"Asha"};
         QTest::newRow("unreachable, by digits") << 0 << "98000-00002" << QStringList{"Ravi"};
-        QTest::newRow("unreachable, everyone") << 0 << "" << QStringList{"Asha", "Ravi"};
+        QTest::newRow("unreachable, everyone") << 0 << "" << QStringList{"Asha", "Ravi", "Meena"};
+        QTest::newRow("unreachable, added here") << 0 << "meena" << QStringList{"Meena"};
         QTest::newRow("server error") << 500 << "ash" << QStringList{};
         QTest::newRow("refused") << 403 << "ash" << QStringList{};
     }
@@ -289,6 +291,13 @@ private slots:
         QVERIFY(saved.wait(10000));
         ApiFixture f;
         f.server.on("GET", "/api/customers", Response::json(status, R"({"message":"no"})"));
+        CustomerProvider customers(f.client);
+        customers.setDiskCopy(&shop.copy);
+        // One added on this machine while the backend answered is kept as well.
+        f.server.on("POST", "/api/customers",
+                    Response::json(201, R"({"_id":"c3","name":"Meena","mobile":"+919800000003"})"));
+        await(customers.createCustomer(OrderedJson(QJsonObject{{"name", "Meena"}, {"mobile", "9800000003"}})));
+        QVERIFY(saved.wait(10000));
         if (status == 0) {
             QTcpServer closed;
             QVERIFY(closed.listen(QHostAddress::LocalHost));
@@ -296,8 +305,6 @@ private slots:
             closed.close();
             await(f.client.persistUserServerUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)));
         }
-        CustomerProvider customers(f.client);
-        customers.setDiskCopy(&shop.copy);
         await(customers.searchCustomers(keyword));
         QStringList names;
         for (const QJsonValue &c : customers.customers())

@@ -134,7 +134,11 @@ QCoro::Task<QJsonValue> CustomerProvider::createCustomer(OrderedJson payload)
 {
     const QPointer<CustomerProvider> self(this);
     Loading loading(this, [this](bool on) { setLoading(on); });
-    co_return co_await m_api.post(QStringLiteral("/customers"), CustomerRecord::normalizedPayload(payload));
+    const QJsonValue created = co_await m_api.post(QStringLiteral("/customers"), CustomerRecord::normalizedPayload(payload));
+    // A customer added at the till may come back for a pay-later sale while the backend is away.
+    if (self && m_disk && created.isObject())
+        m_disk->saveCustomers({created.toObject()});
+    co_return created;
 }
 
 QCoro::Task<void> CustomerProvider::updateCustomer(QString id, OrderedJson payload)

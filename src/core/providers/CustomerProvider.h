@@ -45,8 +45,8 @@ public:
     // Forgets the account's customers (at sign-out); answers still on their way are dropped.
     void clear();
 
-    // The customers kept on this machine (null: none). Every customer a search finds is kept
-    // there, and a search that cannot reach the backend answers from it.
+    // The customers kept on this machine (null: none). Every customer a search finds or this
+    // machine creates is kept there, and a search that cannot reach the backend answers from it.
     void setDiskCopy(CatalogueCopy *copy);
     // Keeps the backend's customer listing on this machine (the till calls it after a complete
     // load of its catalogue). Never raises; changes nothing on screen.
