@@ -11,9 +11,11 @@
 #include "core/services/KeyValueStore.h"
 #include "core/shell/Navigator.h"
 #include "FakeHttpServer.h"
+#include "orders/OrdersScreenModel.h"
 #include "pos/PosScreenModel.h"
 #include "pos/CartProvider.h"
-#include "pos/ReceiptPrinter.h"
+#include "receipts/ReceiptPrinter.h"
+#include "models/UpiLink.h"
 #include <QJsonArray>
 #include <functional>
 
@@ -191,6 +193,14 @@ void serveDemoShop(FakeHttpServer &server)
                       {"payedAmount", i == 1 ? 150 : 309.16 + i * 120}, {"creditUsed", i == 4 ? 100 : 0}};
         if (!buyers[i].isEmpty())
             o.insert("customerInfo", QJsonObject{{"name", buyers[i]}, {"phone", "+9198123456" + QString::number(70 + i)}});
+        if (statuses[i] == "returned") { // a registered shop's return: its credit note
+            o.insert("invoiceNo", "A/2026-27/00039");
+            o.insert("creditNoteNo", "A-CN/26-27/0006");
+        }
+        if (i == 0) // paid three ways
+            o.insert("payments", QJsonArray{QJsonObject{{"method", "Cash"}, {"amount", 159.16}, {"tendered", 200}, {"change", 40.84}},
+                                            QJsonObject{{"method", "Online"}, {"amount", 100}, {"reference", "412345678901"}},
+                                            QJsonObject{{"method", "Card"}, {"amount", 50}, {"reference", "SLIP 0042"}}});
         orders.append(o);
     }
     const QByteArray ordersJson = QJsonDocument(orders).toJson(QJsonDocument::Compact);
@@ -249,6 +259,24 @@ const QJsonObject kSale{{"_id", "6761a0c2f1e4b2a9d3c5e7f1"}, {"createdAt", "2026
                         {"payedAmount", 200}, {"creditUsed", 0}};
 }
 
+// The same sale paid in part by cash (with change) and UPI, ₹25 left to pay later.
+QJsonObject splitSaleWithDue()
+{
+    QJsonObject sale = kSale;
+    sale.insert("paymentMethod", "Cash");
+    sale.insert("payments", QJsonArray{QJsonObject{{"method", "Cash"}, {"amount", 120}, {"tendered", 200}, {"change", 80}},
+                                       QJsonObject{{"method", "Online"}, {"amount", 80}, {"reference", "412345678901"}}});
+    return sale;
+}
+
+// The checkout dialog's model, once the dialog is open.
+QObject *checkoutModel(QQuickView &v)
+{
+    settle(400);
+    QObject *dialog = v.rootObject()->findChild<QObject *>("posCheckoutDialog");
+    return dialog ? dialog->property("model").value<QObject *>() : nullptr;
+}
+
 // The same sale from a registered shop: numbered, each line with its rate and HSN code.
 QJsonObject taxSale()
 {
@@ -258,6 +286,16 @@ QJsonObject taxSale()
                                                      {"gstRate", 18}, {"hsnCode", "0902"}},
                                          QJsonObject{{"product", "p1"}, {"name", "Glucose Biscuits"}, {"qty", 1}, {"price", 111},
                                                      {"gstRate", 18}, {"hsnCode", "1905"}}});
+    return sale;
+}
+
+// That invoice returned: its credit note.
+QJsonObject returnedTaxSale()
+{
+    QJsonObject sale = taxSale();
+    sale.insert("status", "returned");
+    sale.insert("creditNoteNo", "A-CN/26-27/0007");
+    sale.insert("returnedAt", "2026-12-16T11:20:00.000Z");
     return sale;
 }
 
@@ -289,6 +327,9 @@ int main(int argc, char *argv[])
     registeredOwner.insert("gstin", "29AAGCB7383J1Z4");
     registeredOwner.insert("upiId", "ashatraders@okaxis");
     registeredOwner.insert("upiPayeeName", "Asha Traders");
+    QJsonObject upiOwner = owner;
+    upiOwner.insert("upiId", "ashatraders@okaxis");
+    upiOwner.insert("upiPayeeName", "Asha Traders");
     QJsonObject ownersCashier = cashier;
     for (const char *key : {"shopLegalName", "shopAddress", "shopState", "gstin"})
         ownersCashier.insert(QLatin1String(key), registeredOwner.value(QLatin1String(key)));
@@ -369,6 +410,44 @@ int main(int argc, char *argv[])
         {"pos", "PosScreen", owner, {}, fillCart},
         {"pos_checkout", "PosScreen", owner, {}, [](QQuickView &v) { fillCart(v); till(v)->checkout(); }},
         {"pos_receipt", "PosScreen", owner, {}, [](QQuickView &v) { till(v)->receiptFlow(kSale); }},
+        // Three ways: cash, then UPI with its QR code for exactly its amount, then a card slip.
+        {"pos_checkout_split", "PosScreen", upiOwner, {}, [](QQuickView &v) {
+             fillCart(v);
+             till(v)->checkout();
+             if (QObject *m = checkoutModel(v)) {
+                 QMetaObject::invokeMethod(m, "setLineAmount", Q_ARG(int, 0), Q_ARG(QString, "200"));
+                 int upi = -1;
+                 QMetaObject::invokeMethod(m, "addLine", Q_RETURN_ARG(int, upi));
+                 QMetaObject::invokeMethod(m, "setLineAmount", Q_ARG(int, upi), Q_ARG(QString, "150"));
+                 int card = -1;
+                 QMetaObject::invokeMethod(m, "addLine", Q_RETURN_ARG(int, card));
+                 QMetaObject::invokeMethod(m, "setLineReference", Q_ARG(int, card), Q_ARG(QString, "SLIP 0042"));
+                 m->setProperty("currentLine", upi);
+             }
+         }},
+        {"pos_checkout_split_end", "PosScreen", upiOwner, {}, [](QQuickView &v) {
+             fillCart(v);
+             till(v)->checkout();
+             if (QObject *m = checkoutModel(v)) {
+                 QMetaObject::invokeMethod(m, "setLineAmount", Q_ARG(int, 0), Q_ARG(QString, "200"));
+                 int upi = -1;
+                 QMetaObject::invokeMethod(m, "addLine", Q_RETURN_ARG(int, upi));
+                 QMetaObject::invokeMethod(m, "setLineAmount", Q_ARG(int, upi), Q_ARG(QString, "150"));
+                 m->setProperty("currentLine", upi);
+             }
+             scrollToEnd(v, "checkoutFlick");
+         }},
+        // A walk-in hands over a ₹500 note: the change to give back.
+        {"pos_checkout_change", "PosScreen", owner, {}, [](QQuickView &v) {
+             fillCart(v);
+             till(v)->checkout();
+             if (QObject *m = checkoutModel(v))
+                 QMetaObject::invokeMethod(m, "setLineAmount", Q_ARG(int, 0), Q_ARG(QString, "500"));
+         }},
+        {"pos_receipt_due", "PosScreen", upiOwner, {}, [](QQuickView &v) {
+             till(v)->receiptFlow(splitSaleWithDue());
+             scrollToEnd(v, "receiptFlick");
+         }},
         {"pos_tax_invoice", "PosScreen", registered, {}, [](QQuickView &v) { till(v)->receiptFlow(taxSale()); }},
         // A sale kept on this computer while the server is away: its receipt says so, the
         // banner counts what waits.
@@ -411,6 +490,12 @@ int main(int argc, char *argv[])
         {"orders_loading", "OrdersListScreen", owner, {}, none, Shot::Hanging},
         {"orders_empty", "OrdersListScreen", owner, {}},
         {"order_detail", "OrdersListScreen", owner, {}, call("OrdersListScreen", "openOrder", 0)},
+        {"order_detail_credit_note", "OrdersListScreen", registered, {}, call("OrdersListScreen", "openOrder", 3)},
+        {"order_credit_note", "OrdersListScreen", registered, {}, [](QQuickView &v) {
+             auto *screen = v.rootObject()->findChild<QObject *>(QStringLiteral("OrdersListScreen"));
+             if (auto *m = screen ? screen->property("model").value<OrdersScreenModel *>() : nullptr)
+                 m->creditNoteFlow(returnedTaxSale());
+         }},
         {"order_filters", "OrdersListScreen", owner, {}, [onPage](QQuickView &v) {
              onPage(v, "OrdersListScreen", [](QObject *screen) {
                  if (QObject *sheet = screen->findChild<QObject *>("orderFilterSheet")) {
@@ -529,6 +614,8 @@ int main(int argc, char *argv[])
         {"profile", "ProfileScreen", owner, {}, none},
         {"profile_cashier", "ProfileScreen", cashier, {}, none},
         {"profile_theme_sheet", "ProfileScreen", owner, {}, call("ProfileScreen", "chooseTheme")},
+        {"profile_till_settings", "ProfileScreen", registered, {}, call("ProfileScreen", "openTillSettings")},
+        {"profile_till_settings_cashier", "ProfileScreen", cashier, {}, call("ProfileScreen", "openTillSettings")},
         {"profile_logout", "ProfileScreen", owner, {}, call("ProfileScreen", "logout")},
         {"profile_edit", "EditProfileScreen", owner, {}, none},
         {"profile_edit_checked", "EditProfileScreen", owner, {}, [onPage](QQuickView &v) {
@@ -683,6 +770,29 @@ int main(int argc, char *argv[])
             return 1;
         }
     }
-    std::printf("%d screenshots and the tax invoice PDFs in %s\n", written, qPrintable(out));
+    // The credit note of its return, printed the same way.
+    const auto note = TaxInvoice::creditNote(returnedTaxSale(), TaxInvoice::Seller::fromUser(registered));
+    const SaleReceipt::Receipt credit = SaleReceipt::Receipt::creditNote(returnedTaxSale(), *note, QDateTime::currentDateTime());
+    for (const auto &[paper, name] : {std::pair{ReceiptPrinter::Paper::Roll80mm, "80mm"}, std::pair{ReceiptPrinter::Paper::A4, "A4"}}) {
+        const QString file = QStringLiteral("%1/credit_note_%2.pdf").arg(out, QLatin1String(name));
+        if (const QString error = ReceiptPrinter::printToPdf(credit, paper, file); !error.isEmpty()) {
+            std::fprintf(stderr, "could not write %s: %s\n", qPrintable(file), qPrintable(error));
+            return 1;
+        }
+    }
+    // A bill paid in parts with money due, as it prints: each line, and the UPI code for the due.
+    ShopDetails upiShop;
+    upiShop.upiId = QStringLiteral("ashatraders@okaxis");
+    upiShop.upiPayeeName = QStringLiteral("Asha Traders");
+    const SaleReceipt::Receipt due = SaleReceipt::Receipt::of(splitSaleWithDue(), QDateTime::currentDateTime())
+                                         .withUpiLink(UpiLink::forReceipt(upiShop, splitSaleWithDue()));
+    for (const auto &[paper, name, dpi] : {std::tuple{ReceiptPrinter::Paper::Roll80mm, "80mm", 203}, std::tuple{ReceiptPrinter::Paper::A4, "A4", 110}}) {
+        const QString file = QStringLiteral("%1/receipt_due_%2.png").arg(out, QLatin1String(name));
+        if (!ReceiptPrinter::toImage(due, paper, dpi).save(file)) {
+            std::fprintf(stderr, "could not write %s\n", qPrintable(file));
+            return 1;
+        }
+    }
+    std::printf("%d screenshots, the tax invoice and credit note PDFs and the receipts with money due in %s\n", written, qPrintable(out));
     return 0;
 }

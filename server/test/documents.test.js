@@ -137,6 +137,13 @@ test("a till's series: the highest number under a prefix, from invoices and cred
     assert.equal(res.status, 200, prefix);
     assert.deepEqual(res.body, { prefix, ...want }, prefix);
   }
+  // A till's credit notes run in a series of their own beside its invoices.
+  for (const no of ['A-CN/26-27/0001', 'A-CN/26-27/0002']) {
+    const o = (await sell(s, p, { invoiceNo: `X/${no.slice(-1)}` })).body;
+    assert.equal((await giveBack(s, o, { creditNoteNo: no })).status, 200, no);
+  }
+  assert.deepEqual((await last('A-CN/26-27/')).body, { prefix: 'A-CN/26-27/', last: 'A-CN/26-27/0002', number: 2 });
+  assert.equal((await last('A/2026-27/')).body.number, 43, 'the invoice series does not see them');
   for (const q of ['', '?prefix=', '?prefix=A%20B', `?prefix=${'A'.repeat(17)}`]) {
     const res = await t.api('GET', `/orders/document-series/last${q}`, { token: s.token });
     assert.equal(res.status, 400, q);

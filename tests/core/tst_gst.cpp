@@ -162,6 +162,69 @@ private slots:
         if (!number.isEmpty())
             QVERIFY(Gst::isDocumentNumber(number));
     }
+
+    // A credit note's number: the till's code with "-CN", the short financial year, at least
+    // four digits, within the 16 characters.
+    void creditNoteNumbers_data()
+    {
+        QTest::addColumn<QString>("till");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<qint64>("sequence");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("first of April starts a year") << "A" << QDate(2026, 4, 1) << qint64(7) << "A-CN/26-27/0007";
+        QTest::newRow("March ends it") << "B2" << QDate(2027, 3, 31) << qint64(42) << "B2-CN/26-27/0042";
+        QTest::newRow("century") << "A" << QDate(2099, 12, 31) << qint64(1) << "A-CN/99-00/0001";
+        QTest::newRow("one letter, five digits: sixteen") << "A" << QDate(2026, 5, 1) << qint64(99999) << "A-CN/26-27/99999";
+        QTest::newRow("two letters, four digits: sixteen") << "AB" << QDate(2026, 5, 1) << qint64(9999) << "AB-CN/26-27/9999";
+        QTest::newRow("two letters, five digits: too long") << "AB" << QDate(2026, 5, 1) << qint64(10000) << "";
+        QTest::newRow("a code that is not one") << "A-" << QDate(2026, 5, 1) << qint64(1) << "";
+        QTest::newRow("no number 0") << "A" << QDate(2026, 5, 1) << qint64(0) << "";
+    }
+    void creditNoteNumbers()
+    {
+        QFETCH(QString, till);
+        QFETCH(QDate, day);
+        QFETCH(qint64, sequence);
+        QFETCH(QString, number);
+        const QString made = Gst::creditNoteNumber(till, day, sequence);
+        QCOMPARE(made, number);
+        if (number.isEmpty())
+            return;
+        QVERIFY(Gst::isDocumentNumber(made));
+        // Never in an invoice series, whatever the till: the code before "-CN" is no till's prefix.
+        const QString invoice = Gst::invoiceNumber(till, day, sequence);
+        QVERIFY(!made.startsWith(invoice.left(invoice.lastIndexOf(u'/') + 1)));
+    }
+
+    // Without a booked figure (part of a bill): each rate's exact tax rounded once, a half
+    // paisa up; the halves still add up to it.
+    void roundedRateTotals_data()
+    {
+        using Lines = QList<Gst::TaxableLine>;
+        QTest::addColumn<Lines>("lines");
+        QTest::addColumn<bool>("interState");
+        QTest::addColumn<QList<Gst::RateTotal>>("totals");
+        QTest::newRow("52.5 paise is 53, the odd one central")
+            << Lines{{1050, 5}} << false << QList<Gst::RateTotal>{{5, 1050, 53, 27, 26, 0}};
+        QTest::newRow("52.45 paise is 52")
+            << Lines{{1049, 5}} << false << QList<Gst::RateTotal>{{5, 1049, 52, 26, 26, 0}};
+        // Booked once the two would make 5 paise; each rounded alone they make 1 + 5.
+        QTest::newRow("each rate rounded alone")
+            << Lines{{10, 5}, {25, 18}} << false << QList<Gst::RateTotal>{{5, 10, 1, 1, 0, 0}, {18, 25, 5, 3, 2, 0}};
+        QTest::newRow("lines of a rate summed before rounding")
+            << Lines{{1050, 5}, {1050, 5}} << false << QList<Gst::RateTotal>{{5, 2100, 105, 53, 52, 0}};
+        QTest::newRow("inter-state")
+            << Lines{{1050, 5}, {5900, 18}} << true << QList<Gst::RateTotal>{{5, 1050, 53, 0, 0, 53}, {18, 5900, 1062, 0, 0, 1062}};
+    }
+    void roundedRateTotals()
+    {
+        QFETCH(QList<Gst::TaxableLine>, lines);
+        QFETCH(bool, interState);
+        const QList<Gst::RateTotal> totals = Gst::rateTotals(lines, interState ? Gst::Supply::InterState : Gst::Supply::IntraState);
+        QTEST(totals, "totals");
+        for (const Gst::RateTotal &t : totals)
+            QCOMPARE(t.central + t.state + t.integrated, t.tax);
+    }
 };
 
 QTEST_MAIN(TstGst)

@@ -52,6 +52,29 @@ private slots:
         QCOMPARE(series.last(day), qint64(43));
     }
 
+    // Credit notes run beside the invoices in a series of their own, kept in the same
+    // preferences: neither takes the other's numbers, and the till code moves both.
+    void creditNotesHaveTheirOwnSeries()
+    {
+        MemoryStore prefs;
+        const QDate day(2026, 7, 1);
+        InvoiceSeries invoices(&prefs);
+        InvoiceSeries credits(&prefs, InvoiceSeries::Document::CreditNote);
+        QCOMPARE(invoices.take(day), QStringLiteral("A/2026-27/00001"));
+        QCOMPARE(credits.prefix(day), QStringLiteral("A-CN/26-27/"));
+        QCOMPARE(credits.take(day), QStringLiteral("A-CN/26-27/0001"));
+        QCOMPARE(invoices.take(day), QStringLiteral("A/2026-27/00002"));
+        credits.continueAfter(credits.prefix(day), 9);
+        QCOMPARE(invoices.last(day), qint64(2));
+        QCOMPARE(InvoiceSeries(&prefs, InvoiceSeries::Document::CreditNote).take(day), QStringLiteral("A-CN/26-27/0010"));
+        credits.giveBack(QStringLiteral("A-CN/26-27/0010"));
+        QCOMPARE(credits.last(day), qint64(9));
+
+        QVERIFY(invoices.setTillCode("c2"));
+        QCOMPARE(credits.take(day), QStringLiteral("C2-CN/26-27/0001"));
+        QCOMPARE(credits.take(QDate(2027, 4, 1)), QStringLiteral("C2-CN/27-28/0001"));
+    }
+
     void withoutPreferences()
     {
         InvoiceSeries series(nullptr);

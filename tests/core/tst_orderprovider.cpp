@@ -78,7 +78,8 @@ private slots:
                             R"({"name":"Bun","qty":3,"price":5.5,"product":"p2","gstRate":0}],)"
                             R"("itemsPrice":26.5,"taxPrice":1.5,"discountPrice":2.5,"totalPrice":25.5,)"
                             R"("paymentMethod":"Online","payedAmount":30,"creditUsed":25,"status":"completed",)"
-                            R"("customerInfo":{"name":"Asha","phone":"+919876543210"}})"));
+                            R"("customerInfo":{"name":"Asha","phone":"+919876543210"},)"
+                            R"("payments":[{"method":"Online","amount":30}]})"));
     }
 
     void failuresAreRaisedAfterNotifying_data()
@@ -303,6 +304,9 @@ private slots:
         const QJsonObject returned = await(orders.returnOrder("o1"));
         QCOMPARE(returned.value("status").toString(), QStringLiteral("returned"));
         QCOMPARE(f.server.last().body, QByteArray("{}"));
+        // A credit note goes with the return only when there is one.
+        await(orders.returnOrder("o1", "A-CN/26-27/0001"));
+        QCOMPARE(f.server.last().body, QByteArray(R"({"creditNoteNo":"A-CN/26-27/0001"})"));
         QCOMPARE(spy.count(), 0);
     }
 

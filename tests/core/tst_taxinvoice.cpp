@@ -14,6 +14,20 @@ const char *kOrder = R"({"invoiceNo":"A/2026-27/00042","taxPrice":26.24,"discoun
     "orderItems":[{"product":"p1","name":"Tea","qty":1,"price":100,"gstRate":5,"hsnCode":"0902"},
                   {"product":"p2","name":"Biscuits","qty":2,"price":59,"gstRate":18,"hsnCode":"1905"}]})";
 
+// Returned later: tea at 5 %, biscuits at 18 %, and salt at 5 % whose single packet's tax is
+// 52.5 paise. The bill booked ₹27.82 (₹27.815 rounded once).
+QJsonObject creditSale(double discount = 0)
+{
+    QJsonObject o = obj(R"({"_id":"o1","invoiceNo":"A/2026-27/00042","creditNoteNo":"A-CN/26-27/0003",
+        "createdAt":"2026-06-10T10:00:00.000Z","taxPrice":27.82,
+        "orderItems":[{"product":"p1","name":"Tea","qty":1,"price":100,"gstRate":5,"hsnCode":"0902"},
+                      {"product":"p2","name":"Biscuits","qty":2,"price":59,"gstRate":18,"hsnCode":"1905"},
+                      {"product":"p3","name":"Salt","qty":3,"price":10.5,"gstRate":5,"hsnCode":"2501"}]})");
+    o.insert("discountPrice", discount);
+    o.insert("totalPrice", (27732 - qRound(discount * 100)) / 100.0);
+    return o;
+}
+
 TaxInvoice::Seller karnataka()
 {
     return TaxInvoice::Seller::fromUser(obj(R"({"shopLegalName":"Sharma Stores","shopAddress":"12 MG Road",
@@ -98,6 +112,99 @@ private slots:
         QVERIFY(inv->lines[0].rateKnown);
         QCOMPARE(inv->lines[0].hsnCode, QStringLiteral("0902"));
         QCOMPARE(inv->rates, (QList<Gst::RateTotal>{{5, 10000, 500, 250, 250, 0}}));
+    }
+
+    // A return's credit note: its own number, the invoice it credits, the returned lines'
+    // tax by rate. The whole sale gives back exactly what the invoice charged; a part rounds
+    // each rate once and takes its share of the bill's discount.
+    void creditNote_data()
+    {
+        using Totals = QList<Gst::RateTotal>;
+        QTest::addColumn<double>("discount");
+        QTest::addColumn<QString>("buyerGstin");
+        QTest::addColumn<QList<qint64>>("returned");
+        QTest::addColumn<Totals>("rates");
+        QTest::addColumn<qint64>("discountPaise");
+        QTest::addColumn<qint64>("totalPaise");
+        // 5 %: 657.5 paise, 18 %: 2124; the booked 2782 puts the paisa on 5 %.
+        const Totals invoice{{5, 13150, 658, 329, 329, 0}, {18, 11800, 2124, 1062, 1062, 0}};
+        QTest::newRow("the whole sale repeats the invoice") << 0.0 << "" << QList<qint64>{} << invoice << qint64(0) << qint64(27732);
+        QTest::newRow("every line in full is the whole sale")
+            << 0.0 << "" << QList<qint64>{1, 2, 3} << invoice << qint64(0) << qint64(27732);
+        QTest::newRow("one biscuit of two")
+            << 0.0 << "" << QList<qint64>{0, 1} << Totals{{18, 5900, 1062, 531, 531, 0}} << qint64(0) << qint64(6962);
+        QTest::newRow("half a paisa rounds up, the odd paisa central")
+            << 0.0 << "" << QList<qint64>{0, 0, 1} << Totals{{5, 1050, 53, 27, 26, 0}} << qint64(0) << qint64(1103);
+        // 5 %: 11050 × 5 % = 552.5 → 553; 18 %: 1062.
+        QTest::newRow("mixed rates, one of each")
+            << 0.0 << "" << QList<qint64>{1, 1, 1} << Totals{{5, 11050, 553, 277, 276, 0}, {18, 5900, 1062, 531, 531, 0}}
+            << qint64(0) << qint64(18565);
+        QTest::newRow("inter-state buyer: integrated tax")
+            << 0.0 << "27AAPFU0939F1ZV" << QList<qint64>{0, 0, 1} << Totals{{5, 1050, 53, 0, 0, 53}} << qint64(0) << qint64(1103);
+        QTest::newRow("inter-state whole sale")
+            << 0.0 << "27AAPFU0939F1ZV" << QList<qint64>{} << Totals{{5, 13150, 658, 0, 0, 658}, {18, 11800, 2124, 0, 0, 2124}}
+            << qint64(0) << qint64(27732);
+        // ₹27.73 off ₹277.32: the biscuit's ₹69.62 takes 2773 × 6962 / 27732 = 696.15 paise.
+        QTest::newRow("a part takes its share of the discount")
+            << 27.73 << "" << QList<qint64>{0, 1} << Totals{{18, 5900, 1062, 531, 531, 0}} << qint64(696) << qint64(6266);
+        QTest::newRow("the whole sale keeps the discount")
+            << 27.73 << "" << QList<qint64>{} << invoice << qint64(2773) << qint64(24959);
+        QTest::newRow("more than was sold is what was sold")
+            << 0.0 << "" << QList<qint64>{5, 0, -2} << Totals{{5, 10000, 500, 250, 250, 0}} << qint64(0) << qint64(10500);
+    }
+    void creditNote()
+    {
+        QFETCH(double, discount);
+        QFETCH(QString, buyerGstin);
+        QFETCH(QList<qint64>, returned);
+        QFETCH(QList<Gst::RateTotal>, rates);
+        const auto note = TaxInvoice::creditNote(creditSale(discount), karnataka(), {buyerGstin, {}}, returned);
+        QVERIFY(note);
+        QVERIFY(note->isCreditNote());
+        QCOMPARE(note->title(), QStringLiteral("Credit Note"));
+        QCOMPARE(note->invoiceNo, QStringLiteral("A-CN/26-27/0003"));
+        QCOMPARE(note->originalInvoiceNo, QStringLiteral("A/2026-27/00042"));
+        QCOMPARE(note->originalInvoiceDate, QDate(2026, 6, 10));
+        QCOMPARE(note->rates, rates);
+        qint64 tax = 0;
+        qint64 taxable = 0;
+        for (const Gst::RateTotal &t : rates) {
+            tax += t.tax;
+            taxable += t.taxable;
+        }
+        QCOMPARE(note->taxPaise, tax);
+        QTEST(note->discountPaise, "discountPaise");
+        QTEST(note->totalPaise, "totalPaise");
+        QCOMPARE(note->totalPaise, taxable + tax - note->discountPaise);
+        QCOMPARE(note->totalInWords, Gst::amountInWords(note->totalPaise));
+        qint64 lineTaxable = 0;
+        for (const TaxInvoice::Line &line : note->lines)
+            lineTaxable += line.taxablePaise;
+        QCOMPARE(lineTaxable, taxable);
+    }
+
+    // Only a tax invoice is credited: a sale without an invoice number (before the shop
+    // registered, or through a backend that keeps none) and an unregistered shop issue none.
+    void creditNoteNeedsAnInvoice_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("numbered");
+        QTest::addColumn<bool>("issued");
+        const QString registered = R"({"shopState":"29","gstin":"29AAGCB7383J1Z4"})";
+        QTest::newRow("registered, numbered") << registered << true << true;
+        QTest::newRow("registered, sold without a number") << registered << false << false;
+        QTest::newRow("unregistered") << R"({"shopState":"29"})" << true << false;
+    }
+    void creditNoteNeedsAnInvoice()
+    {
+        QFETCH(QString, user);
+        QFETCH(bool, numbered);
+        QJsonObject order = creditSale();
+        if (!numbered)
+            order.remove("invoiceNo");
+        const auto seller = TaxInvoice::Seller::fromUser(obj(user.toUtf8()));
+        QTEST(TaxInvoice::creditsInvoice(order, seller), "issued");
+        QTEST(TaxInvoice::creditNote(order, seller).has_value(), "issued");
     }
 };
 

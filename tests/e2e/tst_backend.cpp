@@ -2,9 +2,12 @@
 #include "ReferenceBackend.h"
 #include "ScriptedDialogs.h"
 #include "customers/CustomerDetailModel.h"
+#include "dashboard/SalesSummaryModel.h"
 #include "customers/CustomerListScreenModel.h"
 #include "lists/DisplayRowsModel.h"
+#include "orders/CreditNoteModel.h"
 #include "orders/OrdersScreenModel.h"
+#include "providers/InvoiceSeries.h"
 #include "pos/TillCardsModel.h"
 #include "pos/PosDialogs.h"
 #include "pos/PosScreenModel.h"
@@ -155,6 +158,8 @@ private slots:
     void saleWhoseAnswerWasLostIsBookedOnce();
     void tillSellsTheWholeCatalogueToACustomerWithCredit();
     void creditSaleReturnedFromTheRegister();
+    void taxInvoiceReturnedWithItsCreditNote();
+    void splitSaleCountsEachLine();
 
     void saleFromCatalogueToRecords()
     {
@@ -370,6 +375,91 @@ void Backend::tillSellsTheWholeCatalogueToACustomerWithCredit()
         QCOMPARE(till.grid()->productAt(rowOf(name)).stock(), qint64(9));
 }
 
+// One bill paid three ways at the till: cash with change, UPI with its transaction id (the
+// checkout's QR code for exactly that line), a card slip. The backend keeps the lines, the
+// register and the sales summary count each under its own method, and the receipt lists them.
+void Backend::splitSaleCountsEachLine()
+{
+    AuthProvider auth(m_backend.client, &m_prefs, nullptr);
+    await(auth.registerAccount("Ravi Traders", "ravi.split@shop.in", "secret1", "Grocery"));
+    await(auth.updateProfile("Ravi", "ravi.split@shop.in", "", "Grocery",
+                             ShopDetails{.legalName = "Ravi Traders", .upiId = "ravitraders@okicici", .upiPayeeName = "Ravi & Sons"}));
+    ProductProvider products{m_backend.client};
+    await(products.addProduct(OrderedJson().add("name", "Ghee 1L").add("price", 100).add("gstRate", 18).add("stock", 10).add("sku", "GHEE-1")));
+    OrderProvider orders{m_backend.client};
+    CustomerProvider customers{m_backend.client};
+    ScriptedDialogs dialogs;
+    MessageBar messages;
+    PosScreenModel till;
+    till.setProducts(&products);
+    till.setOrders(&orders);
+    till.setCustomers(&customers);
+    till.setAuth(&auth);
+    till.setContext({.messages = &messages, .dialogs = &dialogs});
+    await(till.startAsync());
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(till.addByCode("GHEE-1"));
+    QCOMPARE(till.cart()->total(), 354.0);
+
+    QString qr;
+    QStringList receiptRows;
+    dialogs.script = {[&](const QVariantMap &args) {
+                          auto *checkout = ScriptedDialogs::modelOf<PosCheckoutModel>(args);
+                          checkout->setLineAmount(0, "250"); // ₹50 of it comes back
+                          const int upi = checkout->addLine();
+                          checkout->setLineAmount(upi, "100");
+                          checkout->setLineReference(upi, "412345678901");
+                          qr = checkout->qrLink();
+                          const int card = checkout->addLine(); // filled with the ₹4 still due; the slip says ₹54
+                          checkout->setLineAmount(card, "54");
+                          checkout->setLineReference(card, "SLIP-0042");
+                          return QVariant(checkout->excessText() == "Change ₹50.00" ? "complete" : "wrong");
+                      },
+                      [&](const QVariantMap &args) {
+                          for (const auto &row : ScriptedDialogs::modelOf<PosReceiptModel>(args)->receipt().payment)
+                              receiptRows << row.label.trimmed() + " " + row.amountText;
+                          return QVariant();
+                      }};
+    await(till.checkoutFlow());
+    QCOMPARE(dialogs.opened, (QStringList{"posCheckout", "posReceipt"}));
+    QCOMPARE(qr, QString("upi://pay?pa=ravitraders%40okicici&pn=Ravi%20%26%20Sons&am=100.00&cu=INR&tn=") + qr.section("&tn=", 1));
+    QVERIFY(!qr.section("&tn=", 1).isEmpty());
+    QCOMPARE(receiptRows, (QStringList{"7) Paid Amount ₹354", "Cash · tendered ₹250, change ₹50 ₹200",
+                                       "Online (UPI) · ref 412345678901 ₹100", "Card · ref SLIP-0042 ₹54"}));
+
+    const QJsonArray byCard = await(orders.getAllOrders(std::nullopt, std::nullopt, "Card", std::nullopt, ""));
+    QCOMPARE(byCard.size(), 1);
+    const QJsonObject sale = byCard.first().toObject();
+    QCOMPARE(sale.value("payedAmount").toDouble(), 354.0);
+    QCOMPARE(sale.value("paymentMethod").toString(), QString("Cash"));
+    QCOMPARE(sale.value("paymentStatus").toString(), QString("paid"));
+    QCOMPARE(sale.value("payments").toArray(), QJsonDocument::fromJson(R"([
+        {"method":"Cash","amount":200,"tendered":250,"change":50},
+        {"method":"Online","amount":100,"reference":"412345678901"},
+        {"method":"Card","amount":54,"reference":"SLIP-0042"}])").array());
+    QCOMPARE(await(orders.getAllOrders(std::nullopt, std::nullopt, "Online", std::nullopt, "")).size(), 1);
+
+    // Lines that do not add up are refused with the reason, and nothing is booked.
+    QJsonObject wrong = sale;
+    for (const char *key : {"_id", "createdAt", "updatedAt", "invoiceNo", "paymentStatus"})
+        wrong.remove(QLatin1String(key));
+    wrong.insert("payedAmount", 353.99);
+    const Failure refused = failureOf([&] { await(m_backend.client.post("/orders", OrderedJson(wrong))); });
+    QCOMPARE(refused.type, QString("ApiException"));
+    QCOMPARE(refused.text, QString("payments do not add up to payedAmount"));
+    QCOMPARE(await(orders.getAllOrders(std::nullopt, std::nullopt, "Card", std::nullopt, "")).size(), 1);
+
+    SalesSummaryModel summary;
+    summary.setContext({.messages = &messages, .api = &m_backend.client});
+    await(summary.load());
+    QStringList figures;
+    for (int r = 0; r < summary.payments()->rowCount(); ++r) {
+        const QVariantMap row = summary.payments()->rowAt(r);
+        figures << row.value("method").toString() + " " + row.value("countText").toString() + " " + row.value("amountText").toString();
+    }
+    QCOMPARE(figures, (QStringList{"Cash 1 orders ₹200", "Online 1 orders ₹100", "Card 1 orders ₹54"}));
+}
+
 QTEST_MAIN(Backend)
 #include "tst_backend.moc"
 
@@ -456,4 +546,100 @@ void Backend::creditSaleReturnedFromTheRegister()
     // A second return of the same order is refused by the server and changes nothing.
     QCOMPARE(await(registerScreen.returnFlow(registerScreen.orders()->recordAt(0))), false);
     QCOMPARE(stockOfAtta(), 10);
+}
+
+// A registered shop's return from the register: the credit note continues the series the
+// backend has (another counter's note), steps over a number taken meanwhile (409), is stored
+// with the order and shown again when the order is reopened.
+void Backend::taxInvoiceReturnedWithItsCreditNote()
+{
+    AuthProvider auth(m_backend.client, &m_prefs, nullptr);
+    await(auth.registerAccount("Hampi Traders", "hampi@shop.in", "secret1", "Grocery"));
+    const ShopDetails shop{.legalName = "Hampi Traders", .address = "2 Bazaar Road\nHosapete", .state = "29",
+                           .gstin = "29AAGCB7383J1Z4"};
+    await(auth.updateProfile("Hampi", "hampi@shop.in", "", "Grocery", shop));
+    ProductProvider products{m_backend.client};
+    await(products.addProduct(OrderedJson().add("name", "Sona Masoori 5kg").add("price", 400).add("gstRate", 5)
+                                  .add("hsnCode", "1006").add("stock", 20).add("category", "Staples")));
+    await(products.fetchProducts(true));
+    const auto rice = PosProduct::fromMap(products.products().first());
+    QVERIFY(rice);
+
+    OrderProvider orders{m_backend.client};
+    QStringList ids;
+    for (int i = 1; i <= 3; ++i) {
+        CartProvider cart;
+        cart.addItem(*rice);
+        SaleDraft sale = cashSale(cart, {"Walk-in", ""}, 420);
+        sale.invoiceNo = QStringLiteral("A/2026-27/%1").arg(i, 5, 10, QLatin1Char('0'));
+        ids << await(orders.placeSale(sale)).value("_id").toString();
+    }
+    const QString prefix = InvoiceSeries(nullptr, InvoiceSeries::Document::CreditNote).prefix(QDate::currentDate());
+    const QString first = prefix + QStringLiteral("0001");
+    // Another counter's credit note, before this register opens.
+    await(orders.returnOrder(ids[2], first));
+
+    MemoryStore till;
+    ScriptedDialogs dialogs;
+    MessageBar messages;
+    OrdersScreenModel screen;
+    screen.setOrders(&orders);
+    screen.setAuth(&auth);
+    screen.setPreferences(&till);
+    screen.setContext({.messages = &messages, .dialogs = &dialogs});
+    screen.start();
+    QTRY_VERIFY(!screen.loading());
+    QTRY_COMPARE(InvoiceSeries(&till, InvoiceSeries::Document::CreditNote).last(QDate::currentDate()), qint64(1));
+    // And one more meanwhile: this register's next number is taken by the time it returns.
+    await(orders.returnOrder(ids[1], prefix + QStringLiteral("0002")));
+
+    const auto rowOf = [&](const QString &id) {
+        for (int i = 0; i < screen.orders()->rowCount(); ++i)
+            if (screen.orders()->recordAt(i).value("_id").toString() == id)
+                return i;
+        return -1;
+    };
+    QString shownNumber;
+    dialogs.script << ScriptedDialogs::reply("return") << ScriptedDialogs::reply(true) << [&](const QVariantMap &args) {
+        shownNumber = ScriptedDialogs::modelOf<CreditNoteModel>(args)->receipt().invoiceNo;
+        return QVariant();
+    };
+    await(screen.detailFlow(rowOf(ids[0])));
+    const QString third = prefix + QStringLiteral("0003");
+    QCOMPARE(messages.text(), QStringLiteral("Order returned successfully: credit note ") + third);
+    QCOMPARE(shownNumber, third);
+    const QJsonObject stored = findById(await(orders.getAllOrders({}, {}, {}, {}, "returned")), ids[0]);
+    QCOMPARE(stored.value("creditNoteNo").toString(), third);
+    QCOMPARE(stored.value("invoiceNo").toString(), QStringLiteral("A/2026-27/00001"));
+
+    // Reopened in a register of its own: the sheet offers the note, which names the invoice.
+    OrdersScreenModel reopened;
+    reopened.setOrders(&orders);
+    reopened.setAuth(&auth);
+    reopened.setPreferences(&till);
+    reopened.setContext({.messages = &messages, .dialogs = &dialogs});
+    reopened.start();
+    QTRY_VERIFY(!reopened.loading());
+    QString offered;
+    SaleReceipt::Receipt note;
+    dialogs.script.clear();
+    dialogs.script << [&](const QVariantMap &args) {
+        offered = args.value("creditNoteNo").toString();
+        return QVariant("creditNote");
+    } << [&](const QVariantMap &args) {
+        note = ScriptedDialogs::modelOf<CreditNoteModel>(args)->receipt();
+        return QVariant();
+    } << ScriptedDialogs::reply(QVariant());
+    int row = -1;
+    for (int i = 0; i < reopened.orders()->rowCount(); ++i)
+        if (reopened.orders()->recordAt(i).value("_id").toString() == ids[0])
+            row = i;
+    QVERIFY(row >= 0);
+    await(reopened.detailFlow(row));
+    QCOMPARE(offered, third);
+    QCOMPARE(note.title(), QStringLiteral("Credit Note"));
+    QCOMPARE(note.invoiceNo, third);
+    QVERIFY2(note.originalInvoice.startsWith(QStringLiteral("A/2026-27/00001 of ")), qPrintable(note.originalInvoice));
+    QCOMPARE(note.settledLine.amountText, QStringLiteral("₹420.00"));
+    QVERIFY(note.sellerLines.contains(QStringLiteral("GSTIN 29AAGCB7383J1Z4")));
 }

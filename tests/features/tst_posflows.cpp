@@ -480,6 +480,116 @@ private slots:
         QCOMPARE(search.currentChoice().value("addNew").toString(), QString("Ravindra"));
     }
 
+    // Split tender on the ₹236 bill: what each step leaves on screen. Steps: "amount<row>=<text>",
+    // "method<row>=<method>", "add", "remove<row>", "change" (the one-key choice).
+    void splitCheckout_data()
+    {
+        QTest::addColumn<bool>("named");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("lines");
+        QTest::addColumn<QString>("excess");
+        QTest::addColumn<QString>("paid");
+        QTest::addColumn<bool>("canComplete");
+        QTest::newRow("starts with the bill in whole rupees") << false << QStringList{} << "Cash:236" << "" << "- ₹236.00" << true;
+        QTest::newRow("walk-in hands over 500") << false << QStringList{"amount0=500"} << "Cash:500" << "Change ₹264.00" << "- ₹236.00" << true;
+        QTest::newRow("a new line takes what is still due") << false << QStringList{"amount0=100", "add"}
+                                                            << "Cash:100;Online:136" << "" << "- ₹236.00" << true;
+        QTest::newRow("three ways, each method once") << false << QStringList{"amount0=100", "add", "amount1=99.5", "add"}
+                                                     << "Cash:100;Online:99.5;Card:36.50" << "" << "- ₹236.00" << true;
+        QTest::newRow("change comes from the cash") << false << QStringList{"amount0=200", "add", "amount1=100"}
+                                                    << "Cash:200;Online:100" << "Change ₹64.00" << "- ₹236.00" << true;
+        QTest::newRow("UPI beyond the bill is refused for a walk-in") << false << QStringList{"method0=Online", "amount0=300"}
+                                                                      << "Online:300" << "" << "- ₹300.00" << false;
+        QTest::newRow("too little from a walk-in needs a customer") << false << QStringList{"amount0=200"} << "Cash:200" << "" << "- ₹200.00" << false;
+        QTest::newRow("a customer's extra goes to the wallet") << true << QStringList{"amount0=300"} << "Cash:300" << "₹64.00 to wallet" << "- ₹300.00" << true;
+        QTest::newRow("or is handed back with one key") << true << QStringList{"amount0=300", "change"} << "Cash:300" << "Change ₹64.00" << "- ₹236.00" << true;
+        QTest::newRow("a removed line gives its amount back") << false << QStringList{"amount0=100", "add", "remove1"} << "Cash:100" << "" << "- ₹100.00" << false;
+    }
+    void splitCheckout()
+    {
+        QFETCH(bool, named);
+        QFETCH(QStringList, steps);
+        Till t;
+        if (named)
+            t.model.cart()->setCustomer(PosCustomer::fromMap(QJsonObject{{"_id", "c1"}, {"name", "Ravi"}, {"creditBalance", 0}}));
+        PosCheckoutModel checkout(t.model.cart());
+        for (const QString &step : steps) {
+            const QString what = step.section(u'=', 0, 0);
+            const QString value = step.section(u'=', 1);
+            const int row = what.right(1).toInt();
+            if (what == "add")
+                QVERIFY(checkout.addLine() > 0);
+            else if (what == "change")
+                checkout.toggleGiveChange();
+            else if (what.startsWith("amount"))
+                checkout.setLineAmount(row, value);
+            else if (what.startsWith("method"))
+                checkout.setLineMethod(row, value);
+            else if (what.startsWith("remove"))
+                checkout.removeLine(row);
+        }
+        QStringList lines;
+        for (const auto &line : checkout.lines()->lines())
+            lines << line.method + u':' + line.amountText;
+        QTEST(lines.join(u';'), "lines");
+        QTEST(checkout.excessText(), "excess");
+        QTEST(checkout.paidText(), "paid");
+        QTEST(checkout.canComplete(), "canComplete");
+        QCOMPARE(checkout.tenderError().isEmpty(), checkout.canComplete() || checkout.customerNeeded());
+    }
+
+    // A split sale goes out line by line: the kept amounts add up to payedAmount, the cash line
+    // carries what was tendered and the change, the headline method is the largest line's, and
+    // the receipt lists each line.
+    void splitSaleIsSentLineByLine()
+    {
+        Till t;
+        t.api.server.on("POST", "/api/orders", [](const FakeHttpServer::Request &r) { return Response::json(201, stored(r)); });
+        QStringList receiptRows;
+        t.dialogs.script = {[](const QVariantMap &args) {
+                                auto *m = ScriptedDialogs::modelOf<PosCheckoutModel>(args);
+                                m->setLineAmount(0, "200");
+                                const int upi = m->addLine();
+                                m->setLineAmount(upi, "100");
+                                m->setLineReference(upi, " T2612150001 ");
+                                m->setLineMethod(m->addLine(), "Cash"); // nothing left: a line that keeps nothing
+                                return QVariant("complete");
+                            },
+                            [&](const QVariantMap &args) {
+                                for (const auto &row : ScriptedDialogs::modelOf<PosReceiptModel>(args)->receipt().payment)
+                                    receiptRows << row.label.trimmed() + " " + row.amountText;
+                                return QVariant();
+                            }};
+        await(t.model.checkoutFlow());
+        const QJsonObject body = t.api.server.requestsTo("POST", "/api/orders").first().json().toObject();
+        QCOMPARE(body.value("payedAmount").toDouble(), 236.0);
+        QCOMPARE(body.value("paymentMethod").toString(), QString("Cash"));
+        QCOMPARE(body.value("payments").toArray(), QJsonDocument::fromJson(R"([
+            {"method":"Cash","amount":136,"tendered":200,"change":64},
+            {"method":"Online","amount":100,"reference":"T2612150001"}])").array());
+        QCOMPARE(receiptRows, (QStringList{"7) Paid Amount ₹236", "Cash · tendered ₹200, change ₹64 ₹136",
+                                           "Online (UPI) · ref T2612150001 ₹100"}));
+    }
+
+    // An Online line shows the QR code for its own amount once the shop has a UPI id.
+    void onlineLineCarriesTheUpiLink()
+    {
+        Till t;
+        PosCheckoutModel checkout(t.model.cart());
+        const ShopDetails shop{.legalName = "Sharma General Stores", .upiId = "sharmastore@okaxis"};
+        checkout.setUpi(shop, "ref-1");
+        QCOMPARE(checkout.qrLink(), QString());
+        checkout.setLineAmount(0, "100");
+        const int upi = checkout.addLine();
+        QCOMPARE(checkout.qrLink(), QString("upi://pay?pa=sharmastore%40okaxis&pn=Sharma%20General%20Stores&am=136.00&cu=INR&tn=ref-1"));
+        checkout.setCurrentLine(0);
+        checkout.setLineAmount(upi, "99.5");
+        QVERIFY(checkout.qrLink().contains("&am=99.50&"));
+        QCOMPARE(checkout.qrCaption(), QString("Scan to pay ₹99.50 by UPI to sharmastore@okaxis"));
+        checkout.setUpi(ShopDetails{}, "ref-1");
+        QCOMPARE(checkout.qrLink(), QString());
+    }
+
     // Checkout by keys: the method steps through all three and stops at the ends.
     void paymentMethodByKeys()
     {

@@ -4,8 +4,12 @@
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
 #include "models/Gst.h"
+#include "platform/Platform.h"
 #include "profile/ProfileScreenModel.h"
+#include "profile/TillSettingsModel.h"
 #include "providers/AuthProvider.h"
+#include "providers/InvoiceSeries.h"
+#include "providers/OrderProvider.h"
 #include "providers/ThemeProvider.h"
 #include "shell/MessageBar.h"
 #include "shell/Navigator.h"
@@ -53,6 +57,11 @@ struct Account {
         m.setAuth(&auth);
         m.setContext({.navigator = &navigator, .messages = &messages});
     }
+};
+
+class FixedClock : public Clock {
+public:
+    QDateTime now() const override { return QDateTime(QDate(2026, 12, 14), QTime(15, 0)); }
 };
 
 const QByteArray kOwner = R"({"_id":"u1","name":"Corner Shop","email":"owner@corner.in","phone":"98765",
@@ -432,6 +441,80 @@ private slots:
     }
 
     // Logout asks first; only "Logout" signs out and leaves the whole stack for sign-in.
+    // The till's code from its settings: the owner's entry is checked, kept in this machine's
+    // preferences and both its series (invoices, credit notes) go on after the shop's last
+    // numbers; a cashier sees the code and cannot change it.
+    void tillCode_data()
+    {
+        QTest::addColumn<QByteArray>("user");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QStringList>("asked"); // prefixes of the series asked for
+        QTest::addColumn<QStringList>("next");  // invoice, credit note
+        const QByteArray registered = R"({"_id":"u1","name":"Asha","role":"admin","shopState":"29","gstin":"29AAGCB7383J1Z4"})";
+        QTest::newRow("owner of a registered shop, lower case")
+            << registered << "b2" << true << "" << "B2" << QStringList{"B2/2026-27/", "B2-CN/26-27/"}
+            << QStringList{"B2/2026-27/00043", "B2-CN/26-27/0008"};
+        QTest::newRow("three characters") << registered << "ABC" << false << "Enter one or two letters or digits" << "A"
+                                          << QStringList{} << QStringList{"", ""};
+        QTest::newRow("a slash") << registered << "A/" << false << "Enter one or two letters or digits" << "A"
+                                 << QStringList{} << QStringList{"", ""};
+        QTest::newRow("unregistered owner: no series asked") << kOwner << "C" << true << "" << "C" << QStringList{}
+                                                             << QStringList{"C/2026-27/00001", "C-CN/26-27/0001"};
+        QTest::newRow("cashier: read only")
+            << QByteArray(R"({"_id":"u2","name":"Ravi","role":"cashier","shopState":"29","gstin":"29AAGCB7383J1Z4"})")
+            << "Z" << false << "" << "A" << QStringList{} << QStringList{"A/2026-27/00001", "A-CN/26-27/0001"};
+    }
+    void tillCode()
+    {
+        QFETCH(QByteArray, user);
+        QFETCH(QString, typed);
+        QFETCH(bool, saved);
+        QFETCH(QStringList, asked);
+        QFETCH(QStringList, next);
+        Account a(json(user));
+        a.api.server.on("GET", "/api/orders/document-series/last", [](const FakeHttpServer::Request &r) {
+            const QString prefix = QUrlQuery(r.query).queryItemValue("prefix", QUrl::FullyDecoded);
+            return Response::json(200, prefix.contains("-CN/") ? R"({"number":7})" : R"({"number":42})");
+        });
+        OrderProvider orders{a.api.client};
+        ProfileScreenModel profile;
+        FixedClock clock;
+        a.wire(profile);
+        profile.setContext({.navigator = &a.navigator, .messages = &a.messages, .dialogs = &a.dialogs, .clock = &clock});
+        profile.setTill(&a.api.prefs, &orders);
+        QCOMPARE(profile.tillSubtitle(), QStringLiteral("Till code A"));
+        bool opened = false;
+        bool result = false;
+        QStringList seen; // error, next invoice, next credit note
+        a.dialogs.script << [&](const QVariantMap &args) {
+            TillSettingsModel *shown = ScriptedDialogs::modelOf<TillSettingsModel>(args);
+            opened = shown != nullptr;
+            if (!shown)
+                return QVariant();
+            shown->setTillCode(typed);
+            result = await(shown->saveAsync());
+            seen = {shown->error(), shown->nextInvoice(), shown->nextCreditNote()};
+            return QVariant(result);
+        };
+        QSignalSpy changed(&profile, &ProfileScreenModel::changed);
+        await(profile.tillSettingsAsync());
+        QVERIFY(opened);
+        QCOMPARE(result, saved);
+        QTEST(seen.value(0), "error");
+        QCOMPARE(seen.mid(1), next);
+        QTEST(InvoiceSeries(&a.api.prefs).tillCode(), "kept");
+        QFETCH(QString, kept);
+        QCOMPARE(profile.tillSubtitle(), "Till code " + kept);
+        QVERIFY(changed.count() > 0);
+        QStringList prefixes;
+        for (const auto &r : a.api.server.requestsTo("GET", "/api/orders/document-series/last"))
+            prefixes << QUrlQuery(r.query).queryItemValue("prefix", QUrl::FullyDecoded);
+        QCOMPARE(prefixes, asked);
+    }
+
     void logoutAsksFirst_data()
     {
         QTest::addColumn<QVariant>("answer");

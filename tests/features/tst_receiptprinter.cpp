@@ -1,5 +1,6 @@
 // Receipt printing, checked through the text and page size of the PDF it writes.
-#include "pos/ReceiptPrinter.h"
+#include "models/UpiLink.h"
+#include "receipts/ReceiptPrinter.h"
 #include "services/KeyValueStore.h"
 
 #include <QApplication>
@@ -51,6 +52,18 @@ Receipt taxInvoiceFixture()
     const auto seller = TaxInvoice::Seller::fromUser(QJsonObject{{"shopLegalName", "Sharma General Stores"},
         {"shopAddress", "12 MG Road\nBengaluru 560001"}, {"shopState", "29"}, {"gstin", "29AAGCB7383J1Z4"}});
     return Receipt::of(order, kNow).withTaxInvoice(TaxInvoice::of(order, seller));
+}
+
+// Paid in part by cash and UPI, ₹465 due later: the bill prints each line and a UPI code for the due.
+QJsonObject splitOrderWithDue()
+{
+    return {{"_id", "65f0a1b2c3d4e5f6a7b8c9d0"},
+            {"customerInfo", QJsonObject{{"name", "Asha Verma"}, {"phone", "+919876543210"}}},
+            {"orderItems", QJsonArray{item("Basmati Rice 5kg", 2, 650), item("Toor Dal", 1, 95.5)}},
+            {"itemsPrice", 1395.5}, {"taxPrice", 69.78}, {"totalPrice", 1465.28}, {"payedAmount", 1000},
+            {"paymentMethod", "Online"},
+            {"payments", QJsonArray{QJsonObject{{"method", "Cash"}, {"amount", 400}, {"tendered", 500}, {"change", 100}},
+                                    QJsonObject{{"method", "Online"}, {"amount", 600}, {"reference", "T2612150001"}}}}};
 }
 
 QString run(const QString &program, const QStringList &args)
@@ -141,6 +154,48 @@ private slots:
         QVERIFY2(size.height() >= minHeightMm * kPtPerMm - 1 && size.height() <= maxHeightMm * kPtPerMm + 1,
                  qPrintable(info));
         QCOMPARE(pageCount(info), 1);
+    }
+
+    // The printed bill lists each payment line, and a bill with money due carries a UPI code
+    // that reads back as the link for exactly that amount (the page rasterised, then scanned).
+    void splitBillWithDueQr_data()
+    {
+        QTest::addColumn<Paper>("paper");
+        QTest::newRow("80 mm roll") << Paper::Roll80mm;
+        QTest::newRow("A4") << Paper::A4;
+    }
+    void splitBillWithDueQr()
+    {
+        requirePoppler();
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty() || QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())
+            QSKIP("pdftoppm (poppler-utils) or zbarimg (zbar-tools) not installed: scripts/setup.sh installs them");
+        QFETCH(Paper, paper);
+        const ShopDetails shop{.legalName = "Sharma General Stores", .upiId = "sharmastore@okaxis", .upiPayeeName = "Sharma & Sons किराना"};
+        const QString link = UpiLink::forReceipt(shop, splitOrderWithDue());
+        QVERIFY(link.contains("&am=465.00&"));
+        const Receipt receipt = Receipt::of(splitOrderWithDue(), kNow).withUpiLink(link);
+        const QString path = m_dir.filePath(QStringLiteral("due-%1.pdf").arg(int(paper)));
+        QCOMPARE(ReceiptPrinter::printToPdf(receipt, paper, path), QString());
+
+        const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+        QVERIFY2(text.contains(QStringLiteral("Cash + Online (UPI)")), qPrintable(text));
+        QVERIFY2(hasLine(text, QStringLiteral("Cash · tendered ₹500, change ₹100"), QStringLiteral("₹400")), qPrintable(text));
+        QVERIFY2(hasLine(text, QStringLiteral("Online (UPI) · ref T2612150001"), QStringLiteral("₹600")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Scan to pay ₹465 by UPI")), qPrintable(text));
+
+        const QString png = m_dir.filePath(QStringLiteral("due-%1").arg(int(paper)));
+        run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"), QStringLiteral("-singlefile"), path, png});
+        QCOMPARE(run(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png + QStringLiteral(".png")}).trimmed(), link);
+        // The preview draws the same code.
+        const QString preview = m_dir.filePath(QStringLiteral("preview-%1.png").arg(int(paper)));
+        QVERIFY(ReceiptPrinter::toImage(receipt, paper, 203).save(preview));
+        QCOMPARE(run(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), preview}).trimmed(), link);
+    }
+
+    // Without a link (no UPI id, nothing due) the bill has no code.
+    void noCodeWithoutALink()
+    {
+        QVERIFY(!ReceiptPrinter::html(fixture(), Paper::A4).contains(QStringLiteral("<img")));
     }
 
     // A registered shop's receipt is a tax invoice on either paper: seller, GSTIN, number,

@@ -1,5 +1,5 @@
 #include <QtTest>
-#include "pos/SaleReceipt.h"
+#include "receipts/SaleReceipt.h"
 
 #include <QJsonDocument>
 #include <QMetaEnum>
@@ -79,6 +79,17 @@ private slots:
             << QStringList{"1) Initial Amount (Before Tax): ₹1,23,456.1", "2) Tax: + ₹0.2",
                            "3) Amount With Tax: ₹1,23,456.3 [Bold]", "6) Order Amount: ₹1,23,456.3 [Bold]"}
             << QStringList{"7) Paid Amount: ₹1,23,456.3"} << "₹1,23,456.3";
+        QTest::newRow("paid three ways, change on the cash")
+            << json(R"({"itemsPrice":900,"taxPrice":100,"totalPrice":1000,"payedAmount":1000,"payments":[
+                 {"method":"Cash","amount":300,"tendered":500,"change":200},{"method":"Online","amount":600.5,"reference":"T2612"},
+                 {"method":"Card","amount":99.5}]})")
+            << plain1000
+            << QStringList{"7) Paid Amount: ₹1,000", "   Cash · tendered ₹500, change ₹200: ₹300 [Hint]",
+                           "   Online (UPI) · ref T2612: ₹600.5 [Hint]", "   Card: ₹99.5 [Hint]"}
+            << "₹1,000";
+        QTest::newRow("one plain line adds nothing")
+            << json(R"({"itemsPrice":900,"taxPrice":100,"totalPrice":1000,"payedAmount":1000,"payments":[{"method":"Card","amount":1000}]})")
+            << plain1000 << QStringList{"7) Paid Amount: ₹1,000"} << "₹1,000";
         QTest::newRow("empty record")
             << QJsonObject()
             << QStringList{"1) Initial Amount (Before Tax): ₹0", "2) Tax: + ₹0", "3) Amount With Tax: ₹0 [Bold]",
@@ -113,6 +124,9 @@ private slots:
             << json(R"({"createdAt":"not a date","orderItems":[{"qty":2.9,"price":10},{"name":"50%2 off x%1"},"junk"]})")
             << QStringList{"", "10 Mar 2025, 06:45 PM", "Walk-in", "", "Cash"}
             << QStringList{"Item x2 = ₹20", "50%2 off x%1 x0 = ₹0"};
+        QTest::newRow("paid several ways")
+            << json(R"({"paymentMethod":"Online","payments":[{"method":"Cash","amount":1},{"method":"Online","amount":2},{"method":"Cash","amount":3}]})")
+            << QStringList{"", "10 Mar 2025, 06:45 PM", "Walk-in", "", "Cash + Online (UPI)"} << QStringList{};
         QTest::newRow("offset timestamp shown in local time")
             << json(R"({"createdAt":"2025-07-31T23:59:00+00:00","customerInfo":{}})")
             << QStringList{"", "01 Aug 2025, 05:29 AM", "Walk-in", "", "Cash"} << QStringList{};
@@ -167,6 +181,19 @@ private slots:
                                 "Subtotal: ₹215.5\nTax: ₹10.78\nDiscount: ₹0\nTotal: ₹226.28\nPaid: ₹300\n"
                                 "Extra Paid (Wallet Credit): ₹73.72\n\n"
                                 "Round Off Deduction: ₹0\nDue: ₹0\nPayment Method: Online\n\nThank you 🙌"));
+    }
+
+    // A bill paid in parts lists its lines after the message's own lines.
+    void summaryOfASplitBill()
+    {
+        const QJsonObject order = json(R"({"_id":"ord9","createdAt":"2025-01-05T09:00:00Z","totalPrice":500,"payedAmount":500,
+            "paymentMethod":"Online","payments":[{"method":"Cash","amount":100,"tendered":200,"change":100},
+            {"method":"Online","amount":300,"reference":"T1"},{"method":"Card","amount":100}]})");
+        const QString text = whatsAppSummary(order, kNow);
+        QVERIFY2(text.endsWith(QStringLiteral("Payment Method: Online\n\nThank you 🙌\n\nPaid by:\n"
+                                              "- Cash · tendered ₹200, change ₹100: ₹100\n"
+                                              "- Online (UPI) · ref T1: ₹300\n- Card: ₹100")),
+                 qPrintable(text));
     }
 
     // A registered shop's message keeps every line above and adds the invoice after them.

@@ -3,6 +3,7 @@
 #include "ModelProbe.h"
 #include "pos/CartLinesModel.h"
 #include "pos/CartProvider.h"
+#include "pos/PosDialogs.h"
 #include "pos/CategoryStripModel.h"
 #include "pos/TillCatalogueView.h"
 #include "pos/TillCardsModel.h"
@@ -149,6 +150,44 @@ PosProduct posProduct(const QString &id, double price, qint64 stock, double gst 
 class TstTillModels : public QObject {
     Q_OBJECT
 private slots:
+    // The checkout's payment lines tell their views exactly what changed: a line added or
+    // removed (and the first line's remove button with it), a line edited in place.
+    void paymentLinesReportTheirChanges()
+    {
+        CartProvider cart;
+        cart.addItem(PosProduct("p1", "Tea", std::nullopt, std::nullopt, 100, std::nullopt, "Drinks", 5, 18));
+        PosCheckoutModel checkout(&cart);
+        PosPaymentLinesModel *lines = checkout.lines();
+        attachTester(lines);
+        ChangeLog log(lines);
+        const auto row = [&](int r) {
+            const QModelIndex i = lines->index(r);
+            return QStringList{i.data(PosPaymentLinesModel::MethodRole).toString(), i.data(PosPaymentLinesModel::AmountTextRole).toString(),
+                               i.data(PosPaymentLinesModel::ReferenceShownRole).toBool() ? "ref" : "",
+                               i.data(PosPaymentLinesModel::RemovableRole).toBool() ? "x" : ""}.join(u' ').trimmed();
+        };
+        QCOMPARE(row(0), QString("Cash 118"));
+        checkout.setLineAmount(0, "18");
+        QCOMPARE(checkout.addLine(), 1);
+        QCOMPARE(log.take(), (QStringList{"change 0-0", "insert 1-1", "change 0-0"}));
+        QCOMPARE(row(0), QString("Cash 18  x"));
+        QCOMPARE(row(1), QString("Online 100 ref x"));
+        checkout.setLineReference(1, QString(70, u'7'));
+        QCOMPARE(lines->lines().at(1).reference.size(), 64);
+        checkout.setLineMethod(1, "Cash"); // cash carries no reference
+        QVERIFY(lines->lines().at(1).reference.isEmpty());
+        QCOMPARE(log.take(), (QStringList{"change 1-1", "change 1-1"}));
+        checkout.removeLine(0);
+        QCOMPARE(log.take(), (QStringList{"remove 0-0", "change 0-0"}));
+        QCOMPARE(row(0), QString("Cash 100"));
+        checkout.removeLine(0); // the only line stays
+        QCOMPARE(lines->rowCount(), 1);
+        for (int i = 1; i < SplitTender::kMaxLines; ++i)
+            QVERIFY(checkout.addLine() > 0);
+        QCOMPARE(checkout.addLine(), -1);
+        QVERIFY(!checkout.canAddLine());
+    }
+
     // --- the till's cart ---
 
     void cartLinesFollowTheCart()

@@ -4,7 +4,9 @@
 #include "FuzzSupport.h"
 #include "errors/AppException.h"
 #include "format/Amounts.h"
+#include "format/QrCode.h"
 #include "models/SaleOrderRecord.h"
+#include "models/UpiLink.h"
 #include "pos/CartProvider.h"
 
 namespace {
@@ -50,6 +52,17 @@ void readOrder(const QJsonObject &order)
     FUZZ_CHECK(s.due >= 0 && s.extra >= 0 && s.settled >= 0);
     FUZZ_CHECK(s.roundOff >= 0 && s.roundOff < 1);
     FUZZ_CHECK(s.dueWhole <= s.due && s.dueWhole == std::floor(s.dueWhole));
+
+    // Payment lines and the UPI link for what is due: amounts finite, a link only for money due.
+    for (const SaleOrderRecord::PaymentLine &line : SaleOrderRecord::payments(order)) {
+        for (double figure : {line.amount, line.tendered, line.change})
+            checkAmount(figure);
+        SaleOrderRecord::paymentLineLabel(line);
+    }
+    SaleOrderRecord::paymentLinesText(order);
+    const QString link = UpiLink::forReceipt(ShopDetails{.upiId = QStringLiteral("shop@upi")}, order);
+    FUZZ_CHECK(link.isEmpty() == (s.dueWhole < 1));
+    FUZZ_CHECK(link.isEmpty() || !QrCode::encode(link).isEmpty());
 
     SaleOrderRecord::attachCustomerBody(order, order.value(QLatin1String("customerInfo")).toObject())
         .toOrderedJson()

@@ -106,9 +106,24 @@ struct RunningApp {
         runtime.reset();
     }
     AppState &state() { return *runtime->state; }
+    // Found among the objects, else among the items on screen (a Repeater's rows have no
+    // object parent).
     QQuickItem *item(const QString &name) const
     {
-        return view.rootObject() ? view.rootObject()->findChild<QQuickItem *>(name) : nullptr;
+        if (QQuickItem *found = view.rootObject() ? view.rootObject()->findChild<QQuickItem *>(name) : nullptr)
+            return found;
+        return drawnItem(view.contentItem(), name);
+    }
+    static QQuickItem *drawnItem(QQuickItem *from, const QString &name)
+    {
+        if (!from)
+            return nullptr;
+        if (from->objectName() == name)
+            return from;
+        for (QQuickItem *child : from->childItems())
+            if (QQuickItem *found = drawnItem(child, name))
+                return found;
+        return nullptr;
     }
     QObject *object(const QString &name) const
     {

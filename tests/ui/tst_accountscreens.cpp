@@ -2,6 +2,7 @@
 // without QML warnings; then, against the reference backend, a low-stock push that reaches the
 // open notification screen and the connection banner while the backend is stopped and restarted.
 #include "UiHarness.h"
+#include "services/KeyValueStore.h"
 #include "ReferenceServer.h"
 #include "Sales.h"
 #include "core/services/AppUpdateService.h"
@@ -52,10 +53,12 @@ private slots:
         Navigator *nav = app.state().navigator();
         DialogHost *dialogs = app.state().dialogs();
 
-        // Profile: first row focused; Down reaches the theme row; Enter opens the sheet.
+        // Profile: first row focused; Down past the till code reaches the theme row; Enter opens the sheet.
         nav->replaceAll("DashboardScreen");
         nav->push("ProfileScreen");
         QTRY_COMPARE(app.focused(), QString("editProfileRow"));
+        app.key(Qt::Key_Down);
+        QTRY_COMPARE(app.focused(), QString("tillCodeRow"));
         app.key(Qt::Key_Down);
         QTRY_COMPARE(app.focused(), QString("themeRow"));
         app.key(Qt::Key_Return);
@@ -180,6 +183,60 @@ private slots:
         QCOMPARE(sent.value("gstin").toString(), QString("27AAPFU0939F1ZV"));
         QVERIFY(!sent.contains("upiId"));
         QTRY_COMPARE(nav->currentPage(), QString("ProfileScreen"));
+        QVERIFY2(WarningLog::lines.isEmpty(), qPrintable(WarningLog::text()));
+    }
+
+    // The till's settings from the profile by keyboard: Down to "Till Code", Enter; the code
+    // field has the focus, a wrong code is refused in place, Enter keeps a right one. A
+    // cashier's dialog shows the code without letting it change.
+    void tillSettingsByKeyboard_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::newRow("owner") << "admin";
+        QTest::newRow("cashier") << "cashier";
+    }
+    void tillSettingsByKeyboard()
+    {
+        QFETCH(QString, role);
+        const bool owner = role == QLatin1String("admin");
+        RunningApp app(Session{role, "Asha", {{"shopState", "29"}, {"gstin", "29AAGCB7383J1Z4"}}});
+        QTRY_VERIFY(app.state().auth()->sessionRestoreFinished());
+        Navigator *nav = app.state().navigator();
+        DialogHost *dialogs = app.state().dialogs();
+        nav->replaceAll("DashboardScreen");
+        nav->push("ProfileScreen");
+        QTRY_COMPARE(app.focused(), QString("editProfileRow"));
+        app.key(Qt::Key_Down);
+        QTRY_COMPARE(app.focused(), QString("tillCodeRow"));
+        QCOMPARE(app.item("tillCodeRow")->property("subtitle").toString(), QString("Till code A"));
+        app.key(Qt::Key_Return);
+        QTRY_COMPARE(dialogs->kind(), QString("tillSettings"));
+        QTRY_COMPARE(app.focused(), QString("tillCodeField"));
+        QCOMPARE(app.item("tillCodeField")->property("readOnly").toBool(), !owner);
+        KeyValueStore *prefs = app.state().dependencies().prefs;
+        if (!owner) {
+            app.type("Z");
+            QCOMPARE(app.item("tillCodeField")->property("text").toString(), QString("A"));
+            QVERIFY(!app.item("tillSettingsSave")->isVisible());
+            app.key(Qt::Key_Escape);
+            QTRY_VERIFY(!dialogs->active());
+            QVERIFY(prefs->string("pos/tillCode").isEmpty());
+            QVERIFY2(WarningLog::lines.isEmpty(), qPrintable(WarningLog::text()));
+            return;
+        }
+        app.key(Qt::Key_Backspace);
+        app.type("/");
+        app.key(Qt::Key_Return);
+        QTRY_VERIFY(!app.item("tillCodeField")->property("errorText").toString().isEmpty());
+        QVERIFY(dialogs->active());
+        app.key(Qt::Key_Backspace);
+        app.type("b2");
+        QTRY_COMPARE(app.object("nextInvoice")->property("text").toString().left(3), QString("B2/"));
+        app.key(Qt::Key_Return);
+        QTRY_VERIFY(!dialogs->active());
+        QCOMPARE(prefs->string("pos/tillCode"), QString("B2"));
+        QTRY_COMPARE(app.item("tillCodeRow")->property("subtitle").toString(), QString("Till code B2"));
+        QTRY_COMPARE(app.focused(), QString("tillCodeRow"));
         QVERIFY2(WarningLog::lines.isEmpty(), qPrintable(WarningLog::text()));
     }
 

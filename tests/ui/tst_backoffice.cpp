@@ -66,6 +66,40 @@ private slots:
         QVERIFY2(WarningLog::lines.isEmpty(), qPrintable(WarningLog::text()));
     }
 
+    // A returned tax invoice in the register: C on its sheet opens the credit note, focused on
+    // Close; Escape goes back to the sheet and then to the list.
+    void creditNoteByKeyboard()
+    {
+        Session owner{"admin", "Asha Patel"};
+        owner.more = QJsonObject{{"shopLegalName", "Sharma Stores"}, {"shopState", "29"}, {"gstin", "29AAGCB7383J1Z4"}};
+        RunningApp app(owner);
+        app.server.on("GET", "/api/orders", FakeHttpServer::Response::json(200, R"([
+            {"_id":"o1","status":"returned","invoiceNo":"A/2026-27/00042","creditNoteNo":"A-CN/26-27/0003",
+             "createdAt":"2026-12-01T10:00:00Z","returnedAt":"2026-12-02T10:00:00Z","taxPrice":18,"totalPrice":118,
+             "customerInfo":{"name":"Asha"},"orderItems":[{"name":"Tea","qty":1,"price":100,"gstRate":18,"hsnCode":"0902"}]}])"));
+        QTRY_VERIFY(app.state().auth()->sessionRestoreFinished());
+        Navigator *nav = app.state().navigator();
+        DialogHost *dialogs = app.state().dialogs();
+        nav->replaceAll("OrdersListScreen");
+        QTRY_COMPARE(app.focused(), QString("orderSearchField"));
+        QTRY_COMPARE(app.object("orderList")->property("count").toInt(), 1);
+        app.key(Qt::Key_Down);
+        app.key(Qt::Key_Return);
+        QTRY_COMPARE(dialogs->kind(), QString("orderDetail"));
+        QTRY_VERIFY(app.object("creditNoteButton")->property("visible").toBool());
+        QTRY_COMPARE(app.focused(), QString("orderCloseButton"));
+        app.key(Qt::Key_C);
+        QTRY_COMPARE(dialogs->kind(), QString("creditNote"));
+        QTRY_COMPARE(app.focused(), QString("creditNoteCloseButton"));
+        QCOMPARE(app.object("creditNoteNumber")->property("text").toString(), QString("A-CN/26-27/0003"));
+        QCOMPARE(app.object("originalInvoice")->property("text").toString(), QString("A/2026-27/00042 of 01 Dec 2026"));
+        app.key(Qt::Key_Escape);
+        QTRY_COMPARE(dialogs->kind(), QString("orderDetail"));
+        app.key(Qt::Key_Escape);
+        QTRY_VERIFY(!dialogs->active());
+        QVERIFY2(WarningLog::lines.isEmpty(), qPrintable(WarningLog::text()));
+    }
+
     // A cashier who reaches the page sees only the notice, and nothing is fetched.
     void cashierSeesTheNotice()
     {

@@ -58,7 +58,7 @@ QList<QObject *> shortcutsUnder(QObject *root)
 
 // A shop's catalogue and the answers the screens under test ask for.
 struct ShopApp : RunningApp {
-    ShopApp() : RunningApp(Session{})
+    explicit ShopApp(QJsonObject user = {}) : RunningApp(Session{.more = user})
     {
         server.on("GET", "/api/products", FakeHttpServer::Response::json(200, R"([
             {"_id":"p1","name":"Toor Dal 500g","category":"Grocery","price":120,"costPrice":100,"stock":40,"gstRate":5,"sku":"8901001","productCode":"P-1"},
@@ -256,6 +256,68 @@ private slots:
         const QJsonObject body = app.server.requestsTo("POST", "/api/orders").first().json().toObject();
         QCOMPARE(body.value("payedAmount").toDouble(), 118.0);
         QCOMPARE(body.value("orderItems").toArray().size(), 1);
+    }
+
+    // Page Down makes the first line UPI: the code the checkout draws on screen, grabbed from
+    // the window, reads back as the link for the bill's exact amount.
+    void checkoutShowsAUpiCodeThatScans()
+    {
+        if (QStandardPaths::findExecutable("zbarimg").isEmpty())
+            QSKIP("zbarimg (zbar-tools) is not installed: the code cannot be read back");
+        ShopApp app(QJsonObject{{"upiId", "corner@okbank"}, {"upiPayeeName", QString::fromUtf8("Corner & Co किराना")}});
+        app.open("PosScreen");
+        app.scan("8901002");
+        QTRY_COMPARE(app.model<PosScreenModel>()->cart()->lineCount(), 1);
+        app.key(Qt::Key_F4);
+        QTRY_COMPARE(app.focused(), QString("amountReceived"));
+        app.key(Qt::Key_PageDown);
+        QTRY_VERIFY(app.item("checkoutUpiQr") && app.item("checkoutUpiQr")->isVisible());
+        QTest::qWait(200); // drawn
+        QTemporaryDir dir;
+        const QString file = dir.filePath("window.png");
+        QVERIFY(app.view.grabWindow().save(file));
+        QProcess zbar;
+        zbar.start("zbarimg", {"--raw", "-q", file});
+        QVERIFY(zbar.waitForFinished(20000));
+        const QString link = QString::fromUtf8(zbar.readAllStandardOutput()).trimmed();
+        QVERIFY2(link.startsWith("upi://pay?pa=corner%40okbank&pn=Corner%20%26%20Co%20%E0%A4%95%E0%A4%BF%E0%A4%B0%E0%A4%BE%E0%A4%A8%E0%A4%BE"
+                                 "&am=118.00&cu=INR&tn="),
+                 qPrintable(link));
+        QCOMPARE(link, app.item("checkoutUpiQr")->property("text").toString());
+    }
+
+    // A named customer's extra goes to the wallet unless Ctrl+G hands it back; Ctrl+N and
+    // Ctrl+Delete add and remove a line.
+    void checkoutChoicesByKeys()
+    {
+        ShopApp app;
+        app.server.on("POST", "/api/orders", [](const FakeHttpServer::Request &r) {
+            QJsonObject order = r.json().toObject();
+            order.insert("_id", "o-2");
+            return FakeHttpServer::Response::json(201, QJsonDocument(order).toJson(QJsonDocument::Compact));
+        });
+        app.open("PosScreen");
+        auto *till = app.model<PosScreenModel>();
+        app.scan("8901002");
+        QTRY_COMPARE(till->cart()->lineCount(), 1);
+        till->cart()->setCustomer(PosCustomer::fromMap(QJsonObject{{"_id", "c1"}, {"name", "Ravi"}, {"mobile", "9876543210"}}));
+        app.key(Qt::Key_F4);
+        QTRY_COMPARE(app.focused(), QString("amountReceived"));
+        app.key(Qt::Key_A, Qt::ControlModifier);
+        app.type("500");
+        QTRY_COMPARE(app.item("excessText")->property("text").toString(), QString("₹382.00 to wallet"));
+        app.key(Qt::Key_G, Qt::ControlModifier);
+        QTRY_COMPARE(app.item("excessText")->property("text").toString(), QString("Change ₹382.00"));
+        app.key(Qt::Key_N, Qt::ControlModifier);
+        QTRY_COMPARE(app.focused(), QString("paymentAmount1"));
+        app.key(Qt::Key_Delete, Qt::ControlModifier);
+        QTRY_COMPARE(app.focused(), QString("amountReceived"));
+        QVERIFY(!app.item("paymentAmount1"));
+        app.key(Qt::Key_Return);
+        QTRY_COMPARE(app.server.requestsTo("POST", "/api/orders").size(), 1);
+        const QJsonObject body = app.server.requestsTo("POST", "/api/orders").first().json().toObject();
+        QCOMPARE(body.value("payedAmount").toDouble(), 118.0);
+        QCOMPARE(body.value("payments").toArray(), QJsonDocument::fromJson(R"([{"method":"Cash","amount":118,"tendered":500,"change":382}])").array());
     }
 
     // While the sale is on its way, keys and scans do not reach the till: the cart that was

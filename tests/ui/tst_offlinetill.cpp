@@ -3,7 +3,7 @@
 // after a question.
 #include "UiHarness.h"
 #include "pos/PosScreenModel.h"
-#include "pos/SaleReceipt.h"
+#include "receipts/SaleReceipt.h"
 #include "providers/AuthProvider.h"
 #include "providers/ProductProvider.h"
 #include "store/SaleQueue.h"

@@ -6,6 +6,7 @@
 #include "providers/AuthProvider.h"
 #include "services/AnalyticsService.h"
 #include "auth/AuthScreenModel.h"
+#include "pos/PosDialogs.h"
 #include "pos/PosScreenModel.h"
 #include "providers/AnalyticsProvider.h"
 #include "providers/CashierProvider.h"
@@ -526,6 +527,49 @@ void Startup::saleAtTheTillByKeyboardAndScanner()
     QCOMPARE(body.value("orderItems").toArray().first().toObject().value("qty").toInt(), 2);
     QVERIFY(!sales.first().header("Idempotency-Key").isEmpty());
     QCOMPARE(model->cart()->lineCount(), 0);
+
+    // A split sale of ₹118: ₹50 cash, "+" adds a UPI line (filled with the ₹68 still due) that
+    // becomes ₹30 with its reference, Ctrl+N a third line whose method Shift+Tab and ← make
+    // cash, Tab back to its amount: ₹100 there, so ₹62 is handed back from it. Enter completes.
+    app.scan("8901");
+    QTRY_COMPARE(model->cart()->lineCount(), 1);
+    QTest::keyClick(&app.view, Qt::Key_F4);
+    QTRY_COMPARE(app.focused(), QString("amountReceived"));
+    QTest::keyClick(&app.view, Qt::Key_A, Qt::ControlModifier);
+    app.type("50");
+    QTest::keyClick(&app.view, Qt::Key_Plus);
+    QTRY_COMPARE(app.focused(), QString("paymentAmount1"));
+    auto *checkout = app.object("posCheckoutDialog")->property("model").value<PosCheckoutModel *>();
+    QVERIFY(checkout);
+    QCOMPARE(checkout->lines()->lines().at(1).amountText, QString("68"));
+    app.type("30");
+    QTest::keyClick(&app.view, Qt::Key_Tab);
+    QTRY_COMPARE(app.focused(), QString("paymentReference1"));
+    app.type("UPI77");
+    QTest::keyClick(&app.view, Qt::Key_N, Qt::ControlModifier);
+    QTRY_COMPARE(app.focused(), QString("paymentAmount2"));
+    QTest::keyClick(&app.view, Qt::Key_Tab, Qt::ShiftModifier);
+    QTRY_COMPARE(app.focused(), QString("paymentLineMethod2"));
+    QTest::keyClick(&app.view, Qt::Key_Left);
+    QTest::keyClick(&app.view, Qt::Key_Left);
+    QTest::keyClick(&app.view, Qt::Key_Tab);
+    QTRY_COMPARE(app.focused(), QString("paymentAmount2"));
+    QTest::keyClick(&app.view, Qt::Key_A, Qt::ControlModifier);
+    app.type("100");
+    QTRY_COMPARE(checkout->excessText(), QString("Change ₹62.00"));
+    QCOMPARE(app.item("excessText")->property("text").toString(), QString("Change ₹62.00"));
+    QTest::keyClick(&app.view, Qt::Key_Return);
+    QTRY_VERIFY(app.view.rootObject()->findChild<QObject *>("posReceiptDialog"));
+    QTRY_COMPARE(app.focused(), QString("receiptCloseButton"));
+    QTest::keyClick(&app.view, Qt::Key_Escape);
+    QTRY_VERIFY(!app.state().dialogs()->active());
+    const QJsonObject split = app.server.requestsTo("POST", "/api/orders").last().json().toObject();
+    QCOMPARE(split.value("payedAmount").toDouble(), 118.0);
+    QCOMPARE(split.value("paymentMethod").toString(), QString("Cash"));
+    QCOMPARE(split.value("payments").toArray(), QJsonDocument::fromJson(R"([
+        {"method":"Cash","amount":50,"tendered":50,"change":0},
+        {"method":"Online","amount":30,"reference":"UPI77"},
+        {"method":"Cash","amount":38,"tendered":100,"change":62}])").array());
     QVERIFY2(WarningLog::lines.isEmpty(), qPrintable(WarningLog::text()));
 }
 

@@ -173,10 +173,22 @@ Checkout Checkout::of(double total, std::optional<double> credit, const QString 
 {
     bool ok = false;
     const double typed = received.trimmed().toDouble(&ok);
+    return ofPaid(total, credit, ok ? std::max<qint64>(0, toPaise(typed)) : 0, useWallet);
+}
+
+qint64 Checkout::walletPaise(double total, std::optional<double> credit, bool useWallet)
+{
     const qint64 totalP = std::max<qint64>(0, toPaise(total));
     const qint64 availableP = std::max<qint64>(0, toPaise(credit.value_or(0)));
-    const qint64 paidP = ok ? std::max<qint64>(0, toPaise(typed)) : 0;
-    const qint64 walletP = useWallet ? std::min(totalP, availableP) : 0;
+    return useWallet ? std::min(totalP, availableP) : 0;
+}
+
+Checkout Checkout::ofPaid(double total, std::optional<double> credit, qint64 paidPaise, bool useWallet)
+{
+    const qint64 totalP = std::max<qint64>(0, toPaise(total));
+    const qint64 availableP = std::max<qint64>(0, toPaise(credit.value_or(0)));
+    const qint64 paidP = std::max<qint64>(0, paidPaise);
+    const qint64 walletP = walletPaise(total, credit, useWallet);
     const qint64 remainingP = std::max<qint64>(0, totalP - paidP - walletP);
     const qint64 balanceP = remainingP / 100 * 100;
 

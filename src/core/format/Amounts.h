@@ -44,6 +44,10 @@ struct Checkout {
     // `credit` is the cart customer's credit balance; none for a walk-in sale. `received` is
     // the amount field's text; one that does not read as a number counts as 0.
     static Checkout of(double total, std::optional<double> credit, const QString &received, bool useWallet);
+    // The same with the money received already in paise (the sum of the payment lines).
+    static Checkout ofPaid(double total, std::optional<double> credit, qint64 paidPaise, bool useWallet);
+    // The part of the bill that the wallet pays: the smaller of total and credit, when used.
+    static qint64 walletPaise(double total, std::optional<double> credit, bool useWallet);
     // The amount field's text after the wallet switch: what is left of the total (or all of
     // it with the wallet off), in whole rupees.
     static QString receivedText(double total, std::optional<double> credit, bool useWallet);

@@ -196,6 +196,21 @@ QList<RateTotal> rateTotals(const QList<TaxableLine> &lines, Supply supply, qint
     return out;
 }
 
+QList<RateTotal> rateTotals(const QList<TaxableLine> &lines, Supply supply)
+{
+    QMap<qint64, qint64> taxable;
+    for (const TaxableLine &line : lines)
+        taxable[rateKey(line.rate)] += line.taxablePaise;
+    // Rounded per rate; the booked form then gives each rate that rounded up its paisa (the
+    // largest remainders are exactly those of a half or more).
+    qint64 sum = 0;
+    for (auto it = taxable.cbegin(); it != taxable.cend(); ++it) {
+        const qint64 exact = it.value() * it.key();
+        sum += exact >= 0 ? (exact + 5000) / 10000 : -((-exact + 5000) / 10000);
+    }
+    return rateTotals(lines, supply, sum);
+}
+
 namespace {
 const char *const kOnes[] = {"",        "One",     "Two",       "Three",    "Four",     "Five",    "Six",
                              "Seven",   "Eight",   "Nine",      "Ten",      "Eleven",   "Twelve",  "Thirteen",
@@ -283,6 +298,14 @@ QString invoiceNumber(const QString &tillCode, QDate day, qint64 sequence)
     if (!isTillCode(tillCode) || sequence < 1 || !day.isValid())
         return {};
     const QString number = QStringLiteral("%1/%2/%3").arg(tillCode, financialYear(day)).arg(sequence, 5, 10, QLatin1Char('0'));
+    return isDocumentNumber(number) ? number : QString();
+}
+
+QString creditNoteNumber(const QString &tillCode, QDate day, qint64 sequence)
+{
+    if (!isTillCode(tillCode) || sequence < 1 || !day.isValid())
+        return {};
+    const QString number = QStringLiteral("%1-CN/%2/%3").arg(tillCode, financialYear(day).mid(2)).arg(sequence, 4, 10, QLatin1Char('0'));
     return isDocumentNumber(number) ? number : QString();
 }
 

@@ -62,6 +62,9 @@ struct RateTotal {
 // whose tax lost most to rounding, so that the summary always adds up to `bookedTaxPaise`.
 // An intra-state bill splits each rate's tax in halves, the odd paisa to the central half.
 QList<RateTotal> rateTotals(const QList<TaxableLine> &lines, Supply supply, qint64 bookedTaxPaise);
+// The same without a booked figure (a partial return's credit note): each rate's tax is its
+// exact figure rounded to the nearest paisa, a half paisa up.
+QList<RateTotal> rateTotals(const QList<TaxableLine> &lines, Supply supply);
 
 // "Rupees One Lakh Twenty Thousand Five Hundred and Fifty Paise Only": Indian numbering
 // (thousand, lakh, crore); "Rupees Zero Only" for nothing.
@@ -72,6 +75,10 @@ QString financialYear(QDate day);
 // A number of the till's series: "A/2026-27/00042". Empty when it would not be a valid
 // document number (more than 16 characters, or characters other than letters, digits, - and /).
 QString invoiceNumber(const QString &tillCode, QDate day, qint64 sequence);
+// A number of the till's credit-note series: "A-CN/26-27/0007". The "-CN" keeps it apart from
+// every invoice series (a till code has no "-"); the short year leaves four digits or more
+// within the 16 characters for a two-character till code. Empty when it would not fit.
+QString creditNoteNumber(const QString &tillCode, QDate day, qint64 sequence);
 // At most 16 letters, digits, "-" or "/".
 bool isDocumentNumber(const QString &number);
 // A till code the owner may set: one or two letters or digits, so that its numbers keep five

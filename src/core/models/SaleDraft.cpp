@@ -54,6 +54,28 @@ SaleOrderRecord::OrderBody SaleDraft::linesAndFigures() const
     return body;
 }
 
+QList<OrderedJson> SaleDraft::paymentLines() const
+{
+    QList<OrderedJson> out;
+    for (const SalePayment &p : payments) {
+        // A line that kept nothing is no payment (the backend refuses a zero line).
+        if (p.amountPaise <= 0)
+            continue;
+        OrderedJson line = OrderedJson()
+                               .add(QStringLiteral("method"), p.method)
+                               .add(QStringLiteral("amount"), Amounts::fromPaise(p.amountPaise));
+        const QString reference = p.reference.trimmed();
+        if (!reference.isEmpty())
+            line.add(QStringLiteral("reference"), reference);
+        // What the drawer took and gave back, for the day-end count.
+        if (p.isCash())
+            line.add(QStringLiteral("tendered"), Amounts::fromPaise(p.tenderedPaise()))
+                .add(QStringLiteral("change"), Amounts::fromPaise(p.changePaise));
+        out << line;
+    }
+    return out;
+}
+
 SaleOrderRecord::OrderBody SaleDraft::saleBody() const
 {
     SaleOrderRecord::OrderBody body = linesAndFigures();
@@ -64,6 +86,8 @@ SaleOrderRecord::OrderBody SaleDraft::saleBody() const
         .set(QStringLiteral("customerInfo"), customer.toJson());
     if (!invoiceNo.isEmpty())
         body.set(QStringLiteral("invoiceNo"), invoiceNo);
+    if (const QList<OrderedJson> lines = paymentLines(); !lines.isEmpty())
+        body.set(QStringLiteral("payments"), lines);
     return body;
 }
 

@@ -17,10 +17,15 @@ struct SaleLine {
     bool operator==(const SaleLine &) const = default;
 };
 
-// One way the bill was paid.
+// One way the bill was paid: what the shop kept by that method.
 struct SalePayment {
     QString method = QStringLiteral("Cash"); // "Cash", "Online" or "Card"
     qint64 amountPaise = 0;
+    QString reference;     // UPI transaction id or card slip number; empty: none
+    qint64 changePaise = 0; // cash handed back: the customer gave amount + change
+
+    bool isCash() const { return method == QLatin1String("Cash"); }
+    qint64 tenderedPaise() const { return amountPaise + changePaise; }
 
     bool operator==(const SalePayment &) const = default;
 };
@@ -46,7 +51,10 @@ struct SaleDraft {
     qint64 paidPaise() const;
     // The method that carries the largest amount (the first of equals); "Cash" without payments.
     QString paymentMethod() const;
-    // A finished sale, `status` "completed".
+    // The lines as sent: those that kept money, in order.
+    QList<OrderedJson> paymentLines() const;
+    // A finished sale, `status` "completed". Its `payments` list is additive: a backend that
+    // knows only `paymentMethod` and `payedAmount` books the same sale from those.
     SaleOrderRecord::OrderBody saleBody() const;
     // A parked cart, `status` "hold".
     SaleOrderRecord::OrderBody holdBody() const;

@@ -129,6 +129,63 @@ double payedAmount(const QJsonObject &order, double fallback)
     return amount(order, QStringLiteral("payedAmount"), fallback);
 }
 
+QList<PaymentLine> payments(const QJsonObject &order)
+{
+    QList<PaymentLine> out;
+    for (const QJsonValue &v : order.value(QLatin1String("payments")).toArray()) {
+        if (!v.isObject())
+            continue;
+        const QJsonObject o = v.toObject();
+        const QJsonValue method = o.value(QLatin1String("method"));
+        const QJsonValue reference = o.value(QLatin1String("reference"));
+        out.append({method.isString() && !method.toString().isEmpty() ? method.toString() : QStringLiteral("Cash"),
+                    amount(o, QStringLiteral("amount")), reference.isString() ? reference.toString().trimmed() : QString(),
+                    amount(o, QStringLiteral("tendered")), amount(o, QStringLiteral("change"))});
+    }
+    return out;
+}
+
+QList<PaymentLine> paymentsShown(const QJsonObject &order)
+{
+    const QList<PaymentLine> lines = payments(order);
+    const bool plain = lines.size() == 1 && lines.first().change <= 0 && lines.first().reference.isEmpty();
+    return plain ? QList<PaymentLine>() : lines;
+}
+
+QString paymentMethodLabel(const QString &method)
+{
+    return method == QLatin1String("Online") ? QStringLiteral("Online (UPI)") : method;
+}
+
+QString paymentLineLabel(const PaymentLine &line)
+{
+    const auto rupees = [](double v) { return QStringLiteral("₹") + Amounts::groupedAmountText(v); };
+    QString text = paymentMethodLabel(line.method);
+    if (line.change > 0)
+        text += QStringLiteral(" · tendered ") + rupees(line.tendered) + QStringLiteral(", change ") + rupees(line.change);
+    if (!line.reference.isEmpty())
+        text += QStringLiteral(" · ref ") + line.reference;
+    return text;
+}
+
+QString paymentLinesText(const QJsonObject &order)
+{
+    const auto figure = [](double v) { return Amounts::fixedAmountText(v, 2); };
+    QStringList parts;
+    for (const PaymentLine &line : payments(order)) {
+        QString part = line.method + QLatin1Char(' ') + figure(line.amount);
+        QStringList details;
+        if (line.change > 0)
+            details << QStringLiteral("tendered ") + figure(line.tendered) << QStringLiteral("change ") + figure(line.change);
+        if (!line.reference.isEmpty())
+            details << QStringLiteral("ref ") + line.reference;
+        if (!details.isEmpty())
+            part += QStringLiteral(" (") + details.join(QStringLiteral(", ")) + QLatin1Char(')');
+        parts << part;
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
 QString totalPriceAsSent(const QJsonObject &order)
 {
     const QJsonValue v = order.value(QLatin1String("totalPrice"));

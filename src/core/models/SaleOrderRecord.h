@@ -50,6 +50,30 @@ double creditUsed(const QJsonObject &order);
 double payLaterAmount(const QJsonObject &order);
 // `payedAmount`; the receipt takes the total when it is missing, the shared summary 0.
 double payedAmount(const QJsonObject &order, double fallback);
+// One entry of `payments`: how part of a bill was paid. A sale without the list (one paid
+// a single way, or from a backend that keeps no lines) has none.
+struct PaymentLine {
+    QString method;
+    double amount = 0;     // kept by the shop
+    QString reference;     // empty: none
+    double tendered = 0;   // cash given; 0 when not recorded
+    double change = 0;     // cash handed back
+    bool operator==(const PaymentLine &) const = default;
+};
+// The entries that are objects; a missing method reads "Cash", amounts as `amount` reads them.
+QList<PaymentLine> payments(const QJsonObject &order);
+// The lines a bill shows: those of one paid in parts, or the one line when it has change or a
+// reference; none for a bill paid one plain way (its method says it all).
+QList<PaymentLine> paymentsShown(const QJsonObject &order);
+// How a method is written for people: "Online (UPI)" for Online, the others as they are.
+QString paymentMethodLabel(const QString &method);
+// "Cash · tendered ₹500, change ₹264", "Online (UPI) · ref 4123", "Card": what a receipt,
+// the register and an export say of a line beside its amount.
+QString paymentLineLabel(const PaymentLine &line);
+// "Cash 236.00 (tendered 500.00, change 264.00); Online 200.00 (ref 4123)": every line in one
+// text with plain figures (an export's cell); empty without lines.
+QString paymentLinesText(const QJsonObject &order);
+
 // `totalPrice` written as the server sent it: whole numbers without a point, other numbers as
 // plain number text, "0.0" when missing.
 QString totalPriceAsSent(const QJsonObject &order);

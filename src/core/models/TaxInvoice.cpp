@@ -3,7 +3,9 @@
 #include "models/SaleOrderRecord.h"
 #include "models/ShopDetails.h"
 
+#include <QDateTime>
 #include <QJsonArray>
+#include <algorithm>
 
 namespace {
 QString text(const QJsonObject &o, const char *key)
@@ -76,6 +78,78 @@ std::optional<TaxInvoice> TaxInvoice::of(const QJsonObject &order, const Seller 
     inv.rates = Gst::rateTotals(taxable, inv.supply, inv.taxPaise);
     inv.totalInWords = Gst::amountInWords(inv.totalPaise);
     return inv;
+}
+
+bool TaxInvoice::creditsInvoice(const QJsonObject &order, const Seller &seller)
+{
+    return seller.registered() && !text(order, "invoiceNo").isEmpty();
+}
+
+std::optional<TaxInvoice> TaxInvoice::creditNote(const QJsonObject &order, const Seller &seller, const Buyer &buyer,
+                                                 const QList<qint64> &returnedQty, const QHash<QString, SoldAs> &soldAs)
+{
+    if (!creditsInvoice(order, seller))
+        return std::nullopt;
+    std::optional<TaxInvoice> note = of(order, seller, buyer, soldAs);
+    if (!note)
+        return std::nullopt;
+    note->kind = Kind::CreditNote;
+    note->originalInvoiceNo = note->invoiceNo;
+    note->invoiceNo = text(order, "creditNoteNo");
+    const QDateTime sold = QDateTime::fromString(text(order, "createdAt"), Qt::ISODateWithMs);
+    note->originalInvoiceDate = sold.isValid() ? sold.toLocalTime().date() : QDate();
+    if (returnedQty.isEmpty())
+        return note;
+
+    bool whole = true;
+    QList<Line> lines;
+    QList<Gst::TaxableLine> taxable;
+    qint64 soldTaxable = 0;
+    for (qsizetype i = 0; i < note->lines.size(); ++i) {
+        Line line = note->lines[i];
+        soldTaxable += line.taxablePaise;
+        const qint64 back = std::clamp<qint64>(i < returnedQty.size() ? returnedQty[i] : 0, 0, line.qty);
+        whole = whole && back == line.qty;
+        if (back == 0)
+            continue;
+        line.qty = back;
+        line.taxablePaise = line.ratePaise * back;
+        taxable.append({line.taxablePaise, line.gstRate});
+        lines.append(line);
+    }
+    if (whole)
+        return note;
+    note->lines = lines;
+    note->rates = Gst::rateTotals(taxable, note->supply);
+    qint64 returnedTaxable = 0;
+    qint64 returnedTax = 0;
+    for (const Gst::RateTotal &t : std::as_const(note->rates)) {
+        returnedTaxable += t.taxable;
+        returnedTax += t.tax;
+    }
+    // The bill's discount came off its total after tax: a part takes its share of it.
+    const qint64 billGross = soldTaxable + note->taxPaise;
+    const qint64 partGross = returnedTaxable + returnedTax;
+    qint64 discount = 0;
+    if (billGross > 0 && note->discountPaise > 0) {
+        const __int128 scaled = __int128(note->discountPaise) * partGross * 2 + billGross;
+        discount = qint64(scaled / (__int128(billGross) * 2));
+    }
+    note->taxPaise = returnedTax;
+    note->discountPaise = discount;
+    note->totalPaise = std::max<qint64>(0, partGross - discount);
+    note->totalInWords = Gst::amountInWords(note->totalPaise);
+    return note;
+}
+
+QString TaxInvoice::title() const
+{
+    return kind == Kind::CreditNote ? QStringLiteral("Credit Note") : QStringLiteral("Tax Invoice");
+}
+
+QString TaxInvoice::numberLabel() const
+{
+    return kind == Kind::CreditNote ? QStringLiteral("Credit Note No") : QStringLiteral("Invoice No");
 }
 
 QString TaxInvoice::centralLabel(double rate) const

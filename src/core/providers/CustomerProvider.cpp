@@ -196,6 +196,14 @@ QCoro::Task<void> CustomerProvider::getCustomerDetail(QString id)
     }
 }
 
+QCoro::Task<QJsonObject> CustomerProvider::customerRecord(QString id)
+{
+    const QJsonValue answer = co_await m_api.get(QStringLiteral("/customers/") + encoded(id));
+    if (!answer.isObject())
+        throw ApiException(QStringLiteral("Unexpected response from server"));
+    co_return answer.toObject();
+}
+
 QCoro::Task<void> CustomerProvider::getCustomerOrders(QString id)
 {
     if (m_ordersId != id) {

@@ -39,6 +39,9 @@ public:
     QCoro::Task<void> updateCustomer(QString id, OrderedJson payload);
     QCoro::Task<void> deleteCustomer(QString id);
     QCoro::Task<void> getCustomerDetail(QString id);
+    // GET /customers/{id}: one customer record, held nowhere here (a credit note's buyer).
+    // Raises on failure and on an answer that is not an object.
+    QCoro::Task<QJsonObject> customerRecord(QString id);
     QCoro::Task<void> getCustomerOrders(QString id);
     QCoro::Task<void> getCustomerTransactions(QString id);
 

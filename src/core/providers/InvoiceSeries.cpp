@@ -17,9 +17,17 @@ bool InvoiceSeries::setTillCode(const QString &code)
     return true;
 }
 
+QString InvoiceSeries::numberOf(QDate day, qint64 sequence) const
+{
+    return m_document == Document::CreditNote ? Gst::creditNoteNumber(tillCode(), day, sequence)
+                                              : Gst::invoiceNumber(tillCode(), day, sequence);
+}
+
 QString InvoiceSeries::prefix(QDate day) const
 {
-    return tillCode() + QLatin1Char('/') + Gst::financialYear(day) + QLatin1Char('/');
+    // The number of the first document, up to its last "/".
+    const QString first = numberOf(day, 1);
+    return first.left(first.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 QString InvoiceSeries::counterKey(const QString &prefix) const
@@ -35,12 +43,29 @@ qint64 InvoiceSeries::last(QDate day) const
     return m_prefs ? m_prefs->value(counterKey(prefix(day))).toLongLong() : 0;
 }
 
+qint64 InvoiceSeries::lastIn(const QString &prefix) const
+{
+    return m_prefs ? m_prefs->value(counterKey(prefix)).toLongLong() : 0;
+}
+
+QString InvoiceSeries::nextFor(const QString &tillCode, QDate day) const
+{
+    const QString code = tillCode.trimmed().toUpper();
+    const auto number = [&](qint64 n) {
+        return m_document == Document::CreditNote ? Gst::creditNoteNumber(code, day, n) : Gst::invoiceNumber(code, day, n);
+    };
+    const QString first = number(1);
+    if (first.isEmpty())
+        return {};
+    return number(lastIn(first.left(first.lastIndexOf(QLatin1Char('/')) + 1)) + 1);
+}
+
 QString InvoiceSeries::take(QDate day)
 {
     if (!m_prefs)
         return {};
     const qint64 next = last(day) + 1;
-    const QString number = Gst::invoiceNumber(tillCode(), day, next);
+    const QString number = numberOf(day, next);
     if (number.isEmpty())
         return {}; // the series is full: the sale goes without a number rather than not at all
     m_prefs->setValue(counterKey(prefix(day)), next);

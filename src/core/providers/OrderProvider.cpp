@@ -189,9 +189,12 @@ QCoro::Task<void> OrderProvider::deleteOrder(QString orderId)
     co_await m_api.del(ordersPath(orderId));
 }
 
-QCoro::Task<QJsonObject> OrderProvider::returnOrder(QString orderId)
+QCoro::Task<QJsonObject> OrderProvider::returnOrder(QString orderId, QString creditNoteNo)
 {
-    co_return requireObject(co_await m_api.put(ordersPath(orderId) + QString::fromLatin1("/return"), OrderedJson()));
+    OrderedJson body;
+    if (!creditNoteNo.isEmpty())
+        body.add(QStringLiteral("creditNoteNo"), creditNoteNo);
+    co_return requireObject(co_await m_api.put(ordersPath(orderId) + QString::fromLatin1("/return"), body));
 }
 
 QString OrderProvider::ordersQueryPath(const std::optional<QString> &customerPhone,

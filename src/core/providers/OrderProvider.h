@@ -35,7 +35,9 @@ public:
     // A sale is being sent (placeSale or updateOrder).
     bool isSaving() const { return m_saving; }
     QCoro::Task<void> deleteOrder(QString orderId);
-    QCoro::Task<QJsonObject> returnOrder(QString orderId);
+    // PUT "/orders/<id>/return"; a registered shop's return names the credit note it issues
+    // (`creditNoteNo`), any other sends an empty object as before.
+    QCoro::Task<QJsonObject> returnOrder(QString orderId, QString creditNoteNo = {});
     // The orders register; an empty list on any failure.
     QCoro::Task<QJsonArray> getAllOrders(std::optional<QString> customerPhone, std::optional<QString> endDate,
                                          QString paymentMethod, std::optional<QString> startDate, QString status);

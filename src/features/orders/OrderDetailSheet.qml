@@ -26,8 +26,10 @@ AppDialog {
     property string totalText
     property string paymentMethod
     property bool isCash
+    property var payments: []
     property bool canReturn
     property bool returning
+    property string creditNoteNo
     property real share: 0.7
 
     anchors.centerIn: undefined
@@ -41,6 +43,7 @@ AppDialog {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onOpened: closeButton.forceActiveFocus()
     Shortcut { sequence: "R"; enabled: InputScope.active && sheet.canReturn && !sheet.returning; onActivated: sheet.answer("return") }
+    Shortcut { sequence: "C"; enabled: InputScope.active && sheet.creditNoteNo !== ""; onActivated: sheet.answer("creditNote") }
 
     component Pill: Rectangle {
         property alias text: label.text
@@ -57,7 +60,7 @@ AppDialog {
         property color tint: AppTheme.textMain
         property bool big: false
         Layout.fillWidth: true
-        Text { Layout.fillWidth: true; text: parent.label; color: AppTheme.textSecondary; font.family: AppTheme.fontFamily; font.pixelSize: parent.big ? 17 : 14; font.bold: parent.big }
+        Text { Layout.fillWidth: true; text: parent.label; textFormat: Text.PlainText; color: AppTheme.textSecondary; font.family: AppTheme.fontFamily; font.pixelSize: parent.big ? 17 : 14; font.bold: parent.big }
         Text { text: parent.value; color: parent.tint; font.family: AppTheme.fontFamily; font.pixelSize: parent.big ? 20 : 14; font.bold: parent.big }
     }
 
@@ -129,7 +132,12 @@ AppDialog {
                     Image { source: sheet.isCash ? "qrc:/assets/icons/cash.svg" : "qrc:/assets/icons/online.svg"; width: 18; height: 18; sourceSize: Qt.size(36, 36) }
                     Text { text: "Paid via " + sheet.paymentMethod; color: AppTheme.textMain; font.family: AppTheme.fontFamily }
                 }
+                Repeater {
+                    model: sheet.payments
+                    Line { required property var modelData; label: "   " + modelData.label; value: modelData.text }
+                }
                 Line { label: "Payment Status"; value: sheet.paymentStatusText; tint: AppTheme.tone(sheet.paymentTone) }
+                Line { visible: sheet.creditNoteNo !== ""; label: "Credit Note"; value: sheet.creditNoteNo }
                 Item { implicitHeight: 8 }
             }
         }
@@ -139,10 +147,21 @@ AppDialog {
             spacing: 12
             Button {
                 id: closeButton
+                objectName: "orderCloseButton"
                 text: "Close"
                 flat: true
                 onClicked: sheet.answer(null)
                 Keys.onReturnPressed: sheet.answer(null)
+            }
+            Button {
+                objectName: "creditNoteButton"
+                visible: sheet.creditNoteNo !== ""
+                text: "Credit Note"
+                icon.source: "qrc:/assets/icons/receipt.svg"
+                ToolTip.visible: hovered
+                ToolTip.text: "Show, print or save the credit note (C)"
+                onClicked: sheet.answer("creditNote")
+                Keys.onReturnPressed: sheet.answer("creditNote")
             }
             Button {
                 objectName: "returnOrderButton"

@@ -1,4 +1,5 @@
 #include "OrdersScreenModel.h"
+#include "CreditNoteModel.h"
 #include "providers/BusyGuard.h"
 #include "errors/AppException.h"
 #include "format/Amounts.h"
@@ -9,8 +10,14 @@
 #include "platform/SaveFolder.h"
 #include "store/SaleQueue.h"
 #include "providers/OrderProvider.h"
+#include "providers/AuthProvider.h"
+#include "providers/CustomerProvider.h"
+#include "receipts/SaleReceipt.h"
+#include "services/KeyValueStore.h"
 #include "shell/DialogHost.h"
+#include "shell/DialogModel.h"
 #include "shell/MessageBar.h"
+#include <QDebug>
 #include <QDir>
 
 namespace {
@@ -38,6 +45,22 @@ void OrdersScreenModel::setOrders(OrderProvider *orders)
     if (m_clock)
         m_list->setClock(m_clock);
     emit changed();
+}
+
+void OrdersScreenModel::setAuth(AuthProvider *auth)
+{
+    m_auth = auth;
+}
+
+void OrdersScreenModel::setCustomers(CustomerProvider *customers)
+{
+    m_customers = customers;
+}
+
+void OrdersScreenModel::setPreferences(KeyValueStore *prefs)
+{
+    m_creditNotes = InvoiceSeries(prefs, InvoiceSeries::Document::CreditNote);
+    m_printing = prefs ? ReceiptPrinter::Settings::fromPreferences(*prefs) : ReceiptPrinter::Settings{};
 }
 
 void OrdersScreenModel::contextChanged()
@@ -163,6 +186,7 @@ void OrdersScreenModel::start()
     m_start = m_end.addSecs(-kDefaultRangeSeconds);
     emit filtersChanged();
     reload();
+    continueCreditSeries(); // on its own: the list does not wait for it
 }
 
 void OrdersScreenModel::setRange(const QDate &startDay, const QDate &endDay)
@@ -267,6 +291,11 @@ QVariantMap OrdersScreenModel::detailOf(const QJsonObject &order, const QDateTim
                                           .arg(SaleOrderRecord::itemQty(item))},
             {QStringLiteral("text"), rupees0(SaleOrderRecord::itemAmount(item))}});
     }
+    // A bill paid in parts lists each line.
+    QVariantList payments;
+    for (const SaleOrderRecord::PaymentLine &line : SaleOrderRecord::paymentsShown(order))
+        payments.append(QVariantMap{{QStringLiteral("label"), SaleOrderRecord::paymentLineLabel(line)},
+                                    {QStringLiteral("text"), QStringLiteral("₹") + Amounts::groupedAmountText(line.amount)}});
     const double credit = SaleOrderRecord::creditUsed(order);
     const QString status = SaleOrderRecord::status(order);
     const QString paymentStatus = SaleOrderRecord::paymentStatus(order);
@@ -290,6 +319,7 @@ QVariantMap OrdersScreenModel::detailOf(const QJsonObject &order, const QDateTim
         {QStringLiteral("totalText"), rupees0(SaleOrderRecord::totalPrice(order))},
         {QStringLiteral("paymentMethod"), SaleOrderRecord::paymentMethod(order)},
         {QStringLiteral("isCash"), SaleOrderRecord::paymentMethod(order) == QLatin1String("Cash")},
+        {QStringLiteral("payments"), payments},
         {QStringLiteral("canReturn"), status.toLower() == QLatin1String("completed")},
     };
 }
@@ -301,23 +331,99 @@ QCoro::Task<void> OrdersScreenModel::detailFlow(int row)
     m_flowRunning = true;
     const QPointer<OrdersScreenModel> self(this);
     const QJsonObject order = m_list->recordAt(row);
-    // The sheet closes while the question is asked; a cancelled question or a failed return
-    // brings it back as it was.
+    // The sheet closes while the question is asked or the credit note is shown; a cancelled
+    // question or a failed return brings it back as it was.
     for (;;) {
         QVariantMap args = detailOf(order, now());
         args.insert(QStringLiteral("returning"), m_returning);
+        const std::optional<TaxInvoice> note = creditNoteOf(order);
+        args.insert(QStringLiteral("creditNoteNo"), note ? note->invoiceNo : QString());
         const QVariant answer = co_await m_dialogs->open(QStringLiteral("orderDetail"), args);
         if (!self)
             co_return;
+        if (answer.toString() == QLatin1String("creditNote") && note) {
+            co_await creditNoteFlow(order);
+            if (!self)
+                co_return;
+            continue;
+        }
         if (answer.toString() != QLatin1String("return"))
             break;
         const bool returned = co_await returnFlow(order);
         if (!self)
             co_return;
-        if (returned)
+        if (returned) {
+            // The credit note follows the return, as the receipt follows a sale.
+            if (creditNoteOf(m_lastReturned))
+                co_await creditNoteFlow(m_lastReturned);
             break;
+        }
     }
     m_flowRunning = false;
+}
+
+TaxInvoice::Seller OrdersScreenModel::seller() const
+{
+    const std::optional<QJsonObject> user = m_auth ? m_auth->user() : std::nullopt;
+    return TaxInvoice::Seller::fromUser(user.value_or(QJsonObject()));
+}
+
+std::optional<TaxInvoice> OrdersScreenModel::creditNoteOf(const QJsonObject &order, const TaxInvoice::Buyer &buyer) const
+{
+    if (order.value(QLatin1String("creditNoteNo")).toString().trimmed().isEmpty())
+        return std::nullopt;
+    return TaxInvoice::creditNote(order, seller(), buyer);
+}
+
+// The sale's place of supply was the buyer's GSTIN state: an inter-state invoice charged IGST,
+// and its credit note must give back IGST too.
+QCoro::Task<TaxInvoice::Buyer> OrdersScreenModel::buyerOf(QJsonObject order)
+{
+    const QJsonValue id = order.value(QLatin1String("customer"));
+    if (!m_customers || !id.isString() || id.toString().isEmpty())
+        co_return TaxInvoice::Buyer{};
+    try {
+        const QJsonObject customer = co_await m_customers->customerRecord(id.toString());
+        co_return TaxInvoice::Buyer{customer.value(QLatin1String("gstin")).toString(),
+                                    customer.value(QLatin1String("address")).toString()};
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("Credit note buyer not found: ") + errorText(e);
+    }
+    co_return TaxInvoice::Buyer{};
+}
+
+QString OrdersScreenModel::creditNoteNoFor(const QJsonObject &order)
+{
+    return TaxInvoice::creditsInvoice(order, seller()) ? m_creditNotes.take(now().date()) : QString();
+}
+
+QCoro::Task<void> OrdersScreenModel::continueCreditSeries()
+{
+    if (!m_holder || !seller().registered())
+        co_return;
+    const QPointer<OrdersScreenModel> self(this);
+    const QString prefix = m_creditNotes.prefix(now().date());
+    try {
+        const qint64 last = co_await m_holder->lastInSeries(prefix);
+        if (self)
+            m_creditNotes.continueAfter(prefix, last);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("Credit note series not checked: ") + errorText(e);
+    }
+}
+
+QCoro::Task<void> OrdersScreenModel::creditNoteFlow(QJsonObject order)
+{
+    if (!creditNoteOf(order) || !m_dialogs)
+        co_return;
+    const QPointer<OrdersScreenModel> self(this);
+    const TaxInvoice::Buyer buyer = co_await buyerOf(order);
+    const std::optional<TaxInvoice> note = self ? creditNoteOf(order, buyer) : std::nullopt;
+    if (!note || !m_dialogs)
+        co_return;
+    DialogModel<CreditNoteModel> model(new CreditNoteModel(SaleReceipt::Receipt::creditNote(order, *note, now()), m_messages,
+                                                           m_printing, documentsFolder(), this));
+    co_await m_dialogs->open(QStringLiteral("creditNote"), model.properties());
 }
 
 QCoro::Task<bool> OrdersScreenModel::returnFlow(QJsonObject order)
@@ -335,12 +441,13 @@ QCoro::Task<bool> OrdersScreenModel::returnFlow(QJsonObject order)
     const bool confirmed = co_await m_dialogs->ask(question);
     if (!self || !confirmed || !m_holder)
         co_return false;
+    QJsonObject returned;
     QString error;
     bool rejected = false;
     bool unreachable = false;
     try {
-        co_await whileBusy(this, m_returning, [this] { emit returningChanged(); },
-                           [&] { return m_holder->returnOrder(id); });
+        returned = co_await whileBusy(this, m_returning, [this] { emit returningChanged(); },
+                                      [&] { return returnWithCreditNote(id, order); });
     } catch (const std::exception &e) {
         error = errorText(e);
         rejected = isSessionRejection(e);
@@ -354,10 +461,44 @@ QCoro::Task<bool> OrdersScreenModel::returnFlow(QJsonObject order)
             m_messages->show(unreachable ? OfflineSale::kReturnNeedsServer : QStringLiteral("Error: ") + error, MessageBar::Kind::Error);
         co_return false;
     }
+    m_lastReturned = returned;
     reload();
+    const QString credit = returned.value(QLatin1String("creditNoteNo")).toString();
     if (m_messages)
-        m_messages->show(QStringLiteral("Order returned successfully"), MessageBar::Kind::Success);
+        m_messages->show(credit.isEmpty() ? QStringLiteral("Order returned successfully")
+                                          : QStringLiteral("Order returned successfully: credit note ") + credit,
+                         MessageBar::Kind::Success);
     co_return true;
+}
+
+// A credit note number another till (or an earlier installation) already used: the series goes
+// on after the shop's last one and the return is sent again with the next. A return refused for
+// anything else returned nothing, and one answered without the number issued no note: either
+// way the number is given back.
+QCoro::Task<QJsonObject> OrdersScreenModel::returnWithCreditNote(QString id, QJsonObject order)
+{
+    const QPointer<OrdersScreenModel> self(this);
+    const QPointer<OrderProvider> holder = m_holder;
+    QString number = creditNoteNoFor(order);
+    for (int attempt = 0;; ++attempt) {
+        try {
+            const QJsonObject returned = co_await holder->returnOrder(id, number);
+            if (self && !number.isEmpty() && returned.value(QLatin1String("creditNoteNo")).toString().isEmpty())
+                m_creditNotes.giveBack(number);
+            co_return returned;
+        } catch (const ApiException &e) {
+            const bool taken = e.status() == 409 && !number.isEmpty() && e.message().contains(number, Qt::CaseInsensitive);
+            if (!taken || attempt == 3 || !self || !holder) {
+                if (self && !taken && e.status() >= 400 && e.status() < 500)
+                    m_creditNotes.giveBack(number);
+                throw;
+            }
+        }
+        co_await continueCreditSeries();
+        if (!self || !holder)
+            co_return QJsonObject();
+        number = creditNoteNoFor(order);
+    }
 }
 
 // --- export ---
@@ -367,7 +508,7 @@ QByteArray OrdersScreenModel::ordersCsv(const QJsonArray &orders, const QDateTim
     Csv::Writer csv({QStringLiteral("Order"), QStringLiteral("Date"), QStringLiteral("Customer"),
                      QStringLiteral("Payment Method"), QStringLiteral("Status"), QStringLiteral("Items Price"),
                      QStringLiteral("Tax"), QStringLiteral("Discount"), QStringLiteral("Total"), QStringLiteral("Paid"),
-                     QStringLiteral("Wallet Used"), QStringLiteral("Due")});
+                     QStringLiteral("Wallet Used"), QStringLiteral("Due"), QStringLiteral("Payments")});
     for (const QJsonValue &v : orders) {
         const QJsonObject o = v.toObject();
         const double total = SaleOrderRecord::totalPrice(o);
@@ -378,7 +519,8 @@ QByteArray OrdersScreenModel::ordersCsv(const QJsonArray &orders, const QDateTim
                  SaleOrderRecord::customerName(o), SaleOrderRecord::paymentMethod(o), SaleOrderRecord::status(o),
                  Csv::amount(SaleOrderRecord::itemsPrice(o)), Csv::amount(SaleOrderRecord::taxPrice(o)),
                  Csv::amount(SaleOrderRecord::discountPrice(o)), Csv::amount(total), Csv::amount(paid),
-                 Csv::amount(credit), Csv::amount(SaleOrderRecord::settlement(total, paid, credit).due)});
+                 Csv::amount(credit), Csv::amount(SaleOrderRecord::settlement(total, paid, credit).due),
+                 SaleOrderRecord::paymentLinesText(o)});
     }
     return csv.bytes();
 }

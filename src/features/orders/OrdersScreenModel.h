@@ -1,7 +1,10 @@
 #pragma once
 #include "ScreenModel.h"
 #include "lists/OrderListModel.h"
+#include "models/TaxInvoice.h"
 #include "platform/Platform.h"
+#include "providers/InvoiceSeries.h"
+#include "receipts/ReceiptPrinter.h"
 #include <QCoro/QCoroTask>
 #include <QDate>
 #include <QDateTime>
@@ -9,7 +12,10 @@
 #include <QPointer>
 #include <QVariantList>
 
+class AuthProvider;
+class CustomerProvider;
 class DialogHost;
+class KeyValueStore;
 class MessageBar;
 class OrderProvider;
 
@@ -42,6 +48,12 @@ public:
     explicit OrdersScreenModel(QObject *parent = nullptr);
 
     void setOrders(OrderProvider *orders);
+    // The signed-in account: a registered shop's returns issue credit notes.
+    void setAuth(AuthProvider *auth);
+    // The customer book: a business buyer's GSTIN for its credit note's place of supply.
+    void setCustomers(CustomerProvider *customers);
+    // The till's preferences: its credit-note series and its printer and paper.
+    void setPreferences(KeyValueStore *prefs);
 
     OrderListModel *orders() const { return m_list; }
     bool loading() const { return m_loading; }
@@ -99,6 +111,15 @@ public:
     QCoro::Task<void> detailFlow(int row);
     // Asks, then returns the order; true when the server took the return.
     QCoro::Task<bool> returnFlow(QJsonObject order);
+    // The credit note an order's return issued (none before its return, or for a shop or a
+    // sale that has no tax invoice); shown with print and PDF.
+    std::optional<TaxInvoice> creditNoteOf(const QJsonObject &order, const TaxInvoice::Buyer &buyer = {}) const;
+    // The order's customer as a buyer (GSTIN and address), from the customer book; none for a
+    // consumer, a walk-in sale, or when the book cannot be asked.
+    QCoro::Task<TaxInvoice::Buyer> buyerOf(QJsonObject order);
+    QCoro::Task<void> creditNoteFlow(QJsonObject order);
+    // Goes on after the shop's last credit note of today's series.
+    QCoro::Task<void> continueCreditSeries();
     QCoro::Task<void> exportAsync();
 
     // The detail sheet's contents for one order.
@@ -115,7 +136,19 @@ signals:
 private:
     void setLoading(bool loading);
 
+    TaxInvoice::Seller seller() const;
+    // The number for a return: taken from the till's series when the return credits a tax
+    // invoice, else empty (the return is sent as before).
+    QString creditNoteNoFor(const QJsonObject &order);
+    // The return itself, with the credit note it issues; the server's answer.
+    QCoro::Task<QJsonObject> returnWithCreditNote(QString id, QJsonObject order);
+
     QPointer<OrderProvider> m_holder;
+    QPointer<AuthProvider> m_auth;
+    QPointer<CustomerProvider> m_customers;
+    InvoiceSeries m_creditNotes{nullptr, InvoiceSeries::Document::CreditNote};
+    ReceiptPrinter::Settings m_printing;
+    QJsonObject m_lastReturned; // the server's answer to the last return
     OrderListModel *m_list = nullptr;
     bool m_loading = true;
     QString m_searchText;

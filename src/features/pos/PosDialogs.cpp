@@ -5,6 +5,7 @@
 #include "models/CustomerRecord.h"
 #include "models/PosModels.h"
 #include "models/SaleOrderRecord.h"
+#include "models/UpiLink.h"
 #include "pos/CartProvider.h"
 #include "providers/CustomerProvider.h"
 #include "services/OrderedJson.h"
@@ -20,9 +21,87 @@ QString rupees(double value, int decimals = 2)
 
 // --- checkout ---
 
-PosCheckoutModel::PosCheckoutModel(CartProvider *cart, QObject *parent) : QObject(parent), m_cart(cart)
+namespace {
+qint64 typedPaise(const QString &text)
 {
-    m_received = cart ? Amounts::fixedAmountText(cart->total(), 0) : QStringLiteral("0");
+    bool ok = false;
+    const double typed = text.trimmed().toDouble(&ok);
+    return ok ? std::max<qint64>(0, Amounts::toPaise(typed)) : 0;
+}
+
+// Whole rupees without a point, anything else with its paise.
+QString amountFieldText(qint64 paise)
+{
+    return Amounts::fixedAmountText(Amounts::fromPaise(paise), paise % 100 == 0 ? 0 : 2);
+}
+
+constexpr int kReferenceLength = 64; // the backend keeps no more
+} // namespace
+
+int PosPaymentLinesModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_lines.size());
+}
+
+QHash<int, QByteArray> PosPaymentLinesModel::roleNames() const
+{
+    return {{MethodRole, "method"}, {AmountTextRole, "amountText"}, {ReferenceRole, "reference"},
+            {ReferenceShownRole, "referenceShown"}, {RemovableRole, "removable"}};
+}
+
+QVariant PosPaymentLinesModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Line &line = m_lines.at(index.row());
+    switch (role) {
+    case MethodRole:
+        return line.method;
+    case AmountTextRole:
+        return line.amountText;
+    case ReferenceRole:
+        return line.reference;
+    case ReferenceShownRole:
+        return line.method != QLatin1String("Cash");
+    case RemovableRole:
+        return m_lines.size() > 1;
+    }
+    return {};
+}
+
+void PosPaymentLinesModel::append(Line line)
+{
+    const int row = int(m_lines.size());
+    beginInsertRows({}, row, row);
+    m_lines.append(std::move(line));
+    endInsertRows();
+    if (row == 1) // the first line became removable
+        emit dataChanged(index(0), index(0), {RemovableRole});
+}
+
+void PosPaymentLinesModel::remove(int row)
+{
+    if (row < 0 || row >= m_lines.size())
+        return;
+    beginRemoveRows({}, row, row);
+    m_lines.removeAt(row);
+    endRemoveRows();
+    if (m_lines.size() == 1)
+        emit dataChanged(index(0), index(0), {RemovableRole});
+}
+
+void PosPaymentLinesModel::set(int row, Line line)
+{
+    if (row < 0 || row >= m_lines.size())
+        return;
+    m_lines[row] = std::move(line);
+    emit dataChanged(index(row), index(row));
+}
+
+PosCheckoutModel::PosCheckoutModel(CartProvider *cart, QObject *parent)
+    : QObject(parent), m_cart(cart), m_lines(new PosPaymentLinesModel(this))
+{
+    m_lines->append({QStringLiteral("Cash"), cart ? Amounts::fixedAmountText(cart->total(), 0) : QStringLiteral("0"), {}});
     if (cart)
         connect(cart, &CartProvider::changed, this, &PosCheckoutModel::changed);
 }
@@ -32,26 +111,122 @@ CartProvider *PosCheckoutModel::cart() const
     return m_cart;
 }
 
-void PosCheckoutModel::setPaymentMethod(const QString &method)
+void PosCheckoutModel::setUpi(const ShopDetails &shop, const QString &note)
 {
-    if (!paymentMethods().contains(method) || method == m_method)
+    m_upiId = shop.upiId.trimmed();
+    m_payeeName = UpiLink::payeeName(shop);
+    m_note = note;
+    emit changed();
+}
+
+void PosCheckoutModel::setCurrentLine(int row)
+{
+    row = qBound(0, row, m_lines->rowCount() - 1);
+    if (row == m_current)
         return;
-    m_method = method;
+    m_current = row;
+    emit changed();
+}
+
+void PosCheckoutModel::setLineMethod(int row, const QString &method)
+{
+    if (row < 0 || row >= m_lines->rowCount() || !paymentMethods().contains(method))
+        return;
+    PosPaymentLinesModel::Line line = m_lines->lines().at(row);
+    if (line.method == method)
+        return;
+    line.method = method;
+    if (method == QLatin1String("Cash"))
+        line.reference.clear(); // cash has no slip or transaction id
+    m_lines->set(row, line);
+    emit changed();
+}
+
+void PosCheckoutModel::stepLineMethod(int row, int delta)
+{
+    if (row < 0 || row >= m_lines->rowCount())
+        return;
+    const QStringList methods = paymentMethods();
+    const qsizetype at = methods.indexOf(m_lines->lines().at(row).method);
+    setLineMethod(row, methods.at(qBound<qsizetype>(0, at + delta, methods.size() - 1)));
+}
+
+void PosCheckoutModel::setLineAmount(int row, const QString &text)
+{
+    if (row < 0 || row >= m_lines->rowCount() || m_lines->lines().at(row).amountText == text)
+        return;
+    PosPaymentLinesModel::Line line = m_lines->lines().at(row);
+    line.amountText = text;
+    m_lines->set(row, line);
+    emit changed();
+}
+
+void PosCheckoutModel::setLineReference(int row, const QString &text)
+{
+    if (row < 0 || row >= m_lines->rowCount())
+        return;
+    PosPaymentLinesModel::Line line = m_lines->lines().at(row);
+    const QString kept = text.left(kReferenceLength);
+    if (line.reference == kept || line.method == QLatin1String("Cash"))
+        return;
+    line.reference = kept;
+    m_lines->set(row, line);
+    emit changed();
+}
+
+int PosCheckoutModel::addLine()
+{
+    if (!canAddLine())
+        return -1;
+    qint64 typed = 0;
+    QStringList used;
+    for (const auto &line : m_lines->lines()) {
+        typed += typedPaise(line.amountText);
+        used << line.method;
+    }
+    QString method = QStringLiteral("Cash");
+    for (const QString &m : paymentMethods()) {
+        if (!used.contains(m)) {
+            method = m;
+            break;
+        }
+    }
+    m_lines->append({method, amountFieldText(std::max<qint64>(0, duePaise() - typed)), {}});
+    m_current = m_lines->rowCount() - 1;
+    emit changed();
+    return m_current;
+}
+
+void PosCheckoutModel::removeLine(int row)
+{
+    if (m_lines->rowCount() < 2 || row < 0 || row >= m_lines->rowCount())
+        return;
+    m_lines->remove(row);
+    m_current = qBound(0, m_current >= row ? m_current - 1 : m_current, m_lines->rowCount() - 1);
+    emit changed();
+}
+
+void PosCheckoutModel::setGiveChange(bool on)
+{
+    if (on == m_giveChange)
+        return;
+    m_giveChange = on;
     emit changed();
 }
 
 void PosCheckoutModel::setUseWallet(bool on)
 {
     m_useWallet = on;
-    m_received = Amounts::Checkout::receivedText(m_cart ? m_cart->total() : 0, customerCredit(), on);
-    emit changed();
-}
-
-void PosCheckoutModel::setReceivedText(const QString &text)
-{
-    if (text == m_received)
-        return;
-    m_received = text;
+    const double total = m_cart ? m_cart->total() : 0;
+    qint64 others = 0;
+    for (qsizetype i = 1; i < m_lines->lines().size(); ++i)
+        others += typedPaise(m_lines->lines().at(i).amountText);
+    // With one line, the whole rupees left after the wallet; other lines keep what they hold.
+    const qint64 left = std::max<qint64>(0, Amounts::toPaise(total) - Amounts::Checkout::walletPaise(total, customerCredit(), on) - others);
+    PosPaymentLinesModel::Line first = m_lines->lines().first();
+    first.amountText = others == 0 ? Amounts::Checkout::receivedText(total, customerCredit(), on)
+                                   : Amounts::fixedAmountText(Amounts::fromPaise(left), 0);
+    m_lines->set(0, first);
     emit changed();
 }
 
@@ -62,9 +237,65 @@ std::optional<double> PosCheckoutModel::customerCredit() const
     return m_cart->customer()->creditBalance;
 }
 
+SplitTender::Excess PosCheckoutModel::excessMode() const
+{
+    return !hasCustomer() || m_giveChange ? SplitTender::Excess::Change : SplitTender::Excess::Wallet;
+}
+
+qint64 PosCheckoutModel::duePaise() const
+{
+    const double total = m_cart ? m_cart->total() : 0;
+    return std::max<qint64>(0, Amounts::toPaise(total)) - Amounts::Checkout::walletPaise(total, customerCredit(), m_useWallet);
+}
+
+SplitTender::Settled PosCheckoutModel::tender() const
+{
+    QList<SplitTender::Entry> entries;
+    for (const auto &line : m_lines->lines())
+        entries.append({line.method, typedPaise(line.amountText), line.reference});
+    return SplitTender::settle(entries, duePaise(), excessMode());
+}
+
 Amounts::Checkout PosCheckoutModel::figures() const
 {
-    return Amounts::Checkout::of(m_cart ? m_cart->total() : 0, customerCredit(), m_received, m_useWallet);
+    return Amounts::Checkout::ofPaid(m_cart ? m_cart->total() : 0, customerCredit(), tender().paidPaise, m_useWallet);
+}
+
+QString PosCheckoutModel::excessText() const
+{
+    const SplitTender::Settled t = tender();
+    if (!t.error.isEmpty() || t.excessPaise <= 0)
+        return {};
+    const QString amount = rupees(Amounts::fromPaise(t.excessPaise));
+    return t.changePaise > 0 ? QStringLiteral("Change ") + amount : amount + QStringLiteral(" to wallet");
+}
+
+int PosCheckoutModel::qrRow() const
+{
+    const auto &lines = m_lines->lines();
+    if (m_current >= 0 && m_current < lines.size() && lines.at(m_current).method == QLatin1String("Online"))
+        return m_current;
+    for (qsizetype i = lines.size() - 1; i >= 0; --i)
+        if (lines.at(i).method == QLatin1String("Online"))
+            return int(i);
+    return -1;
+}
+
+QString PosCheckoutModel::qrLink() const
+{
+    const int row = qrRow();
+    if (row < 0)
+        return {};
+    return UpiLink::payLink(m_upiId, m_payeeName, typedPaise(m_lines->lines().at(row).amountText), m_note);
+}
+
+QString PosCheckoutModel::qrCaption() const
+{
+    const int row = qrRow();
+    if (row < 0 || qrLink().isEmpty())
+        return {};
+    return QStringLiteral("Scan to pay %1 by UPI to %2")
+        .arg(rupees(Amounts::fromPaise(typedPaise(m_lines->lines().at(row).amountText))), m_upiId);
 }
 
 int PosCheckoutModel::lineCount() const { return m_cart ? m_cart->lineCount() : 0; }
@@ -104,13 +335,6 @@ QString PosCheckoutModel::customerHint() const
 {
     return customerNeeded() ? QStringLiteral("Select a customer to create this order with pending payment.")
                             : QStringLiteral("Walk-in customer will be used for a fully paid order.");
-}
-
-void PosCheckoutModel::stepPaymentMethod(int delta)
-{
-    const QStringList methods = paymentMethods();
-    const qsizetype at = methods.indexOf(m_method);
-    setPaymentMethod(methods.at(qBound<qsizetype>(0, at + delta, methods.size() - 1)));
 }
 
 QString PosCheckoutModel::availableText() const { return QStringLiteral("Available: ") + rupees(figures().available); }

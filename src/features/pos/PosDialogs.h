@@ -1,7 +1,9 @@
 #pragma once
 #include "format/Amounts.h"
-#include "pos/SaleReceipt.h"
-#include "pos/ReceiptPrinter.h"
+#include "models/ShopDetails.h"
+#include "models/SplitTender.h"
+#include "receipts/SaleReceipt.h"
+#include "receipts/ReceiptPrinter.h"
 #include <QAbstractListModel>
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
@@ -18,13 +20,43 @@ Q_MOC_INCLUDE("pos/CartProvider.h")
 // The models behind the till's dialogs. Each dialog file binds to one; the flows that open
 // them (PosScreenModel, through TillDialogs) read what the cashier chose from the dialog's result.
 
-// Checkout: payment method, money received and wallet use, and the figures they give.
+// The payment lines of a checkout, one row each: method, amount as typed, reference.
+class PosPaymentLinesModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { MethodRole = Qt::UserRole + 1, AmountTextRole, ReferenceRole, ReferenceShownRole, RemovableRole };
+    Q_ENUM(Role)
+    struct Line {
+        QString method = QStringLiteral("Cash");
+        QString amountText;
+        QString reference;
+    };
+    explicit PosPaymentLinesModel(QObject *parent = nullptr) : QAbstractListModel(parent) {}
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    const QList<Line> &lines() const { return m_lines; }
+    void append(Line line);
+    void remove(int row);
+    void set(int row, Line line);
+
+private:
+    QList<Line> m_lines;
+};
+
+// Checkout: one or more payment lines (Cash, Online, Card), wallet use, and the figures they
+// give. Money beyond what is due is change for a walk-in sale; a named customer's goes to
+// the wallet unless the cashier hands it back.
 class PosCheckoutModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(CartProvider *cart READ cart CONSTANT)
-    Q_PROPERTY(QString paymentMethod READ paymentMethod WRITE setPaymentMethod NOTIFY changed)
+    Q_PROPERTY(PosPaymentLinesModel *lines READ lines CONSTANT)
+    Q_PROPERTY(int currentLine READ currentLine WRITE setCurrentLine NOTIFY changed)
+    Q_PROPERTY(QString paymentMethod READ paymentMethod WRITE setPaymentMethod NOTIFY changed) // the first line's
     Q_PROPERTY(bool useWallet READ useWallet WRITE setUseWallet NOTIFY changed)
-    Q_PROPERTY(QString receivedText READ receivedText WRITE setReceivedText NOTIFY changed)
+    Q_PROPERTY(QString receivedText READ receivedText WRITE setReceivedText NOTIFY changed)     // the first line's
+    Q_PROPERTY(bool canAddLine READ canAddLine NOTIFY changed)
     Q_PROPERTY(int lineCount READ lineCount NOTIFY changed)
     Q_PROPERTY(bool hasCustomer READ hasCustomer NOTIFY changed)
     Q_PROPERTY(QString customerName READ customerName NOTIFY changed)
@@ -42,6 +74,14 @@ class PosCheckoutModel : public QObject {
     Q_PROPERTY(QString balanceText READ balanceText NOTIFY changed)
     Q_PROPERTY(bool balanceDue READ balanceDue NOTIFY changed)
     Q_PROPERTY(bool customerNeeded READ customerNeeded NOTIFY changed)
+    Q_PROPERTY(QString excessText READ excessText NOTIFY changed)       // "Change ₹…" / "₹… to wallet" / ""
+    Q_PROPERTY(bool excessIsChange READ excessIsChange NOTIFY changed)
+    Q_PROPERTY(bool changeChoiceOffered READ changeChoiceOffered NOTIFY changed)
+    Q_PROPERTY(bool giveChange READ giveChange WRITE setGiveChange NOTIFY changed)
+    Q_PROPERTY(QString tenderError READ tenderError NOTIFY changed)
+    Q_PROPERTY(bool canComplete READ canComplete NOTIFY changed)
+    Q_PROPERTY(QString qrLink READ qrLink NOTIFY changed)
+    Q_PROPERTY(QString qrCaption READ qrCaption NOTIFY changed)
     Q_PROPERTY(QStringList paymentMethods READ paymentMethods CONSTANT)
     Q_PROPERTY(QString offlineNote READ offlineNote NOTIFY changed)
 public:
@@ -52,17 +92,44 @@ public:
     QString offlineNote() const;
 
     CartProvider *cart() const;
-    QString paymentMethod() const { return m_method; }
-    void setPaymentMethod(const QString &method);
-    bool useWallet() const { return m_useWallet; }
-    // Also replaces the amount received by what is left to pay in money.
-    void setUseWallet(bool on);
-    QString receivedText() const { return m_received; }
-    void setReceivedText(const QString &text);
-    QStringList paymentMethods() const { return {QStringLiteral("Cash"), QStringLiteral("Online"), QStringLiteral("Card")}; }
-    // The method before (-1) or after (+1) the chosen one, stopping at the ends.
-    Q_INVOKABLE void stepPaymentMethod(int delta);
+    PosPaymentLinesModel *lines() const { return m_lines; }
+    // The shop's UPI details and the note its links carry (the sale's reference): an Online
+    // line then shows a QR code for its amount.
+    void setUpi(const ShopDetails &shop, const QString &note);
 
+    int currentLine() const { return m_current; }
+    void setCurrentLine(int row);
+    QString paymentMethod() const { return m_lines->lines().first().method; }
+    void setPaymentMethod(const QString &method) { setLineMethod(0, method); }
+    bool useWallet() const { return m_useWallet; }
+    // Also replaces the first line's amount by what is left to pay in money.
+    void setUseWallet(bool on);
+    QString receivedText() const { return m_lines->lines().first().amountText; }
+    void setReceivedText(const QString &text) { setLineAmount(0, text); }
+    QStringList paymentMethods() const { return {QStringLiteral("Cash"), QStringLiteral("Online"), QStringLiteral("Card")}; }
+    // A method choice's width in a dialog this wide: narrower in a phone-sized window, so the
+    // amount beside it keeps room for its digits.
+    Q_INVOKABLE static int methodChipWidth(double dialogWidth) { return dialogWidth < 460 ? 50 : 64; }
+    // The current line's method before (-1) or after (+1) the chosen one, stopping at the ends.
+    Q_INVOKABLE void stepPaymentMethod(int delta) { stepLineMethod(m_current, delta); }
+
+    Q_INVOKABLE void setLineMethod(int row, const QString &method);
+    Q_INVOKABLE void stepLineMethod(int row, int delta);
+    Q_INVOKABLE void setLineAmount(int row, const QString &text);
+    Q_INVOKABLE void setLineReference(int row, const QString &text);
+    // A new line with what is still due, by a method not used yet; its row, -1 at the limit.
+    Q_INVOKABLE int addLine();
+    // Any line but the only one.
+    Q_INVOKABLE void removeLine(int row);
+    bool canAddLine() const { return m_lines->rowCount() < SplitTender::kMaxLines; }
+    // The one-key choice for a named customer: hand the excess back instead of keeping it.
+    Q_INVOKABLE void toggleGiveChange() { setGiveChange(!m_giveChange); }
+    bool giveChange() const { return m_giveChange; }
+    void setGiveChange(bool on);
+
+    // The lines as the sale sends them, and the figures of the bill.
+    SplitTender::Settled tender() const;
+    QList<SalePayment> payments() const { return tender().payments; }
     Amounts::Checkout figures() const;
     int lineCount() const;
     bool hasCustomer() const;
@@ -81,17 +148,32 @@ public:
     QString balanceText() const;
     bool balanceDue() const { return figures().balance > 0.1; }
     bool customerNeeded() const { return figures().customerNeeded; }
+    QString excessText() const;
+    bool excessIsChange() const { return excessMode() == SplitTender::Excess::Change; }
+    bool changeChoiceOffered() const { return hasCustomer() && tender().excessPaise > 0; }
+    QString tenderError() const { return tender().error; }
+    bool canComplete() const { return !customerNeeded() && tenderError().isEmpty(); }
+    QString qrLink() const;
+    QString qrCaption() const;
 
 signals:
     void changed();
 
 private:
     std::optional<double> customerCredit() const;
+    SplitTender::Excess excessMode() const;
+    qint64 duePaise() const;
+    // The Online line a QR code is for: the current one when it is Online, else the last.
+    int qrRow() const;
     QPointer<CartProvider> m_cart;
-    QString m_method = QStringLiteral("Cash");
+    PosPaymentLinesModel *m_lines;
+    int m_current = 0;
     bool m_useWallet = false;
+    bool m_giveChange = false;
+    QString m_upiId;
+    QString m_payeeName;
+    QString m_note;
     bool m_offline = false;
-    QString m_received;
 };
 
 // The till's customer search: what is typed, when the book is asked, and the results.

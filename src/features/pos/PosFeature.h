@@ -7,7 +7,7 @@
 #include "pos/TillCardsModel.h"
 #include "pos/TillCatalogueView.h"
 #include "pos/TillDrawnRowsModel.h"
-#include "pos/SaleReceipt.h"
+#include "receipts/SaleReceipt.h"
 #include <QtQml/qqml.h>
 
 struct PosScreenModelForeign {

@@ -47,6 +47,7 @@ AppDialog {
     }
 
     contentItem: Flickable {
+        objectName: "receiptFlick"
         contentHeight: body.implicitHeight
         clip: true
         ScrollBar.vertical: ScrollBar { }
@@ -117,6 +118,19 @@ AppDialog {
             }
             Rectangle { Layout.fillWidth: true; height: 1; color: AppTheme.divider }
             ReceiptLine { row: dialog.receipt.settledRow; tint: AppTheme.textMain }
+            // Money still due: the customer can pay it by UPI later, from this code.
+            ColumnLayout {
+                visible: dialog.receipt.upiLink.length > 0
+                Layout.alignment: Qt.AlignHCenter
+                spacing: 4
+                QrCodeItem {
+                    objectName: "receiptUpiQr"
+                    Layout.alignment: Qt.AlignHCenter
+                    implicitWidth: 168; implicitHeight: 168
+                    text: dialog.receipt.upiLink
+                }
+                Text { Layout.alignment: Qt.AlignHCenter; text: dialog.receipt.upiCaption; color: AppTheme.textSecondary; font.family: AppTheme.fontFamily }
+            }
             Text {
                 visible: dialog.receipt.taxInvoice
                 Layout.fillWidth: true

@@ -12,7 +12,8 @@
 #include "models/JsonRead.h"
 #include "models/ProductRecord.h"
 #include "models/SaleOrderRecord.h"
-#include "pos/SaleReceipt.h"
+#include "models/UpiLink.h"
+#include "receipts/SaleReceipt.h"
 #include "platform/Platform.h"
 #include "pos/PosDialogs.h"
 #include "providers/AuthProvider.h"
@@ -362,10 +363,10 @@ void PosScreenModel::close()
 
 // --- checkout ---
 
-SaleDraft PosScreenModel::saleDraft(const QString &method, double paid, double walletUsed, const QString &reference)
+SaleDraft PosScreenModel::saleDraft(QList<SalePayment> payments, double walletUsed, const QString &reference)
 {
     SaleDraft sale = m_cart->draft();
-    sale.payments = {SalePayment{method, Amounts::toPaise(paid)}};
+    sale.payments = std::move(payments);
     sale.creditUsedPaise = Amounts::toPaise(walletUsed);
     sale.saleReference = reference;
     sale.invoiceNo = invoiceNoFor(reference);
@@ -437,6 +438,8 @@ QCoro::Task<void> PosScreenModel::checkoutFlow()
     // One sale, one reference, for every attempt of this checkout whatever changes in the
     // dialog (payment, amount, a customer chosen after a lost answer): never booked twice.
     const QString reference = m_cart->saleReference();
+    if (m_auth)
+        model->setUpi(m_auth->shopDetails(), reference);
     for (;;) {
         const TillDialogs::CheckoutAnswer choice = co_await m_till->checkout(model.get());
         if (!self || !model.get())
@@ -453,7 +456,7 @@ QCoro::Task<void> PosScreenModel::checkoutFlow()
         }
         if (choice != TillDialogs::CheckoutAnswer::Complete || m_cart->lineCount() == 0)
             co_return;
-        if (model->customerNeeded())
+        if (!model->canComplete())
             continue;
         const Amounts::Checkout figures = model->figures();
         setBusy(true);
@@ -467,7 +470,7 @@ QCoro::Task<void> PosScreenModel::checkoutFlow()
         for (int attempt = 0; !unreachable; ++attempt) {
             bool numberTaken = false;
             try {
-                order = co_await m_orders->placeSale(saleDraft(model->paymentMethod(), figures.paid, figures.walletUsed, reference));
+                order = co_await m_orders->placeSale(saleDraft(model->payments(), figures.walletUsed, reference));
             } catch (const ApiException &e) {
                 error = errorText(e);
                 numberTaken = e.status() == 409 && !m_numbered.invoiceNo.isEmpty()
@@ -499,7 +502,7 @@ QCoro::Task<void> PosScreenModel::checkoutFlow()
         if (unreachable && m_queue && m_queue->isOpen()) {
             // Written to disk before the receipt shows: a sale that showed one is never lost.
             const std::optional<QJsonObject> kept =
-                keepForLater(saleDraft(model->paymentMethod(), figures.paid, figures.walletUsed, reference), &error);
+                keepForLater(saleDraft(model->payments(), figures.walletUsed, reference), &error);
             pending = kept.has_value();
             if (kept)
                 order = *kept;
@@ -558,8 +561,9 @@ QCoro::Task<void> PosScreenModel::receiptFlow(QJsonObject order, TaxInvoice::Buy
 {
     const QPointer<PosScreenModel> self(this);
     const std::optional<QJsonObject> user = m_auth ? m_auth->user() : std::nullopt;
-    SaleReceipt::Receipt receipt = SaleReceipt::Receipt::of(order, now()).withTaxInvoice(
-        TaxInvoice::of(order, TaxInvoice::Seller::fromUser(user.value_or(QJsonObject())), buyer, soldAs));
+    SaleReceipt::Receipt receipt = SaleReceipt::Receipt::of(order, now())
+        .withTaxInvoice(TaxInvoice::of(order, TaxInvoice::Seller::fromUser(user.value_or(QJsonObject())), buyer, soldAs))
+        .withUpiLink(UpiLink::forReceipt(ShopDetails::of(user.value_or(QJsonObject())), order));
     if (pending) {
         receipt.pendingNote = SaleReceipt::kPendingNote;
         receipt.orderId = QStringLiteral("Given when sent");

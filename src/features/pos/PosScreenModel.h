@@ -3,7 +3,7 @@
 #include "models/TaxInvoice.h"
 #include "providers/InvoiceSeries.h"
 #include "ScreenModel.h"
-#include "pos/ReceiptPrinter.h"
+#include "receipts/ReceiptPrinter.h"
 #include "shell/MessageBar.h"
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
@@ -148,7 +148,7 @@ private:
     QCoro::Task<std::optional<QJsonObject>> selectCustomer(QString fallbackName);
     QCoro::Task<std::optional<QJsonObject>> addCustomer(QString initialName);
     QCoro::Task<QString> promptPhone();
-    SaleDraft saleDraft(const QString &method, double paid, double walletUsed, const QString &reference);
+    SaleDraft saleDraft(QList<SalePayment> payments, double walletUsed, const QString &reference);
     // The backend is known to be away (no network, or it stopped answering).
     bool knownOffline() const;
     // Keeps the sale for later; the order the receipt shows, or none (with the reason).

@@ -111,6 +111,17 @@ Page {
                         iconSource: "qrc:/assets/icons/person.svg"
                         title: "Edit Profile"
                         onClicked: page.model.editProfile()
+                        KeyNavigation.down: tillRow.visible ? tillRow : themeRow
+                    }
+                    OptionRow {
+                        id: tillRow
+                        objectName: "tillCodeRow"
+                        visible: page.model.tillShown
+                        iconSource: "qrc:/assets/icons/receipt.svg"
+                        title: "Till"
+                        subtitle: page.model.tillSubtitle
+                        onClicked: page.model.openTillSettings()
+                        KeyNavigation.up: editRow
                         KeyNavigation.down: themeRow
                     }
                     OptionRow {
@@ -120,7 +131,7 @@ Page {
                         title: "App Theme"
                         subtitle: page.model.themeLabel
                         onClicked: page.model.chooseTheme()
-                        KeyNavigation.up: editRow
+                        KeyNavigation.up: tillRow.visible ? tillRow : editRow
                         KeyNavigation.down: updateRow
                     }
                     OptionRow {

@@ -1,4 +1,9 @@
 #include "ProfileScreenModel.h"
+#include "TillSettingsModel.h"
+#include "models/TaxInvoice.h"
+#include "providers/InvoiceSeries.h"
+#include "providers/OrderProvider.h"
+#include "shell/DialogModel.h"
 #include "providers/BusyGuard.h"
 #include "errors/AppException.h"
 #include "shell/Pages.h"
@@ -89,6 +94,37 @@ void ProfileScreenModel::setTheme(ThemeProvider *theme)
     if (theme)
         connect(theme, &ThemeProvider::changed, this, &ScreenModel::changed);
     emit changed();
+}
+
+void ProfileScreenModel::setTill(KeyValueStore *prefs, OrderProvider *orders)
+{
+    m_prefs = prefs;
+    m_orders = orders;
+    emit changed();
+}
+
+QString ProfileScreenModel::tillSubtitle() const
+{
+    return QStringLiteral("Till code ") + InvoiceSeries(m_prefs).tillCode();
+}
+
+bool ProfileScreenModel::tillShown() const
+{
+    return m_auth && !m_auth->isSuperAdmin();
+}
+
+QCoro::Task<void> ProfileScreenModel::tillSettingsAsync()
+{
+    if (!m_dialogs || !tillShown())
+        co_return;
+    const QPointer<ProfileScreenModel> self(this);
+    const std::optional<QJsonObject> user = m_auth ? m_auth->user() : std::nullopt;
+    const bool registered = user && TaxInvoice::Seller::fromUser(*user).registered();
+    DialogModel<TillSettingsModel> model(new TillSettingsModel(m_prefs, m_orders, m_messages, m_auth && m_auth->isAdmin(),
+                                                               registered, now().date(), this));
+    co_await m_dialogs->open(QStringLiteral("tillSettings"), model.properties());
+    if (self)
+        emit changed();
 }
 
 QString ProfileScreenModel::userText(const char *key) const { return fieldOf(m_auth, key); }

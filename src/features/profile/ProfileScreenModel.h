@@ -11,6 +11,8 @@ class DialogHost;
 class MessageBar;
 class Navigator;
 class ThemeProvider;
+class KeyValueStore;
+class OrderProvider;
 
 // What the account screens show of the signed-in user. Shared by the profile and the editor.
 namespace AccountText {
@@ -38,6 +40,8 @@ class ProfileScreenModel : public ScreenModel {
     Q_PROPERTY(bool autoUpdateEnabled READ autoUpdateEnabled NOTIFY changed)
     Q_PROPERTY(bool savingPreference READ savingPreference NOTIFY changed)
     Q_PROPERTY(bool signingOut READ signingOut NOTIFY changed)
+    Q_PROPERTY(QString tillSubtitle READ tillSubtitle NOTIFY changed)
+    Q_PROPERTY(bool tillShown READ tillShown NOTIFY changed)
 public:
     explicit ProfileScreenModel(QObject *parent = nullptr);
 
@@ -67,6 +71,17 @@ public:
     Q_INVOKABLE void logout() { logoutAsync(); }
     QCoro::Task<void> logoutAsync();
 
+    // This machine's preferences (its till code) and the orders holder that knows the shop's
+    // last numbers of a series.
+    void setTill(KeyValueStore *prefs, OrderProvider *orders);
+    // "Till code A": the till row's second line.
+    QString tillSubtitle() const;
+    // A shop's account has a till; the platform operator's has none.
+    bool tillShown() const;
+    // The till's settings; the owner may change its code there.
+    Q_INVOKABLE void openTillSettings() { tillSettingsAsync(); }
+    QCoro::Task<void> tillSettingsAsync();
+
 private:
     QString userText(const char *key) const;
 
@@ -75,6 +90,8 @@ private:
     QPointer<ThemeProvider> m_theme;
     bool m_savingPreference = false;
     bool m_signingOut = false;
+    KeyValueStore *m_prefs = nullptr;
+    QPointer<OrderProvider> m_orders;
 };
 
 // The profile editor: name, e-mail, phone and shop type, and the shop's details for its tax

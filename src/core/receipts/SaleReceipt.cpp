@@ -1,9 +1,10 @@
-#include "pos/SaleReceipt.h"
+#include "receipts/SaleReceipt.h"
 #include "format/Amounts.h"
 #include "format/Formatters.h"
 #include "models/SaleOrderRecord.h"
 
 #include <QJsonArray>
+#include <QLocale>
 #include <QStringList>
 
 namespace {
@@ -59,6 +60,14 @@ Receipt Receipt::of(const QJsonObject &order, const QDateTime &now)
     r.customerName = R::customerName(order);
     r.phone = R::customerPhone(order);
     r.paymentMethod = R::paymentMethod(order);
+    const QList<Row> lineRows = paymentLineRows(order);
+    if (lineRows.size() > 1) {
+        QStringList methods;
+        for (const R::PaymentLine &line : R::payments(order))
+            if (!methods.contains(R::paymentMethodLabel(line.method)))
+                methods << R::paymentMethodLabel(line.method);
+        r.paymentMethod = methods.join(QStringLiteral(" + "));
+    }
     for (const QJsonValue &entry : R::items(order)) {
         const QJsonObject item = entry.toObject();
         const double amount = R::itemAmount(item);
@@ -89,6 +98,7 @@ Receipt Receipt::of(const QJsonObject &order, const QDateTime &now)
     r.breakdown << Row{QStringLiteral("6) Order Amount"), rupees(r.total), RowStyle::Bold};
 
     r.payment << Row{QStringLiteral("7) Paid Amount"), rupees(r.paid)};
+    r.payment << lineRows;
     if (r.extra > 0)
         r.payment << Row{QStringLiteral("8) Extra Paid (Wallet Credit Added)"), rupees(r.extra), RowStyle::Positive};
     if (r.creditUsed > 0)
@@ -98,6 +108,25 @@ Receipt Receipt::of(const QJsonObject &order, const QDateTime &now)
 
     r.settledLine = Row{QStringLiteral("Final Amount Settled For This Bill"), rupees(r.settled), RowStyle::Bold};
     return r;
+}
+
+Receipt Receipt::withUpiLink(const QString &link) const
+{
+    Receipt r = *this;
+    if (link.isEmpty())
+        return r;
+    r.upiLink = link;
+    r.upiCaption = QStringLiteral("Scan to pay ") + rupees(dueWhole) + QStringLiteral(" by UPI");
+    return r;
+}
+
+QList<Row> paymentLineRows(const QJsonObject &order)
+{
+    namespace R = SaleOrderRecord;
+    QList<Row> rows;
+    for (const R::PaymentLine &line : R::paymentsShown(order))
+        rows << Row{QStringLiteral("   ") + R::paymentLineLabel(line), rupees(line.amount), RowStyle::Hint};
+    return rows;
 }
 
 QVariantList Receipt::itemMaps() const
@@ -142,6 +171,11 @@ QString whatsAppSummary(const QJsonObject &order, const QDateTime &now, const st
         + QStringLiteral("\nDue: ") + rupees(s.dueWhole)
         + QStringLiteral("\nPayment Method: ") + R::paymentMethod(order)
         + QStringLiteral("\n\nThank you 🙌\n");
+    if (const QList<Row> paidBy = paymentLineRows(order); !paidBy.isEmpty()) {
+        text += QStringLiteral("\nPaid by:\n");
+        for (const Row &row : paidBy)
+            text += QStringLiteral("- ") + row.label.trimmed() + QStringLiteral(": ") + row.amountText + QStringLiteral("\n");
+    }
     if (invoice) {
         const Receipt tax = Receipt().withTaxInvoice(invoice);
         QStringList extra;
@@ -201,7 +235,38 @@ QVariantList mapsOf(const QList<Row> &rows)
 
 QString Receipt::title() const
 {
-    return invoice ? QStringLiteral("Tax Invoice") : QStringLiteral("Order Receipt");
+    return invoice ? invoice->title() : QStringLiteral("Order Receipt");
+}
+
+Receipt Receipt::creditNote(const QJsonObject &order, const TaxInvoice &note, const QDateTime &now)
+{
+    namespace R = SaleOrderRecord;
+    Receipt r;
+    r.orderId = R::id(order);
+    const QDateTime returned = QDateTime::fromString(order.value(QLatin1String("returnedAt")).toString(), Qt::ISODateWithMs);
+    r.date = (returned.isValid() ? returned : now).toLocalTime();
+    r.dateText = Formatters::formatDateTime(r.date, Formatters::kReceiptDateTime);
+    r.customerName = R::customerName(order);
+    r.phone = R::customerPhone(order);
+    qint64 taxable = 0;
+    for (const TaxInvoice::Line &line : note.lines) {
+        taxable += line.taxablePaise;
+        r.items.append({line.name + QStringLiteral(" x") + QString::number(line.qty), Amounts::fromPaise(line.taxablePaise),
+                        rupees(line.taxablePaise)});
+    }
+    r.itemsPrice = Amounts::fromPaise(taxable);
+    r.tax = Amounts::fromPaise(note.taxPaise);
+    r.amountWithTax = Amounts::fromPaise(taxable + note.taxPaise);
+    r.discount = Amounts::fromPaise(note.discountPaise);
+    r.total = Amounts::fromPaise(note.totalPaise);
+    r.settled = r.total;
+    r.breakdownTitle = QStringLiteral("Credit Breakdown");
+    r.breakdown << Row{QStringLiteral("Taxable Value Returned"), rupees(taxable)}
+                << Row{QStringLiteral("Tax Reversed"), QStringLiteral("+ ") + rupees(note.taxPaise)};
+    if (note.discountPaise > 0)
+        r.breakdown << Row{QStringLiteral("Discount Reversed"), QStringLiteral("- ") + rupees(note.discountPaise), RowStyle::Primary};
+    r.settledLine = Row{QStringLiteral("Credit Note Value"), rupees(note.totalPaise), RowStyle::Bold};
+    return r.withTaxInvoice(note);
 }
 
 Receipt Receipt::withTaxInvoice(const std::optional<TaxInvoice> &inv) const
@@ -216,6 +281,12 @@ Receipt Receipt::withTaxInvoice(const std::optional<TaxInvoice> &inv) const
         r.sellerLines << line.trimmed();
     r.sellerLines << QStringLiteral("GSTIN ") + inv->seller.gstin;
     r.invoiceNo = inv->invoiceNo;
+    r.numberLabel = inv->numberLabel();
+    if (inv->isCreditNote() && !inv->originalInvoiceNo.isEmpty())
+        r.originalInvoice = inv->originalInvoiceNo
+            + (inv->originalInvoiceDate.isValid()
+                   ? QStringLiteral(" of ") + QLocale(QLocale::English).toString(inv->originalInvoiceDate, QStringLiteral("dd MMM yyyy"))
+                   : QString());
     r.placeOfSupply = inv->placeOfSupply;
     r.buyerGstin = inv->buyer.gstin;
     r.buyerAddress = inv->buyer.address;

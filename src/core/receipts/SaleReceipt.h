@@ -57,12 +57,17 @@ struct Receipt {
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QStringList sellerLines MEMBER sellerLines CONSTANT)
     Q_PROPERTY(QString invoiceNo MEMBER invoiceNo CONSTANT)
+    Q_PROPERTY(QString numberLabel MEMBER numberLabel CONSTANT)
+    Q_PROPERTY(QString originalInvoice MEMBER originalInvoice CONSTANT)
+    Q_PROPERTY(QString breakdownTitle MEMBER breakdownTitle CONSTANT)
     Q_PROPERTY(QString placeOfSupply MEMBER placeOfSupply CONSTANT)
     Q_PROPERTY(QString buyerGstin MEMBER buyerGstin CONSTANT)
     Q_PROPERTY(QString buyerAddress MEMBER buyerAddress CONSTANT)
     Q_PROPERTY(QVariantList gstLines READ gstLineMaps CONSTANT)
     Q_PROPERTY(QVariantList taxRows READ taxRowMaps CONSTANT)
     Q_PROPERTY(QString amountInWords MEMBER amountInWords CONSTANT)
+    Q_PROPERTY(QString upiLink MEMBER upiLink CONSTANT)
+    Q_PROPERTY(QString upiCaption MEMBER upiCaption CONSTANT)
     Q_PROPERTY(QString pendingNote MEMBER pendingNote CONSTANT)
     Q_PROPERTY(bool pending READ pending CONSTANT)
     Q_PROPERTY(QString statusLine READ statusLine CONSTANT)
@@ -77,7 +82,7 @@ public:
     QString dateText;    // "dd MMM yyyy, hh:mm a"
     QString customerName;
     QString phone;       // empty: no "Phone" row
-    QString paymentMethod;
+    QString paymentMethod; // "Cash + Online (UPI)" for a bill paid several ways
     QList<Item> items;
 
     double itemsPrice = 0;
@@ -94,13 +99,16 @@ public:
 
     // Only the rows shown for this sale, in order.
     QList<Row> breakdown;  // "Order Breakdown"
-    QList<Row> payment;    // "Payment Summary"
+    QList<Row> payment;    // "Payment Summary", with each payment line of a bill paid in parts
     Row settledLine;       // "Final Amount Settled For This Bill"
 
     // A registered shop's bill is a tax invoice: these are filled by withTaxInvoice.
     std::optional<TaxInvoice> invoice;
     QStringList sellerLines;   // legal name, address lines, "GSTIN …"
     QString invoiceNo;
+    QString numberLabel = QStringLiteral("Invoice No");
+    QString originalInvoice;   // a credit note's: "A/2026-27/00042 of 04 Jan 2027"
+    QString breakdownTitle = kBreakdownTitle;
     QString placeOfSupply;
     QString buyerGstin;        // a business buyer's; empty otherwise
     QString buyerAddress;
@@ -108,11 +116,20 @@ public:
     QList<Row> taxRows;        // per rate: taxable value, its tax parts; then the total tax
     QString amountInWords;
 
+    // A bill with money due carries a UPI link for it (UpiLink::forReceipt); empty otherwise.
+    QString upiLink;
+    QString upiCaption; // "Scan to pay ₹300 by UPI"
+
     // `now` stands in for a missing or unreadable `createdAt`.
     static Receipt of(const QJsonObject &order, const QDateTime &now);
+    // A return's credit note: the returned lines, what they come to, no payment rows; dated
+    // when the order was returned (`returnedAt`, else `now`).
+    static Receipt creditNote(const QJsonObject &order, const TaxInvoice &note, const QDateTime &now);
     // The same receipt as a tax invoice (unchanged without one: an unregistered shop).
     Receipt withTaxInvoice(const std::optional<TaxInvoice> &invoice) const;
     bool isTaxInvoice() const { return invoice.has_value(); }
+    // The same receipt with a QR code to pay what is due (unchanged for an empty link).
+    Receipt withUpiLink(const QString &link) const;
     // "Tax Invoice" for a registered shop, "Order Receipt" otherwise.
     QString title() const;
     QVariantList gstLineMaps() const;
@@ -124,7 +141,11 @@ public:
     QVariantMap settledMap() const;
 };
 
-// The message shared over WhatsApp, trimmed at both ends. A registered shop's adds the invoice
+// The payment lines a receipt lists (SaleOrderRecord::paymentsShown) as rows.
+QList<Row> paymentLineRows(const QJsonObject &order);
+
+// The message shared over WhatsApp, trimmed at both ends. A bill paid in parts lists its lines
+// after the summary's own. A registered shop's adds the invoice
 // number, its GSTIN and the tax summary after the summary's own lines.
 QString whatsAppSummary(const QJsonObject &order, const QDateTime &now, const std::optional<TaxInvoice> &invoice = {});
 // Click-to-chat address: the phone's digits, the message percent-encoded as a URI component.

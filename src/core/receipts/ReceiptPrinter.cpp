@@ -1,4 +1,5 @@
-#include "pos/ReceiptPrinter.h"
+#include "receipts/ReceiptPrinter.h"
+#include "format/QrCode.h"
 #include "services/KeyValueStore.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -32,6 +33,17 @@ PaperLayout layoutOf(ReceiptPrinter::Paper paper)
 }
 
 constexpr double kA4HeightMm = 297;
+constexpr double kA4WidthMm = 210;
+constexpr double kRollWidthMm = 80;
+// The due amount's UPI code, as the document's image resource.
+const QUrl kUpiQrResource(QStringLiteral("quivo-qr:upi"));
+constexpr int kQrQuietModules = 4;
+
+// The code's printed side: about 28 mm on a roll, 35 mm on A4.
+double qrSideMm(ReceiptPrinter::Paper paper)
+{
+    return paper == ReceiptPrinter::Paper::A4 ? 35 : 28;
+}
 constexpr double kMinRollMm = 60;
 constexpr double kMaxRollMm = 2000; // longer receipts continue on further pages
 constexpr double kMmPerInch = 25.4;
@@ -111,6 +123,11 @@ ReceiptPrinter::ReceiptPrinter(Settings settings, QObject *parent) : QObject(par
 
 QString ReceiptPrinter::html(const Receipt &r, Paper paper)
 {
+    return html(r, paper, qrSideMm(paper) / kMmPerInch * 96);
+}
+
+QString ReceiptPrinter::html(const Receipt &r, Paper paper, double qrSideCssPx)
+{
     const bool colour = layoutOf(paper).colour;
     const QString hr = QStringLiteral("<hr/>");
     QString out = QStringLiteral("<html><body>");
@@ -129,9 +146,12 @@ QString ReceiptPrinter::html(const Receipt &r, Paper paper)
     info(QStringLiteral("Customer"), QStringLiteral("<b>") + esc(r.customerName) + QStringLiteral("</b>"));
     if (!r.phone.isEmpty())
         info(QStringLiteral("Phone"), esc(r.phone));
-    info(QStringLiteral("Payment"), esc(r.paymentMethod));
+    if (!r.paymentMethod.isEmpty())
+        info(QStringLiteral("Payment"), esc(r.paymentMethod));
     if (!r.invoiceNo.isEmpty())
-        info(QStringLiteral("Invoice No"), QStringLiteral("<b>") + esc(r.invoiceNo) + QStringLiteral("</b>"));
+        info(r.numberLabel, QStringLiteral("<b>") + esc(r.invoiceNo) + QStringLiteral("</b>"));
+    if (!r.originalInvoice.isEmpty())
+        info(QStringLiteral("Against Invoice"), esc(r.originalInvoice));
     if (!r.buyerGstin.isEmpty())
         info(QStringLiteral("Buyer GSTIN"), esc(r.buyerGstin));
     if (!r.buyerAddress.isEmpty())
@@ -150,12 +170,70 @@ QString ReceiptPrinter::html(const Receipt &r, Paper paper)
         out += heading(QStringLiteral("GST Details")) + rowsTable(r.gstLines, colour);
         out += heading(QStringLiteral("Tax Summary")) + rowsTable(r.taxRows, colour);
     }
-    out += hr + heading(SaleReceipt::kBreakdownTitle) + rowsTable(r.breakdown, colour);
-    out += heading(SaleReceipt::kPaymentTitle) + rowsTable(r.payment, colour);
+    out += hr + heading(r.breakdownTitle) + rowsTable(r.breakdown, colour);
+    if (!r.payment.isEmpty())
+        out += heading(SaleReceipt::kPaymentTitle) + rowsTable(r.payment, colour);
     out += hr + rowsTable({r.settledLine}, colour);
     if (r.isTaxInvoice())
         out += QStringLiteral("<p><i>") + esc(r.amountInWords) + QStringLiteral("</i></p>");
+    if (!r.upiLink.isEmpty()) {
+        // In CSS pixels (1/96 inch), as the layout reads them.
+        out += QStringLiteral("<p align=\"center\" style=\"margin-top:8px; margin-bottom:0\"><img src=\"")
+            + kUpiQrResource.toString() + QStringLiteral("\" width=\"%1\" height=\"%1\"/></p>").arg(qrSideCssPx, 0, 'f', 3)
+            + QStringLiteral("<p align=\"center\" style=\"margin-top:2px\">") + esc(r.upiCaption) + QStringLiteral("</p>");
+    }
     return out + QStringLiteral("</body></html>");
+}
+
+void ReceiptPrinter::setUp(QTextDocument &doc, const Receipt &receipt, Paper paper)
+{
+    doc.setDocumentMargin(0);
+    // Without optional shaping: ligatures ("ff") and Inter's contextual punctuation use glyphs
+    // without a character of their own, which garbles the PDF's text. Scripts that need
+    // shaping still get it.
+    QFont font;
+    font.setFamilies({QStringLiteral("Inter"), QStringLiteral("DejaVu Sans"), QStringLiteral("Arial")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    font.setPointSizeF(layoutOf(paper).fontPt);
+    doc.setDefaultFont(font);
+    if (receipt.upiLink.isEmpty()) {
+        doc.setHtml(html(receipt, paper));
+        return;
+    }
+    // Drawn at the device's own resolution, a whole number of dots a module, and placed at
+    // exactly that size: nothing is scaled, so no module comes out a dot wider than another.
+    const QPaintDevice *device = doc.documentLayout()->paintDevice();
+    const int dpi = device ? device->logicalDpiX() : 96;
+    const QrMatrix matrix = QrCode::encode(receipt.upiLink);
+    const int span = matrix.size + 2 * kQrQuietModules;
+    const int dotsPerModule = std::max(1, int(qrSideMm(paper) / kMmPerInch * dpi / std::max(1, span)));
+    doc.addResource(QTextDocument::ImageResource, kUpiQrResource, QrCode::image(matrix, dotsPerModule, kQrQuietModules));
+    doc.setHtml(html(receipt, paper, double(dotsPerModule * span) * 96 / dpi));
+}
+
+QImage ReceiptPrinter::toImage(const Receipt &receipt, Paper paper, int dpi)
+{
+    const PaperLayout layout = layoutOf(paper);
+    const double dotsPerMm = dpi / kMmPerInch;
+    QImage page(1, 1, QImage::Format_RGB32);
+    page.setDotsPerMeterX(qRound(dotsPerMm * 1000));
+    page.setDotsPerMeterY(qRound(dotsPerMm * 1000));
+    QTextDocument doc;
+    doc.documentLayout()->setPaintDevice(&page);
+    setUp(doc, receipt, paper);
+    const double pageWidth = (paper == Paper::A4 ? kA4WidthMm : kRollWidthMm) * dotsPerMm;
+    const double textWidth = std::min(pageWidth - 2 * layout.marginMm * dotsPerMm, layout.maxTextWidthMm * dotsPerMm);
+    doc.setTextWidth(textWidth);
+    const double margin = layout.topMarginMm * dotsPerMm;
+    QImage out(qRound(pageWidth), qRound(doc.size().height() + 2 * margin), QImage::Format_RGB32);
+    out.setDotsPerMeterX(page.dotsPerMeterX());
+    out.setDotsPerMeterY(page.dotsPerMeterY());
+    out.fill(Qt::white);
+    QPainter painter(&out);
+    painter.translate((pageWidth - textWidth) / 2, margin);
+    doc.drawContents(&painter);
+    return out;
 }
 
 QString ReceiptPrinter::render(const Receipt &receipt, Paper paper, QPrinter &printer)
@@ -168,17 +246,7 @@ QString ReceiptPrinter::render(const Receipt &receipt, Paper paper, QPrinter &pr
 
     QTextDocument doc;
     doc.documentLayout()->setPaintDevice(&printer); // lay out in the printer's own units
-    doc.setDocumentMargin(0);
-    // Without optional shaping: ligatures ("ff") and Inter's contextual punctuation use glyphs
-    // without a character of their own, which garbles the PDF's text. Scripts that need
-    // shaping still get it.
-    QFont font;
-    font.setFamilies({QStringLiteral("Inter"), QStringLiteral("DejaVu Sans"), QStringLiteral("Arial")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setStyleStrategy(QFont::PreferNoShaping);
-    font.setPointSizeF(layout.fontPt);
-    doc.setDefaultFont(font);
-    doc.setHtml(html(receipt, paper));
+    setUp(doc, receipt, paper);
 
     const double dotsPerMm = printer.resolution() / kMmPerInch;
     const double pageWidth = printer.pageRect(QPrinter::DevicePixel).width();

@@ -1,10 +1,12 @@
 #pragma once
-#include "pos/SaleReceipt.h"
+#include "receipts/SaleReceipt.h"
+#include <QImage>
 #include <QObject>
 #include <QString>
 
 class KeyValueStore;
 class QPrinter;
+class QTextDocument;
 class QWidget;
 
 // Prints a sale's receipt through Qt Print Support, on 80 mm roll paper or A4.
@@ -39,8 +41,12 @@ public:
     // As the settings say: the configured printer, or the dialog when none is set.
     Q_INVOKABLE void printReceipt(const SaleReceipt::Receipt &receipt);
 
-    // The receipt as rich text, every outside text escaped.
+    // The receipt as rich text, every outside text escaped. A bill with money due ends with
+    // the UPI code for it (an image the printing adds to the document).
     static QString html(const SaleReceipt::Receipt &receipt, Paper paper);
+    // The printed receipt as an image at `dpi`, the paper's width wide (a preview, and what
+    // tests read back).
+    static QImage toImage(const SaleReceipt::Receipt &receipt, Paper paper, int dpi);
 
     Settings settings() const { return m_settings; }
 
@@ -50,6 +56,8 @@ signals:
 
 private:
     static QString render(const SaleReceipt::Receipt &receipt, Paper paper, QPrinter &printer);
+    static void setUp(QTextDocument &doc, const SaleReceipt::Receipt &receipt, Paper paper);
+    static QString html(const SaleReceipt::Receipt &receipt, Paper paper, double qrSideCssPx);
 
     Settings m_settings;
 };

@@ -19,6 +19,7 @@ Item {
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
         text: line.row.label
+        textFormat: Text.PlainText // names and payment references come from outside
         color: line.tint
         font.bold: line.strong
         font.family: AppTheme.fontFamily
@@ -30,6 +31,7 @@ Item {
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         text: line.row.amountText
+        textFormat: Text.PlainText
         color: line.tint
         font.bold: line.strong
         font.family: AppTheme.fontFamily
