@@ -12,6 +12,7 @@
 
 #ifdef Q_OS_WIN
 #include "windows/PinnedInstallerRunner.h"
+#include "windows/WindowsRawSpooler.h"
 #include "windows/WinHost.h"
 #endif
 
@@ -61,6 +62,8 @@ int main(int argc, char *argv[])
     quivo::win::WindowsInstallerSystem installerSystem;
     PinnedInstallerRunner installer(installerSystem, QUIVO_INSTALLER_PUBLISHER);
     services.registry.installer = &installer;
+    WindowsRawSpooler spooler; // receipts to a thermal printer by its Windows name
+    services.registry.rawSpooler = &spooler;
 #endif
 
     if (entry(&context) != 0) {

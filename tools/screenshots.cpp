@@ -16,6 +16,9 @@
 #include "pos/CartProvider.h"
 #include "receipts/ReceiptPrinter.h"
 #include "models/UpiLink.h"
+#include "labels/Ean13.h"
+#include "labels/ShelfLabels.h"
+#include "labels/ThermalLabels.h"
 #include <QJsonArray>
 #include <functional>
 
@@ -24,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -469,6 +473,17 @@ int main(int argc, char *argv[])
              till(v)->checkout();
          }},
         {"pos_held_orders", "PosScreen", owner, {}, [](QQuickView &v) { till(v)->heldOrders(); }},
+        // a thermal printer that is off (nothing listens on port 9): the receipt says why
+        {"pos_receipt_not_printed", "PosScreen", owner, {}, [](QQuickView &v) {
+             AppState *state = AppState::forEngine(v.engine());
+             KeyValueStore *prefs = state->dependencies().prefs;
+             prefs->setValue("pos/printerKind", "network");
+             prefs->setValue("pos/networkPrinter", "127.0.0.1:9");
+             prefs->setValue("pos/cashDrawer", true);
+             state->navigator()->replaceAll("PosScreen");
+             settle(700);
+             till(v)->receiptFlow(kSale);
+         }},
         {"pos_customer_search", "PosScreen", owner, {}, [](QQuickView &v) { fillCart(v); till(v)->chooseCustomer(); }},
         {"dashboard_full", "AppHomeScreen", owner, {}, none},
         {"dashboard_loading", "AppHomeScreen", owner, {}, none, Shot::Hanging},
@@ -522,6 +537,22 @@ int main(int argc, char *argv[])
         {"products", "ProductListScreen", owner, {}, none},
         {"products_loading", "ProductListScreen", owner, {}, none, Shot::Hanging},
         {"products_empty", "ProductListScreen", owner, {}},
+        // Choosing products for shelf labels, and the label dialog over the list.
+        {"products_labels", "ProductListScreen", owner, {}, [onPage](QQuickView &v) {
+             onPage(v, "ProductListScreen", [](QObject *screen) {
+                 QObject *model = screen->property("model").value<QObject *>();
+                 for (int card : {0, 2, 3})
+                     QMetaObject::invokeMethod(model, "toggleCard", Q_ARG(int, card));
+             });
+         }},
+        {"label_dialog", "ProductListScreen", owner, {}, [onPage](QQuickView &v) {
+             onPage(v, "ProductListScreen", [](QObject *screen) {
+                 QObject *model = screen->property("model").value<QObject *>();
+                 for (int card : {0, 1, 2})
+                     QMetaObject::invokeMethod(model, "toggleCard", Q_ARG(int, card));
+                 QMetaObject::invokeMethod(model, "printLabels");
+             });
+         }},
         {"product_detail", "ProductDetailScreen", owner, {{"product", kTea}}, none},
         {"product_detail_cards", "ProductDetailScreen", owner, {{"product", kTea}},
          scrollTo("ProductDetailScreen", "productDetailFlick", "")},
@@ -618,6 +649,30 @@ int main(int argc, char *argv[])
         {"profile_till_settings_cashier", "ProfileScreen", cashier, {}, call("ProfileScreen", "openTillSettings")},
         {"profile_logout", "ProfileScreen", owner, {}, call("ProfileScreen", "logout")},
         {"profile_edit", "EditProfileScreen", owner, {}, none},
+        {"printer_settings", "PrinterSettingsScreen", owner, {}, none},
+        {"printer_settings_thermal", "PrinterSettingsScreen", owner, {}, [onPage](QQuickView &v) {
+             onPage(v, "PrinterSettingsScreen", [](QObject *screen) {
+                 QObject *m = screen->property("model").value<QObject *>();
+                 m->setProperty("kindIndex", 1);
+                 m->setProperty("target", "192.168.1.50:9100");
+                 m->setProperty("widthIndex", 0);
+                 m->setProperty("rupeeInCodePage", true);
+                 m->setProperty("codePageText", "61");
+                 m->setProperty("rupeeByteText", "0xA5");
+                 m->setProperty("cashDrawer", true);
+             });
+         }},
+        {"printer_settings_checked", "PrinterSettingsScreen", owner, {}, [onPage](QQuickView &v) {
+             onPage(v, "PrinterSettingsScreen", [](QObject *screen) {
+                 QObject *m = screen->property("model").value<QObject *>();
+                 m->setProperty("kindIndex", 1);
+                 m->setProperty("target", "http://192.168.1.50");
+                 m->setProperty("widthIndex", 2);
+                 m->setProperty("columnsText", "200");
+                 QMetaObject::invokeMethod(m, "save");
+             });
+         }},
+        {"printer_settings_cashier", "PrinterSettingsScreen", cashier, {}, none},
         {"profile_edit_checked", "EditProfileScreen", owner, {}, [onPage](QQuickView &v) {
              onPage(v, "EditProfileScreen", [](QObject *screen) {
                  QObject *model = screen->property("model").value<QObject *>();
@@ -793,6 +848,41 @@ int main(int argc, char *argv[])
             return 1;
         }
     }
-    std::printf("%d screenshots, the tax invoice and credit note PDFs and the receipts with money due in %s\n", written, qPrintable(out));
+    // Label sheets as they print (the edges drawn, as on a preview on plain paper).
+    const QList<ShelfLabels::Content> labels{
+        {QStringLiteral("Masala Tea 250g"), QStringLiteral("₹40.00"), QStringLiteral("8901234567001")},
+        {QStringLiteral("Basmati Rice Premium Aged 5 kg Family Pack"), QStringLiteral("₹1,299.00"), QStringLiteral("8901030865275")},
+        {QStringLiteral("Cardamom Tea 250g"), QStringLiteral("₹95.00"), QStringLiteral("TEA-CARD-250")},
+        {QStringLiteral("Coconut Oil 500ml"), QStringLiteral("₹180.00"), Ean13::inStoreCode(1)},
+        {QStringLiteral("Paneer 200g"), QStringLiteral("₹90.00"), QStringLiteral("8901234567002")},
+        {QStringLiteral("Glucose Biscuits"), QStringLiteral("₹20.00"), QString()},
+        {QStringLiteral("Ghee 1L"), QStringLiteral("₹620.00"), QStringLiteral("SUPPLIER-ITEM-0000123456-XL")},
+        {QStringLiteral("Rusk Toast"), QStringLiteral("₹35.00"), QStringLiteral("5901234123457")},
+    };
+    for (const char *id : {"L7160", "3474", "L7654", "L7651"}) {
+        ShelfLabels::Run run{*LabelSheet::byId(QLatin1String(id)), labels, 1, true};
+        const QString file = QStringLiteral("%1/label_sheet_%2.png").arg(out, QLatin1String(id));
+        if (!ShelfLabels::pageImage(run, 0, 300).save(file)) {
+            std::fprintf(stderr, "could not write %s\n", qPrintable(file));
+            return 1;
+        }
+    }
+    // The barcode images a 58 mm thermal printer is sent for labels, one dot a pixel.
+    {
+        const QImage ean = ThermalLabels::barcodeImage(QStringLiteral("8901030865275"), 384);
+        const QImage code128 = ThermalLabels::barcodeImage(QStringLiteral("TEA-CARD-250"), 384);
+        QImage strip(384, ean.height() + code128.height() + 24, QImage::Format_RGB32);
+        strip.fill(Qt::white);
+        QPainter p(&strip);
+        p.drawImage(0, 0, ean);
+        p.drawImage(0, ean.height() + 24, code128);
+        p.end();
+        const QString file = QStringLiteral("%1/label_thermal_58mm.png").arg(out);
+        if (!strip.save(file)) {
+            std::fprintf(stderr, "could not write %s\n", qPrintable(file));
+            return 1;
+        }
+    }
+    std::printf("%d screenshots, the tax invoice and credit note PDFs, the receipts with money due and the label sheets in %s\n", written, qPrintable(out));
     return 0;
 }

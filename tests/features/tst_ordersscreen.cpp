@@ -371,8 +371,11 @@ private slots:
         });
         r.model.start();
         QTRY_VERIFY(!r.model.loading());
-        if (!gstin.isEmpty())
+        if (!gstin.isEmpty()) {
             QTRY_COMPARE(int(r.api.server.requestsTo("GET", "/api/orders/document-series/last").size()), 1);
+            // The answer taken in, not only the request sent, before the return is made.
+            QTRY_COMPARE(InvoiceSeries(&r.api.prefs, InvoiceSeries::Document::CreditNote).last(QDate(2026, 12, 14)), qint64(6));
+        }
         QVERIFY(r.api.server.requestsTo("GET", "/api/orders/document-series/last").isEmpty() == gstin.isEmpty());
 
         CreditNoteModel *shown = nullptr;

@@ -1,5 +1,7 @@
 // The till's dialog flows with a scripted dialog host against a recording fake server: what
 // is sent, what the cart keeps, and what the cashier is told.
+#include "EscPosReader.h"
+#include "FakeNetworkPrinter.h"
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
 #include "platform/QuietPlatform.h"
@@ -10,6 +12,7 @@
 #include "providers/CustomerProvider.h"
 #include "providers/OrderProvider.h"
 #include "providers/ProductProvider.h"
+#include "print/RawPrinter.h"
 #include "shell/DialogHost.h"
 #include "shell/MessageBar.h"
 #include "store/SaleQueue.h"
@@ -90,6 +93,24 @@ struct ShopTill : Till {
         await(model.checkoutFlow());
         return api.server.requestsTo("POST", "/api/orders").last().json().toObject().value("invoiceNo").toString();
     }
+};
+
+// The till with a thermal printer on the network (a fake one), its drawer on or off.
+struct PrinterTill : Till {
+    FakeNetworkPrinter printer;
+    FixedClock clock;
+    explicit PrinterTill(bool drawer)
+    {
+        PrinterSettings settings;
+        settings.kind = PrinterSettings::Kind::Network;
+        settings.networkAddress = printer.address();
+        settings.columns = 32;
+        settings.cashDrawer = drawer;
+        model.setDirectPrinter(std::make_shared<RawPrinter>(settings, nullptr, PrinterTimeouts{1000, 1000}));
+        clock.at = QDateTime(QDate(2026, 5, 4), QTime(10, 30));
+        model.setContext({.messages = &messages, .dialogs = &dialogs, .clock = &clock, .urlLauncher = &launcher});
+    }
+    EscPosPrint job(int i) const { return readEscPos(printer.jobs().value(i)); }
 };
 
 QByteArray stored(const FakeHttpServer::Request &r)
@@ -285,6 +306,116 @@ private slots:
         QTEST(shown.buyerGstin, "buyerShown");
         QCOMPARE(shown.buyerAddress.isEmpty(), gstin.isEmpty());
         QTEST(shown.taxRows.value(1).label, "firstTaxPart");
+    }
+
+    // With a direct printer the receipt prints as the sale is done, and the drawer opens with
+    // it only for money taken in cash, and only when its setting is on.
+    void directPrinterPrintsTheReceiptAndOpensTheDrawerForCash_data()
+    {
+        QTest::addColumn<bool>("drawer");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<int>("pulses");
+        QTest::newRow("cash, drawer on") << true << "Cash" << 1;
+        QTest::newRow("card, drawer on") << true << "Card" << 0;
+        QTest::newRow("cash, drawer off") << false << "Cash" << 0;
+    }
+    void directPrinterPrintsTheReceiptAndOpensTheDrawerForCash()
+    {
+        QFETCH(bool, drawer);
+        QFETCH(QString, method);
+        PrinterTill t(drawer);
+        t.api.server.on("POST", "/api/orders", [](const FakeHttpServer::Request &r) { return Response::json(201, stored(r)); });
+        t.dialogs.script = {[method](const QVariantMap &args) {
+                                ScriptedDialogs::modelOf<PosCheckoutModel>(args)->setPaymentMethod(method);
+                                return QVariant("complete");
+                            },
+                            reply(QVariant())};
+        await(t.model.checkoutFlow());
+        // Closed at once, the receipt still prints.
+        QTRY_COMPARE(t.printer.jobs().size(), 1);
+        const EscPosPrint p = t.job(0);
+        QCOMPARE(p.errors, QStringList());
+        QVERIFY(p.find(QStringLiteral("Masala Tea x2")));
+        QVERIFY(p.find(QStringLiteral("Payment: ") + method));
+        QCOMPARE(p.cuts, 1);
+        QTEST(p.drawerPulses, "pulses");
+        QCOMPARE(t.model.drawerAvailable(), drawer);
+    }
+
+    // A printer that is off: the sale is booked and the cart cleared all the same; the receipt
+    // says why it did not print, and "Print again" prints it (with the drawer's pulse, which
+    // never reached the drawer the first time) once the printer is back.
+    void printerOffKeepsTheSaleAndPrintAgainRetries()
+    {
+        PrinterTill t(true);
+        t.printer.switchOff();
+        t.api.server.on("POST", "/api/orders", [](const FakeHttpServer::Request &r) { return Response::json(201, stored(r)); });
+        QStringList seen;
+        QString firstProblem, labelAfterFailure, problemAfterRetry;
+        t.dialogs.script = {reply("complete"), [&](const QVariantMap &args) {
+            auto *receipt = ScriptedDialogs::modelOf<PosReceiptModel>(args);
+            QTest::qWaitFor([receipt] { return !receipt->printing(); }, 5000);
+            firstProblem = receipt->printProblem();
+            labelAfterFailure = receipt->printLabel();
+            t.printer.switchOn();
+            receipt->print();
+            QTest::qWaitFor([receipt] { return !receipt->printing(); }, 5000);
+            problemAfterRetry = receipt->printProblem();
+            receipt->print(); // once more: the drawer has opened by now
+            QTest::qWaitFor([receipt] { return !receipt->printing(); }, 5000);
+            return QVariant();
+        }};
+        await(t.model.checkoutFlow());
+        QCOMPARE(t.api.server.requestsTo("POST", "/api/orders").size(), 1);
+        QCOMPARE(t.model.cart()->lineCount(), 0);
+        QVERIFY2(firstProblem.contains(QStringLiteral("refused the connection")), qPrintable(firstProblem));
+        QCOMPARE(labelAfterFailure, QStringLiteral("Print again"));
+        QCOMPARE(problemAfterRetry, QString());
+        QTRY_COMPARE(t.printer.jobs().size(), 2);
+        QCOMPARE(t.job(0).drawerPulses, 1);
+        QVERIFY(t.job(0).find(QStringLiteral("Masala Tea x2")));
+        QCOMPARE(t.job(1).drawerPulses, 0);
+        // The cashier is told, after the sale's own message.
+        t.messages.dismiss();
+        QVERIFY2(t.messages.text().startsWith(QStringLiteral("The sale is saved, but the receipt did not print: ")),
+                 qPrintable(t.messages.text()));
+    }
+
+    // "Open drawer" without a sale: the pulse alone, and a "no sale" entry for the shift.
+    void openDrawerRecordsANoSale_data()
+    {
+        QTest::addColumn<bool>("drawer");
+        QTest::addColumn<bool>("printerOn");
+        QTest::addColumn<int>("noSales");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("opened") << true << true << 1 << "Drawer opened (no sale)";
+        QTest::newRow("printer off") << true << false << 0 << "The drawer did not open: The printer at 127.0.0.1";
+        QTest::newRow("no drawer set up") << false << true << 0 << "No cash drawer is set up";
+    }
+    void openDrawerRecordsANoSale()
+    {
+        QFETCH(bool, drawer);
+        QFETCH(bool, printerOn);
+        QFETCH(QString, message);
+        PrinterTill t(drawer);
+        if (!printerOn)
+            t.printer.switchOff();
+        QSignalSpy noSale(&t.model, &PosScreenModel::noSale);
+        await(t.model.openDrawerFlow());
+        QTEST(int(noSale.size()), "noSales");
+        QVERIFY2(t.messages.text().startsWith(message), qPrintable(t.messages.text()));
+        if (noSale.isEmpty()) {
+            QTest::qWait(50);
+            QVERIFY(t.printer.jobs().isEmpty());
+            return;
+        }
+        QCOMPARE(noSale.first().first().toDateTime(), t.clock.at);
+        QTRY_COMPARE(t.printer.jobs().size(), 1);
+        const EscPosPrint p = t.job(0);
+        QCOMPARE(p.errors, QStringList());
+        QCOMPARE(p.drawerPulses, 1);
+        QVERIFY(p.lines.isEmpty()); // no paper for a drawer opened without a sale
+        QCOMPARE(p.cuts, 0);
     }
 
     void checkoutWithDueNeedsACustomerAndCancelKeepsTheCart()

@@ -20,7 +20,7 @@ for tool in x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-windres makensis pyt
 done
 
 step "portable rules (native)"
-$cxx -std=c++20 -Wall -Wextra -Werror -I"$win" -o "$work/winhost" "$here/test_winhost.cpp" "$win/WinHost.cpp" "$win/InstallerPolicy.cpp" &&
+$cxx -std=c++20 -Wall -Wextra -Werror -I"$win" -o "$work/winhost" "$here/test_winhost.cpp" "$win/WinHost.cpp" "$win/InstallerPolicy.cpp" "$win/RawSpooler.cpp" &&
   "$work/winhost" || fail "portable rules"
 
 step "installer runner through its interface (native, Qt)"
@@ -44,11 +44,11 @@ if cmake -DOUT="$work/bad" -DVERSION=1.0 -DBUILD_NUMBER=1 -DICON=x -P "$win/reso
 fi
 
 step "Win32 layer cross-compiled"
-libs=(-ldwmapi -lshcore -lwintrust -lcrypt32 -lole32 -lversion -lshell32)
+libs=(-ldwmapi -lshcore -lwintrust -lcrypt32 -lole32 -lversion -lshell32 -lwinspool)
 exe="$work/winhost.exe"
 if [ "$res_ok" = 1 ]; then
   $mingw -std=c++20 -Wall -Wextra -Werror -static -O1 -DQUIVO_TEST_RESOURCES -I"$win" -o "$exe" \
-    "$here/test_winhost.cpp" "$win/WinHost.cpp" "$win/InstallerPolicy.cpp" "$work/quivo.res.o" "${libs[@]}" || fail "cross-compile"
+    "$here/test_winhost.cpp" "$win/WinHost.cpp" "$win/InstallerPolicy.cpp" "$win/RawSpooler.cpp" "$work/quivo.res.o" "${libs[@]}" || fail "cross-compile"
 else
   fail "cross-compile skipped: the resources did not build"
 fi

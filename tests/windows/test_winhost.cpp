@@ -2,6 +2,7 @@
 // with MinGW). With QUIVO_TEST_RESOURCES the program carries the host's .rc, read back here
 // through the same calls Explorer and the loader use.
 #include "InstallerPolicy.h"
+#include "RawSpooler.h"
 #include "WinHost.h"
 
 #include <cstdio>
@@ -44,6 +45,40 @@ void dpiScaling()
     }
     const Rect left = scaledToDpi({-10, 10, 1280, 720}, 144); // a monitor left of the primary
     CHECK(left.x == -15, "got %d", left.x);
+}
+
+void spoolerRules()
+{
+    CHECK(validPrinterName(L"EPSON TM-T82 Receipt"), "a plain name");
+    CHECK(validPrinterName(L"\\\\counter-pc\\TM-T82"), "a shared printer");
+    CHECK(!validPrinterName(L""), "empty");
+    CHECK(!validPrinterName(L"TM\x1b-T82"), "a control character");
+    CHECK(!validPrinterName(std::wstring(221, L'x')), "too long");
+
+    struct Case { std::uint32_t attributes, status; const char *reason; };
+    const Case cases[] = {
+        {0, 0, nullptr},                        // ready
+        {0, 0x400, nullptr},                    // printing
+        {0x400, 0, "is offline"},               // "Use printer offline"
+        {0, 0x80, "is offline"},
+        {0, 0x10, "is out of paper"},
+        {0, 0x400000, "has its cover open"},
+        {0, 0x1, "is paused in Windows"},
+        {0, 0x2, "reports an error"},
+        {0, 0x10 | 0x80, "is offline"},         // offline says more than out of paper
+    };
+    for (const Case &c : cases) {
+        const std::optional<std::string> r = refusalFor(c.attributes, c.status);
+        CHECK(bool(r) == bool(c.reason), "attributes %x status %x", c.attributes, c.status);
+        if (r && c.reason)
+            CHECK(r->rfind(c.reason, 0) == 0, "status %x gave %s", c.status, r->c_str());
+    }
+    const std::string noSuch = spoolMessage("TM-T82", SpoolResult{SpoolStep::Open, 1801, 0});
+    CHECK(noSuch.find("Windows has no printer named TM-T82") == 0, "%s", noSuch.c_str());
+    const std::string paper = spoolMessage("TM-T82", SpoolResult{SpoolStep::State, 0, 0x10});
+    CHECK(paper == "The printer TM-T82 is out of paper", "%s", paper.c_str());
+    const std::string write = spoolMessage("TM-T82", SpoolResult{SpoolStep::Write, 6, 0});
+    CHECK(write == "Windows could not send the receipt to TM-T82 (error 6)", "%s", write.c_str());
 }
 
 void titleBarDecision()
@@ -295,6 +330,7 @@ int main(int argc, char **argv)
 #endif
     dpiScaling();
     titleBarDecision();
+    spoolerRules();
     argumentQuoting();
 #ifdef _WIN32
     wchar_t temp[MAX_PATH];
@@ -311,6 +347,16 @@ int main(int argc, char **argv)
     }
     comApartment();
     consoleKeepsRedirection();
+    {
+        // The spooler answers for a printer it does not have; nothing is queued.
+        const char job[] = "\x1b@Receipt\n";
+        const SpoolResult r = sendRawJob(L"Quivo Test No Such Printer", L"Receipt", job, sizeof job - 1);
+        CHECK(!r.ok() && r.step == SpoolStep::Open, "step %d error %u", int(r.step), unsigned(r.error));
+        const std::string message = spoolMessage("Quivo Test No Such Printer", r);
+        CHECK(message.find("Quivo Test No Such Printer") != std::string::npos, "%s", message.c_str());
+        std::printf("spooler without that printer: %s\n", message.c_str());
+        CHECK(sendRawJob(L"", L"Receipt", job, 1).step == SpoolStep::Name, "an empty name is refused before the spooler");
+    }
     installerSystem(modulePath(), scratch);
     if (argc == 4 && std::strcmp(argv[1], "--signed") == 0) {
         const auto wide = [](const char *text) { return std::wstring(text, text + std::strlen(text)); };

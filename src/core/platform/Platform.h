@@ -82,6 +82,15 @@ public:
     virtual void quitApplication() = 0;
 };
 
+// The system's print queue taking a job as raw bytes (ESC/POS for a thermal printer), past the
+// printer's driver. Only Windows registers one.
+class RawSpooler {
+public:
+    virtual ~RawSpooler() = default;
+    // Empty on success, otherwise what went wrong, as the cashier should read it.
+    virtual QString sendRaw(const QString &printer, const QString &document, const QByteArray &data) = 0;
+};
+
 // Version and build number of this client.
 class PackageInfo {
 public:
@@ -123,4 +132,6 @@ struct NativeServices {
     QStringList registrationOrder;
     // Starts downloaded installers; null where none may run (only Windows registers one).
     InstallerRunner *installer = nullptr;
+    // Raw print jobs by printer name; null where there is no such queue (only Windows has one).
+    RawSpooler *rawSpooler = nullptr;
 };

@@ -17,6 +17,7 @@ inline const QString Login = QStringLiteral("LoginScreen");
 inline const QString Notification = QStringLiteral("NotificationScreen");
 inline const QString OrdersList = QStringLiteral("OrdersListScreen");
 inline const QString Pos = QStringLiteral("PosScreen");
+inline const QString PrinterSettings = QStringLiteral("PrinterSettingsScreen");
 inline const QString ProductDetail = QStringLiteral("ProductDetailScreen");
 inline const QString ProductList = QStringLiteral("ProductListScreen");
 inline const QString Profile = QStringLiteral("ProfileScreen");

@@ -1,5 +1,6 @@
 #pragma once
 #include "AddProductScreenModel.h"
+#include "LabelPrintModel.h"
 #include "ProductDetailModel.h"
 #include "ProductListScreenModel.h"
 #include <QtQml/qqml.h>
@@ -24,4 +25,10 @@ struct AddProductScreenModelForeign {
     Q_GADGET
     QML_FOREIGN(AddProductScreenModel)
     QML_NAMED_ELEMENT(AddProductScreenModel)
+};
+struct LabelPrintModelForeign {
+    Q_GADGET
+    QML_FOREIGN(LabelPrintModel)
+    QML_NAMED_ELEMENT(LabelPrintModel)
+    QML_UNCREATABLE("Made by the product list's label flow")
 };

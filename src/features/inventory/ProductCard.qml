@@ -6,9 +6,13 @@ import Quivo
 // code, name, price and the stock badge. Pressed, it sinks a little.
 Item {
     id: card
+    objectName: "productCard"
     required property var card
     property bool current: false
+    // Choosing products for labels: a check mark shows the chosen ones.
+    property bool selecting: false
     signal tapped()
+    signal toggled()
 
     Rectangle {
         id: body
@@ -17,7 +21,7 @@ Item {
         radius: 14
         clip: true
         color: "#1E2733"
-        border.width: card.current ? 3 : 0
+        border.width: card.current || card.card.selected ? 3 : 0
         border.color: AppTheme.primary
         scale: tap.pressed ? 0.96 : 1
         y: tap.pressed ? 4 : 0
@@ -41,6 +45,23 @@ Item {
             source: "qrc:/assets/icons/image.svg"
             sourceSize: Qt.size(80, 80)
             opacity: 0.45
+        }
+        Rectangle {
+            objectName: "selectionMark"
+            visible: card.selecting || card.card.selected
+            anchors.top: parent.top; anchors.left: parent.left; anchors.margins: 8
+            width: 26; height: 26; radius: 13
+            color: card.card.selected ? AppTheme.primary : "#B3000000"
+            border.width: 2
+            border.color: "white"
+            Glyph {
+                anchors.centerIn: parent
+                visible: card.card.selected
+                glyph: "check"
+                size: 16
+                color: AppTheme.textOnPrimary
+            }
+            TapHandler { onTapped: card.toggled() }
         }
         Rectangle {
             visible: card.card.category !== ""
@@ -111,5 +132,9 @@ Item {
             }
         }
     }
-    TapHandler { id: tap; onTapped: card.tapped() }
+    TapHandler {
+        id: tap
+        // Ctrl+click chooses without opening, as in file managers.
+        onTapped: tap.point.modifiers & Qt.ControlModifier ? card.toggled() : card.tapped()
+    }
 }

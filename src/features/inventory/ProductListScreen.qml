@@ -5,6 +5,8 @@ import Quivo
 
 // The owner's catalogue. Keyboard: typing searches, Down goes to the cards (arrows move, Enter
 // opens), Ctrl+N adds, Ctrl+F searches, Escape goes back. A barcode scan opens its product.
+// Labels: Space chooses the highlighted card, Shift+Space its whole category, Ctrl+A every card
+// shown, Ctrl+P prints the chosen ones' labels, Escape ends choosing.
 Page {
     id: page
     objectName: "ProductListScreen"
@@ -25,11 +27,24 @@ Page {
     StackView.onActivated: begin()
     InputScope.acceptsScans: true
     InputScope.onScanned: code => page.model.openByCode(code)
-    Keys.onEscapePressed: App.navigator.pop()
+    Keys.onEscapePressed: {
+        if (page.model.selecting)
+            page.model.selecting = false
+        else
+            App.navigator.pop()
+    }
     Shortcut { sequence: "Ctrl+N"; enabled: InputScope.active; onActivated: page.model.addProduct() }
     Shortcut { sequence: "Ctrl+F"; enabled: InputScope.active; onActivated: search.forceActiveFocus() }
     Shortcut { sequence: "Ctrl+E"; enabled: InputScope.active && !page.transfer.busy; onActivated: page.transfer.exportCatalogue() }
     Shortcut { sequence: "Ctrl+I"; enabled: InputScope.active && !page.transfer.busy; onActivated: page.transfer.chooseImportFile() }
+    Shortcut { sequence: "Ctrl+P"; enabled: InputScope.active; onActivated: page.model.printLabels() }
+    Shortcut { sequence: "Ctrl+L"; enabled: InputScope.active; onActivated: page.model.selecting = !page.model.selecting }
+    // In the search field Ctrl+A keeps selecting its text.
+    Shortcut {
+        sequence: "Ctrl+A"
+        enabled: InputScope.active && page.model.selecting && !search.activeFocus
+        onActivated: page.model.selectAllShown()
+    }
 
     function scrollToCategory(name: string) {
         const to = model.offsetOf(name)
@@ -82,6 +97,14 @@ Page {
             onClicked: page.transfer.exportCatalogue()
         }
         ToolButton {
+            objectName: "labelsButton"
+            icon.source: "qrc:/assets/icons/barcode.svg"
+            icon.color: page.model.selecting ? AppTheme.primary : AppTheme.textMain
+            ToolTip.visible: hovered
+            ToolTip.text: "Choose products for shelf labels (Ctrl+L)"
+            onClicked: page.model.selecting = !page.model.selecting
+        }
+        ToolButton {
             objectName: "addProductButton"
             icon.source: "qrc:/assets/icons/add.svg"
             icon.color: AppTheme.textMain
@@ -125,6 +148,75 @@ Page {
                 icon.source: "qrc:/assets/icons/close.svg"
                 icon.color: AppTheme.textSecondary
                 onClicked: { page.model.searchText = ""; search.forceActiveFocus() }
+            }
+        }
+        // Choosing products for labels: how many, whole categories, and printing.
+        Rectangle {
+            objectName: "labelSelectionBar"
+            Layout.fillWidth: true
+            Layout.leftMargin: 16; Layout.rightMargin: 16; Layout.topMargin: 8
+            visible: page.model.selecting
+            implicitHeight: bar.implicitHeight + 12
+            radius: 8
+            color: AppTheme.helpBoxBackground
+            // Wraps onto a second line in a narrow window rather than overlapping.
+            Flow {
+                id: bar
+                x: 12; y: 6
+                width: parent.width - 16
+                spacing: 4
+                Label {
+                    objectName: "labelSelectionCount"
+                    height: 48
+                    width: Math.min(implicitWidth + 12, bar.width)
+                    verticalAlignment: Text.AlignVCenter
+                    text: page.model.selectedCount === 0 ? "Choose products: click cards, or Space"
+                          : page.model.selectedCount === 1 ? "1 product chosen"
+                          : page.model.selectedCount + " products chosen"
+                    elide: Text.ElideRight
+                    color: AppTheme.textMain
+                    font.family: AppTheme.fontFamily; font.pixelSize: 14; font.weight: Font.DemiBold
+                }
+                Button {
+                    objectName: "selectCategoryButton"
+                    flat: true
+                    visible: page.model.choosableCategory !== ""
+                    text: "All of " + page.model.choosableCategory
+                    ToolTip.visible: hovered
+                    ToolTip.text: "Every product of the category, or none again (Shift+Space on a card)"
+                    onClicked: page.model.toggleCategory(page.model.choosableCategory)
+                }
+                Button {
+                    objectName: "selectAllShownButton"
+                    flat: true
+                    text: "All shown"
+                    ToolTip.visible: hovered
+                    ToolTip.text: "Every product the search shows (Ctrl+A)"
+                    onClicked: page.model.selectAllShown()
+                }
+                Button {
+                    flat: true
+                    text: "Clear"
+                    enabled: page.model.selectedCount > 0
+                    onClicked: page.model.clearSelection()
+                }
+                Button {
+                    objectName: "printLabelsButton"
+                    highlighted: true
+                    enabled: page.model.selectedCount > 0
+                    text: "Print Labels"
+                    icon.source: "qrc:/assets/icons/print.svg"
+                    ToolTip.visible: hovered
+                    ToolTip.text: "Labels of the chosen products (Ctrl+P)"
+                    onClicked: page.model.printLabels()
+                }
+                ToolButton {
+                    icon.source: "qrc:/assets/icons/close.svg"
+                    icon.color: AppTheme.textSecondary
+                    ToolTip.visible: hovered
+                    ToolTip.text: "Stop choosing (Escape)"
+                    onClicked: page.model.selecting = false
+                }
             }
         }
         CatalogueTransferBar {
@@ -240,6 +332,12 @@ Page {
                     else
                         page.moveHighlight(-page.model.rows.columns)
                 }
+                Keys.onSpacePressed: event => {
+                    if (event.modifiers & Qt.ShiftModifier)
+                        page.model.toggleCategoryOf(page.highlighted)
+                    else
+                        page.model.toggleCard(page.highlighted)
+                }
                 Keys.onReturnPressed: page.model.openCard(page.highlighted)
                 Keys.onEnterPressed: page.model.openCard(page.highlighted)
                 delegate: Item {
@@ -261,7 +359,10 @@ Page {
                                 width: page.model.rows.cardWidth
                                 height: page.model.rows.cardHeight
                                 current: grid.activeFocus && modelData.number === page.highlighted
-                                onTapped: page.model.openCard(modelData.number)
+                                selecting: page.model.selecting
+                                onTapped: page.model.selecting ? page.model.toggleCard(modelData.number)
+                                                               : page.model.openCard(modelData.number)
+                                onToggled: page.model.toggleCard(modelData.number)
                             }
                         }
                     }

@@ -1,4 +1,5 @@
 #include "ProductListScreenModel.h"
+#include "LabelPrintModel.h"
 #include "format/Amounts.h"
 #include "shell/Pages.h"
 #include "lists/CatalogueIndex.h"
@@ -8,6 +9,7 @@
 #include "providers/ProductProvider.h"
 #include "services/ApiService.h"
 #include "shell/DialogHost.h"
+#include "shell/DialogModel.h"
 #include "shell/MessageBar.h"
 #include "shell/Navigator.h"
 #include <QJsonArray>
@@ -148,6 +150,7 @@ QVariantMap ProductSectionRows::card(const QJsonObject &p, int number, const QSt
         {QStringLiteral("stock"), stock},
         {QStringLiteral("lowStock"), stock < 20},
         {QStringLiteral("imageUrl"), image ? pictureUrl(server, *image) : QString()},
+        {QStringLiteral("selected"), false},
     };
 }
 
@@ -165,8 +168,12 @@ QVariant ProductSectionRows::data(const QModelIndex &index, int role) const
         return row.height;
     case CardsRole: {
         QVariantList cards;
-        for (int i = 0; i < row.products.size(); ++i)
-            cards.append(card(row.products[i], row.firstCard + i, m_server));
+        for (int i = 0; i < row.products.size(); ++i) {
+            QVariantMap c = card(row.products[i], row.firstCard + i, m_server);
+            if (m_selected && m_selected->contains(c.value(QStringLiteral("id")).toString()))
+                c.insert(QStringLiteral("selected"), true);
+            cards.append(c);
+        }
         return cards;
     }
     }
@@ -202,6 +209,19 @@ void ProductSectionRows::setSections(const QList<ProductListRules::Section> &sec
         emit layoutChanged();
 }
 
+void ProductSectionRows::setSelection(const QSet<QString> *selected)
+{
+    m_selected = selected;
+    refreshSelection();
+}
+
+void ProductSectionRows::refreshSelection()
+{
+    // Views redraw only the rows on screen.
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0), index(int(m_rows.size()) - 1), {CardsRole});
+}
+
 int ProductSectionRows::rowOfCard(int card) const
 {
     for (int i = 0; i < m_rows.size(); ++i) {
@@ -217,6 +237,7 @@ ProductListScreenModel::ProductListScreenModel(QObject *parent)
       m_shortcuts(new DisplayRowsModel({QStringLiteral("name"), QStringLiteral("imageUrl"), QStringLiteral("selected")},
                                        QStringLiteral("name"), this))
 {
+    m_rows->setSelection(&m_chosen);
 }
 
 void ProductListScreenModel::setProducts(ProductProvider *products)
@@ -322,6 +343,7 @@ void ProductListScreenModel::selectCategory(const QString &category)
         return;
     m_selected = category;
     emit selectedCategoryChanged();
+    emit stateChanged();
     QList<QVariantMap> shortcuts;
     for (int i = 0; i < m_shortcuts->rowCount(); ++i) {
         QVariantMap row = m_shortcuts->rowAt(i);
@@ -406,4 +428,123 @@ QCoro::Task<void> ProductListScreenModel::codeFlow(QString code)
     if (create && m_navigator)
         m_navigator->push(Page::AddProduct, {{QStringLiteral("sku"), code}});
     m_codeBusy = false;
+}
+
+void ProductListScreenModel::chosenChanged()
+{
+    m_rows->refreshSelection();
+    emit selectionChanged();
+}
+
+void ProductListScreenModel::setSelecting(bool on)
+{
+    if (on == m_selecting)
+        return;
+    m_selecting = on;
+    if (on)
+        loadWholeCatalogue();
+    else
+        m_chosen.clear();
+    chosenChanged();
+}
+
+void ProductListScreenModel::toggleCard(int card)
+{
+    if (card < 0 || card >= m_cards.size())
+        return;
+    const QString id = ProductRecord::id(m_cards[card]);
+    if (id.isEmpty())
+        return;
+    m_selecting = true;
+    if (!m_chosen.remove(id))
+        m_chosen.insert(id);
+    loadWholeCatalogue();
+    chosenChanged();
+}
+
+void ProductListScreenModel::toggleCategoryOf(int card)
+{
+    if (card >= 0 && card < m_cards.size())
+        toggleCategory(ProductRecord::categoryOrUncategorized(m_cards[card]));
+}
+
+void ProductListScreenModel::toggleCategory(const QString &category)
+{
+    if (!m_products || category.isEmpty())
+        return;
+    QStringList ids;
+    for (const ProductListRules::Section &s : ProductListRules::sections(m_products->catalogue(), QString()))
+        if (s.name == category)
+            for (const QJsonObject &p : s.products)
+                if (const QString id = ProductRecord::id(p); !id.isEmpty())
+                    ids.append(id);
+    if (ids.isEmpty())
+        return;
+    const bool all = std::all_of(ids.begin(), ids.end(), [this](const QString &id) { return m_chosen.contains(id); });
+    for (const QString &id : ids) {
+        if (all)
+            m_chosen.remove(id);
+        else
+            m_chosen.insert(id);
+    }
+    m_selecting = true;
+    loadWholeCatalogue();
+    chosenChanged();
+}
+
+void ProductListScreenModel::selectAllShown()
+{
+    for (const QJsonObject &p : m_cards)
+        if (const QString id = ProductRecord::id(p); !id.isEmpty())
+            m_chosen.insert(id);
+    m_selecting = true;
+    chosenChanged();
+}
+
+void ProductListScreenModel::clearSelection()
+{
+    if (m_chosen.isEmpty())
+        return;
+    m_chosen.clear();
+    chosenChanged();
+}
+
+QList<QJsonObject> ProductListScreenModel::chosenRecords() const
+{
+    QList<QJsonObject> out;
+    if (!m_products || m_chosen.isEmpty())
+        return out;
+    QSet<QString> seen;
+    for (const ProductListRules::Section &s : ProductListRules::sections(m_products->catalogue(), QString()))
+        for (const QJsonObject &p : s.products) {
+            const QString id = ProductRecord::id(p);
+            if (m_chosen.contains(id) && !seen.contains(id)) {
+                seen.insert(id);
+                out.append(p);
+            }
+        }
+    return out;
+}
+
+QCoro::Task<void> ProductListScreenModel::labelsFlow()
+{
+    const QList<QJsonObject> records = chosenRecords();
+    if (records.isEmpty() || m_labelsBusy) {
+        if (records.isEmpty() && m_messages)
+            m_messages->show(QStringLiteral("Choose the products to label first (Space on a card)"), MessageBar::Kind::Info);
+        co_return;
+    }
+    m_labelsBusy = true;
+    const QPointer<ProductListScreenModel> self(this);
+    // The dialog's model goes with the screen (the dialog host then lets go of it) or after the flow.
+    const DialogModel<LabelPrintModel> labels(new LabelPrintModel(this));
+    labels->setContext(context());
+    labels->setProducts(m_products);
+    labels->setAuth(m_auth);
+    if (m_labelWiring)
+        m_labelWiring(*labels.get());
+    labels->setRecords(records);
+    co_await labels->start();
+    if (self)
+        m_labelsBusy = false;
 }

@@ -4,6 +4,8 @@
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QPointer>
+#include <QSet>
+#include <functional>
 
 class AuthProvider;
 class DialogHost;
@@ -27,6 +29,7 @@ int sectionAt(const QList<double> &offsets, double y);
 } // namespace ProductListLayout
 
 class CatalogueIndex;
+class LabelPrintModel;
 
 // Which products the list shows and how they are grouped.
 namespace ProductListRules {
@@ -70,6 +73,10 @@ public:
     static QVariantMap card(const QJsonObject &product, int number, const QString &server);
     // The address product pictures are relative to.
     void setPictureServer(QString server) { m_server = std::move(server); }
+    // Product ids whose cards show as chosen (labels); the set stays the caller's.
+    void setSelection(const QSet<QString> *selected);
+    // The set changed: the cards on screen are drawn again.
+    void refreshSelection();
 
 signals:
     void layoutChanged();
@@ -91,6 +98,7 @@ private:
     QList<Row> m_rows;
     QString m_server;
     double m_width = 0;
+    const QSet<QString> *m_selected = nullptr;
 };
 
 // The owner's catalogue: sections by category, search, category shortcuts, endless paging,
@@ -105,6 +113,11 @@ class ProductListScreenModel : public ScreenModel {
     Q_PROPERTY(bool loadingMore READ loadingMore NOTIFY stateChanged)
     Q_PROPERTY(int cardCount READ cardCount NOTIFY stateChanged)
     Q_PROPERTY(double width READ width WRITE setWidth NOTIFY widthChanged)
+    // Choosing products for shelf labels.
+    Q_PROPERTY(bool selecting READ selecting WRITE setSelecting NOTIFY selectionChanged)
+    Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectionChanged)
+    // The highlighted category while the search shows it ("All of …"); empty otherwise.
+    Q_PROPERTY(QString choosableCategory READ choosableCategory NOTIFY stateChanged)
 public:
     explicit ProductListScreenModel(QObject *parent = nullptr);
 
@@ -138,7 +151,31 @@ public:
 
     QCoro::Task<void> codeFlow(QString code);
 
+    bool selecting() const { return m_selecting; }
+    // Leaving clears the choice. Entering loads the whole catalogue, so that a category or
+    // "all shown" means every product of it.
+    void setSelecting(bool on);
+    int selectedCount() const { return int(m_chosen.size()); }
+    QString choosableCategory() const { return m_order.contains(m_selected) ? m_selected : QString(); }
+    bool isSelected(const QString &id) const { return m_chosen.contains(id); }
+    Q_INVOKABLE void toggleCard(int card);
+    // Every product of the card's category (or of a named one), added; all of them already
+    // chosen: taken out again.
+    Q_INVOKABLE void toggleCategoryOf(int card);
+    Q_INVOKABLE void toggleCategory(const QString &category);
+    // Every card the search shows.
+    Q_INVOKABLE void selectAllShown();
+    Q_INVOKABLE void clearSelection();
+    // The chosen products, in the order of the list (sections, then catalogue order).
+    QList<QJsonObject> chosenRecords() const;
+    Q_INVOKABLE void printLabels() { labelsFlow(); }
+    QCoro::Task<void> labelsFlow();
+    // What the label dialog is wired with (the application's preferences, a printer under test).
+    using LabelWiring = std::function<void(LabelPrintModel &)>;
+    void setLabelWiring(LabelWiring wiring) { m_labelWiring = std::move(wiring); }
+
 signals:
+    void selectionChanged();
     void searchTextChanged();
     void selectedCategoryChanged();
     void stateChanged();
@@ -162,4 +199,9 @@ private:
     QList<double> m_offsets;
     bool m_wholeRequested = false;
     bool m_codeBusy = false;
+    bool m_selecting = false;
+    bool m_labelsBusy = false;
+    QSet<QString> m_chosen; // product ids
+    LabelWiring m_labelWiring;
+    void chosenChanged();
 };

@@ -7,6 +7,8 @@
 #include "models/SaleOrderRecord.h"
 #include "models/UpiLink.h"
 #include "pos/CartProvider.h"
+#include "pos/ReceiptEscPos.h"
+#include "print/RawPrinter.h"
 #include "providers/CustomerProvider.h"
 #include "services/OrderedJson.h"
 #include "shell/MessageBar.h"
@@ -635,8 +637,50 @@ PosReceiptModel::PosReceiptModel(SaleReceipt::Receipt receipt, MessageBar *messa
 {
 }
 
+void PosReceiptModel::setDirectPrinter(std::shared_ptr<RawPrinter> printer, bool openDrawer)
+{
+    m_direct = std::move(printer);
+    m_drawerPending = m_direct && openDrawer;
+    emit printChanged();
+}
+
+QString PosReceiptModel::printLabel() const
+{
+    return m_direct && m_tried ? QStringLiteral("Print again") : QStringLiteral("Print");
+}
+
 void PosReceiptModel::print()
 {
+    if (m_direct) {
+        if (m_sending)
+            return;
+        m_sending = true;
+        m_tried = true;
+        emit printChanged();
+        const bool withDrawer = m_drawerPending;
+        const QByteArray job = ReceiptEscPos::render(m_receipt, m_direct->settings().format(), withDrawer);
+        // The job outlives the dialog: a receipt closed at once still prints, and says so.
+        [](QPointer<PosReceiptModel> self, std::shared_ptr<RawPrinter> printer, QByteArray job, bool withDrawer,
+           QPointer<MessageBar> messages, QString name) -> QCoro::Task<void> {
+            QString problem;
+            try {
+                co_await printer->send(job, name);
+            } catch (const std::exception &e) {
+                problem = errorText(e);
+            }
+            if (messages && !problem.isEmpty())
+                messages->show(QStringLiteral("The sale is saved, but the receipt did not print: ") + problem,
+                               MessageBar::Kind::Error, 8000);
+            if (!self)
+                co_return;
+            self->m_sending = false;
+            self->m_problem = problem;
+            if (problem.isEmpty() && withDrawer)
+                self->m_drawerPending = false;
+            emit self->printChanged();
+        }(this, m_direct, job, withDrawer, m_messages, QStringLiteral("Receipt ") + m_receipt.orderId);
+        return;
+    }
     auto *printer = new ReceiptPrinter(m_printing, this);
     const QPointer<MessageBar> messages = m_messages;
     connect(printer, &ReceiptPrinter::finished, this, [printer, messages](const QString &error) {

@@ -10,9 +10,11 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
+#include <memory>
 #include <optional>
 
 class CartProvider;
+class RawPrinter;
 class CustomerProvider;
 class MessageBar;
 Q_MOC_INCLUDE("pos/CartProvider.h")
@@ -346,17 +348,40 @@ private:
 class PosReceiptModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(SaleReceipt::Receipt receipt READ receipt CONSTANT)
+    Q_PROPERTY(QString printLabel READ printLabel NOTIFY printChanged)
+    Q_PROPERTY(bool printing READ printing NOTIFY printChanged)
+    Q_PROPERTY(QString printProblem READ printProblem NOTIFY printChanged)
 public:
     PosReceiptModel(SaleReceipt::Receipt receipt, MessageBar *messages, ReceiptPrinter::Settings printing,
                     QObject *parent = nullptr);
     SaleReceipt::Receipt receipt() const { return m_receipt; }
-    // On the till's printer when one is set, otherwise through the print dialog.
+    // Receipts go straight to the till's thermal printer (ESC/POS). `openDrawer`: the drawer's
+    // pulse goes with the receipt until a job carrying it has reached the printer.
+    void setDirectPrinter(std::shared_ptr<RawPrinter> printer, bool openDrawer);
+    // On the direct printer when there is one, else on the till's system printer when one is
+    // set, otherwise through the print dialog.
     Q_INVOKABLE void print();
+
+    // "Print", or "Print again" once the receipt went to the direct printer.
+    QString printLabel() const;
+    bool printing() const { return m_sending; }
+    // Why the last direct print failed; empty after a good one.
+    QString printProblem() const { return m_problem; }
+    // Below this dialog width the print button shows its icon alone, so the three buttons fit.
+    Q_INVOKABLE static bool compactPrintButton(double dialogWidth) { return dialogWidth < 480; }
+
+signals:
+    void printChanged();
 
 private:
     SaleReceipt::Receipt m_receipt;
     QPointer<MessageBar> m_messages;
     ReceiptPrinter::Settings m_printing;
+    std::shared_ptr<RawPrinter> m_direct;
+    bool m_drawerPending = false;
+    bool m_sending = false;
+    bool m_tried = false;
+    QString m_problem;
 };
 
 // The narrow layout's discount sheet: quick choices and a custom figure ("15%" or "500").

@@ -2,6 +2,7 @@
 #include "AppState.h"
 #include "shell/Pages.h"
 #include "pos/TillDialogs.h"
+#include "print/RawPrinter.h"
 
 QUIVO_FEATURE(pos)
 {
@@ -23,6 +24,12 @@ QUIVO_FEATURE(pos)
         m.setConnection(app.connection());
         if (KeyValueStore *prefs = app.dependencies().prefs) {
             m.setPrinting(ReceiptPrinter::Settings::fromPreferences(*prefs));
+            // Read as the till opens: what the owner saved in Settings applies from the next till.
+            const PrinterSettings printer = PrinterSettings::load(*prefs);
+            if (printer.direct()) {
+                NativeServices *services = app.dependencies().services;
+                m.setDirectPrinter(std::make_shared<RawPrinter>(printer, services ? services->rawSpooler : nullptr));
+            }
             m.setInvoiceSeries(prefs);
         }
     });

@@ -44,6 +44,18 @@ AppDialog {
             font.family: AppTheme.fontFamily
             font.bold: dialog.receipt.pending
         }
+        Text {
+            objectName: "printProblem"
+            visible: dialog.model.printProblem.length > 0
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: "Not printed: " + dialog.model.printProblem
+            color: AppTheme.error
+            font.family: AppTheme.fontFamily
+        }
     }
 
     contentItem: Flickable {
@@ -144,7 +156,17 @@ AppDialog {
     }
     footer: DialogButtonBox {
         Button { id: closeButton; objectName: "receiptCloseButton"; text: "Close"; flat: true; onClicked: dialog.answer(null); Keys.onReturnPressed: dialog.answer(null) }
-        Button { objectName: "printButton"; text: "Print"; icon.source: "qrc:/assets/icons/print.svg"; onClicked: dialog.model.print() }
+        Button {
+            objectName: "printButton"
+            text: dialog.model.printLabel
+            display: dialog.model.compactPrintButton(dialog.width) ? AbstractButton.IconOnly : AbstractButton.TextBesideIcon
+            ToolTip.visible: hovered && display === AbstractButton.IconOnly
+            ToolTip.text: text
+            enabled: !dialog.model.printing
+            icon.source: "qrc:/assets/icons/print.svg"
+            onClicked: dialog.model.print()
+            Keys.onReturnPressed: dialog.model.print()
+        }
         Button {
             objectName: "shareButton"
             text: "Share via WhatsApp"

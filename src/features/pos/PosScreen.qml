@@ -6,7 +6,8 @@ import Quivo
 
 // The till: products by category on one side, the cart on the other (or in a sheet below on
 // narrow windows). Keyboard: F2 search, arrows pick a card, Enter adds it, Tab to the cart
-// (arrows pick a line, +/− quantity, Delete removes), F4 checkout, Escape leaves.
+// (arrows pick a line, +/− quantity, Delete removes), F4 checkout, F9 opens the cash drawer,
+// Escape leaves.
 Page {
     id: page
     objectName: "PosScreen"
@@ -32,6 +33,7 @@ Page {
     Shortcut { sequence: "F2"; enabled: InputScope.active; onActivated: search.forceActiveFocus() }
     Shortcut { sequence: "F4"; enabled: InputScope.active; onActivated: page.model.checkout() }
     Shortcut { sequence: "F8"; enabled: InputScope.active; onActivated: page.model.heldOrders() }
+    Shortcut { sequence: "F9"; enabled: InputScope.active; onActivated: page.model.openDrawer() }
     Keys.onEscapePressed: model.requestExit()
     Keys.onBackPressed: model.requestExit()
 
@@ -98,6 +100,14 @@ Page {
             ToolTip.visible: hovered
             ToolTip.text: "Hold Orders\nF8"
             onClicked: page.model.heldOrders()
+        }
+        ToolButton {
+            visible: page.model.drawerAvailable
+            icon.source: "qrc:/assets/icons/cash.svg"
+            icon.color: AppTheme.textMain
+            ToolTip.visible: hovered
+            ToolTip.text: "Open Drawer (no sale)\nF9"
+            onClicked: page.model.openDrawer()
         }
     }
 
@@ -179,6 +189,15 @@ Page {
                     ToolTip.visible: hovered
                     ToolTip.text: "Hold Orders\nF8"
                     onClicked: page.model.heldOrders()
+                }
+                ToolButton {
+                    objectName: "openDrawerButton"
+                    visible: page.wide && page.model.drawerAvailable
+                    icon.source: "qrc:/assets/icons/cash.svg"
+                    icon.color: AppTheme.textMain
+                    ToolTip.visible: hovered
+                    ToolTip.text: "Open Drawer (no sale)\nF9"
+                    onClicked: page.model.openDrawer()
                 }
                 ToolButton {
                     visible: page.wide && page.model.customersAvailable

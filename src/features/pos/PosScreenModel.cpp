@@ -14,6 +14,8 @@
 #include "models/SaleOrderRecord.h"
 #include "models/UpiLink.h"
 #include "receipts/SaleReceipt.h"
+#include "pos/ReceiptEscPos.h"
+#include "print/RawPrinter.h"
 #include "platform/Platform.h"
 #include "pos/PosDialogs.h"
 #include "providers/AuthProvider.h"
@@ -115,6 +117,47 @@ void PosScreenModel::setOrders(OrderProvider *orders)
 void PosScreenModel::setAuth(AuthProvider *auth)
 {
     m_auth = auth;
+}
+
+void PosScreenModel::setDirectPrinter(std::shared_ptr<RawPrinter> printer)
+{
+    m_direct = printer && printer->settings().direct() ? std::move(printer) : nullptr;
+    emit changed();
+}
+
+bool PosScreenModel::drawerAvailable() const
+{
+    return m_direct && m_direct->settings().opensDrawer();
+}
+
+QCoro::Task<void> PosScreenModel::openDrawerFlow()
+{
+    if (!drawerAvailable()) {
+        showError(QStringLiteral("No cash drawer is set up: the owner turns it on in Settings, under Printer"));
+        co_return;
+    }
+    if (m_openingDrawer)
+        co_return;
+    m_openingDrawer = true;
+    const QPointer<PosScreenModel> self(this);
+    const std::shared_ptr<RawPrinter> printer = m_direct;
+    EscPos::Document pulse(printer->settings().format());
+    pulse.openDrawer();
+    QString problem;
+    try {
+        co_await printer->send(pulse.bytes(), QStringLiteral("Cash drawer"));
+    } catch (const std::exception &e) {
+        problem = errorText(e);
+    }
+    if (!self)
+        co_return;
+    m_openingDrawer = false;
+    if (!problem.isEmpty()) {
+        showError(QStringLiteral("The drawer did not open: ") + problem);
+        co_return;
+    }
+    showSnackbar(QStringLiteral("Drawer opened (no sale)"), MessageBar::Kind::Info);
+    emit noSale(now());
 }
 
 void PosScreenModel::setSaleQueue(SaleQueue *queue)
@@ -569,6 +612,11 @@ QCoro::Task<void> PosScreenModel::receiptFlow(QJsonObject order, TaxInvoice::Buy
         receipt.orderId = QStringLiteral("Given when sent");
     }
     DialogModel<PosReceiptModel> model(new PosReceiptModel(receipt, m_messages, m_printing, this));
+    if (m_direct) {
+        // Printed as the receipt opens; the drawer opens with it for a sale that took cash.
+        model->setDirectPrinter(m_direct, m_direct->settings().opensDrawer() && ReceiptEscPos::takesCash(order));
+        model->print();
+    }
     const TillDialogs::ReceiptAnswer choice = co_await m_till->receipt(model.get());
     if (!self || choice != TillDialogs::ReceiptAnswer::Share)
         co_return;

@@ -12,6 +12,7 @@
 #include <optional>
 
 class AuthProvider;
+class RawPrinter;
 class CartLinesModel;
 class CartProvider;
 class CategoryStripModel;
@@ -55,6 +56,7 @@ class PosScreenModel : public ScreenModel {
     Q_PROPERTY(QString cartSummary READ cartSummary NOTIFY cartSummaryChanged)
     Q_PROPERTY(QString roundOffText READ roundOffText NOTIFY cartSummaryChanged)
     Q_PROPERTY(bool customersAvailable READ customersAvailable NOTIFY changed)
+    Q_PROPERTY(bool drawerAvailable READ drawerAvailable NOTIFY changed)
 public:
     explicit PosScreenModel(QObject *parent = nullptr);
     ~PosScreenModel() override;
@@ -70,6 +72,9 @@ public:
     // straight to the queue instead of waiting for a request to time out.
     void setConnection(ConnectionStatus *connection);
     void setPrinting(ReceiptPrinter::Settings printing) { m_printing = std::move(printing); }
+    // The till's thermal printer, spoken to directly: receipts print on it after each sale, and
+    // a cash drawer wired to it opens with a cash sale when its setting is on.
+    void setDirectPrinter(std::shared_ptr<RawPrinter> printer);
     // Where the till's invoice numbers are kept (its preferences).
     void setInvoiceSeries(KeyValueStore *prefs) { m_series = InvoiceSeries(prefs); }
 
@@ -116,6 +121,11 @@ public:
     Q_INVOKABLE void requestExit() { exitFlow(); }
     Q_INVOKABLE void openCustomers();
     bool customersAvailable() const;
+    // "Open drawer" (owner and cashier): a drawer is set up on the direct printer.
+    bool drawerAvailable() const;
+    Q_INVOKABLE void openDrawer() { openDrawerFlow(); }
+    // Opens the drawer without a sale; on success emits noSale.
+    QCoro::Task<void> openDrawerFlow();
     // The wide layout (products beside the cart) above this window width.
     Q_INVOKABLE static bool isWide(double width);
     Q_INVOKABLE void close();
@@ -139,6 +149,8 @@ public:
 
 signals:
     void busyChanged();
+    // The drawer was opened without a sale: a "no sale" entry for the current shift.
+    void noSale(const QDateTime &at);
     void selectedLineChanged();
     void cartSummaryChanged();
 
@@ -193,6 +205,8 @@ private:
     QCoro::Task<void> continueSeries();
     std::unique_ptr<TillDialogs> m_till; // over m_dialogs
     ReceiptPrinter::Settings m_printing;
+    std::shared_ptr<RawPrinter> m_direct;
+    bool m_openingDrawer = false;
     bool m_busy = false;
     bool m_flowRunning = false;
     int m_selectedLine = -1;

@@ -155,8 +155,11 @@ Page {
                     }
                     OptionRow {
                         id: settingsRow
+                        objectName: "settingsRow"
                         iconSource: "qrc:/assets/icons/category.svg"
                         title: "Settings"
+                        subtitle: "Printer and cash drawer"
+                        onClicked: page.model.openSettings()
                         KeyNavigation.up: updateRow
                         KeyNavigation.down: notificationsRow
                     }

@@ -152,6 +152,12 @@ void ProfileScreenModel::editProfile()
         m_navigator->push(Page::EditProfile);
 }
 
+void ProfileScreenModel::openSettings()
+{
+    if (m_navigator)
+        m_navigator->push(Page::PrinterSettings);
+}
+
 QCoro::Task<void> ProfileScreenModel::chooseThemeAsync()
 {
     if (!m_dialogs)

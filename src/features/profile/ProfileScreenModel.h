@@ -61,6 +61,8 @@ public:
     bool signingOut() const { return m_signingOut; }
 
     Q_INVOKABLE void editProfile();
+    // The till's settings (its printer and cash drawer).
+    Q_INVOKABLE void openSettings();
     // The theme sheet; the chosen mode is applied and kept.
     Q_INVOKABLE void chooseTheme() { chooseThemeAsync(); }
     QCoro::Task<void> chooseThemeAsync();
