@@ -32,6 +32,7 @@
 #include <QNetworkReply>
 #include <QQmlEngine>
 #include "core/store/SaleQueue.h"
+#include "core/store/CatalogueCopy.h"
 #include "core/store/ShopDatabase.h"
 
 namespace {
@@ -48,7 +49,7 @@ AppState::AppState(Dependencies deps, std::unique_ptr<AppServices> services, boo
       m_storedAuthenticated(storedAuthenticated), m_serverConfigured(serverConfigured),
       m_initialMode(mode), m_navigator(new Navigator(this)), m_messages(new MessageBar(this)),
       m_dialogs(new DialogHost(this)), m_input(new InputRouter(this)), m_features(FeatureRegistry::collect(FeatureRegistry::selectedByEnvironment())), m_connection(new ConnectionStatus(this)),
-      m_saleQueue(new SaleQueue(api(), this))
+      m_saleQueue(new SaleQueue(api(), this)), m_catalogueCopy(new CatalogueCopy(this))
 {
     // The banner follows the machine's connection, every backend exchange and the live channel.
     m_connection->setNetworkOnline(network().isOnline());
@@ -177,7 +178,18 @@ AuthProvider *AppState::auth()
             forgetAccountData();
             openShopDatabase();
         });
-        m_auth->checkAuth(); // runs while the splash shows; not awaited
+        // Runs while the splash shows; not awaited. A restored session is then put to the
+        // backend: out of reach, the app opens signed in and works offline.
+        [](QPointer<AuthProvider> auth) -> QCoro::Task<void> {
+            co_await auth->checkAuth();
+            if (auth && auth->isAuthenticated())
+                co_await auth->confirmSession();
+        }(m_auth);
+        // Back in reach: the session kept offline is put to the backend again.
+        connect(m_connection, &ConnectionStatus::changed, m_auth, [this] {
+            if (m_auth->isOffline() && m_connection->state() == ConnectionStatus::State::Fine)
+                m_auth->confirmSession();
+        });
     }
     return m_auth;
 }
@@ -204,6 +216,7 @@ void AppState::forgetAccountData()
 
 void AppState::openShopDatabase()
 {
+    m_catalogueCopy->setDatabase(nullptr);
     m_saleQueue->setDatabase(nullptr);
     m_shopDatabase.reset();
     // The platform's operators sell nothing: no shop file for them.
@@ -222,10 +235,24 @@ void AppState::openShopDatabase()
         m_messages->show(m_shopDatabase->movedAside(), MessageBar::Kind::Error, 10000);
     m_saleQueue->setDatabase(m_shopDatabase.get());
     m_saleQueue->sendAll();
+    // Without its tables the till only loses its quick start: it still sells from the backend.
+    if (!m_catalogueCopy->setDatabase(m_shopDatabase.get(), &error))
+        qWarning().noquote() << QStringLiteral("Catalogue not kept on this computer: ") + error;
 }
 
-ProductProvider *AppState::products() { return holder(m_products, "ProductProvider", api()); }
-CustomerProvider *AppState::customers() { return holder(m_customers, "CustomerProvider", api()); }
+ProductProvider *AppState::products()
+{
+    if (!m_products)
+        holder(m_products, "ProductProvider", api())->setDiskCopy(m_catalogueCopy);
+    return m_products;
+}
+
+CustomerProvider *AppState::customers()
+{
+    if (!m_customers)
+        holder(m_customers, "CustomerProvider", api())->setDiskCopy(m_catalogueCopy);
+    return m_customers;
+}
 SupplierProvider *AppState::suppliers() { return holder(m_suppliers, "SupplierProvider", api()); }
 OrderProvider *AppState::orders()
 {

@@ -34,6 +34,7 @@ class AppUpdateService;
 class ConnectionStatus;
 class UpdateDialogHost;
 class SaleQueue;
+class CatalogueCopy;
 class ShopDatabase;
 Q_MOC_INCLUDE("core/store/SaleQueue.h")
 Q_MOC_INCLUDE("core/services/AppUpdateService.h")
@@ -212,6 +213,7 @@ private:
     std::unique_ptr<PackageInfo> m_packageInfo;
     ConnectionStatus *m_connection;
     SaleQueue *m_saleQueue;
+    CatalogueCopy *m_catalogueCopy; // the till's catalogue and customers kept in the shop's database
     std::unique_ptr<ShopDatabase> m_shopDatabase;
     QStringList m_created;
     std::optional<QString> m_account; // the signed-in user whose data the holders keep

@@ -15,7 +15,7 @@
 set -uo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${QUIVO_FUZZ_BUILD_DIR:-$here/build-fuzz}"
-targets_all=(sale_orders sale_queue products customers purchasing notifications analytics updates formatters answers printing shifts)
+targets_all=(sale_orders sale_queue products customers purchasing notifications analytics updates formatters answers catalogue_copy printing shifts)
 
 seconds=3600
 smoke=0

@@ -175,6 +175,8 @@ private slots:
     void updateAutoUpdatePreference();
     void updateAutoUpdatePreferenceFailure();
     void logout();
+    void restoredSessionMeetsTheBackend_data();
+    void restoredSessionMeetsTheBackend();
 
     void googleWithoutClientId();
     void googlePlatformErrors_data();
@@ -592,6 +594,73 @@ void TstAuthProvider::updateAutoUpdatePreferenceFailure()
 }
 
 // ---------------------------------------------------------------- sign-out
+
+// Starting with a stored session: only a rejection ends it; a backend out of reach (or failing)
+// leaves the user signed in, offline.
+void TstAuthProvider::restoredSessionMeetsTheBackend_data()
+{
+    QTest::addColumn<QString>("backend"); // refused, hang, or an HTTP status
+    QTest::addColumn<int>("outcome");     // AuthProvider::SessionCheck
+    QTest::addColumn<bool>("signedIn");
+    using C = AuthProvider::SessionCheck;
+    QTest::newRow("connection refused") << "refused" << int(C::Offline) << true;
+    QTest::newRow("time-out") << "hang" << int(C::Offline) << true;
+    QTest::newRow("500") << "500" << int(C::Offline) << true;
+    QTest::newRow("503") << "503" << int(C::Offline) << true;
+    QTest::newRow("401") << "401" << int(C::Refused) << false;
+    QTest::newRow("403") << "403" << int(C::Refused) << false;
+    QTest::newRow("200") << "200" << int(C::Confirmed) << true;
+    QTest::newRow("404, a backend without the call") << "404" << int(C::Confirmed) << true;
+}
+
+void TstAuthProvider::restoredSessionMeetsTheBackend()
+{
+    QFETCH(QString, backend);
+    QFETCH(int, outcome);
+    QFETCH(bool, signedIn);
+    AuthFixture t;
+    int expiries = 0;
+    t.api.client.setOnUnauthorized([&]() -> QCoro::Task<void> {
+        ++expiries;
+        co_await t.auth.logout();
+    });
+    t.restore("tok-old", "u1", R"({"_id":"u1","role":"cashier"})");
+    t.api.client.setTimeout(std::chrono::milliseconds(200));
+    if (backend == "refused") {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        await(t.api.client.persistUserServerUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)));
+    } else if (backend == "hang") {
+        Response hang;
+        hang.hang = true;
+        t.api.server.on("GET", "/api/auth/profile", hang);
+    } else {
+        t.api.server.on("GET", "/api/auth/profile", Response::json(backend.toInt(), R"({"message":"no"})"));
+    }
+
+    const AuthProvider::SessionCheck check = await(t.auth.confirmSession());
+
+    QCOMPARE(int(check), outcome);
+    QCOMPARE(t.auth.isAuthenticated(), signedIn);
+    QCOMPARE(t.auth.isOffline(), outcome == int(AuthProvider::SessionCheck::Offline));
+    QCOMPARE(expiries, signedIn ? 0 : 1);
+    if (backend != "refused" && backend != "hang") {
+        QCOMPARE(t.api.server.last().path, QString("/api/auth/profile"));
+        QCOMPARE(t.api.server.last().header("authorization"), QByteArray("Bearer tok-old"));
+    }
+    if (signedIn) {
+        QCOMPARE(t.auth.role(), QString("cashier")); // the stored record stands
+        QCOMPARE(t.storedToken(), QString("tok-old"));
+    } else {
+        QVERIFY(t.storedToken().isEmpty());
+    }
+    // Signed out, there is nothing to ask.
+    await(t.auth.logout());
+    QCOMPARE(await(t.auth.confirmSession()), AuthProvider::SessionCheck::None);
+    QVERIFY(!t.auth.isOffline());
+}
 
 void TstAuthProvider::logout()
 {

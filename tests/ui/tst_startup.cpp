@@ -28,6 +28,8 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QtTest>
+#include <QTcpServer>
+#include "shell/ConnectionStatus.h"
 
 using namespace UiHarness;
 
@@ -41,6 +43,8 @@ private slots:
     void everyScreenLoadsWithoutWarnings_data();
     void everyScreenLoadsWithoutWarnings();
     void expiredSessionSignsOutOnce();
+    void storedSessionStartsOfflineUnlessRefused_data();
+    void storedSessionStartsOfflineUnlessRefused();
     void rejectionWhileSignedOutChangesNothing();
     void signOutForgetsTheAccount_data();
     void signOutForgetsTheAccount();
@@ -116,6 +120,43 @@ void Startup::everyScreenLoadsWithoutWarnings()
     QTRY_VERIFY(app.view.rootObject()->findChild<QQuickItem *>(shown));
     QTest::qWait(50);
     QVERIFY2(WarningLog::lines.isEmpty(), qPrintable(WarningLog::text()));
+}
+
+void Startup::storedSessionStartsOfflineUnlessRefused_data()
+{
+    QTest::addColumn<QString>("backend"); // refused, or the status of GET /auth/profile
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<bool>("offline");
+    QTest::newRow("connection refused") << "refused" << "AppHomeScreen" << true;
+    QTest::newRow("503") << "503" << "AppHomeScreen" << true;
+    QTest::newRow("200") << "200" << "AppHomeScreen" << false;
+    QTest::newRow("401") << "401" << "LoginScreen" << false;
+    QTest::newRow("403") << "403" << "LoginScreen" << false;
+}
+
+void Startup::storedSessionStartsOfflineUnlessRefused()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, page);
+    QFETCH(bool, offline);
+    QString refused;
+    if (backend == "refused") {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        refused = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
+    }
+    std::unique_ptr<RunningApp> started = refused.isEmpty() ? std::make_unique<RunningApp>(Session{})
+                                                            : std::make_unique<RunningApp>(signedInPrefs(refused, "admin"), "tok");
+    RunningApp &app = *started;
+    app.server.on("GET", "/api/auth/profile",
+                  FakeHttpServer::Response::json(backend.toInt(), R"({"_id":"u1","message":"no"})"));
+    QTRY_COMPARE_WITH_TIMEOUT(app.currentPage(), page, 8000);
+    QTRY_COMPARE(app.state().auth()->isOffline(), offline);
+    QCOMPARE(app.state().auth()->isAuthenticated(), page == "AppHomeScreen");
+    if (backend == "refused")
+        QTRY_VERIFY(app.state().connection()->visible());
+    if (page == "LoginScreen")
+        QCOMPARE(app.state().messages()->text(), QString("Session expired. Please log in again."));
 }
 
 void Startup::expiredSessionSignsOutOnce()

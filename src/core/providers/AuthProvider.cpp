@@ -6,6 +6,7 @@
 #include "services/KeyValueStore.h"
 
 #include <QDebug>
+#include <QPointer>
 #include <QJsonDocument>
 
 namespace {
@@ -204,8 +205,41 @@ QCoro::Task<void> AuthProvider::checkAuth()
     notify();
 }
 
+QCoro::Task<AuthProvider::SessionCheck> AuthProvider::confirmSession()
+{
+    if (!m_isAuthenticated)
+        co_return SessionCheck::None;
+    const QPointer<AuthProvider> self(this);
+    const std::optional<QString> token = m_token;
+    SessionCheck outcome = SessionCheck::Confirmed;
+    try {
+        co_await m_api.get(QStringLiteral("/auth/profile"));
+    } catch (const UnauthorizedException &) {
+        outcome = SessionCheck::Refused; // the expiry handler signs out, as for any request
+    } catch (const NetworkException &e) {
+        qDebug().noquote() << "Session check: " + errorText(e) + "; working offline";
+        outcome = SessionCheck::Offline;
+    } catch (const ServerException &e) {
+        qDebug().noquote() << "Session check: " + errorText(e) + "; working offline";
+        outcome = SessionCheck::Offline;
+    } catch (const std::exception &e) {
+        // A backend without the call, or another answer: it is up, the session stands.
+        qDebug().noquote() << "Session check: " + errorText(e);
+    }
+    // Signed out or signed in again meanwhile: that session is not this one.
+    if (!self || m_token != token)
+        co_return outcome;
+    const bool offline = outcome == SessionCheck::Offline;
+    if (offline != m_offline) {
+        m_offline = offline;
+        notify();
+    }
+    co_return outcome;
+}
+
 QCoro::Task<void> AuthProvider::establishSession(QJsonObject answer, Method method)
 {
+    m_offline = false;
     const QJsonValue token = answer.value(kToken);
     const QJsonValue id = answer.value(QLatin1String("_id"));
     if (!token.isString() || token.toString().isEmpty() || id.isUndefined() || id.isNull())
@@ -333,6 +367,7 @@ QCoro::Task<void> AuthProvider::logout()
         co_await a.clearUser();
     });
     m_isAuthenticated = false;
+    m_offline = false;
     m_token.reset();
     m_userId.reset();
     m_user.reset();

@@ -26,7 +26,15 @@ class AuthProvider : public QObject {
     Q_PROPERTY(bool isAdmin READ isAdmin NOTIFY changed)
     Q_PROPERTY(bool isSuperAdmin READ isSuperAdmin NOTIFY changed)
     Q_PROPERTY(bool autoUpdateEnabled READ autoUpdateEnabled NOTIFY changed)
+    Q_PROPERTY(bool isOffline READ isOffline NOTIFY changed)
 public:
+    // What the backend said of a restored session when first asked.
+    enum class SessionCheck {
+        Confirmed, // it answered (also with a status that says nothing of the session)
+        Offline,   // it could not be reached, or failed (5xx): the session is kept
+        Refused,   // it rejected the token: signed out through the session-expiry handler
+        None,      // no session to check
+    };
     // Sign-ins, sign-ups and sign-outs are reported to `analytics` when one is given.
     AuthProvider(ApiService &api, KeyValueStore *prefs, BrowserSignIn *browser, AnalyticsService *analytics = nullptr,
                  QObject *parent = nullptr);
@@ -52,6 +60,11 @@ public:
     ShopDetails shopDetails() const { return ShopDetails::of(m_user.value_or(QJsonObject())); }
 
     QCoro::Task<void> checkAuth();
+    // Asks the backend about the restored session (GET /auth/profile). Only a rejection ends
+    // it; a backend out of reach leaves the user signed in, working offline.
+    QCoro::Task<SessionCheck> confirmSession();
+    // The restored session could not be confirmed because the backend was out of reach.
+    bool isOffline() const { return m_offline; }
     // Whether checkAuth has finished (with or without a stored session).
     bool sessionRestoreFinished() const { return m_restoreFinished; }
     QCoro::Task<void> login(QString email, QString password);
@@ -92,6 +105,7 @@ private:
     BrowserSignIn *m_browser;
     QString m_googleClientId;
     bool m_restoreFinished = false;
+    bool m_offline = false;
     bool m_isAuthenticated = false;
     bool m_isLoading = false;
     bool m_awaitingBrowser = false;

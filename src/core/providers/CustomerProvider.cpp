@@ -3,6 +3,8 @@
 #include "errors/AppException.h"
 #include "models/CustomerRecord.h"
 
+#include "store/CatalogueCopy.h"
+#include <QCoro/QCoroFuture>
 #include <QDebug>
 #include <QPointer>
 #include <QUrl>
@@ -60,14 +62,71 @@ QCoro::Task<void> CustomerProvider::searchCustomers(QString keyword, std::option
     Loading loading(this, [this](bool on) { setLoading(on); });
     // A search typed later must not be overwritten by an earlier one that answers late.
     const quint64 generation = ++m_searchGeneration;
+    bool unreachable = false;
     try {
         const QJsonArray found = ReplyShape::list(co_await m_api.get(searchPath(keyword, userId)));
         if (self && generation == m_searchGeneration)
             m_customers = found;
+        if (self && m_disk) {
+            QList<QJsonObject> records;
+            for (const QJsonValue &v : found)
+                if (v.isObject())
+                    records.append(v.toObject());
+            m_disk->saveCustomers(records);
+        }
+    } catch (const NetworkException &e) {
+        qDebug().noquote() << "Search Customers Error: " + errorText(e);
+        unreachable = true;
+        if (self && generation == m_searchGeneration)
+            m_customers = QJsonArray();
     } catch (const std::exception &e) {
         qDebug().noquote() << "Search Customers Error: " + errorText(e);
         if (self && generation == m_searchGeneration)
             m_customers = QJsonArray();
+    }
+    // Out of reach: the customers kept on this machine stand in (a pay-later sale needs one).
+    if (unreachable && self && m_disk && m_disk->isOpen()) {
+        const QPointer<CatalogueCopy> disk = m_disk;
+        const CatalogueCopy::Snapshot saved = co_await disk->load(CatalogueCopy::Customers);
+        if (self && generation == m_searchGeneration)
+            m_customers = matchingSaved(saved.customers, keyword);
+    }
+}
+
+QJsonArray CustomerProvider::matchingSaved(const QList<QJsonObject> &saved, const QString &keyword)
+{
+    const QString k = keyword.trimmed();
+    QString digits;
+    for (const QChar c : k)
+        if (c.isDigit())
+            digits += c;
+    QJsonArray out;
+    for (const QJsonObject &c : saved) {
+        const QString name = c.value(QLatin1String("name")).toString();
+        const QString mobile = c.value(QLatin1String("mobile")).toString();
+        if (k.isEmpty() || name.contains(k, Qt::CaseInsensitive) || mobile.contains(k)
+            || (!digits.isEmpty() && mobile.contains(digits)))
+            out.append(c);
+    }
+    return out;
+}
+
+QCoro::Task<void> CustomerProvider::keepBookOnDisk(std::optional<QString> userId)
+{
+    if (!m_disk || !m_disk->isOpen())
+        co_return;
+    const QPointer<CustomerProvider> self(this);
+    try {
+        const QJsonArray listed = ReplyShape::list(co_await m_api.get(searchPath(QString(), userId)));
+        if (!self || !m_disk)
+            co_return;
+        QList<QJsonObject> records;
+        for (const QJsonValue &v : listed)
+            if (v.isObject())
+                records.append(v.toObject());
+        m_disk->saveCustomers(records);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "Keep Customers Error: " + errorText(e);
     }
 }
 
@@ -75,7 +134,11 @@ QCoro::Task<QJsonValue> CustomerProvider::createCustomer(OrderedJson payload)
 {
     const QPointer<CustomerProvider> self(this);
     Loading loading(this, [this](bool on) { setLoading(on); });
-    co_return co_await m_api.post(QStringLiteral("/customers"), CustomerRecord::normalizedPayload(payload));
+    const QJsonValue created = co_await m_api.post(QStringLiteral("/customers"), CustomerRecord::normalizedPayload(payload));
+    // A customer added at the till may come back for a pay-later sale while the backend is away.
+    if (self && m_disk && created.isObject())
+        m_disk->saveCustomers({created.toObject()});
+    co_return created;
 }
 
 QCoro::Task<void> CustomerProvider::updateCustomer(QString id, OrderedJson payload)
@@ -189,3 +252,5 @@ QCoro::Task<void> CustomerProvider::getCustomerTransactions(QString id)
         }
     }
 }
+
+void CustomerProvider::setDiskCopy(CatalogueCopy *copy) { m_disk = copy; }

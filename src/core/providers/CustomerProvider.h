@@ -3,7 +3,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
+#include <QPointer>
 #include <optional>
+#include "store/CatalogueCopy.h"
 
 // The shop's customer book: the last search, one customer's detail, orders and transactions.
 // Mobile numbers are normalised before they are sent. Search, orders and transactions swallow
@@ -46,6 +48,15 @@ public:
     // Forgets the account's customers (at sign-out); answers still on their way are dropped.
     void clear();
 
+    // The customers kept on this machine (null: none). Every customer a search finds or this
+    // machine creates is kept there, and a search that cannot reach the backend answers from it.
+    void setDiskCopy(CatalogueCopy *copy);
+    // Keeps the backend's customer listing on this machine (the till calls it after a complete
+    // load of its catalogue). Never raises; changes nothing on screen.
+    QCoro::Task<void> keepBookOnDisk(std::optional<QString> userId);
+    // The saved customers whose name or mobile number holds the keyword (all for an empty one).
+    static QJsonArray matchingSaved(const QList<QJsonObject> &saved, const QString &keyword);
+
     static QString searchPath(const QString &keyword, const std::optional<QString> &userId);
 
 signals:
@@ -56,6 +67,7 @@ private:
     void setLoading(bool loading);
 
     ApiService &m_api;
+    QPointer<CatalogueCopy> m_disk;
     QJsonArray m_customers;
     bool m_isLoading = false;
     std::optional<QJsonObject> m_customerDetail;

@@ -1,16 +1,31 @@
 #include "providers/ProductProvider.h"
 #include <QPointer>
 #include <QCoro/QCoroSignal>
+#include <QCoro/QCoroFuture>
+#include "store/CatalogueCopy.h"
 #include "providers/BusyGuard.h"
 #include "errors/AppException.h"
 #include "models/PosModels.h"
 #include "models/ProductRecord.h"
 
+#include <QDateTime>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <QDebug>
 #include <QSet>
 #include <QUrl>
 
 namespace {
+// The catalogue it replaced is free now but kept by the allocator (much of it in the arena of
+// the thread that read the saved copy): hand the empty pages back.
+void releaseFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 QJsonArray requireList(const QJsonValue &answer)
 {
     if (!answer.isArray())
@@ -49,6 +64,7 @@ QCoro::Task<void> ProductProvider::fetchProducts(bool refresh, std::optional<QSt
     // is outdated when it answers and leaves the list, the page counter and the flags alone.
     if (refresh) {
         ++m_generation;
+        m_fromDisk = false;
         m_currentPage = 1;
         m_hasMore = true;
         m_products.clear();
@@ -229,12 +245,19 @@ QCoro::Task<void> ProductProvider::fetchAllPages(std::optional<QString> userId, 
         if (replace)
             m_products = collected;
         m_hasMore = false;
+        m_fromDisk = false;
+        saveToDisk();
     }
     if (m_allRun == run)
         m_allRun.reset();
     --m_loadingAll;
     emit changed();
     emit allPagesSettled();
+    // The listeners have let go of the list it replaced.
+    if (replace && !failure && self && !stale()) {
+        collected = {};
+        releaseFreedMemory();
+    }
     if (failure) {
         qDebug().noquote() << QString::fromLatin1("Fetch All Products Error: ") + errorText(failure);
         std::rethrow_exception(failure);
@@ -257,10 +280,48 @@ void ProductProvider::recordSold(const QHash<QString, qint64> &soldById)
         emit changed();
 }
 
+QCoro::Task<bool> ProductProvider::openFromDisk()
+{
+    // A whole catalogue in memory, or on its way, beats the saved one; a first page does not.
+    if (!m_disk || !m_disk->isOpen() || (!m_hasMore && !m_products.isEmpty()) || m_loadingAll > 0)
+        co_return false;
+    const QPointer<ProductProvider> self(this);
+    const quint64 generation = m_generation;
+    const quint64 account = m_account;
+    const qsizetype loaded = m_products.size();
+    CatalogueCopy::Snapshot saved = co_await m_disk->load();
+    // A load from the backend started meanwhile, a page that came in, another account, or a
+    // copy smaller than the page already shown: the saved copy is not shown.
+    if (!self || generation != m_generation || account != m_account || m_products.size() != loaded
+        || m_loadingAll > 0 || !saved.present || saved.products.size() < loaded)
+        co_return false;
+    // Pages still on their way (a first page, the next one) would land on the saved catalogue.
+    ++m_generation;
+    if (m_isRefreshing) { // a product save keeps its own busy flag
+        m_isLoading = false;
+        m_isRefreshing = false;
+    }
+    m_isLoadingMore = false;
+    m_products = std::move(saved.products);
+    if (m_categories.isEmpty())
+        m_categories = std::move(saved.categories);
+    m_hasMore = false;
+    m_fromDisk = true;
+    emit changed();
+    co_return true;
+}
+
+void ProductProvider::saveToDisk()
+{
+    if (m_disk)
+        m_disk->saveCatalogue(m_products, m_categories, QDateTime::currentDateTimeUtc());
+}
+
 void ProductProvider::clear()
 {
     // Loads still running belong to the old generation: their answers are dropped.
     ++m_generation;
+    m_fromDisk = false;
     ++m_account;
     m_products.clear();
     m_categories.clear();
@@ -282,6 +343,9 @@ QCoro::Task<void> ProductProvider::fetchCategories(QString userId)
         if (!self || account != m_account)
             co_return; // signed out (or the account changed) meanwhile
         m_categories = objectsOf(list);
+        // Categories that arrive after the whole catalogue go to its saved copy too.
+        if (!m_hasMore && !m_fromDisk && m_loadingAll == 0 && !m_isRefreshing && !m_products.isEmpty())
+            saveToDisk();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -377,3 +441,5 @@ QVariantList ProductProvider::categoryMaps() const
         out.append(c.toVariantMap());
     return out;
 }
+
+void ProductProvider::setDiskCopy(CatalogueCopy *copy) { m_disk = copy; }

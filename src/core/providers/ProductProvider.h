@@ -1,11 +1,13 @@
 #pragma once
 #include "lists/CatalogueIndex.h"
 #include "services/ApiService.h"
+#include "store/CatalogueCopy.h"
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QVariantList>
 #include <memory>
 #include <optional>
@@ -21,6 +23,7 @@ class ProductProvider : public QObject {
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY changed)
     Q_PROPERTY(int currentPage READ currentPage NOTIFY changed)
     Q_PROPERTY(bool isLoadingAll READ isLoadingAll NOTIFY changed)
+    Q_PROPERTY(bool isFromDisk READ isFromDisk NOTIFY changed)
 public:
     static constexpr int pageSize = 20;
 
@@ -66,6 +69,16 @@ public:
     void recordSold(const QHash<QString, qint64> &soldById);
     // Another account signs in: nothing of this one may stay, nor arrive later.
     Q_INVOKABLE void clear();
+
+    // The shop's catalogue kept on this machine (null: none). Every complete load of the
+    // catalogue is saved to it.
+    void setDiskCopy(CatalogueCopy *copy);
+    // Shows the saved catalogue unless the whole catalogue is loaded or loading; true when it
+    // did. It replaces a first page (page loads still running are dropped); a load started
+    // meanwhile wins, and the saved copy is then left out.
+    QCoro::Task<bool> openFromDisk();
+    // What is shown is the saved copy, not yet replaced by a load from the backend.
+    bool isFromDisk() const { return m_fromDisk; }
     // Fields keep their order in the JSON body; with a picture they go as multipart text fields.
     QCoro::Task<void> addProduct(OrderedJson fields, std::optional<QString> imagePath = std::nullopt);
     QCoro::Task<void> updateProduct(QString id, OrderedJson fields, std::optional<QString> imagePath = std::nullopt);
@@ -89,6 +102,7 @@ private:
     // Waits for the whole-catalogue load in flight (and any that supersedes it).
     QCoro::Task<void> joinAllPages();
     QVariantList categoryMaps() const;
+    void saveToDisk();
 
     ApiService &m_api;
     QList<QJsonObject> m_products;
@@ -103,4 +117,6 @@ private:
     quint64 m_account = 0;       // raised by clear(): answers for the previous account are dropped
     int m_loadingAll = 0;        // fetchAllPages runs
     std::shared_ptr<AllPagesRun> m_allRun; // the whole-catalogue load in flight
+    QPointer<CatalogueCopy> m_disk;
+    bool m_fromDisk = false;
 };

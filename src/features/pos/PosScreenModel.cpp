@@ -282,14 +282,36 @@ QCoro::Task<void> PosScreenModel::startAsync()
             }
         }(self, products, *user);
     }
+    bool fromDisk = false;
     try {
-        co_await products->fetchProducts(true, user);
+        // The catalogue saved on this machine shows at once; the backend's replaces it in one
+        // swap when all of it is in.
+        fromDisk = co_await products->openFromDisk();
         if (!self || !products)
             co_return;
-        // The first page is on screen; the rest of the catalogue follows in the background.
-        co_await products->fetchAllPages(user);
-        if (self)
+        if (fromDisk) {
+            // Sales still waiting in the queue left the shop: the saved stock goes down by them.
             applyWaitingSales();
+            co_await products->fetchAllPages(user, true);
+        } else {
+            co_await products->fetchProducts(true, user);
+            if (!self || !products)
+                co_return;
+            // The first page is on screen; the rest of the catalogue follows in the background.
+            co_await products->fetchAllPages(user);
+        }
+        if (!self)
+            co_return;
+        applyWaitingSales();
+        if (m_customers)
+            m_customers->keepBookOnDisk(user);
+    } catch (const NetworkException &e) {
+        // Selling from the saved catalogue: the banner already says the backend is out of reach.
+        if (self && !fromDisk)
+            showFailure(e);
+    } catch (const ServerException &e) {
+        if (self && !fromDisk)
+            showFailure(e);
     } catch (const std::exception &e) {
         if (self)
             showFailure(e);
