@@ -260,9 +260,11 @@ private slots:
 
         // Page 1 is held back; 2 and 3 (short: the end) answer at once, and a page past the
         // end, should one be asked while page 3 is on its way, brings products that must not show.
+        // It is short too: a full one could answer before page 3 on a busy machine and rightly
+        // be followed by another, which says nothing about stopping at the end.
         f.server.on("GET", "/api/products", [&](const FakeHttpServer::Request &r) {
             const int n = QUrlQuery(r.query).queryItemValue("page").toInt();
-            Response answer = Response::json(200, n == 2 ? page(10, "p", 10) : n == 3 ? page(5, "p", 20) : page(10, "x"));
+            Response answer = Response::json(200, n == 2 ? page(10, "p", 10) : n == 3 ? page(5, "p", 20) : page(n == 1 ? 10 : 5, "x"));
             answer.hang = n == 1;
             return answer;
         });

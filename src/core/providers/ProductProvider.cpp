@@ -192,7 +192,8 @@ QCoro::Task<void> ProductProvider::fetchAllPages(std::optional<QString> userId, 
     const auto joinInOrder = [&] {
         bool grew = false;
         refreshKnown();
-        while (arrived.contains(nextToJoin)) {
+        // A short page past the end can answer before the end's own: it never joins.
+        while ((lastPage == 0 || nextToJoin <= lastPage) && arrived.contains(nextToJoin)) {
             for (const QJsonObject &p : arrived.take(nextToJoin)) {
                 const QString id = ProductRecord::id(p);
                 if (known.contains(id))
