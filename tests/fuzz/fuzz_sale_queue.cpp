@@ -6,6 +6,7 @@
 #include "services/ApiService.h"
 #include "store/SaleQueue.h"
 #include "store/ShopDatabase.h"
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -60,8 +61,13 @@ void insert(ShopDatabase &db, const QueueRow &row)
     for (const QVariant &v : {QVariant(row.seq), QVariant(row.kind), QVariant(row.reference), QVariant(row.heldOrderId),
                               QVariant(row.body), QVariant(row.invoiceNo), QVariant(row.soldAt), QVariant(row.state),
                               QVariant(row.attempts)})
-        q.addBindValue(v);
-    FUZZ_CHECK(q.exec());
+        // A null text would be SQL NULL, which the table refuses: on disk it can only be empty.
+        q.addBindValue(v.typeId() == QMetaType::QString && v.toString().isNull()           ? QVariant(QStringLiteral(""))
+                       : v.typeId() == QMetaType::QByteArray && v.toByteArray().isNull() ? QVariant(QByteArray(""))
+                                                                                          : v);
+    if (!q.exec())
+        std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
+    FUZZ_CHECK(q.lastError().type() == QSqlError::NoError);
 }
 
 void readBetweenSoundRows(const QueueRow &row)
