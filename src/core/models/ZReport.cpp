@@ -2,6 +2,7 @@
 #include "format/Amounts.h"
 
 #include <QLocale>
+#include <limits>
 
 namespace ShiftText {
 QString money(qint64 paise)
@@ -109,7 +110,9 @@ ZReport ZReport::of(const ShiftRecord &shift, const QString &shopName)
         qint64 total = 0;
         for (const TaxAtRate &t : r.taxByRate) {
             tax.rows.append({QStringLiteral("%1 on %2").arg(rateText(t.rate), money(t.taxablePaise)), money(t.taxPaise)});
-            total += t.taxPaise;
+            // Figures read from a backend can be anything: the sum stops at the 64-bit edge.
+            if (__builtin_add_overflow(total, t.taxPaise, &total))
+                total = t.taxPaise < 0 ? std::numeric_limits<qint64>::min() + 1 : std::numeric_limits<qint64>::max();
         }
         tax.rows.append({QStringLiteral("Total tax"), money(total), true});
         z.sections.append(tax);
