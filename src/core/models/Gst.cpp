@@ -1,4 +1,5 @@
 #include "models/Gst.h"
+#include <limits>
 
 #include <QMap>
 #include <QRegularExpression>
@@ -155,33 +156,51 @@ QString placeOfSupply(const QString &shopState, const QString &buyerGstin)
 
 QList<RateTotal> rateTotals(const QList<TaxableLine> &lines, Supply supply, qint64 bookedTaxPaise)
 {
+    // Figures come from outside (a backend's order): sums are worked out wide and kept at the
+    // 64-bit edge, never wrapped.
+    const auto clamp = [](__int128 v) {
+        constexpr qint64 top = std::numeric_limits<qint64>::max();
+        return qint64(v > top ? top : v < -top ? -top : v);
+    };
     QMap<qint64, RateTotal> byRate;
     for (const TaxableLine &line : lines) {
         RateTotal &t = byRate[rateKey(line.rate)];
         t.rate = double(rateKey(line.rate)) / 100;
-        t.taxable += line.taxablePaise;
+        t.taxable = clamp(__int128(t.taxable) + line.taxablePaise);
     }
     // Taxable paise × rate in hundredths of a percent, over 10,000: exact in integers.
     struct Share {
         qint64 key;
-        qint64 remainder; // what the floor left, in 1/10,000 of a paisa
+        __int128 remainder; // what the floor left, in 1/10,000 of a paisa
     };
     QList<Share> shares;
-    qint64 sum = 0;
+    __int128 sum = 0;
     for (auto it = byRate.begin(); it != byRate.end(); ++it) {
-        const qint64 exact = it->taxable * it.key();
-        it->tax = exact >= 0 ? exact / 10000 : -((-exact + 9999) / 10000);
-        shares.append({it.key(), exact - it->tax * 10000});
+        const __int128 exact = __int128(it->taxable) * it.key();
+        const __int128 tax = exact >= 0 ? exact / 10000 : -((-exact + 9999) / 10000);
+        it->tax = clamp(tax);
+        shares.append({it.key(), exact - tax * 10000});
         sum += it->tax;
     }
     // Largest remainders first: each rate's tax stays its exact figure rounded one way or the
-    // other, and the rates add up to what the bill booked.
+    // other, and the rates add up to what the bill booked. A paisa short goes to the largest
+    // remainder, one over comes off the smallest; a difference of many paise goes round them
+    // all in that order, each round at once.
     std::stable_sort(shares.begin(), shares.end(), [](const Share &a, const Share &b) { return a.remainder > b.remainder; });
-    qint64 missing = bookedTaxPaise - sum;
-    for (qsizetype i = 0; missing > 0 && !shares.isEmpty(); i = (i + 1) % shares.size(), --missing)
-        ++byRate[shares[i].key].tax;
-    for (qsizetype i = shares.size() - 1; missing < 0 && !shares.isEmpty(); i = (i + shares.size() - 1) % shares.size(), ++missing)
-        --byRate[shares[i].key].tax;
+    const __int128 missing = __int128(bookedTaxPaise) - sum;
+    if (missing != 0 && !shares.isEmpty()) {
+        const qsizetype n = shares.size();
+        const __int128 size = missing > 0 ? missing : -missing;
+        const __int128 each = size / n;
+        const qsizetype extra = qsizetype(size % n);
+        for (qsizetype i = 0; i < n; ++i) {
+            // Over: the smallest remainders give up the odd paise, from the end of the list.
+            const bool odd = missing > 0 ? i < extra : i >= n - extra;
+            const __int128 step = each + (odd ? 1 : 0);
+            RateTotal &t = byRate[shares[i].key];
+            t.tax = clamp(missing > 0 ? __int128(t.tax) + step : __int128(t.tax) - step);
+        }
+    }
 
     QList<RateTotal> out;
     for (RateTotal t : std::as_const(byRate)) {
