@@ -97,6 +97,14 @@ private slots:
             << QList<Gst::RateTotal>{{12, 7, 1, 1, 0, 0}, {18, 3, 0, 0, 0, 0}};
         QTest::newRow("a quarter percent")
             << Lines{{100000, 0.25}} << false << qint64(250) << QList<Gst::RateTotal>{{0.25, 100000, 250, 125, 125, 0}};
+        // A backend's booked tax can be far from the rates' own: the difference goes round the
+        // rates, largest remainder first (smallest first when taking off), whole rounds at once.
+        QTest::newRow("booked far above goes round the rates")
+            << Lines{{10000, 18}, {10000, 5}} << false << qint64(2307)
+            << QList<Gst::RateTotal>{{5, 10000, 504, 252, 252, 0}, {18, 10000, 1803, 902, 901, 0}};
+        QTest::newRow("booked far below comes off the last rate first")
+            << Lines{{10000, 18}, {10000, 5}} << false << qint64(2295)
+            << QList<Gst::RateTotal>{{5, 10000, 498, 249, 249, 0}, {18, 10000, 1797, 899, 898, 0}};
         QTest::newRow("nothing sold") << Lines{} << false << qint64(0) << QList<Gst::RateTotal>{};
     }
     void rateTotals()
