@@ -1,4 +1,5 @@
 #include "models/TaxInvoice.h"
+#include <limits>
 #include "format/Amounts.h"
 #include "models/SaleOrderRecord.h"
 #include "models/ShopDetails.h"
@@ -8,6 +9,16 @@
 #include <algorithm>
 
 namespace {
+// A line's figures come from a backend: an absurd quantity times price stops at the 64-bit
+// edge rather than wrapping into a wrong invoice.
+qint64 timesCapped(qint64 a, qint64 b)
+{
+    qint64 r = 0;
+    if (__builtin_mul_overflow(a, b, &r))
+        return (a < 0) != (b < 0) ? -std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::max();
+    return r;
+}
+
 QString text(const QJsonObject &o, const char *key)
 {
     const QJsonValue v = o.value(QLatin1String(key));
@@ -58,7 +69,7 @@ std::optional<TaxInvoice> TaxInvoice::of(const QJsonObject &order, const Seller 
         line.name = SaleOrderRecord::itemName(item);
         line.qty = SaleOrderRecord::itemQty(item);
         line.ratePaise = Amounts::toPaise(SaleOrderRecord::itemPrice(item));
-        line.taxablePaise = line.ratePaise * line.qty;
+        line.taxablePaise = timesCapped(line.ratePaise, line.qty);
         const QJsonValue rate = item.value(QLatin1String("gstRate"));
         const QJsonValue product = item.value(QLatin1String("product"));
         const auto sold = soldAs.constFind(product.isString() ? product.toString() : QString());
@@ -113,7 +124,7 @@ std::optional<TaxInvoice> TaxInvoice::creditNote(const QJsonObject &order, const
         if (back == 0)
             continue;
         line.qty = back;
-        line.taxablePaise = line.ratePaise * back;
+        line.taxablePaise = timesCapped(line.ratePaise, back);
         taxable.append({line.taxablePaise, line.gstRate});
         lines.append(line);
     }
