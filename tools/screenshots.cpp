@@ -14,6 +14,7 @@
 #include "orders/OrdersScreenModel.h"
 #include "pos/PosScreenModel.h"
 #include "pos/CartProvider.h"
+#include "printing/PrinterSettingsScreenModel.h"
 #include "receipts/ReceiptPrinter.h"
 #include "models/UpiLink.h"
 #include "labels/Ean13.h"
@@ -772,6 +773,13 @@ int main(int argc, char *argv[])
                  m->setProperty("widthIndex", 2);
                  m->setProperty("columnsText", "200");
                  QMetaObject::invokeMethod(m, "save");
+             });
+         }},
+        {"printer_settings_installed", "PrinterSettingsScreen", owner, {}, [onPage](QQuickView &v) {
+             onPage(v, "PrinterSettingsScreen", [](QObject *screen) {
+                 auto *m = screen->property("model").value<PrinterSettingsScreenModel *>();
+                 m->setPrinterLister([] { return QStringList{"EPSON TM-T82 Receipt", "Office LaserJet A4"}; });
+                 m->chooseInstalled(0);
              });
          }},
         {"printer_settings_cashier", "PrinterSettingsScreen", cashier, {}, none},

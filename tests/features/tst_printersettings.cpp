@@ -165,6 +165,50 @@ private slots:
         QCOMPARE(windows.model.kindChoices().last(), QStringLiteral("Windows printer, raw (ESC/POS)"));
     }
 
+    // Kinds that print by a printer's name offer the installed printers; picking one is typing
+    // its name, kept under that kind. The print system is asked once, not on every redraw.
+    void installedPrinters_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<bool>("offered");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("system printer") << Kind::System << true << QStringLiteral("pos/printer");
+        QTest::newRow("windows raw queue") << Kind::Spooler << true << QString::fromLatin1(PrinterSettings::spoolerKey);
+        QTest::newRow("network printer") << Kind::Network << false << QString();
+        QTest::newRow("device file") << Kind::Device << false << QString();
+    }
+    void installedPrinters()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(bool, offered);
+        QFETCH(QString, key);
+        NullSpooler spooler;
+        Screen s("admin", &spooler);
+        int asked = 0;
+        s.model.setPrinterLister([&asked] {
+            ++asked;
+            return QStringList{QStringLiteral("EPSON TM-T82"), QStringLiteral("Office A4")};
+        });
+        s.choose(kind);
+        QCOMPARE(s.model.installedPrinters().isEmpty(), !offered);
+        s.model.installedPrinters();
+        QCOMPARE(asked, offered ? 1 : 0);
+        if (!offered)
+            return;
+        s.model.chooseInstalled(1);
+        QCOMPARE(s.model.target(), QStringLiteral("Office A4"));
+        s.model.chooseInstalled(7); // past the list: nothing changes
+        QCOMPARE(s.model.target(), QStringLiteral("Office A4"));
+        QVERIFY(s.model.save());
+        QCOMPARE(s.prefs.string(key), QStringLiteral("Office A4"));
+
+        Screen cashier("cashier", &spooler);
+        cashier.model.setPrinterLister([] { return QStringList{QStringLiteral("Office A4")}; });
+        cashier.choose(kind);
+        cashier.model.chooseInstalled(0);
+        QVERIFY(cashier.model.target().isEmpty());
+    }
+
     void testPage_data()
     {
         QTest::addColumn<int>("columns");

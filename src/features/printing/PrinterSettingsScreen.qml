@@ -104,7 +104,22 @@ Page {
                 errorText: page.model.targetError
                 onEdited: (t) => page.model.target = t
                 onAccepted: page.model.save()
-                nextTab: page.model.direct ? widthCombo : paperCombo
+                nextTab: installedCombo.visible ? installedCombo : (page.model.direct ? widthCombo : paperCombo)
+            }
+            // Picking an installed printer fills in its name as the system spells it.
+            ComboBox {
+                id: installedCombo
+                objectName: "installedPrinterCombo"
+                visible: page.model.installedPrinters.length > 0
+                Layout.fillWidth: true
+                Layout.preferredHeight: 56
+                enabled: page.model.editable
+                model: page.model.installedPrinters
+                // A picker: the name chosen shows in the field above.
+                displayText: "Choose an installed printer…"
+                onActivated: (index) => page.model.chooseInstalled(index)
+                Keys.onReturnPressed: popup.visible ? popup.close() : page.model.save()
+                KeyNavigation.tab: page.model.direct ? widthCombo : paperCombo
             }
             Label {
                 visible: page.model.targetHint.length > 0 && page.model.targetError.length === 0

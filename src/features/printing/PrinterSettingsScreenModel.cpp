@@ -8,6 +8,8 @@
 #include "shell/MessageBar.h"
 #include "shell/Navigator.h"
 
+#include <QPrinterInfo>
+
 using Kind = PrinterSettings::Kind;
 
 namespace {
@@ -48,6 +50,30 @@ void PrinterSettingsScreenModel::setAuth(AuthProvider *auth)
     if (auth)
         connect(auth, &AuthProvider::changed, this, &ScreenModel::changed);
     emit changed();
+}
+
+void PrinterSettingsScreenModel::setPrinterLister(std::function<QStringList()> lister)
+{
+    m_lister = std::move(lister);
+    m_installed.reset();
+    emit changed();
+}
+
+QStringList PrinterSettingsScreenModel::installedPrinters() const
+{
+    if (m_settings.kind != Kind::System && m_settings.kind != Kind::Spooler)
+        return {};
+    // Asking the print system can take a moment (CUPS, the spooler): once per screen.
+    if (!m_installed)
+        m_installed = m_lister ? m_lister() : QPrinterInfo::availablePrinterNames();
+    return *m_installed;
+}
+
+void PrinterSettingsScreenModel::chooseInstalled(int index)
+{
+    const QStringList names = installedPrinters();
+    if (index >= 0 && index < names.size())
+        setTarget(names.at(index));
 }
 
 void PrinterSettingsScreenModel::load()

@@ -4,6 +4,7 @@
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 
 class AuthProvider;
 class KeyValueStore;
@@ -25,6 +26,7 @@ class PrinterSettingsScreenModel : public ScreenModel {
     Q_PROPERTY(QString targetLabel READ targetLabel NOTIFY changed)
     Q_PROPERTY(QString targetHint READ targetHint NOTIFY changed)
     Q_PROPERTY(QString targetError READ targetError NOTIFY changed)
+    Q_PROPERTY(QStringList installedPrinters READ installedPrinters NOTIFY changed)
     Q_PROPERTY(QStringList widthChoices READ widthChoices CONSTANT)
     Q_PROPERTY(int widthIndex READ widthIndex WRITE setWidthIndex NOTIFY changed)
     Q_PROPERTY(QString columnsText READ columnsText WRITE setColumnsText NOTIFY changed)
@@ -47,6 +49,9 @@ public:
     // which leaves that kind out of the choices).
     void setPreferences(KeyValueStore *prefs, RawSpooler *spooler);
     void setAuth(AuthProvider *auth);
+    // The printers installed on this computer (the system's list unless set), read when the
+    // screen first needs them.
+    void setPrinterLister(std::function<QStringList()> lister);
 
     bool editable() const;
     QStringList kindChoices() const;
@@ -63,6 +68,11 @@ public:
     QString targetLabel() const;
     QString targetHint() const;
     QString targetError() const { return m_targetError; }
+    // Names to pick from where the kind prints by a printer's name (the system printer, the
+    // Windows raw queue); none for the other kinds.
+    QStringList installedPrinters() const;
+    // Takes the installed printer at that place in the list as the printer's name.
+    Q_INVOKABLE void chooseInstalled(int index);
     static QStringList widthChoices();
     int widthIndex() const { return m_widthIndex; }
     void setWidthIndex(int index);
@@ -100,6 +110,8 @@ private:
 
     KeyValueStore *m_prefs = nullptr;
     RawSpooler *m_spooler = nullptr;
+    std::function<QStringList()> m_lister;
+    mutable std::optional<QStringList> m_installed;
     QPointer<AuthProvider> m_auth;
     PrinterSettings m_settings;
     QString m_systemPrinter;
