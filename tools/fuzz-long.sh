@@ -15,7 +15,12 @@
 set -uo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${QUIVO_FUZZ_BUILD_DIR:-$here/build-fuzz}"
-targets_all=(sale_orders sale_queue products customers purchasing notifications analytics updates formatters answers catalogue_copy printing shifts)
+# Every tests/fuzz/fuzz_<name>.cpp is a target, as tests/fuzz/CMakeLists.txt builds them.
+targets_all=()
+for f in "$here"/tests/fuzz/fuzz_*.cpp; do
+  f="${f##*/fuzz_}"
+  targets_all+=("${f%.cpp}")
+done
 
 seconds=3600
 smoke=0
