@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <limits>
 #include "format/Amounts.h"
 #include <optional>
 
@@ -96,6 +97,34 @@ private slots:
         QFETCH(double, rupees);
         QFETCH(qint64, paise);
         QCOMPARE(Amounts::toPaise(rupees), paise);
+    }
+
+    // Figures from a backend can be anything: sums and products stop at ±(2^63 − 1), the same
+    // edge either way, and never wrap to the other sign.
+    void capped_data()
+    {
+        constexpr qint64 top = std::numeric_limits<qint64>::max();
+        QTest::addColumn<qint64>("a");
+        QTest::addColumn<qint64>("b");
+        QTest::addColumn<qint64>("sum");
+        QTest::addColumn<qint64>("product");
+        QTest::newRow("ordinary") << qint64(-250) << qint64(4) << qint64(-246) << qint64(-1000);
+        QTest::newRow("sum at the edge exactly") << top - 1 << qint64(1) << top << top - 1;
+        QTest::newRow("past the top") << top << qint64(2) << top << top;
+        QTest::newRow("past the bottom") << -top << qint64(-2) << -top << top;
+        QTest::newRow("the lowest 64-bit value") << std::numeric_limits<qint64>::min() << qint64(0) << -top << qint64(0);
+        QTest::newRow("negative times negative") << -top << qint64(-3) << -top << top;
+        QTest::newRow("a large quantity times a price") << qint64(4'000'000'000'000) << qint64(9'000'000) << qint64(4'000'009'000'000)
+                                                        << top;
+    }
+    void capped()
+    {
+        QFETCH(qint64, a);
+        QFETCH(qint64, b);
+        QFETCH(qint64, sum);
+        QFETCH(qint64, product);
+        QCOMPARE(Amounts::cappedSum(a, b), sum);
+        QCOMPARE(Amounts::cappedProduct(a, b), product);
     }
 
     // The checkout dialog's figures: the cases the till must get right, and the cart whose

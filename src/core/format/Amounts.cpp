@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -209,6 +210,22 @@ QString Checkout::receivedText(double total, std::optional<double> credit, bool 
     const qint64 totalP = std::max<qint64>(0, toPaise(total));
     const qint64 availableP = std::max<qint64>(0, toPaise(credit.value_or(0)));
     return fixedAmountText(fromPaise(useWallet ? totalP - std::min(totalP, availableP) : totalP), 0);
+}
+
+qint64 cappedSum(qint64 a, qint64 b)
+{
+    qint64 r = 0;
+    if (__builtin_add_overflow(a, b, &r))
+        return b < 0 ? -std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::max();
+    return std::max(r, -std::numeric_limits<qint64>::max());
+}
+
+qint64 cappedProduct(qint64 a, qint64 b)
+{
+    qint64 r = 0;
+    if (__builtin_mul_overflow(a, b, &r))
+        return (a < 0) != (b < 0) ? -std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::max();
+    return std::max(r, -std::numeric_limits<qint64>::max());
 }
 
 } // namespace Amounts

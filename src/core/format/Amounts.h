@@ -30,6 +30,11 @@ QString groupedAmountText(double value);
 qint64 toPaise(double rupees);
 inline double fromPaise(qint64 paise) { return double(paise) / 100; }
 
+// Sums and products of paise that outside figures (a backend's answer) could push past 64 bits
+// stop at the edge of the range, ±(2^63 − 1), instead of wrapping into a wrong figure.
+qint64 cappedSum(qint64 a, qint64 b);
+qint64 cappedProduct(qint64 a, qint64 b);
+
 // What checkout shows and sends for a bill, worked out in paise.
 struct Checkout {
     double total = 0;       // the bill

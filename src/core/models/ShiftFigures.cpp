@@ -1,4 +1,5 @@
 #include "models/ShiftFigures.h"
+#include "format/Amounts.h"
 #include "models/JsonRead.h"
 
 #include <QMap>
@@ -33,23 +34,6 @@ std::optional<QList<Payment>> listed(const QJsonValue &value)
         out.append(p);
     }
     return out;
-}
-
-// Figures a hostile answer could push past 64 bits stop at the end of the range instead.
-qint64 times(qint64 a, qint64 b)
-{
-    qint64 r = 0;
-    if (__builtin_mul_overflow(a, b, &r))
-        return (a < 0) != (b < 0) ? std::numeric_limits<qint64>::min() + 1 : std::numeric_limits<qint64>::max();
-    return r;
-}
-
-qint64 plus(qint64 a, qint64 b)
-{
-    qint64 r = 0;
-    if (__builtin_add_overflow(a, b, &r))
-        return b < 0 ? std::numeric_limits<qint64>::min() + 1 : std::numeric_limits<qint64>::max();
-    return r;
 }
 
 qint64 roundedTax(qint64 taxable, double rate)
@@ -106,22 +90,22 @@ QList<TaxAtRate> taxOf(const QJsonObject &order)
     qint64 unratedTaxable = 0;
     for (const QJsonValue &v : order.value(QLatin1String("orderItems")).toArray()) {
         const QJsonObject line = v.toObject();
-        const qint64 amount = times(JsonRead::count(line.value(QLatin1String("qty"))).value_or(1), paise(line.value(QLatin1String("price"))));
+        const qint64 amount = Amounts::cappedProduct(JsonRead::count(line.value(QLatin1String("qty"))).value_or(1), paise(line.value(QLatin1String("price"))));
         if (const auto rate = JsonRead::number(line.value(QLatin1String("gstRate")))) {
-            taxable[*rate] = plus(taxable.value(*rate), amount);
+            taxable[*rate] = Amounts::cappedSum(taxable.value(*rate), amount);
         } else {
             unrated = true;
-            unratedTaxable = plus(unratedTaxable, amount);
+            unratedTaxable = Amounts::cappedSum(unratedTaxable, amount);
         }
     }
     QList<TaxAtRate> out;
     qint64 taxed = 0;
     for (auto it = taxable.cbegin(); it != taxable.cend(); ++it) {
         out.append({it.key(), it.value(), roundedTax(it.value(), it.key())});
-        taxed = plus(taxed, out.last().taxPaise);
+        taxed = Amounts::cappedSum(taxed, out.last().taxPaise);
     }
     if (unrated)
-        out.prepend({-1, unratedTaxable, std::max<qint64>(0, plus(paise(order.value(QLatin1String("taxPrice"))), -taxed))});
+        out.prepend({-1, unratedTaxable, std::max<qint64>(0, Amounts::cappedSum(paise(order.value(QLatin1String("taxPrice"))), -taxed))});
     return out;
 }
 
@@ -175,8 +159,8 @@ ShiftReport report(const ShiftRecord &shift, const QJsonArray &sales, const QJso
         for (const TaxAtRate &t : taxOf(o)) {
             TaxAtRate &sum = rates[t.rate];
             sum.rate = t.rate;
-            sum.taxablePaise = plus(sum.taxablePaise, t.taxablePaise);
-            sum.taxPaise = plus(sum.taxPaise, t.taxPaise);
+            sum.taxablePaise = Amounts::cappedSum(sum.taxablePaise, t.taxablePaise);
+            sum.taxPaise = Amounts::cappedSum(sum.taxPaise, t.taxPaise);
         }
     }
     r.taxByRate = rates.values();

@@ -9,16 +9,6 @@
 #include <algorithm>
 
 namespace {
-// A line's figures come from a backend: an absurd quantity times price stops at the 64-bit
-// edge rather than wrapping into a wrong invoice.
-qint64 timesCapped(qint64 a, qint64 b)
-{
-    qint64 r = 0;
-    if (__builtin_mul_overflow(a, b, &r))
-        return (a < 0) != (b < 0) ? -std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::max();
-    return r;
-}
-
 QString text(const QJsonObject &o, const char *key)
 {
     const QJsonValue v = o.value(QLatin1String(key));
@@ -69,7 +59,7 @@ std::optional<TaxInvoice> TaxInvoice::of(const QJsonObject &order, const Seller 
         line.name = SaleOrderRecord::itemName(item);
         line.qty = SaleOrderRecord::itemQty(item);
         line.ratePaise = Amounts::toPaise(SaleOrderRecord::itemPrice(item));
-        line.taxablePaise = timesCapped(line.ratePaise, line.qty);
+        line.taxablePaise = Amounts::cappedProduct(line.ratePaise, line.qty);
         const QJsonValue rate = item.value(QLatin1String("gstRate"));
         const QJsonValue product = item.value(QLatin1String("product"));
         const auto sold = soldAs.constFind(product.isString() ? product.toString() : QString());
@@ -124,7 +114,7 @@ std::optional<TaxInvoice> TaxInvoice::creditNote(const QJsonObject &order, const
         if (back == 0)
             continue;
         line.qty = back;
-        line.taxablePaise = timesCapped(line.ratePaise, back);
+        line.taxablePaise = Amounts::cappedProduct(line.ratePaise, back);
         taxable.append({line.taxablePaise, line.gstRate});
         lines.append(line);
     }

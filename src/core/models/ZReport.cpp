@@ -111,8 +111,7 @@ ZReport ZReport::of(const ShiftRecord &shift, const QString &shopName)
         for (const TaxAtRate &t : r.taxByRate) {
             tax.rows.append({QStringLiteral("%1 on %2").arg(rateText(t.rate), money(t.taxablePaise)), money(t.taxPaise)});
             // Figures read from a backend can be anything: the sum stops at the 64-bit edge.
-            if (__builtin_add_overflow(total, t.taxPaise, &total))
-                total = t.taxPaise < 0 ? std::numeric_limits<qint64>::min() + 1 : std::numeric_limits<qint64>::max();
+            total = Amounts::cappedSum(total, t.taxPaise);
         }
         tax.rows.append({QStringLiteral("Total tax"), money(total), true});
         z.sections.append(tax);
