@@ -2,6 +2,9 @@
 #include "ScreenModel.h"
 #include <QDebug>
 
+// Generated with the screen models' QML module (Quivo.Features, a static library).
+void qml_register_types_Quivo_Features();
+
 namespace {
 struct Declared {
     const char *name;
@@ -23,6 +26,10 @@ bool FeatureRegistry::declare(const char *feature, Registration registration)
 
 FeatureRegistry FeatureRegistry::collect(const QStringList &only)
 {
+    // Naming the module's registration links it into the app; it then runs when QML first
+    // imports the module (as a QML plugin keeps its own).
+    volatile auto registration = &qml_register_types_Quivo_Features;
+    Q_UNUSED(registration);
     FeatureRegistry registry;
     for (const Declared &d : declared()) {
         const QString name = QString::fromLatin1(d.name);

@@ -23,6 +23,12 @@
 #include "core/lists/OrderListModel.h"
 #include "core/lists/PurchaseOrderListModel.h"
 #include "core/lists/SupplierListModel.h"
+#include "core/lists/DisplayRowsModel.h"
+#include "core/receipts/SaleReceipt.h"
+#include "core/services/AppUpdateService.h"
+#include "core/shell/ConnectionStatus.h"
+#include "core/shell/UpdateDialogHost.h"
+#include "core/store/SaleQueue.h"
 #include <QtQml/qqml.h>
 
 struct AuthProviderForeign {
@@ -155,4 +161,51 @@ struct DropdownOptionsModelForeign {
     Q_GADGET
     QML_FOREIGN(DropdownOptionsModel)
     QML_NAMED_ELEMENT(DropdownOptionsModel)
+};
+
+struct AppUpdateServiceForeign {
+    Q_GADGET
+    QML_FOREIGN(AppUpdateService)
+    QML_NAMED_ELEMENT(AppUpdateService)
+    QML_UNCREATABLE("One for the whole run")
+};
+
+struct UpdateProgressForeign {
+    Q_GADGET
+    QML_FOREIGN(UpdateProgress)
+    QML_NAMED_ELEMENT(UpdateProgress)
+    QML_UNCREATABLE("Made by the update flow")
+};
+
+struct ConnectionStatusForeign {
+    Q_GADGET
+    QML_FOREIGN(ConnectionStatus)
+    QML_NAMED_ELEMENT(ConnectionStatus)
+    QML_UNCREATABLE("One for the whole run")
+};
+
+struct DisplayRowsModelForeign {
+    Q_GADGET
+    QML_FOREIGN(DisplayRowsModel)
+    QML_NAMED_ELEMENT(DisplayRowsModel)
+    QML_UNCREATABLE("Made by a screen model")
+};
+
+struct ReceiptForeign {
+    Q_GADGET
+    QML_FOREIGN(SaleReceipt::Receipt)
+    QML_VALUE_TYPE(receipt)
+};
+
+namespace ReceiptRowStyleForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(SaleReceipt::RowStyle)
+QML_NAMED_ELEMENT(ReceiptRow)
+}
+
+struct SaleQueueForeign {
+    Q_GADGET
+    QML_FOREIGN(SaleQueue)
+    QML_NAMED_ELEMENT(SaleQueue)
+    QML_UNCREATABLE("One for the whole run")
 };

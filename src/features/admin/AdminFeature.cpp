@@ -1,4 +1,4 @@
-#include "AdminFeature.h"
+#include "CashierScreenModel.h"
 #include "AppState.h"
 #include "shell/Pages.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <QtQml/qqmlregistration.h>
 #include "ScreenModel.h"
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
@@ -18,6 +19,7 @@ Q_MOC_INCLUDE("lists/DisplayRowsModel.h")
 // role again, so a cashier who reaches the page some other way can neither read nor change.
 class CashierManagementScreenModel : public ScreenModel {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(bool allowed READ allowed NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
@@ -70,6 +72,8 @@ private:
 // with the input until a save succeeds; the server's refusal is shown as it came.
 class CashierFormModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the cashier screen")
     Q_PROPERTY(bool isEdit READ isEdit CONSTANT)
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString confirmLabel READ confirmLabel CONSTANT)
@@ -125,6 +129,8 @@ private:
 // "Change Password": a new password twice for one cashier.
 class CashierPasswordModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the cashier screen")
     Q_PROPERTY(QString prompt READ prompt CONSTANT)
     Q_PROPERTY(QString password MEMBER m_password NOTIFY changed)
     Q_PROPERTY(QString confirm MEMBER m_confirm NOTIFY changed)

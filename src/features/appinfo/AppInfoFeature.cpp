@@ -1,4 +1,7 @@
-#include "AppInfoFeature.h"
+#include "AppInfoScreenModel.h"
+#include "services/AppUpdateService.h"
+#include "shell/ConnectionStatus.h"
+#include "shell/UpdateDialogHost.h"
 #include "AppState.h"
 #include "shell/Pages.h"
 #include "core/platform/DesktopPlatform.h"

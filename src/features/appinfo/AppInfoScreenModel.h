@@ -1,4 +1,5 @@
 #pragma once
+#include <QtQml/qqmlregistration.h>
 #include "ScreenModel.h"
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
@@ -14,6 +15,7 @@ class PackageInfo;
 // it is newer, and its download on demand (also a build the automatic check was told to skip).
 class AppInfoScreenModel : public ScreenModel {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool downloading READ downloading NOTIFY changed)
     Q_PROPERTY(QString currentVersionText READ currentVersionText NOTIFY changed)

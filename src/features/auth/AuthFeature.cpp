@@ -1,4 +1,4 @@
-#include "AuthFeature.h"
+#include "AuthScreenModel.h"
 #include "AppState.h"
 #include "shell/Pages.h"
 

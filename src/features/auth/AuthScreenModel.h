@@ -1,4 +1,5 @@
 #pragma once
+#include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
 #include "ScreenModel.h"
 #include <QStringList>
@@ -12,6 +13,8 @@ class UrlLauncher;
 // Behaviour shared by the sign-in and registration screens: Google sign-in and the legal links.
 class AuthScreenModel : public ScreenModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The base of the sign-in and registration models")
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(QVariantMap errors READ errors NOTIFY changed)
 public:
@@ -44,6 +47,7 @@ protected:
 
 class LoginScreenModel : public AuthScreenModel {
     Q_OBJECT
+    QML_ELEMENT
 public:
     using AuthScreenModel::AuthScreenModel;
     Q_INVOKABLE bool validate(const QString &email, const QString &password);
@@ -59,6 +63,7 @@ protected:
 
 class RegisterScreenModel : public AuthScreenModel {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QStringList shopTypes READ shopTypes CONSTANT)
     Q_PROPERTY(QString shopType READ shopType WRITE setShopType NOTIFY changed)
 public:

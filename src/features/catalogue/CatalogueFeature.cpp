@@ -1,4 +1,4 @@
-#include "CatalogueFeature.h"
+#include "CatalogueTransferModel.h"
 #include "AppState.h"
 #include "platform/DesktopPlatform.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <QtQml/qqmlregistration.h>
 #include "CatalogueCsv.h"
 #include "ScreenModel.h"
 #include "services/ApiService.h"
@@ -17,6 +18,7 @@ class ProductProvider;
 // the import checks every line first, shows the refused ones, and creates the rest one by one.
 class CatalogueTransferModel : public ScreenModel {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(bool busy READ busy NOTIFY stateChanged)
     Q_PROPERTY(double progress READ progress NOTIFY stateChanged)
     Q_PROPERTY(QString progressText READ progressText NOTIFY stateChanged)

@@ -1,4 +1,5 @@
 #pragma once
+#include <QtQml/qqmlregistration.h>
 #include "ScreenModel.h"
 #include "platform/Platform.h"
 #include <QCoro/QCoroTask>
@@ -34,6 +35,7 @@ QVariantList toVariant(const QList<Row> &rows);
 // book, which the screen loads once when it opens.
 class CustomerDetailModel : public ScreenModel {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString customerId READ customerId WRITE setCustomerId NOTIFY customerChanged)
     Q_PROPERTY(QString customerName READ customerName WRITE setCustomerName NOTIFY customerChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)

@@ -1,4 +1,5 @@
 #pragma once
+#include <QtQml/qqmlregistration.h>
 #include "ListScreenModel.h"
 #include "RecordEditorModel.h"
 #include <QCoro/QCoroTask>
@@ -18,6 +19,7 @@ Q_MOC_INCLUDE("lists/CustomerListModel.h")
 // Searches overlap freely; the holder keeps only the answer of the one started last.
 class CustomerListScreenModel : public ListScreenModel {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(CustomerListModel *customers READ customers NOTIFY changed)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
 public:
@@ -63,6 +65,8 @@ private:
 // (a registered buyer) is optional and checked before anything is sent.
 class CustomerEditorModel : public RecordEditorModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the customer list")
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString saveLabel READ saveLabel CONSTANT)
     Q_PROPERTY(QString name MEMBER m_name NOTIFY changed)

@@ -1,4 +1,6 @@
-#include "CustomersFeature.h"
+#include "CustomerDetailModel.h"
+#include "CustomerListScreenModel.h"
+#include "lists/DisplayRowsModel.h"
 #include "AppState.h"
 #include "shell/Pages.h"
 #include "platform/DesktopPlatform.h"

@@ -1,4 +1,5 @@
 #pragma once
+#include <QtQml/qqmlregistration.h>
 #include "ScreenModel.h"
 #include "platform/Platform.h"
 #include <QCoro/QCoroTask>
@@ -16,6 +17,7 @@ Q_MOC_INCLUDE("lists/DisplayRowsModel.h")
 // exist), the backend's privacy and terms pages, and sign-out.
 class DashboardDrawerModel : public ScreenModel {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString name READ name NOTIFY changed)
     Q_PROPERTY(QString email READ email NOTIFY changed)
     Q_PROPERTY(QString initial READ initial NOTIFY changed)

@@ -1,4 +1,6 @@
-#include "DashboardFeature.h"
+#include "DashboardDrawerModel.h"
+#include "DashboardScreenModel.h"
+#include "SalesSummaryModel.h"
 #include "AppState.h"
 #include "core/store/SaleQueue.h"
 #include "shell/Pages.h"

@@ -1,4 +1,5 @@
 #pragma once
+#include <QtQml/qqmlregistration.h>
 #include "DashboardRules.h"
 #include "ScreenModel.h"
 #include "platform/Platform.h"
@@ -23,6 +24,7 @@ Q_MOC_INCLUDE("lists/DisplayRowsModel.h")
 // every pull-to-refresh; asks before the application is left.
 class DashboardScreenModel : public ScreenModel {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString greeting READ greeting NOTIFY changed)
     Q_PROPERTY(QString greetingIcon READ greetingIcon NOTIFY changed)
     Q_PROPERTY(QString userName READ userName NOTIFY changed)

@@ -1,4 +1,5 @@
 #pragma once
+#include <QtQml/qqmlregistration.h>
 #include "SalesSummaryRules.h"
 #include "ScreenModel.h"
 #include "platform/Platform.h"
@@ -16,6 +17,7 @@ Q_MOC_INCLUDE("lists/DisplayRowsModel.h")
 // answers, merged as they arrive. It keeps its own data; no holder shares it.
 class SalesSummaryModel : public ScreenModel {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString period READ period NOTIFY changed)
     Q_PROPERTY(QString periodText READ periodText NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)

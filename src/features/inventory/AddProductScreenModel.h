@@ -1,4 +1,5 @@
 #pragma once
+#include <QtQml/qqmlregistration.h>
 #include "ScreenModel.h"
 #include "services/OrderedJson.h"
 #include <QCoro/QCoroTask>
@@ -22,6 +23,7 @@ Q_MOC_INCLUDE("lists/DropdownOptionsModel.h")
 // everything typed until a save succeeds.
 class AddProductScreenModel : public ScreenModel {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QVariantMap product WRITE setProduct READ product NOTIFY changed)
     Q_PROPERTY(QString initialSku WRITE setInitialSku READ initialSku NOTIFY changed)
     Q_PROPERTY(bool editMode READ editMode NOTIFY changed)

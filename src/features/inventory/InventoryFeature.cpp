@@ -1,4 +1,7 @@
-#include "InventoryFeature.h"
+#include "AddProductScreenModel.h"
+#include "LabelPrintModel.h"
+#include "ProductDetailModel.h"
+#include "ProductListScreenModel.h"
 #include "AppState.h"
 #include "shell/Pages.h"
 #include "print/RawPrinter.h"

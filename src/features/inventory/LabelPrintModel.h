@@ -1,4 +1,5 @@
 #pragma once
+#include <QtQml/qqmlregistration.h>
 #include "ScreenModel.h"
 #include "labels/ShelfLabels.h"
 #include <QCoro/QCoroTask>
@@ -20,6 +21,8 @@ class ProductProvider;
 // then the new codes saved to their products, then the sheets printed or saved as a PDF.
 class LabelPrintModel : public ScreenModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the product list's label flow")
     Q_PROPERTY(QStringList sheetNames READ sheetNames CONSTANT)
     Q_PROPERTY(int sheetIndex READ sheetIndex WRITE setSheetIndex NOTIFY changed)
     Q_PROPERTY(int copies READ copies WRITE setCopies NOTIFY changed)

@@ -1,4 +1,5 @@
 #pragma once
+#include <QtQml/qqmlregistration.h>
 #include "ScreenModel.h"
 #include <QJsonObject>
 #include <QPointer>
@@ -10,6 +11,7 @@ class ProductProvider;
 // with until an edit comes back; then it is the catalogue's record with the same id.
 class ProductDetailModel : public ScreenModel {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QVariantMap product READ product WRITE setProduct NOTIFY changed)
     Q_PROPERTY(QString name READ name NOTIFY changed)
     Q_PROPERTY(QString category READ category NOTIFY changed)

@@ -1,4 +1,5 @@
 #pragma once
+#include <QtQml/qqmlregistration.h>
 #include "ScreenModel.h"
 #include "lists/ListModelBase.h"
 #include <QCoro/QCoroTask>
@@ -49,6 +50,8 @@ QList<Section> sections(const QList<QJsonObject> &products, const QString &query
 // the room at the end. Row heights make the rows' offsets equal the layout's section offsets.
 class ProductSectionRows : public ListModelBase {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the product list")
     Q_PROPERTY(double cardWidth READ cardWidth NOTIFY layoutChanged)
     Q_PROPERTY(double cardHeight READ cardHeight NOTIFY layoutChanged)
     Q_PROPERTY(int columns READ columns NOTIFY layoutChanged)
@@ -105,6 +108,7 @@ private:
 // opening a product, a barcode scan that opens the scanned product or offers to create it.
 class ProductListScreenModel : public ScreenModel {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(ProductSectionRows *rows READ rows CONSTANT)
     Q_PROPERTY(DisplayRowsModel *shortcuts READ shortcuts CONSTANT)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)

@@ -1,4 +1,5 @@
 #pragma once
+#include <QtQml/qqmlregistration.h>
 #include "ScreenModel.h"
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -11,6 +12,7 @@ Q_MOC_INCLUDE("lists/NotificationListModel.h")
 // loads the feed on opening: the session binding does.
 class NotificationScreenModel : public ScreenModel {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(NotificationListModel *cards READ cards NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool empty READ empty NOTIFY changed)

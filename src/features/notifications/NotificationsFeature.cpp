@@ -1,4 +1,4 @@
-#include "NotificationsFeature.h"
+#include "NotificationScreenModel.h"
 #include "AppState.h"
 #include "shell/Pages.h"
 #include "core/providers/NotificationProvider.h"

@@ -1,4 +1,5 @@
 #pragma once
+#include <QtQml/qqmlregistration.h>
 #include "receipts/ReceiptPrinter.h"
 #include "receipts/SaleReceipt.h"
 #include <QObject>
@@ -10,6 +11,8 @@ class MessageBar;
 // till prints its receipts, and saving it as a PDF in the user's documents.
 class CreditNoteModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the orders register")
     Q_PROPERTY(SaleReceipt::Receipt receipt READ receipt CONSTANT)
 public:
     CreditNoteModel(SaleReceipt::Receipt receipt, MessageBar *messages, ReceiptPrinter::Settings printing,

@@ -1,4 +1,5 @@
 #pragma once
+#include <QtQml/qqmlregistration.h>
 #include "ScreenModel.h"
 #include "models/Gstr1.h"
 #include <QCoro/QCoroTask>
@@ -17,6 +18,7 @@ class ProductProvider;
 // for lines the backend kept none for.
 class Gstr1ExportModel : public ScreenModel {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString monthText READ monthText NOTIFY monthChanged)
     Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY monthChanged)
     Q_PROPERTY(bool canGoForward READ canGoForward NOTIFY monthChanged)

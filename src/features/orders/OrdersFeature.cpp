@@ -1,4 +1,6 @@
-#include "OrdersFeature.h"
+#include "Gstr1ExportModel.h"
+#include "OrdersScreenModel.h"
+#include "CreditNoteModel.h"
 #include "AppState.h"
 #include "shell/Pages.h"
 #include "platform/DesktopPlatform.h"

@@ -1,4 +1,5 @@
 #pragma once
+#include <QtQml/qqmlregistration.h>
 #include "ScreenModel.h"
 #include "lists/OrderListModel.h"
 #include "models/TaxInvoice.h"
@@ -24,6 +25,7 @@ class OrderProvider;
 // register as CSV for the accountant.
 class OrdersScreenModel : public ScreenModel {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(OrderListModel *orders READ orders NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY filtersChanged)

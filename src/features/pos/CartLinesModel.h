@@ -1,4 +1,5 @@
 #pragma once
+#include <QtQml/qqmlregistration.h>
 #include "lists/ListModelBase.h"
 #include "models/PosModels.h"
 
@@ -9,6 +10,8 @@ class ProductProvider;
 // line an insert, a removed line a remove; resuming a held order replaces the lines.
 class CartLinesModel : public ListModelBase {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Reached through a screen model")
 public:
     enum Role {
         ProductIdRole = Qt::UserRole + 1,

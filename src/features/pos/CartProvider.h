@@ -1,4 +1,5 @@
 #pragma once
+#include <QtQml/qqmlregistration.h>
 #include "models/PosModels.h"
 #include "models/SaleDraft.h"
 #include <QJsonObject>
@@ -13,6 +14,8 @@
 // the till.
 class CartProvider : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Reached through a screen model")
     Q_PROPERTY(int lineCount READ lineCount NOTIFY changed)
     Q_PROPERTY(bool hasCustomer READ hasCustomer NOTIFY changed)
     Q_PROPERTY(QVariantMap customer READ customerMap NOTIFY changed)

@@ -1,4 +1,5 @@
 #pragma once
+#include <QtQml/qqmlregistration.h>
 #include "lists/ListModelBase.h"
 
 #include <QJsonObject>
@@ -11,6 +12,8 @@ class ProductProvider;
 // dataChanged of the two entries concerned; the list itself changes only with the sections.
 class CategoryStripModel : public ListModelBase {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Reached through a screen model")
 public:
     enum Role {
         NameRole = Qt::UserRole + 1,

@@ -1,4 +1,5 @@
 #pragma once
+#include <QtQml/qqmlregistration.h>
 #include "format/Amounts.h"
 #include "models/ShopDetails.h"
 #include "models/SplitTender.h"
@@ -52,6 +53,8 @@ private:
 // the wallet unless the cashier hands it back.
 class PosCheckoutModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the till")
     Q_PROPERTY(CartProvider *cart READ cart CONSTANT)
     Q_PROPERTY(PosPaymentLinesModel *lines READ lines CONSTANT)
     Q_PROPERTY(int currentLine READ currentLine WRITE setCurrentLine NOTIFY changed)
@@ -181,6 +184,8 @@ private:
 // The till's customer search: what is typed, when the book is asked, and the results.
 class PosCustomerSearchModel : public QAbstractListModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the till")
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool addNewShown READ addNewShown NOTIFY changed)
@@ -237,6 +242,8 @@ private:
 // Creating a customer from the till. The dialog stays open on failure with its entries.
 class PosAddCustomerModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the till")
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
     Q_PROPERTY(QString mobile READ mobile WRITE setMobile NOTIFY changed)
     Q_PROPERTY(bool saving READ saving NOTIFY changed)
@@ -268,6 +275,8 @@ private:
 // Parking the cart: the reference, and the saving state while the server is asked.
 class PosHoldModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the till")
     Q_PROPERTY(QString reference READ reference WRITE setReference NOTIFY changed)
     Q_PROPERTY(bool saving READ saving NOTIFY changed)
 public:
@@ -293,6 +302,8 @@ private:
 // The held orders on the server, newest number first.
 class PosHeldOrdersModel : public QAbstractListModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the till")
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(QString error READ error NOTIFY changed)
     Q_PROPERTY(bool emptyShown READ emptyShown NOTIFY changed)
@@ -326,6 +337,8 @@ private:
 // The mobile number asked for before a receipt is shared.
 class PosPhonePromptModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the till")
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY changed)
     Q_PROPERTY(QString error READ error NOTIFY changed)
 public:
@@ -347,6 +360,8 @@ private:
 // The receipt of a completed sale, and printing it.
 class PosReceiptModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the till")
     Q_PROPERTY(SaleReceipt::Receipt receipt READ receipt CONSTANT)
     Q_PROPERTY(QString printLabel READ printLabel NOTIFY printChanged)
     Q_PROPERTY(bool printing READ printing NOTIFY printChanged)

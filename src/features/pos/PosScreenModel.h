@@ -1,4 +1,5 @@
 #pragma once
+#include <QtQml/qqmlregistration.h>
 #include "models/SaleDraft.h"
 #include "models/TaxInvoice.h"
 #include "providers/InvoiceSeries.h"
@@ -44,6 +45,7 @@ Q_MOC_INCLUDE("providers/ProductProvider.h")
 // resumes after the till has closed stops there.
 class PosScreenModel : public ScreenModel {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(CartProvider *cart READ cart CONSTANT)
     Q_PROPERTY(TillCatalogueView *controller READ controller CONSTANT)
     Q_PROPERTY(TillCardsModel *grid READ grid NOTIFY changed)

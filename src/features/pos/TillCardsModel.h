@@ -1,4 +1,5 @@
 #pragma once
+#include <QtQml/qqmlregistration.h>
 #include "lists/ListModelBase.h"
 #include "models/PosModels.h"
 
@@ -31,6 +32,8 @@ Q_DECLARE_TYPEINFO(TillGridRow, Q_RELOCATABLE_TYPE);
 // its own: the grid shows what the catalogue has loaded.
 class TillCardsModel : public ListModelBase {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Reached through a screen model")
     Q_PROPERTY(QStringList sections READ sections NOTIFY sectionsChanged)
 public:
     enum Role {

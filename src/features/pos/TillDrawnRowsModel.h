@@ -1,4 +1,5 @@
 #pragma once
+#include <QtQml/qqmlregistration.h>
 #include "lists/ListModelBase.h"
 #include <QPointer>
 #include <QStringList>
@@ -12,6 +13,8 @@ class TillCardsModel;
 // the cards concerned; only a new width (other columns) lays everything out again.
 class TillDrawnRowsModel : public ListModelBase {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the till")
     Q_PROPERTY(double width READ width WRITE setWidth NOTIFY layoutChanged)
     Q_PROPERTY(int columns READ columns NOTIFY layoutChanged)
     Q_PROPERTY(double cardWidth READ cardWidth NOTIFY layoutChanged)

@@ -1,4 +1,5 @@
 #pragma once
+#include <QtQml/qqmlregistration.h>
 #include "ScreenModel.h"
 #include "print/PrinterSettings.h"
 #include <QCoro/QCoroTask>
@@ -16,6 +17,7 @@ class RawSpooler;
 // from the next time the till opens.
 class PrinterSettingsScreenModel : public ScreenModel {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(bool editable READ editable NOTIFY changed)
     Q_PROPERTY(QStringList kindChoices READ kindChoices NOTIFY changed)
     Q_PROPERTY(int kindIndex READ kindIndex WRITE setKindIndex NOTIFY changed)

@@ -1,4 +1,4 @@
-#include "PrintingFeature.h"
+#include "PrinterSettingsScreenModel.h"
 #include "AppState.h"
 #include "shell/Pages.h"
 

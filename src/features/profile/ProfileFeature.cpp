@@ -1,4 +1,5 @@
-#include "ProfileFeature.h"
+#include "ProfileScreenModel.h"
+#include "TillSettingsModel.h"
 #include "AppState.h"
 #include "core/store/SaleQueue.h"
 #include "shell/Pages.h"

@@ -1,4 +1,5 @@
 #pragma once
+#include <QtQml/qqmlregistration.h>
 #include "ScreenModel.h"
 #include "models/ShopDetails.h"
 #include <QCoro/QCoroTask>
@@ -31,6 +32,7 @@ QString themeLabel(const QString &modeName);
 // The profile screen: who is signed in, the theme, update alerts and sign-out.
 class ProfileScreenModel : public ScreenModel {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString name READ name NOTIFY changed)
     Q_PROPERTY(QString email READ email NOTIFY changed)
     Q_PROPERTY(QString badgeLetter READ badgeLetter NOTIFY changed)
@@ -100,6 +102,7 @@ private:
 // invoices and UPI payments (the owner's to edit), filled once when it opens.
 class EditProfileScreenModel : public ScreenModel {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(bool showsShop READ showsShop NOTIFY changed)
     Q_PROPERTY(bool shopEditable READ shopEditable NOTIFY changed)
     Q_PROPERTY(QString shopLegalName READ shopLegalName WRITE setShopLegalName NOTIFY changed)

@@ -1,4 +1,5 @@
 #pragma once
+#include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
 #include <QDate>
 #include <QObject>
@@ -12,6 +13,8 @@ class OrderProvider;
 // ("A" gives A/2026-27/00042 and A-CN/26-27/0007). The owner sets it; a cashier sees it.
 class TillSettingsModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the profile screen")
     Q_PROPERTY(QString tillCode READ tillCode WRITE setTillCode NOTIFY changed)
     Q_PROPERTY(bool editable READ editable CONSTANT)
     Q_PROPERTY(QString error READ error NOTIFY changed)

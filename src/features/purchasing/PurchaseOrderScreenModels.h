@@ -1,4 +1,5 @@
 #pragma once
+#include <QtQml/qqmlregistration.h>
 #include "ScreenModel.h"
 #include "models/PurchaseOrderModels.h"
 #include <QAbstractListModel>
@@ -29,6 +30,7 @@ Q_MOC_INCLUDE("lists/SupplierListModel.h")
 // The ten newest purchase orders with the status chips.
 class PurchaseOrderListScreenModel : public ScreenModel {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(PurchaseOrderListModel *orders READ orders NOTIFY changed)
     Q_PROPERTY(QString filter READ filter NOTIFY filterChanged)
     Q_PROPERTY(QVariantList filters READ filters CONSTANT)
@@ -66,6 +68,7 @@ private:
 // "New Purchase Order": supplier, the entry row with the product search, the lines and submit.
 class CreatePurchaseOrderModel : public ScreenModel {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(bool catalogueLoading READ catalogueLoading NOTIFY stateChanged)
     Q_PROPERTY(SupplierListModel *suppliers READ suppliers NOTIFY changed)
@@ -158,6 +161,8 @@ private:
 // each, never above what remains.
 class ReceiveItemsModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the order detail")
     Q_PROPERTY(DisplayRowsModel *rows READ rows CONSTANT)
 public:
     explicit ReceiveItemsModel(PurchaseOrder order, QObject *parent = nullptr);
@@ -180,6 +185,7 @@ private:
 // "Order Details": one order, receiving a delivery and its PDF.
 class PurchaseOrderDetailModel : public ScreenModel {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString orderId READ orderId WRITE setOrderId NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY orderChanged)
     Q_PROPERTY(bool found READ found NOTIFY orderChanged)

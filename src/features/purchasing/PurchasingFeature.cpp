@@ -1,4 +1,5 @@
-#include "PurchasingFeature.h"
+#include "PurchaseOrderScreenModels.h"
+#include "SupplierScreenModels.h"
 #include "AppState.h"
 #include "shell/Pages.h"
 #include "platform/DesktopPlatform.h"

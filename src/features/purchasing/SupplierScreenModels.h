@@ -1,4 +1,5 @@
 #pragma once
+#include <QtQml/qqmlregistration.h>
 #include "ListScreenModel.h"
 #include "RecordEditorModel.h"
 #include <QCoro/QCoroTask>
@@ -17,6 +18,7 @@ Q_MOC_INCLUDE("lists/SupplierListModel.h")
 // The supplier list: load, add, edit and delete suppliers.
 class SupplierListScreenModel : public ListScreenModel {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(SupplierListModel *suppliers READ suppliers NOTIFY changed)
 public:
     explicit SupplierListScreenModel(QObject *parent = nullptr);
@@ -47,6 +49,8 @@ private:
 // failed save shows the server's message.
 class SupplierEditorModel : public RecordEditorModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the supplier list")
     Q_PROPERTY(bool isEdit READ isEdit CONSTANT)
     Q_PROPERTY(QString heading READ heading CONSTANT)
     Q_PROPERTY(QString subheading READ subheading CONSTANT)

@@ -1,4 +1,5 @@
 #pragma once
+#include <QtQml/qqmlregistration.h>
 #include "ScreenModel.h"
 #include <QCoro/QCoroTask>
 
@@ -7,6 +8,7 @@ class Navigator;
 // The first-start form: the backend address, normalised, checked and stored.
 class ServerUrlSetupModel : public ScreenModel {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString initialAddress READ initialAddress CONSTANT)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)

@@ -1,4 +1,4 @@
-#include "SetupFeature.h"
+#include "ServerUrlSetupModel.h"
 #include "AppState.h"
 #include "shell/Pages.h"
 

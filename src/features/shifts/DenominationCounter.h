@@ -1,4 +1,5 @@
 #pragma once
+#include <QtQml/qqmlregistration.h>
 #include "models/CashCount.h"
 #include <QObject>
 
@@ -9,6 +10,8 @@ Q_MOC_INCLUDE("lists/DisplayRowsModel.h")
 // and what they come to, and the total.
 class DenominationCounter : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by its screen model")
     Q_PROPERTY(DisplayRowsModel *rows READ rows CONSTANT)
     Q_PROPERTY(QString totalText READ totalText NOTIFY changed)
 public:

@@ -1,4 +1,5 @@
 #pragma once
+#include <QtQml/qqmlregistration.h>
 #include "ScreenModel.h"
 #include "models/ShiftRecord.h"
 #include <QCoro/QCoroTask>
@@ -13,6 +14,7 @@ Q_MOC_INCLUDE("lists/DisplayRowsModel.h")
 // owner, a cashier's own otherwise.
 class ShiftListScreenModel : public ScreenModel {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(DisplayRowsModel *shifts READ shifts CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(QString rangeText READ rangeText NOTIFY changed)

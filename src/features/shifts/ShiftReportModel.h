@@ -1,4 +1,5 @@
 #pragma once
+#include <QtQml/qqmlregistration.h>
 #include "ScreenModel.h"
 #include "models/ZReport.h"
 #include <QCoro/QCoroTask>
@@ -16,6 +17,7 @@ Q_MOC_INCLUDE("lists/DisplayRowsModel.h")
 // One shift's report on screen, printed on the receipt printer or saved as a PDF.
 class ShiftReportModel : public ScreenModel {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QVariantMap shift READ shift WRITE setShift NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QStringList header READ header NOTIFY changed)

@@ -1,4 +1,5 @@
 #pragma once
+#include <QtQml/qqmlregistration.h>
 #include "ScreenModel.h"
 #include "models/ShiftRecord.h"
 #include <QCoro/QCoroTask>
@@ -16,6 +17,7 @@ Q_MOC_INCLUDE("lists/DisplayRowsModel.h")
 // runs, and the close with the drawer counted against what it should hold.
 class ShiftScreenModel : public ScreenModel {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(Mode mode READ mode NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(bool keptOnThisMachine READ keptOnThisMachine NOTIFY changed)

@@ -1,4 +1,7 @@
-#include "ShiftsFeature.h"
+#include "DenominationCounter.h"
+#include "ShiftListScreenModel.h"
+#include "ShiftReportModel.h"
+#include "ShiftScreenModel.h"
 #include "AppState.h"
 #include "print/PrinterSettings.h"
 #include "print/RawPrinter.h"

@@ -1,4 +1,4 @@
-#include "SplashFeature.h"
+#include "SplashModel.h"
 #include "AppState.h"
 #include "shell/Pages.h"
 

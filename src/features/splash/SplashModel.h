@@ -1,4 +1,5 @@
 #pragma once
+#include <QtQml/qqmlregistration.h>
 #include "ScreenModel.h"
 #include <QTimer>
 
@@ -8,6 +9,7 @@ class Navigator;
 // Waits two seconds after the first frame, then routes to the home router or sign-in.
 class SplashModel : public ScreenModel {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(bool storedAuthenticated READ storedAuthenticated WRITE setStoredAuthenticated NOTIFY changed)
 public:
     explicit SplashModel(QObject *parent = nullptr);

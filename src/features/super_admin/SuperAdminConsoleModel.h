@@ -1,4 +1,5 @@
 #pragma once
+#include <QtQml/qqmlregistration.h>
 #include "ScreenModel.h"
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
@@ -21,6 +22,7 @@ Q_MOC_INCLUDE("lists/DisplayRowsModel.h")
 // sections that show the notification, profile and app information screens inside the console.
 class SuperAdminConsoleModel : public ScreenModel {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString name READ name NOTIFY changed)
     Q_PROPERTY(QString email READ email NOTIFY changed)
     Q_PROPERTY(QString initial READ initial NOTIFY changed)

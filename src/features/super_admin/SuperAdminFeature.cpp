@@ -1,4 +1,4 @@
-#include "SuperAdminFeature.h"
+#include "SuperAdminConsoleModel.h"
 #include "AppState.h"
 #include "shell/Pages.h"
 

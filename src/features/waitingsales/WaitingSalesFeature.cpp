@@ -1,4 +1,5 @@
-#include "WaitingSalesFeature.h"
+#include "WaitingSalesModel.h"
+#include "store/SaleQueue.h"
 #include "AppState.h"
 #include "shell/Pages.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <QtQml/qqmlregistration.h>
 #include "ScreenModel.h"
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -14,6 +15,7 @@ Q_MOC_INCLUDE("lists/DisplayRowsModel.h")
 // refused or unreadable one given up, after a question.
 class WaitingSalesModel : public ScreenModel {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(DisplayRowsModel *rows READ rows CONSTANT)
     Q_PROPERTY(bool empty READ empty NOTIFY changed)
     Q_PROPERTY(QString summary READ summary NOTIFY changed)
