@@ -9,6 +9,7 @@
 #include <QLibrary>
 #include <QQuickView>
 #include <cstdio>
+#include <future>
 
 #ifdef Q_OS_WIN
 #include "windows/PinnedInstallerRunner.h"
@@ -38,9 +39,22 @@ int main(int argc, char *argv[])
     for (int i = 1; i < args.size(); ++i)
         context.arguments << args[i].toUtf8();
 
+    // The logic loads, and reads what it can without the window, on a second thread while this
+    // one makes the window: both take a while, and neither needs the other.
     const QString logicPath = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/app.so"));
     QLibrary logic(logicPath);
-    if (!logic.load()) {
+    std::future<bool> loading = std::async(std::launch::async, [&logic] {
+        if (!logic.load())
+            return false;
+        if (auto prepare = reinterpret_cast<QuivoAppPrepare>(logic.resolve(QUIVO_APP_PREPARE_SYMBOL)))
+            prepare();
+        return true;
+    });
+
+    QQuickView window;
+    HostWindow::prepare(window); // logical units; Qt scales for the screen
+
+    if (!loading.get()) {
         std::fprintf(stderr, "quivo: cannot load the application logic %s: %s\n", qPrintable(logicPath),
                      qPrintable(logic.errorString()));
         return 1;
@@ -50,9 +64,6 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "quivo: %s has no entry point %s\n", qPrintable(logicPath), QUIVO_APP_MAIN_SYMBOL);
         return 1;
     }
-
-    QQuickView window;
-    HostWindow::prepare(window); // logical units; Qt scales for the screen
     window.setResizeMode(QQuickView::SizeRootObjectToView);
     context.window = &window;
 

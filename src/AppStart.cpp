@@ -10,6 +10,7 @@
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QQuickView>
+#include <mutex>
 
 AppRuntime::~AppRuntime()
 {
@@ -20,18 +21,23 @@ AppRuntime::~AppRuntime()
 }
 
 namespace {
-void loadFonts()
-{
-    QDirIterator it(QStringLiteral(":/fonts"), {QStringLiteral("*.otf"), QStringLiteral("*.ttf")});
-    bool any = false;
-    while (it.hasNext())
-        any |= QFontDatabase::addApplicationFont(it.next()) >= 0;
-    if (any) {
-        QFont font(QStringLiteral("Inter"));
-        font.setPixelSize(14);
-        QGuiApplication::setFont(font);
-    }
+std::once_flag g_toolkitPrepared;
+bool g_interLoaded = false;
 }
+
+void prepareToolkit()
+{
+    // The font database takes fonts from any thread.
+    std::call_once(g_toolkitPrepared, [] {
+        QDirIterator it(QStringLiteral(":/fonts"), {QStringLiteral("*.otf"), QStringLiteral("*.ttf")});
+        bool any = false;
+        while (it.hasNext())
+            any |= QFontDatabase::addApplicationFont(it.next()) >= 0;
+        g_interLoaded = any;
+        // Reading the system's font configuration takes a few milliseconds the first screen
+        // would otherwise wait for; done here, it is ready when the first text is laid out.
+        QFontDatabase::families();
+    });
 }
 
 std::unique_ptr<AppRuntime> startApplication(AppStartOptions options)
@@ -41,7 +47,12 @@ std::unique_ptr<AppRuntime> startApplication(AppStartOptions options)
     static bool toolkitReady = false;
     if (!toolkitReady) {
         QQuickStyle::setStyle(QStringLiteral("Material"));
-        loadFonts();
+        prepareToolkit();
+        if (g_interLoaded) {
+            QFont font(QStringLiteral("Inter"));
+            font.setPixelSize(14);
+            QGuiApplication::setFont(font);
+        }
         toolkitReady = true;
     }
 

@@ -238,5 +238,9 @@ struct AppStartOptions {
     QString dataFolder;                            // the shops' databases; default: application data
 };
 
+// Reads the bundled typefaces into the font database, once; safe on any thread (the host calls
+// it while it makes the window). startApplication calls it too.
+Q_DECL_EXPORT void prepareToolkit();
+
 // Runs the start-up sequence and loads the root QML into the window. Null on failure.
 Q_DECL_EXPORT std::unique_ptr<AppRuntime> startApplication(AppStartOptions options);

@@ -7,6 +7,11 @@ namespace {
 std::unique_ptr<AppRuntime> g_runtime;
 }
 
+extern "C" Q_DECL_EXPORT void quivo_app_prepare()
+{
+    prepareToolkit();
+}
+
 extern "C" Q_DECL_EXPORT int quivo_app_main(QuivoHostContext *context)
 {
     if (!context || !context->window)
