@@ -5,6 +5,7 @@
 #include "EscPosReader.h"
 #include "FakeNetworkPrinter.h"
 #include "pos/PosScreenModel.h"
+#include "printing/PrinterSettingsScreenModel.h"
 #include "print/PrinterSettings.h"
 #include "providers/AuthProvider.h"
 
@@ -82,6 +83,36 @@ private slots:
         app.key(Qt::Key_F9);
         QTRY_COMPARE(printer.jobs().size(), 2);
         QCOMPARE(readEscPos(printer.jobs().last()).drawerPulses, 1);
+        QVERIFY2(WarningLog::lines.isEmpty(), qPrintable(WarningLog::text()));
+    }
+
+    // The installed printers sit between the name and the paper in the Tab order; picking one
+    // with the arrow keys fills in the name, and it is what is saved.
+    void ownerPicksAnInstalledPrinterByKeyboard()
+    {
+        RunningApp app(Session{"admin", "Asha Patel"});
+        QTRY_VERIFY(app.state().auth()->sessionRestoreFinished());
+        Navigator *nav = app.state().navigator();
+        nav->replaceAll("DashboardScreen");
+        nav->push("PrinterSettingsScreen");
+        QTRY_VERIFY(app.item("PrinterSettingsScreen"));
+        auto *model = app.item("PrinterSettingsScreen")->property("model").value<PrinterSettingsScreenModel *>();
+        QVERIFY(model);
+        model->setPrinterLister([] { return QStringList{"EPSON TM-T82", "Office A4"}; });
+        QTRY_VERIFY(app.item("installedPrinterCombo")->isVisible());
+
+        fieldInput(app, "printerTargetField")->forceActiveFocus();
+        app.key(Qt::Key_Tab);
+        QTRY_COMPARE(app.focused(), QString("installedPrinterCombo"));
+        app.key(Qt::Key_Down);
+        QTRY_COMPARE(app.item("printerTargetField")->property("text").toString(), QString("EPSON TM-T82"));
+        app.key(Qt::Key_Down);
+        QTRY_COMPARE(app.item("printerTargetField")->property("text").toString(), QString("Office A4"));
+        app.key(Qt::Key_Tab);
+        QTRY_COMPARE(app.focused(), QString("systemPaperCombo"));
+        app.key(Qt::Key_S, Qt::ControlModifier);
+        QTRY_COMPARE(nav->currentPage(), QString("DashboardScreen"));
+        QCOMPARE(app.state().dependencies().prefs->string("pos/printer"), QString("Office A4"));
         QVERIFY2(WarningLog::lines.isEmpty(), qPrintable(WarningLog::text()));
     }
 

@@ -115,7 +115,9 @@ Page {
                 Layout.preferredHeight: 56
                 enabled: page.model.editable
                 model: page.model.installedPrinters
-                // A picker: the name chosen shows in the field above.
+                // A picker (the name chosen shows in the field above) whose arrow keys start from
+                // the printer named there, or before the first.
+                currentIndex: page.model.installedPrinters.indexOf(page.model.target.trim())
                 displayText: "Choose an installed printer…"
                 onActivated: (index) => page.model.chooseInstalled(index)
                 Keys.onReturnPressed: popup.visible ? popup.close() : page.model.save()
