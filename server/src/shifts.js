@@ -4,6 +4,7 @@
 // again. The report sets what the drawer should hold against what it holds.
 const express = require('express');
 const { isUniqueViolation } = require('./db');
+const { readOfflineMoment } = require('./sales');
 const {
   HttpError, bad, notFound, newId, nowIso, isObject, readString, readMoney, requireBody, toRupees, clip, localDayKey,
 } = require('./util');
@@ -301,13 +302,16 @@ function createShifts({ db, idempotency, maxSale = DEFAULT_MAX_SALE }) {
     if (kind === 'no_sale' && amount !== 0) throw bad('amount must be 0 for a no_sale entry');
     if (kind !== 'no_sale' && amount <= 0) throw bad('amount must be more than 0');
     const reason = readString(body, 'reason', { required: kind !== 'no_sale', max: 120 }) ?? '';
+    // An entry made while the server could not be reached keeps the moment it was made.
+    const at = readOfflineMoment(body, 'at');
+    if (at !== undefined && at < shift.opened_at) throw bad('at is before the shift opened');
     idempotency.run(req, res, (save) => {
       let json;
       db.shopTransaction(req.shopId, () => {
         // Checked inside: a close on another process may have just won.
         if (q.shift.get(shift.id, req.shopId).status !== 'open') throw new HttpError(409, 'This shift is closed');
         const id = newId();
-        q.insertEntry.run(id, shift.id, kind, amount, reason, req.user.id, nowIso());
+        q.insertEntry.run(id, shift.id, kind, amount, reason, req.user.id, at ?? nowIso());
         save(201, json = entryJson(q.entry.get(id)));
       })();
       res.status(201).json(json);
@@ -318,14 +322,21 @@ function createShifts({ db, idempotency, maxSale = DEFAULT_MAX_SALE }) {
     const body = requireBody(req);
     const shift = ownShift(req, 'You can only close your own shift');
     const { count, total } = readCount(body, 'countedCount');
+    // A close made offline: the figures run up to that moment, so sales booked (by their
+    // soldAt) after it are not this shift's.
+    const closedAt = readOfflineMoment(body, 'closedAt');
+    if (closedAt !== undefined && closedAt < shift.opened_at) throw bad('closedAt is before the shift opened');
     idempotency.run(req, res, (save) => {
       let json;
       // In the shop's booking order: no sale slips in between the figures and the close.
       db.shopTransaction(req.shopId, () => {
         const s = q.shift.get(shift.id, req.shopId);
         if (s.status !== 'open') throw new HttpError(409, 'This shift is already closed');
-        const at = nowIso();
-        const report = figures(s, q.entries.all(s.id), at, total);
+        const entries = q.entries.all(s.id);
+        const last = entries.length ? entries[entries.length - 1].at : s.opened_at;
+        if (closedAt !== undefined && closedAt < last) throw bad('closedAt is before the shift\'s last entry');
+        const at = closedAt ?? nowIso();
+        const report = figures(s, entries, at, total);
         q.close.run(JSON.stringify(count), total, JSON.stringify(report), at, req.user.id, req.user.name, s.id);
         save(200, json = shiftJson(q.shift.get(s.id, req.shopId)));
       })();
