@@ -150,7 +150,7 @@ void ShiftScreenModel::follow()
             entries << QVariantMap{{QStringLiteral("key"), e.id.isEmpty() ? QString::number(i) : e.id},
                                    {QStringLiteral("kind"), ShiftText::entryKind(e.kind)},
                                    {QStringLiteral("reason"), e.reason},
-                                   {QStringLiteral("time"), ShiftText::time(e.at)},
+                                   {QStringLiteral("time"), e.pending ? ShiftText::time(e.at) + QStringLiteral(" · not sent yet") : ShiftText::time(e.at)},
                                    {QStringLiteral("amountText"), e.kind == ShiftEntry::Kind::NoSale ? QString()
                                                                   : (out ? QStringLiteral("− ") : QStringLiteral("+ ")) + ShiftText::money(e.amountPaise)},
                                    {QStringLiteral("tone"), out ? QStringLiteral("red") : e.kind == ShiftEntry::Kind::CashIn ? QStringLiteral("green") : QStringLiteral("grey")}};
@@ -231,12 +231,16 @@ QCoro::Task<void> ShiftScreenModel::entryAsync()
     emit changed();
     const bool out = m_cashOut;
     try {
-        co_await m_shifts->addEntry(out ? ShiftEntry::Kind::CashOut : ShiftEntry::Kind::CashIn, Amounts::toPaise(*rupees), m_entryReason);
+        const ShiftRecord shift = co_await m_shifts->addEntry(out ? ShiftEntry::Kind::CashOut : ShiftEntry::Kind::CashIn,
+                                                             Amounts::toPaise(*rupees), m_entryReason);
+        const bool pending = !shift.entries.isEmpty() && shift.entries.last().pending;
         if (self) {
             m_entryAmount.clear();
             m_entryReason.clear();
             if (m_messages)
-                m_messages->show(out ? QStringLiteral("Cash out recorded") : QStringLiteral("Cash in recorded"), MessageBar::Kind::Success);
+                m_messages->show((out ? QStringLiteral("Cash out recorded") : QStringLiteral("Cash in recorded"))
+                                     + (pending ? QStringLiteral(" on this computer: it is sent when the server answers") : QString()),
+                                 MessageBar::Kind::Success);
         }
     } catch (const std::exception &e) {
         if (self) {
@@ -276,7 +280,10 @@ QCoro::Task<bool> ShiftScreenModel::closeAsync()
         co_await m_queue->sendAll();
         if (!self)
             co_return false;
-        const int waiting = m_queue ? m_queue->unsentCount() : 0;
+        // A close the backend keeps waits behind the sales that could not go and goes after
+        // them; only those refused or unreadable stay out of its figures. A shift kept here
+        // counts only the sales already booked.
+        const int waiting = !m_queue ? 0 : keptOnThisMachine() ? m_queue->unsentCount() : m_queue->attentionCount();
         if (waiting > 0 && m_dialogs) {
             DialogHost::Question question{QStringLiteral("Sales Still Waiting"),
                                           QStringLiteral("%1 sale(s) made here have not reached the server yet, and the report "
@@ -315,6 +322,9 @@ QCoro::Task<bool> ShiftScreenModel::closeAsync()
     try {
         const ShiftRecord record = co_await m_shifts->close(s->id, m_counter->count());
         closed = true;
+        if (self && record.pending && m_messages)
+            m_messages->show(QStringLiteral("Shift closed on this computer: the close is sent after the waiting sales"),
+                             MessageBar::Kind::Info);
         if (self && m_navigator)
             m_navigator->replace(Page::ShiftReport, {{QStringLiteral("shift"), record.toJson().toVariantMap()}});
     } catch (const std::exception &e) {
