@@ -244,6 +244,45 @@ private slots:
         QCOMPARE(till.shifts.hasOpenShift(), asked);
     }
 
+    // A shift on a backend that cannot be reached: the close needs no question about the sales
+    // waiting, since it waits behind them; the report shows the count against the last known
+    // figures and says it is not sent yet.
+    void offlineCloseWaitsBehindTheSales()
+    {
+        Till till;
+        const QByteArray open = R"({"_id":"s1","till":"A","user":{"_id":"u-cash","name":"Asha"},"status":"open",
+            "openedAt":"2026-03-02T03:30:00.000Z","openingFloat":500,"openingCount":{"500":1},"entries":[],"report":{"expectedCash":500}})";
+        till.api.server.on("GET", "/api/shifts/current", FakeHttpServer::Response::json(200, open));
+        for (const char *path : {"/api/orders", "/api/shifts/s1/entries", "/api/shifts/s1/close"})
+            till.api.server.on("POST", path, FakeHttpServer::Response::json(503, R"({"message":"down"})"));
+        auto db = ShopDatabase::open(till.dir.path(), QStringLiteral("shop"), {SaleQueue::schema()});
+        SaleQueue queue(till.api.client);
+        queue.setBackoff(std::chrono::milliseconds(60000), std::chrono::milliseconds(60000));
+        queue.setDatabase(db.get());
+        till.shifts.setSaleQueue(&queue);
+        till.screen.setSaleQueue(&queue);
+        await(till.screen.refreshAsync());
+        QCOMPARE(till.screen.mode(), ShiftScreenModel::Mode::Running);
+        till.screen.setCashOut(true);
+        till.screen.setEntryAmount("100");
+        till.screen.setEntryReason("Milk");
+        await(till.screen.entryAsync());
+        QVERIFY2(till.messages.text().startsWith("Cash out recorded on this computer"), qPrintable(till.messages.text()));
+        QCOMPARE(column(till.screen.entries(), "time").value(0).endsWith("not sent yet"), true);
+        QCOMPARE(till.screen.expectedText(), QStringLiteral("₹400.00"));
+
+        till.screen.startClose();
+        QTRY_COMPARE(till.screen.mode(), ShiftScreenModel::Mode::Closing);
+        till.screen.counter()->setPieces("200", "2");
+        till.messages.dismiss();
+        QVERIFY(await(till.screen.closeAsync()));
+        QCOMPARE(till.dialogs.opened, QStringList{});
+        QVERIFY(!till.shifts.hasOpenShift());
+        QCOMPARE(queue.leftToSend(), 2);
+        QVERIFY2(till.messages.text().startsWith("Shift closed on this computer"), qPrintable(till.messages.text()));
+        QCOMPARE(till.navigator.currentPage(), QStringLiteral("ShiftReportScreen"));
+    }
+
     // On a thermal printer the report is ESC/POS fitted to the paper: every row within its
     // columns, "Rs." where the printer has no rupee sign, cut once. A printer that is off says so.
     void reportOnTheThermalPrinter_data()
