@@ -474,6 +474,20 @@ QCoro::Task<void> ShiftProvider::noSaleAsync()
     }
 }
 
+QCoro::Task<ShiftRecord> ShiftProvider::fetch(QString shiftId)
+{
+    if (auto *k = kept(shiftId))
+        co_return withFigures(*k);
+    const ShiftRecord fresh = seen(recordOf(co_await m_api.get(shiftPath(shiftId))));
+    if (auto shown = withQueued(fresh))
+        co_return *shown;
+    // Its close waits in this till's queue.
+    ShiftRecord closed = fresh;
+    closed.open = false;
+    closed.pending = true;
+    co_return closed;
+}
+
 QCoro::Task<ShiftRecord> ShiftProvider::close(QString shiftId, CashCount counted)
 {
     if (!m_user)

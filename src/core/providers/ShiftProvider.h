@@ -56,6 +56,8 @@ public:
     // Cash in or out (amount above 0, a reason of at most 120 characters) or a no-sale opening,
     // on the open shift. Returns the shift with its figures as they stand now.
     QCoro::Task<ShiftRecord> addEntry(ShiftEntry::Kind kind, qint64 amountPaise, QString reason);
+    // One shift as it stands now (kept here, or the backend's with what this till queued for it).
+    QCoro::Task<ShiftRecord> fetch(QString shiftId);
     // Closes a shift with the drawer's count: the user's own, or any of the shop's for the owner.
     QCoro::Task<ShiftRecord> close(QString shiftId, CashCount counted);
     // Shifts opened on those days (local days), newest first: every one of the shop's for the

@@ -42,6 +42,10 @@ public:
     Q_INVOKABLE void setRangeIso(const QString &startDay, const QString &endDay);
     Q_INVOKABLE void reload() { reloadAsync(); }
     Q_INVOKABLE void openShift(int row);
+    // An open shift the user may close (the owner any of the shop's, a cashier their own):
+    // to the drawer count for it, then its Z report.
+    Q_INVOKABLE void closeShift(int row);
+    bool canClose(int row) const;
 
     QCoro::Task<void> reloadAsync();
 
