@@ -490,6 +490,13 @@ private slots:
         QCOMPARE(till.shiftRows().size(), 2);
         QCOMPARE(till.shiftRows()[1].kind, QueuedSale::Kind::ShiftClose);
         QCOMPARE(till.shiftRows()[1].body.value("countedCount").toObject(), (QJsonObject{{"100", 1}}));
+        QVERIFY(ZReport::of(closed, QString()).header.contains("Not sent yet: figures as this till last knew them"));
+        // Listed (the backend still has it open): closed here, its figures with the cash out.
+        till.api.server.on("GET", "/api/shifts", Response::json(200, "[" + kOpenShift + "]"));
+        const QList<ShiftRecord> listed = await(till.shifts.list(QDate(2026, 3, 2), QDate(2026, 3, 2)));
+        QCOMPARE(listed.size(), 1);
+        QVERIFY(!listed[0].open);
+        QVERIFY(listed[0].pending);
         // Read again while the backend is out of reach: still closed here, not opened twice.
         QCOMPARE(failureOf([&] { await(till.shifts.close("s1", countOf({{"100", 1}}))); }).text,
                  QStringLiteral("Exception: This shift's close is already waiting to be sent"));

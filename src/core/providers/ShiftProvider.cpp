@@ -478,14 +478,18 @@ QCoro::Task<ShiftRecord> ShiftProvider::fetch(QString shiftId)
 {
     if (auto *k = kept(shiftId))
         co_return withFigures(*k);
-    const ShiftRecord fresh = seen(recordOf(co_await m_api.get(shiftPath(shiftId))));
-    if (auto shown = withQueued(fresh))
-        co_return *shown;
+    co_return asQueued(seen(recordOf(co_await m_api.get(shiftPath(shiftId)))));
+}
+
+ShiftRecord ShiftProvider::asQueued(const ShiftRecord &shift) const
+{
+    if (auto shown = withQueued(shift))
+        return *shown;
     // Its close waits in this till's queue.
-    ShiftRecord closed = fresh;
+    ShiftRecord closed = shift;
     closed.open = false;
     closed.pending = true;
-    co_return closed;
+    return closed;
 }
 
 QCoro::Task<ShiftRecord> ShiftProvider::close(QString shiftId, CashCount counted)
@@ -578,7 +582,7 @@ QCoro::Task<QList<ShiftRecord>> ShiftProvider::list(QDate from, QDate to)
             QStringLiteral("/shifts?from=%1&to=%2").arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate)));
         for (const QJsonValue &v : answer.toArray())
             if (auto s = ShiftRecord::fromJson(v.toObject()))
-                out.append(seen(*s));
+                out.append(asQueued(seen(*s)));
     }
     for (const auto &k : m_store.shifts()) {
         const QDate day = k.shift.openedAt.toLocalTime().date();

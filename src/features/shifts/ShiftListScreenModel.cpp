@@ -98,14 +98,16 @@ QCoro::Task<void> ShiftListScreenModel::reloadAsync()
         rows << QVariantMap{
             {QStringLiteral("key"), s.id},
             {QStringLiteral("title"), QStringLiteral("Till %1 · %2").arg(s.till, s.userName)},
-            {QStringLiteral("subtitle"), (s.open ? QStringLiteral("Opened %1").arg(ShiftText::time(s.openedAt))
+            {QStringLiteral("subtitle"), (s.open || s.pending ? QStringLiteral("Opened %1").arg(ShiftText::time(s.openedAt))
                                                  : QStringLiteral("%1 – %2").arg(ShiftText::time(s.openedAt), ShiftText::time(s.closedAt)))
-                                            + (s.local ? QStringLiteral(" · kept on this machine") : QString())},
+                                            + (s.local ? QStringLiteral(" · kept on this machine") : QString())
+                                            + (s.pending ? QStringLiteral(" · closed on this till, not sent yet") : QString())},
             {QStringLiteral("status"), s.open ? QStringLiteral("Open") : QStringLiteral("Closed")},
             {QStringLiteral("open"), s.open},
             {QStringLiteral("expectedText"), ShiftText::money(s.report.expectedCash)},
             {QStringLiteral("countedText"), s.open ? QString() : ShiftText::money(s.countedCount.totalPaise())},
-            {QStringLiteral("differenceText"), diff ? ShiftText::difference(*diff) : QStringLiteral("Still open")},
+            {QStringLiteral("differenceText"), diff ? ShiftText::difference(*diff)
+                                               : s.pending ? QStringLiteral("Not sent yet") : QStringLiteral("Still open")},
             {QStringLiteral("differenceTone"), !diff ? QStringLiteral("blue") : *diff == 0 ? QStringLiteral("green")
                                                : *diff < 0 ? QStringLiteral("red") : QStringLiteral("orange")},
             {QStringLiteral("local"), s.local},
