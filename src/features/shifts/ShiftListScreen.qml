@@ -163,11 +163,15 @@ Page {
                     anchors.fill: parent
                     onClicked: { list.currentIndex = card.index; page.model.openShift(card.index) }
                 }
-                RowLayout {
+                // Side by side on a wide card; on a narrow one the amounts and the close go under the title.
+                GridLayout {
                     id: cardRow
+                    readonly property bool wide: page.model.isWideCard(card.width)
                     anchors.fill: parent
                     anchors.margins: 14
-                    spacing: 12
+                    columns: wide ? 3 : 1
+                    columnSpacing: 12
+                    rowSpacing: 6
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 2
@@ -182,14 +186,17 @@ Page {
                     }
                     ColumnLayout {
                         spacing: 2
+                        Layout.fillWidth: !cardRow.wide
                         Label {
-                            Layout.alignment: Qt.AlignRight
+                            Layout.alignment: cardRow.wide ? Qt.AlignRight : Qt.AlignLeft
+                            Layout.fillWidth: !cardRow.wide
                             text: card.amountsText
+                            wrapMode: Text.Wrap
                             font: AppTheme.bodyMedium
                             color: AppTheme.textSecondary
                         }
                         Label {
-                            Layout.alignment: Qt.AlignRight
+                            Layout.alignment: cardRow.wide ? Qt.AlignRight : Qt.AlignLeft
                             text: card.differenceText
                             font.weight: Font.DemiBold
                             font.pixelSize: 16

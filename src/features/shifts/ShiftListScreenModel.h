@@ -37,6 +37,9 @@ public:
     const QList<ShiftRecord> &records() const { return m_records; }
 
     // The last 7 days at first.
+    // A card holds its title, amounts and close button in one row from 600 pixels.
+    Q_INVOKABLE static bool isWideCard(double width) { return width >= 600; }
+
     Q_INVOKABLE void start();
     Q_INVOKABLE void setLastDays(int days);
     Q_INVOKABLE void setRangeIso(const QString &startDay, const QString &endDay);
