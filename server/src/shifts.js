@@ -97,6 +97,7 @@ function createShifts({ db, idempotency, maxSale = DEFAULT_MAX_SALE }) {
     shift: db.prepare(`SELECT s.*, u.name AS user_now, c.name AS closer_now FROM shifts s
       LEFT JOIN users u ON u.id = s.user_id LEFT JOIN users c ON c.id = s.closed_by WHERE s.id = ? AND s.shop_id = ?`),
     openOf: db.prepare("SELECT id FROM shifts WHERE user_id = ? AND status = 'open'"),
+    lastClosed: db.prepare("SELECT MAX(closed_at) AS at FROM shifts WHERE user_id = ? AND status = 'closed'"),
     insert: db.prepare(`INSERT INTO shifts (id, shop_id, user_id, user_name, till, status, opening_float, opening_count, opened_at)
       VALUES (?, ?, ?, ?, ?, 'open', ?, ?, ?)`),
     close: db.prepare(`UPDATE shifts SET status = 'closed', counted_count = ?, counted_cash = ?, report = ?, closed_at = ?,
@@ -259,14 +260,19 @@ function createShifts({ db, idempotency, maxSale = DEFAULT_MAX_SALE }) {
     const body = requireBody(req);
     const till = readString(body, 'till', { max: 8 }) || 'A';
     const { count, total } = readCount(body, 'openingCount');
+    // A shift opened while the till could not reach the server keeps the moment it was opened.
+    const openedAt = readOfflineMoment(body, 'openedAt');
     const taken = () => new HttpError(409, 'You already have an open shift');
     try {
       idempotency.run(req, res, (save) => {
         let json;
         db.shopTransaction(req.shopId, () => {
           if (q.openOf.get(req.user.id)) throw taken();
+          // Two shifts of one user never overlap: each sale counts in one of them.
+          const last = q.lastClosed.get(req.user.id)?.at;
+          if (openedAt !== undefined && last && openedAt < last) throw bad('openedAt is before your last shift closed');
           const id = newId();
-          q.insert.run(id, req.shopId, req.user.id, req.user.name, till, total, JSON.stringify(count), nowIso());
+          q.insert.run(id, req.shopId, req.user.id, req.user.name, till, total, JSON.stringify(count), openedAt ?? nowIso());
           save(201, json = shiftJson(q.shift.get(id, req.shopId), []));
         })();
         res.status(201).json(json);

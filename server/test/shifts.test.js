@@ -443,3 +443,28 @@ test('a queued entry sent again under its key is booked once', async () => {
   const now = (await t.api('GET', `/shifts/${shift._id}`, { token: s.cashierToken })).body;
   assert.deepEqual([now.entries.length, now.entries[0].at, now.report.cashIn], [1, body.at, 50]);
 });
+
+test('a shift opened offline keeps its moment; one in the future or over the last shift is refused', async () => {
+  const s = await t.shop({ cashier: true });
+  const iso = (ms) => new Date(ms).toISOString();
+  const first = await open(s.cashierToken, { openingCount: { 100: 1 } });
+  const closed = await close(s.cashierToken, first, { 100: 1 });
+  const refused = [
+    [{ openedAt: iso(Date.now() + 3600e3) }, /openedAt is in the future/],
+    [{ openedAt: iso(Date.parse(closed.closedAt) - 1) }, /before your last shift closed/],
+    [{ openedAt: 'soon' }, /openedAt must be a date and time/],
+  ];
+  for (const [extra, message] of refused) {
+    const res = await t.api('POST', '/shifts', { token: s.cashierToken, body: { openingCount: { 500: 1 }, ...extra } });
+    assert.equal(res.status, 400, res.text);
+    assert.match(res.body.message, message);
+  }
+  const at = iso(Date.parse(closed.closedAt) + 1);
+  const send = () => t.api('POST', '/shifts', { token: s.cashierToken, body: { openingCount: { 500: 1 }, openedAt: at }, headers: { 'idempotency-key': 'queued-open' } });
+  const opened = await send();
+  const again = await send();
+  assert.deepEqual([opened.status, again.status, again.headers.get('idempotent-replayed')], [201, 201, 'true']);
+  assert.deepEqual([opened.body.openedAt, opened.body.report.from, again.body._id], [at, at, opened.body._id]);
+  // Entries made offline after it are taken from that moment on.
+  await entry(s.cashierToken, opened.body, { kind: 'no_sale', at: iso(Date.parse(at) + 1) });
+});
