@@ -160,6 +160,12 @@ private slots:
         QTest::newRow("no sale") << entry(R"("kind":"no_sale")") << "" << entryKind << qint64(0);
         QTest::newRow("close") << close(R"({"500":2,"c10":3})") << "" << closeKind << qint64(103000);
         QTest::newRow("close of an empty drawer") << close("{}") << "" << closeKind << qint64(0);
+        const int openKind = int(Kind::ShiftOpen);
+        const QByteArray openedAt = R"("openedAt":"2026-03-02T14:05:00.000+05:30")";
+        QTest::newRow("opening") << shiftRow(QStringLiteral("shift_open"), R"({"till":"A","openingCount":{"100":5},)" + openedAt + "}")
+                                 << "" << openKind << qint64(50000);
+        QTest::newRow("opening without a float") << shiftRow(QStringLiteral("shift_open"), "{" + openedAt + "}") << "count"
+                                                 << openKind << qint64(0);
         QueueRow r = entry(R"("kind":"no_sale")");
         r.heldOrderId.clear();
         QTest::newRow("no shift") << r << "shift" << entryKind << qint64(0);

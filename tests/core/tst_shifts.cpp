@@ -555,7 +555,49 @@ private slots:
         QVERIFY(!till.shifts.hasOpenShift());
     }
 
-    // Opening needs the backend: out of reach, the cashier is told so in words.
+    // Opened while the backend is away (one that answered this run that it keeps shifts): the
+    // opening waits in the queue under a id of this till's, the entries and the close behind it;
+    // once booked, they go to the id the backend gave the shift.
+    void openedOfflineGoesFirst()
+    {
+        QueueTill till;
+        till.api.server.on("GET", "/api/shifts/current", Response::json(404, R"({"message":"No open shift"})"));
+        till.api.server.on("GET", "/api/shifts", Response::json(200, "[]"));
+        await(till.shifts.refresh());
+        QVERIFY(!till.shifts.hasOpenShift());
+        for (const char *path : {"/api/shifts", "/api/shifts/s7/entries", "/api/shifts/s7/close"})
+            till.api.server.on("POST", path, Response::json(503, R"({"message":"down"})"));
+        const ShiftRecord opened = await(till.shifts.open("C", countOf({{"100", 5}})));
+        QVERIFY(opened.id.startsWith("offline-"));
+        QVERIFY(opened.pending);
+        QCOMPARE(opened.report.expectedCash, qint64(50000));
+        await(till.shifts.addEntry(ShiftEntry::Kind::CashIn, 2000, "Change"));
+        await(till.shifts.refresh()); // the backend knows nothing of it yet: still open here
+        QCOMPARE(till.shifts.current()->id, opened.id);
+        QCOMPARE(till.shifts.current()->report.expectedCash, qint64(52000));
+        const ShiftRecord closed = await(till.shifts.close(opened.id, countOf({{"100", 5}, {"20", 1}})));
+        QCOMPARE(*closed.report.difference, qint64(0));
+        QCOMPARE(till.shiftRows().size(), 3);
+        QCOMPARE(till.shiftRows()[0].kind, QueuedSale::Kind::ShiftOpen);
+
+        till.api.server.clear();
+        till.api.server.on("POST", "/api/shifts", Response::json(201, R"({"_id":"s7","status":"open"})"));
+        till.api.server.on("POST", "/api/shifts/s7/entries", Response::json(201, R"({"_id":"e1"})"));
+        till.api.server.on("POST", "/api/shifts/s7/close", Response::json(200, R"({"_id":"s7","status":"closed"})"));
+        await(till.queue.sendAll());
+        QStringList order;
+        for (const auto &r : till.api.server.requests())
+            order << r.method + ' ' + r.path;
+        QCOMPARE(order, (QStringList{"POST /api/shifts", "POST /api/shifts/s7/entries", "POST /api/shifts/s7/close"}));
+        const QJsonObject opening = till.api.server.requests()[0].json().toObject();
+        QCOMPARE(opening.value("openedAt").toString(), till.clock.at.toString(Qt::ISODateWithMs));
+        QCOMPARE(opening.value("openingCount").toObject(), (QJsonObject{{"100", 5}}));
+        QCOMPARE(till.queue.unsentCount(), 0);
+        QVERIFY(!till.shifts.hasOpenShift());
+    }
+
+    // Without the queue, or before the backend said it keeps shifts, opening needs the backend:
+    // out of reach, the cashier is told so in words.
     void openingOfflineSaysSo()
     {
         QTemporaryDir dir;

@@ -221,6 +221,47 @@ private slots:
         QCOMPARE(*r.difference, qint64(0));
         QCOMPARE(r.to, closedAt.toUTC());
     }
+
+    // Opened with the backend stopped (after it said it keeps shifts), a cash in and the close:
+    // once back, the backend has the shift from its offline opening to its offline close.
+    void shiftOpenedOfflineReachesTheBackend()
+    {
+        AuthProvider owner(m_backend.client, &m_backend.prefs, nullptr);
+        await(owner.registerAccount("Tara Stores", "tara@shifts.in", "secret1", "Grocery"));
+        QTemporaryDir dir;
+        auto db = ShopDatabase::open(dir.path(), QStringLiteral("shop"), {SaleQueue::schema()});
+        SaleQueue queue(m_backend.client);
+        queue.setBackoff(std::chrono::hours(1), std::chrono::hours(1));
+        queue.setDatabase(db.get());
+        ShiftProvider shifts(m_backend.client, dir.filePath("shifts.json"));
+        shifts.setSaleQueue(&queue);
+        shifts.bindAuth(&owner);
+        await(shifts.refresh());
+        QVERIFY(!shifts.hasOpenShift());
+
+        m_backend.server.stop();
+        const ShiftRecord opened = await(shifts.open("D", countOf({{"100", 3}})));
+        QTest::qWait(5);
+        await(shifts.addEntry(ShiftEntry::Kind::CashIn, 5000, "Change"));
+        QTest::qWait(5);
+        await(shifts.close(opened.id, countOf({{"100", 3}, {"50", 1}})));
+        const QList<QueuedSale> rows = queue.rows();
+        QCOMPARE(rows.size(), 3);
+
+        QVERIFY2(m_backend.server.restart(), qPrintable(m_backend.error()));
+        await(queue.sendAll());
+        QCOMPARE(queue.unsentCount(), 0);
+        const QJsonArray listed = await(m_backend.client.get("/shifts")).toArray();
+        QCOMPARE(listed.size(), 1);
+        const auto onBackend = ShiftRecord::fromJson(listed.first().toObject());
+        QVERIFY(onBackend && !onBackend->open);
+        QCOMPARE(onBackend->till, QString("D"));
+        QCOMPARE(onBackend->openedAt, rows[0].soldAt.toUTC());
+        QCOMPARE(onBackend->entries.size(), 1);
+        QCOMPARE(onBackend->entries[0].at, rows[1].soldAt.toUTC());
+        QCOMPARE(onBackend->closedAt, rows[2].soldAt.toUTC());
+        QCOMPARE(*onBackend->report.difference, qint64(0));
+    }
 };
 
 QTEST_GUILESS_MAIN(ShiftsBackend)

@@ -56,7 +56,8 @@ struct Shop {
     }
 };
 
-// A shift's cash out refused by the backend, then a no-sale and the close waiting behind it.
+// A shift opened offline and a cash out, both refused by the backend, then a no-sale and the
+// close waiting behind them.
 struct ShiftShop {
     QTemporaryDir dir;
     ApiFixture api;
@@ -71,11 +72,14 @@ struct ShiftShop {
         queue.setBackoff(std::chrono::hours(1), std::chrono::hours(1));
         queue.setDatabase(db.get());
         const QDateTime at = QDateTime::fromString("2026-05-04T10:30:00.000+05:30", Qt::ISODateWithMs);
+        queue.enqueue({QueuedSale::Kind::ShiftOpen, "k-open", "offline-1",
+                       OrderedJson().add("till", "A").add("openingCount", OrderedJson().add("100", 5)), {}, at.addSecs(-60)});
         queue.enqueue({QueuedSale::Kind::ShiftEntry, "k-out", "s1",
                        OrderedJson().add("kind", "cash_out").add("amount", 500).add("reason", "Change for the bank"), {}, at});
         queue.enqueue({QueuedSale::Kind::ShiftEntry, "k-drawer", "s1", OrderedJson().add("kind", "no_sale"), {}, at.addSecs(60)});
         queue.enqueue({QueuedSale::Kind::ShiftClose, "k-close", "s1",
                        OrderedJson().add("countedCount", OrderedJson().add("500", 2).add("c5", 1)), {}, at.addSecs(120)});
+        api.server.on("POST", "/api/shifts", Response::json(409, R"({"message":"You already have an open shift"})"));
         api.server.on("POST", "/api/shifts/s1/entries", [](const FakeHttpServer::Request &r) {
             return r.header("Idempotency-Key") == "k-out" ? Response::json(409, R"({"message":"This shift is closed"})")
                                                            : Response::json(503, R"({"message":"down"})");
@@ -130,16 +134,17 @@ private slots:
         QTest::addColumn<QString>("total");
         QTest::addColumn<QString>("state");
         QTest::addColumn<QString>("message");
-        QTest::newRow("cash out") << 0 << "Cash out ₹500.00 — Change for the bank" << "₹500.00" << "Needs attention" << "This shift is closed";
-        QTest::newRow("no sale") << 1 << "No sale — drawer opened" << "—" << "Waiting" << "";
-        QTest::newRow("close") << 2 << "Shift close — counted ₹1005.00" << "₹1005.00" << "Waiting" << "";
+        QTest::newRow("opening") << 0 << "Shift opened — float ₹500.00" << "₹500.00" << "Needs attention" << "You already have an open shift";
+        QTest::newRow("cash out") << 1 << "Cash out ₹500.00 — Change for the bank" << "₹500.00" << "Needs attention" << "This shift is closed";
+        QTest::newRow("no sale") << 2 << "No sale — drawer opened" << "—" << "Waiting" << "";
+        QTest::newRow("close") << 3 << "Shift close — counted ₹1005.00" << "₹1005.00" << "Waiting" << "";
     }
     void shiftRows()
     {
         QFETCH(int, row);
         ShiftShop shop;
         QAbstractItemModelTester tester(shop.model.rows());
-        QCOMPARE(shop.model.rows()->rowCount(), 3);
+        QCOMPARE(shop.model.rows()->rowCount(), 4);
         const QVariantMap r = shop.model.rows()->rowAt(row);
         QTEST(r.value("customer").toString(), "what");
         QTEST(r.value("total").toString(), "total");
@@ -155,12 +160,13 @@ private slots:
             asked = arguments;
             return QVariant(true);
         }};
-        await(shop.model.voidFlow(0));
+        await(shop.model.voidFlow(1));
         QCOMPARE(shop.dialogs.opened, QStringList{"confirm"});
         QCOMPARE(asked.value("title").toString(), QString("Void this shift entry?"));
         QVERIFY2(asked.value("message").toString().startsWith("“Cash out ₹500.00 — Change for the bank” made at"),
                  qPrintable(asked.value("message").toString()));
-        QCOMPARE(column(shop.model.rows(), "customer"), (QStringList{"No sale — drawer opened", "Shift close — counted ₹1005.00"}));
+        QCOMPARE(column(shop.model.rows(), "customer"),
+                 (QStringList{"Shift opened — float ₹500.00", "No sale — drawer opened", "Shift close — counted ₹1005.00"}));
     }
 
     // Voiding asks first; kept, nothing changes; voided, the row leaves the page and stays on

@@ -53,6 +53,8 @@ void checkRead(const QueuedSale &sale)
         }
         if (sale.kind == QueuedSale::Kind::ShiftClose)
             FUZZ_CHECK(sale.body.value(QLatin1String("countedCount")).isObject());
+        if (sale.kind == QueuedSale::Kind::ShiftOpen)
+            FUZZ_CHECK(sale.body.value(QLatin1String("openingCount")).isObject());
     }
     const QHash<QString, qint64> q = sale.quantities();
     for (auto it = q.cbegin(); it != q.cend(); ++it)

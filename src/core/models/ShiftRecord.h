@@ -76,8 +76,8 @@ struct ShiftRecord {
     QString closedByName;
     ShiftReport report;
     bool local = false; // kept on this machine
-    // Closed on this till while the backend could not be reached: the close waits to be sent,
-    // and the figures are the last known ones with this till's entries since.
+    // Opened or closed on this till while the backend could not be reached: that waits to be
+    // sent, and the figures are the last known ones with this till's entries since.
     bool pending = false;
 
     // None without an `_id`; other members fall back to empty values.

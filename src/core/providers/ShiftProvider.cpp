@@ -148,7 +148,8 @@ std::optional<ShiftRecord> ShiftProvider::withQueued(std::optional<ShiftRecord> 
             continue;
         if (row.kind == QueuedSale::Kind::ShiftClose)
             return std::nullopt;
-        addEntryTo(*shift, entryOf(row));
+        if (row.kind == QueuedSale::Kind::ShiftEntry)
+            addEntryTo(*shift, entryOf(row));
     }
     return shift;
 }
@@ -159,7 +160,19 @@ void ShiftProvider::booked(qint64 seq)
     const std::optional<QueuedSale> row = m_queue ? m_queue->row(seq) : std::nullopt;
     if (!row || !row->isShiftRow())
         return;
-    if (m_known && m_known->id == row->shiftId() && !m_known->local) {
+    if (row->kind == QueuedSale::Kind::ShiftOpen) {
+        // The backend's id from now on (the queue moved the rows behind it there too).
+        const QString id = row->serverId;
+        ShiftRecord s = m_seen.take(row->shiftId());
+        if (m_known && m_known->id == row->shiftId()) {
+            m_known->id = id;
+            m_known->pending = false;
+        }
+        if (!s.id.isEmpty()) {
+            s.id = id;
+            m_seen.insert(id, s);
+        }
+    } else if (m_known && m_known->id == row->shiftId() && !m_known->local) {
         if (row->kind == QueuedSale::Kind::ShiftClose) {
             m_known.reset();
         } else {
@@ -170,6 +183,16 @@ void ShiftProvider::booked(qint64 seq)
     }
     m_current = withQueued(m_known);
     emit changed();
+}
+
+bool ShiftProvider::waitingOpening(const QString &shiftId) const
+{
+    if (!m_queue)
+        return false;
+    for (const QueuedSale &row : m_queue->rows())
+        if (row.kind == QueuedSale::Kind::ShiftOpen && row.shiftId() == shiftId && row.state != QueuedSale::State::Voided)
+            return true;
+    return false;
 }
 
 bool ShiftProvider::canQueue() const
@@ -298,6 +321,11 @@ QCoro::Task<void> ShiftProvider::refresh()
         setCurrent(std::nullopt);
         co_return;
     }
+    // Opened offline, its opening still waiting: the backend knows nothing of it yet.
+    if (m_known && !m_known->local && waitingOpening(m_known->id)) {
+        setCurrent(m_known);
+        co_return;
+    }
     bool unreachable = false;
     try {
         setCurrent(seen(recordOf(co_await m_api.get(QStringLiteral("/shifts/current")))));
@@ -355,6 +383,7 @@ QCoro::Task<ShiftRecord> ShiftProvider::open(QString till, CashCount count)
     if (m_current || keptOpenOfUser())
         throw PlainError(QStringLiteral("You already have an open shift"));
     BusyGuard busy(this, m_loading, [this] { emit changed(); });
+    bool offline = false;
     try {
         if (co_await backendKeepsShifts()) {
             try {
@@ -370,10 +399,35 @@ QCoro::Task<ShiftRecord> ShiftProvider::open(QString till, CashCount count)
             }
         }
     } catch (const std::exception &e) {
-        // A shift opened here would have no id the backend knows: entries and close could not follow it.
-        if (isUnreachable(e))
+        // Only a backend known to keep shifts gets one opened later from the queue; otherwise
+        // it might be one that keeps none, and the shift would belong nowhere.
+        if (!isUnreachable(e))
+            throw;
+        if (m_support != Support::Present || !canQueue())
             throw PlainError(kOpenNeedsServer);
-        throw;
+        offline = true;
+    }
+    if (offline) {
+        OrderedJson body;
+        body.add(QStringLiteral("till"), till);
+        body.add(QStringLiteral("openingCount"), QJsonValue(count.toJson()));
+        ShiftRecord s;
+        s.id = QStringLiteral("offline-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        s.till = till;
+        s.userId = m_user->id;
+        s.userName = m_user->name;
+        s.openedAt = now();
+        s.openingCount = count;
+        s.openingFloat = count.totalPaise();
+        s.report.from = s.openedAt;
+        s.report.to = s.openedAt;
+        s.report.expectedCash = s.openingFloat;
+        s.pending = true;
+        for (const QString &method : ShiftReport::methods())
+            s.report.byMethod.insert(method, 0);
+        keep(int(QueuedSale::Kind::ShiftOpen), s.id, QStringLiteral("/shifts"), body);
+        setCurrent(seen(s));
+        co_return ShiftRecord(*m_current); // a copy: QCoro 0.8 moves from a co_returned lvalue
     }
     setCurrent(openLocally(till, count));
     co_return ShiftRecord(*m_current); // a copy: QCoro 0.8 moves from a co_returned lvalue

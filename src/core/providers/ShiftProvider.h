@@ -98,6 +98,7 @@ private:
     // The same for a shift shown in a list: one whose close waits is shown closed, not sent yet.
     ShiftRecord asQueued(const ShiftRecord &shift) const;
     bool canQueue() const;
+    bool waitingOpening(const QString &shiftId) const;
     // Rows wait in the queue: what this till does to a shift now goes behind them.
     bool queueAhead() const;
     // Writes the request into the queue under the key it went (or would have gone) under.

@@ -88,6 +88,8 @@ QString QueuedSale::kindName(Kind kind)
         return QStringLiteral("shift_entry");
     case Kind::ShiftClose:
         return QStringLiteral("shift_close");
+    case Kind::ShiftOpen:
+        return QStringLiteral("shift_open");
     case Kind::Sale:
         break;
     }
@@ -101,6 +103,8 @@ QString QueuedSale::momentKey(Kind kind)
         return QStringLiteral("at");
     case Kind::ShiftClose:
         return QStringLiteral("closedAt");
+    case Kind::ShiftOpen:
+        return QStringLiteral("openedAt");
     default:
         return QStringLiteral("soldAt");
     }
@@ -144,8 +148,9 @@ QueuedSale readShiftRow(QueuedSale &row, Damaged damaged)
     const QJsonValue moment = row.body.value(QueuedSale::momentKey(row.kind));
     if (!moment.isString() || QDateTime::fromString(moment.toString(), Qt::ISODateWithMs) != row.soldAt)
         return damaged(QStringLiteral("the moment it was made does not match"));
-    if (row.kind == QueuedSale::Kind::ShiftClose) {
-        const QJsonValue counted = row.body.value(QLatin1String("countedCount"));
+    if (row.kind == QueuedSale::Kind::ShiftClose || row.kind == QueuedSale::Kind::ShiftOpen) {
+        const QJsonValue counted = row.body.value(row.kind == QueuedSale::Kind::ShiftOpen ? QLatin1String("openingCount")
+                                                                                          : QLatin1String("countedCount"));
         if (!counted.isObject())
             return damaged(QStringLiteral("the drawer's count cannot be read"));
         const QJsonObject pieces = counted.toObject();
@@ -201,6 +206,8 @@ QueuedSale SaleQueueRows::read(const QueueRow &row)
         sale.kind = QueuedSale::Kind::ShiftEntry;
     else if (row.kind == QLatin1String("shift_close"))
         sale.kind = QueuedSale::Kind::ShiftClose;
+    else if (row.kind == QLatin1String("shift_open"))
+        sale.kind = QueuedSale::Kind::ShiftOpen;
     else
         return damaged(QStringLiteral("unknown kind of sale"));
     const std::optional<QueuedSale::State> state = stateOf(row.state);
@@ -437,6 +444,25 @@ bool SaleQueue::setState(qint64 seq, QueuedSale::State state, const QString &mes
     return true;
 }
 
+void SaleQueue::retarget(const QString &from, const QString &to)
+{
+    const bool saved = m_db->transaction(ShopDatabase::Commit::Durable, [&](QSqlDatabase &db) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("UPDATE sale_queue SET held_order_id = ? WHERE held_order_id = ? AND kind IN ('shift_entry', 'shift_close')"
+                                 " AND state NOT IN ('sent', 'voided')"));
+        q.addBindValue(to);
+        q.addBindValue(from);
+        return q.exec();
+    });
+    if (!saved) {
+        qWarning().noquote() << QStringLiteral("Waiting shift rows of %1 not moved to %2").arg(from, to);
+        return;
+    }
+    for (QueuedSale &r : m_rows)
+        if ((r.kind == QueuedSale::Kind::ShiftEntry || r.kind == QueuedSale::Kind::ShiftClose) && r.heldOrderId == from)
+            r.heldOrderId = to;
+}
+
 void SaleQueue::setBackoff(std::chrono::milliseconds first, std::chrono::milliseconds longest)
 {
     m_firstBackoff = first;
@@ -483,6 +509,7 @@ QCoro::Task<void> SaleQueue::sendAll()
         bool retryLater = false;
         try {
             QCoro::Task<QJsonValue> request = sale.kind == QueuedSale::Kind::Completion ? m_api.put(ordersPath(sale.heldOrderId), body, headers)
+                : sale.kind == QueuedSale::Kind::ShiftOpen ? m_api.post(QStringLiteral("/shifts"), body, headers)
                 : sale.kind == QueuedSale::Kind::ShiftEntry ? m_api.post(shiftPath(sale.heldOrderId, "/entries"), body, headers)
                 : sale.kind == QueuedSale::Kind::ShiftClose ? m_api.post(shiftPath(sale.heldOrderId, "/close"), body, headers)
                                                             : m_api.post(QStringLiteral("/orders"), body, headers);
@@ -519,6 +546,9 @@ QCoro::Task<void> SaleQueue::sendAll()
             setState(sale.seq, QueuedSale::State::NeedsAttention, refusal, QString(), false, ShopDatabase::Commit::Durable);
         } else {
             setState(sale.seq, QueuedSale::State::Sent, QString(), serverId, false, ShopDatabase::Commit::Durable);
+            // The rows made on a shift opened offline go to the id the backend gave it.
+            if (sale.kind == QueuedSale::Kind::ShiftOpen && !serverId.isEmpty())
+                retarget(sale.heldOrderId, serverId);
             emit booked(sale.seq, serverId);
         }
         m_failedRounds = 0;

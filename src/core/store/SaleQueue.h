@@ -17,9 +17,10 @@
 struct QueuedSale {
     // What the row sends: a new sale (POST /orders), a parked cart (POST /orders, "hold"),
     // the completion of a cart held on the backend (PUT /orders/<id>), or a shift's cash
-    // entry (POST /shifts/<id>/entries) or close (POST /shifts/<id>/close) made meanwhile:
+    // entry (POST /shifts/<id>/entries) or close (POST /shifts/<id>/close) made meanwhile, or
+    // a shift opened meanwhile (POST /shifts, under an id of this till's until it is booked):
     // they go in the order they were made, so a close's figures hold the sales before it.
-    enum class Kind { Sale, Hold, Completion, ShiftEntry, ShiftClose };
+    enum class Kind { Sale, Hold, Completion, ShiftEntry, ShiftClose, ShiftOpen };
     enum class State {
         Waiting,        // not booked yet; sent when the backend answers
         Sending,        // on its way (a row found so after a crash is sent again, under its reference)
@@ -41,12 +42,12 @@ struct QueuedSale {
     int attempts = 0;
     QString serverId;
     QString problem;
-    qint64 totalPaise = 0; // a sale's total; a cash entry's amount; a close's counted cash
+    qint64 totalPaise = 0; // a sale's total; a cash entry's amount; a close's or opening's count
     QString customerName;
     ShiftEntry::Kind entryKind = ShiftEntry::Kind::CashIn; // of a shift entry row
     QString reason;                                       // of a shift entry row
 
-    bool isShiftRow() const { return kind == Kind::ShiftEntry || kind == Kind::ShiftClose; }
+    bool isShiftRow() const { return kind == Kind::ShiftEntry || kind == Kind::ShiftClose || kind == Kind::ShiftOpen; }
     QString shiftId() const { return isShiftRow() ? heldOrderId : QString(); }
     // Units per product this row takes from stock (holds and shift rows take none).
     QHash<QString, qint64> quantities() const;
@@ -156,6 +157,7 @@ private:
     bool setState(qint64 seq, QueuedSale::State state, const QString &message, const QString &serverId,
                   bool countAttempt, ShopDatabase::Commit commit);
     void scheduleRetry();
+    void retarget(const QString &from, const QString &to);
 
     ApiService &m_api;
     ShopDatabase *m_db = nullptr;

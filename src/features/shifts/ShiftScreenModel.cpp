@@ -232,11 +232,13 @@ QCoro::Task<void> ShiftScreenModel::openAsync()
     m_busy = true;
     emit changed();
     try {
-        co_await m_shifts->open(m_till, m_counter->count());
+        const ShiftRecord opened = co_await m_shifts->open(m_till, m_counter->count());
         if (self) {
             m_counter->clear();
             if (m_messages)
-                m_messages->show(QStringLiteral("Shift opened"), MessageBar::Kind::Success);
+                m_messages->show(opened.pending ? QStringLiteral("Shift opened on this computer: it is sent when the server answers")
+                                                : QStringLiteral("Shift opened"),
+                                 MessageBar::Kind::Success);
         }
     } catch (const std::exception &e) {
         if (self)

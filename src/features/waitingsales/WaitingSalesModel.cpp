@@ -29,7 +29,11 @@ void WaitingSalesModel::setQueue(SaleQueue *queue)
 QString WaitingSalesModel::shiftRowText(const QueuedSale &row)
 {
     if (row.state == QueuedSale::State::Damaged)
-        return row.kind == QueuedSale::Kind::ShiftClose ? QStringLiteral("Shift close") : QStringLiteral("Shift entry");
+        return row.kind == QueuedSale::Kind::ShiftClose  ? QStringLiteral("Shift close")
+               : row.kind == QueuedSale::Kind::ShiftOpen ? QStringLiteral("Shift opening")
+                                                         : QStringLiteral("Shift entry");
+    if (row.kind == QueuedSale::Kind::ShiftOpen)
+        return QStringLiteral("Shift opened — float ₹") + Amounts::fixedAmountText(Amounts::fromPaise(row.totalPaise), 2);
     if (row.kind == QueuedSale::Kind::ShiftClose)
         return QStringLiteral("Shift close — counted ₹") + Amounts::fixedAmountText(Amounts::fromPaise(row.totalPaise), 2);
     if (row.entryKind == ShiftEntry::Kind::NoSale)
