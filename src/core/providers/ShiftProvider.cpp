@@ -160,7 +160,7 @@ void ShiftProvider::booked(qint64 seq)
     const std::optional<QueuedSale> row = m_queue ? m_queue->row(seq) : std::nullopt;
     if (!row || !row->isShiftRow())
         return;
-    if (row->kind == QueuedSale::Kind::ShiftOpen) {
+    if (row->kind == QueuedSale::Kind::ShiftOpen && !row->serverId.isEmpty()) {
         // The backend's id from now on (the queue moved the rows behind it there too).
         const QString id = row->serverId;
         ShiftRecord s = m_seen.take(row->shiftId());
