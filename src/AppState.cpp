@@ -68,7 +68,7 @@ AppState::AppState(Dependencies deps, std::unique_ptr<AppServices> services, boo
     }, 5000);
     // A sale booked from the queue counts in a shift kept on this machine, as one booked at once.
     connect(m_saleQueue, &SaleQueue::booked, this, [this](qint64 seq, const QString &orderId) {
-        if (const auto row = m_saleQueue->row(seq)) {
+        if (const auto row = m_saleQueue->row(seq); row && !row->isShiftRow()) {
             QJsonObject order = row->body;
             order.insert(QStringLiteral("_id"), orderId);
             shifts()->recordSale(order);
@@ -271,6 +271,7 @@ ShiftProvider *AppState::shifts()
         const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         holder(m_shifts, "ShiftProvider", api(), folder + QStringLiteral("/shifts.json"), m_deps.clock);
         m_shifts->bindAuth(auth());
+        m_shifts->setSaleQueue(m_saleQueue);
     }
     return m_shifts;
 }

@@ -83,9 +83,10 @@ function paymentsJson(text) {
   });
 }
 
-// The moment a sale made offline happened, as an ISO text in UTC.
-function readSoldAt(body, now = Date.now()) {
-  const v = body.soldAt;
+// A moment something was done offline (a sale's soldAt, a shift entry's at), as an ISO text
+// in UTC; none when the body has no such field.
+function readOfflineMoment(body, key, now = Date.now()) {
+  const v = body[key];
   if (v === undefined || v === null) return undefined;
   // Date would roll 30 February over into March: the fields are checked first.
   const m = typeof v === 'string' ? ISO_DATE_TIME.exec(v.trim()) : null;
@@ -93,10 +94,12 @@ function readSoldAt(body, now = Date.now()) {
   const fits = m && mo >= 1 && mo <= 12 && day >= 1 && day <= new Date(Date.UTC(y, mo, 0)).getUTCDate()
     && h <= 23 && mi <= 59 && sec <= 59;
   const d = fits ? new Date(v.trim()) : null;
-  if (!d || Number.isNaN(d.getTime())) throw bad('soldAt must be a date and time');
-  if (d.getTime() > now + SOLD_AT_SLACK_MS) throw bad('soldAt is in the future');
+  if (!d || Number.isNaN(d.getTime())) throw bad(`${key} must be a date and time`);
+  if (d.getTime() > now + SOLD_AT_SLACK_MS) throw bad(`${key} is in the future`);
   return d.toISOString();
 }
+
+const readSoldAt = (body) => readOfflineMoment(body, 'soldAt');
 
 function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_MAX_SALE }) {
   const q = {
@@ -744,4 +747,4 @@ function createSales({ db, auth, notifications, idempotency, maxSale = DEFAULT_M
   };
 }
 
-module.exports = { createSales, customerJson, TXN_SIGN };
+module.exports = { createSales, customerJson, TXN_SIGN, readOfflineMoment };

@@ -4,6 +4,7 @@
 // again. The report sets what the drawer should hold against what it holds.
 const express = require('express');
 const { isUniqueViolation } = require('./db');
+const { readOfflineMoment } = require('./sales');
 const {
   HttpError, bad, notFound, newId, nowIso, isObject, readString, readMoney, requireBody, toRupees, clip, localDayKey,
 } = require('./util');
@@ -96,6 +97,7 @@ function createShifts({ db, idempotency, maxSale = DEFAULT_MAX_SALE }) {
     shift: db.prepare(`SELECT s.*, u.name AS user_now, c.name AS closer_now FROM shifts s
       LEFT JOIN users u ON u.id = s.user_id LEFT JOIN users c ON c.id = s.closed_by WHERE s.id = ? AND s.shop_id = ?`),
     openOf: db.prepare("SELECT id FROM shifts WHERE user_id = ? AND status = 'open'"),
+    lastClosed: db.prepare("SELECT MAX(closed_at) AS at FROM shifts WHERE user_id = ? AND status = 'closed'"),
     insert: db.prepare(`INSERT INTO shifts (id, shop_id, user_id, user_name, till, status, opening_float, opening_count, opened_at)
       VALUES (?, ?, ?, ?, ?, 'open', ?, ?, ?)`),
     close: db.prepare(`UPDATE shifts SET status = 'closed', counted_count = ?, counted_cash = ?, report = ?, closed_at = ?,
@@ -258,14 +260,19 @@ function createShifts({ db, idempotency, maxSale = DEFAULT_MAX_SALE }) {
     const body = requireBody(req);
     const till = readString(body, 'till', { max: 8 }) || 'A';
     const { count, total } = readCount(body, 'openingCount');
+    // A shift opened while the till could not reach the server keeps the moment it was opened.
+    const openedAt = readOfflineMoment(body, 'openedAt');
     const taken = () => new HttpError(409, 'You already have an open shift');
     try {
       idempotency.run(req, res, (save) => {
         let json;
         db.shopTransaction(req.shopId, () => {
           if (q.openOf.get(req.user.id)) throw taken();
+          // Two shifts of one user never overlap: each sale counts in one of them.
+          const last = q.lastClosed.get(req.user.id)?.at;
+          if (openedAt !== undefined && last && openedAt < last) throw bad('openedAt is before your last shift closed');
           const id = newId();
-          q.insert.run(id, req.shopId, req.user.id, req.user.name, till, total, JSON.stringify(count), nowIso());
+          q.insert.run(id, req.shopId, req.user.id, req.user.name, till, total, JSON.stringify(count), openedAt ?? nowIso());
           save(201, json = shiftJson(q.shift.get(id, req.shopId), []));
         })();
         res.status(201).json(json);
@@ -301,13 +308,16 @@ function createShifts({ db, idempotency, maxSale = DEFAULT_MAX_SALE }) {
     if (kind === 'no_sale' && amount !== 0) throw bad('amount must be 0 for a no_sale entry');
     if (kind !== 'no_sale' && amount <= 0) throw bad('amount must be more than 0');
     const reason = readString(body, 'reason', { required: kind !== 'no_sale', max: 120 }) ?? '';
+    // An entry made while the server could not be reached keeps the moment it was made.
+    const at = readOfflineMoment(body, 'at');
+    if (at !== undefined && at < shift.opened_at) throw bad('at is before the shift opened');
     idempotency.run(req, res, (save) => {
       let json;
       db.shopTransaction(req.shopId, () => {
         // Checked inside: a close on another process may have just won.
         if (q.shift.get(shift.id, req.shopId).status !== 'open') throw new HttpError(409, 'This shift is closed');
         const id = newId();
-        q.insertEntry.run(id, shift.id, kind, amount, reason, req.user.id, nowIso());
+        q.insertEntry.run(id, shift.id, kind, amount, reason, req.user.id, at ?? nowIso());
         save(201, json = entryJson(q.entry.get(id)));
       })();
       res.status(201).json(json);
@@ -318,14 +328,21 @@ function createShifts({ db, idempotency, maxSale = DEFAULT_MAX_SALE }) {
     const body = requireBody(req);
     const shift = ownShift(req, 'You can only close your own shift');
     const { count, total } = readCount(body, 'countedCount');
+    // A close made offline: the figures run up to that moment, so sales booked (by their
+    // soldAt) after it are not this shift's.
+    const closedAt = readOfflineMoment(body, 'closedAt');
+    if (closedAt !== undefined && closedAt < shift.opened_at) throw bad('closedAt is before the shift opened');
     idempotency.run(req, res, (save) => {
       let json;
       // In the shop's booking order: no sale slips in between the figures and the close.
       db.shopTransaction(req.shopId, () => {
         const s = q.shift.get(shift.id, req.shopId);
         if (s.status !== 'open') throw new HttpError(409, 'This shift is already closed');
-        const at = nowIso();
-        const report = figures(s, q.entries.all(s.id), at, total);
+        const entries = q.entries.all(s.id);
+        const last = entries.length ? entries[entries.length - 1].at : s.opened_at;
+        if (closedAt !== undefined && closedAt < last) throw bad('closedAt is before the shift\'s last entry');
+        const at = closedAt ?? nowIso();
+        const report = figures(s, entries, at, total);
         q.close.run(JSON.stringify(count), total, JSON.stringify(report), at, req.user.id, req.user.name, s.id);
         save(200, json = shiftJson(q.shift.get(s.id, req.shopId)));
       })();

@@ -356,3 +356,115 @@ test('a shift counts sales by when they were booked: a held order when completed
   await sell(s.cashierToken, bill(tea, 1, { tax: 5, soldAt: iso(openedAt + 2) }));
   assert.deepEqual((await t.api('GET', `/shifts/${shift._id}`, { token: s.cashierToken })).body.report, closed.report);
 });
+
+test('an entry made offline keeps its moment; one in the future or before the opening is refused', async () => {
+  const s = await t.shop({ cashier: true });
+  const iso = (ms) => new Date(ms).toISOString();
+  const shift = await open(s.cashierToken, { openingCount: { 500: 1 } });
+  const openedAt = Date.parse(shift.openedAt);
+  const cases = [
+    [{ kind: 'cash_out', amount: 100, reason: 'Bank', at: iso(openedAt + 1) }, 201, null],
+    [{ kind: 'no_sale', at: iso(openedAt + 2) }, 201, null],
+    // The till's clock may run a little ahead, as it may for a sale's soldAt.
+    [{ kind: 'cash_in', amount: 20, reason: 'Change', at: iso(Date.now() + 60e3) }, 201, null],
+    [{ kind: 'cash_in', amount: 20, reason: 'Change', at: iso(Date.now() + 3600e3) }, 400, /at is in the future/],
+    [{ kind: 'cash_in', amount: 20, reason: 'Change', at: iso(openedAt - 1) }, 400, /before the shift opened/],
+    [{ kind: 'cash_in', amount: 20, reason: 'Change', at: '2026-02-30T10:00:00Z' }, 400, /at must be a date and time/],
+    [{ kind: 'cash_in', amount: 20, reason: 'Change', at: 17 }, 400, /at must be a date and time/],
+  ];
+  const kept = [];
+  for (const [body, status, message] of cases) {
+    const res = await t.api('POST', `/shifts/${shift._id}/entries`, { token: s.cashierToken, body });
+    assert.equal(res.status, status, `${JSON.stringify(body)}: ${res.text}`);
+    if (message) assert.match(res.body.message, message);
+    else {
+      assert.equal(res.body.at, body.at);
+      kept.push(body.at);
+    }
+  }
+  const now = (await t.api('GET', `/shifts/${shift._id}`, { token: s.cashierToken })).body;
+  assert.deepEqual(now.entries.map((e) => e.at), kept);
+  assert.deepEqual([now.report.cashOut, now.report.cashIn, now.report.noSales], [100, 20, 1]);
+  // Without `at` an entry is made now, as before.
+  const plain = await entry(s.cashierToken, shift, { kind: 'no_sale' });
+  assert.ok(Math.abs(Date.parse(plain.at) - Date.now()) < 60e3);
+});
+
+test('a close made offline counts the sales booked up to its moment and refuses one out of order', async () => {
+  const s = await t.shop({ cashier: true });
+  const tea = await t.product(s.token, { name: 'Tea', price: 100, gstRate: 0, stock: 100 });
+  const iso = (ms) => new Date(ms).toISOString();
+  const shift = await open(s.cashierToken, { openingCount: { 500: 1 } });
+  const openedAt = Date.parse(shift.openedAt);
+  const closedAt = openedAt + 10e3;
+  // The queue sends in order: a sale, a cash out, then the close, each made offline.
+  await sell(s.cashierToken, bill(tea, 2, { soldAt: iso(openedAt + 1e3) }));
+  await entry(s.cashierToken, shift, { kind: 'cash_out', amount: 50, reason: 'Bank', at: iso(openedAt + 2e3) });
+  // A sale booked at a moment after the close (another till's queue, sent later) is not this shift's.
+  await sell(s.cashierToken, bill(tea, 1, { soldAt: iso(closedAt + 1e3) }));
+  const refused = [
+    [{ closedAt: iso(Date.now() + 3600e3) }, /closedAt is in the future/],
+    [{ closedAt: iso(openedAt - 1) }, /before the shift opened/],
+    [{ closedAt: iso(openedAt + 1e3) }, /before the shift's last entry/],
+  ];
+  for (const [extra, message] of refused) {
+    const res = await t.api('POST', `/shifts/${shift._id}/close`, { token: s.cashierToken, body: { countedCount: { 500: 1 }, ...extra } });
+    assert.equal(res.status, 400, res.text);
+    assert.match(res.body.message, message);
+  }
+  assert.equal((await t.api('GET', `/shifts/${shift._id}`, { token: s.cashierToken })).body.status, 'open');
+
+  const body = { countedCount: { 500: 1, 100: 1, 50: 1 }, closedAt: iso(closedAt) };
+  const send = (key) => t.api('POST', `/shifts/${shift._id}/close`, { token: s.cashierToken, body, headers: { 'idempotency-key': key } });
+  const closed = await send('queued-close-1');
+  assert.equal(closed.status, 200, closed.text);
+  assert.deepEqual([closed.body.closedAt, closed.body.report.to], [iso(closedAt), iso(closedAt)]);
+  assert.deepEqual([closed.body.report.sales, closed.body.report.salesTotal, closed.body.report.cashOut],
+    [1, 200, 50]);
+  assert.deepEqual([closed.body.report.expectedCash, closed.body.report.difference], [650, 0]);
+  // Sent again (the answer was lost): the same close, once.
+  const again = await send('queued-close-1');
+  assert.deepEqual([again.status, again.headers.get('idempotent-replayed')], [200, 'true']);
+  assert.deepEqual(again.body, closed.body);
+  const late = await t.api('POST', `/shifts/${shift._id}/entries`, {
+    token: s.cashierToken, body: { kind: 'no_sale', at: iso(closedAt + 2e3) },
+  });
+  assert.deepEqual([late.status, late.body.message], [409, 'This shift is closed']);
+});
+
+test('a queued entry sent again under its key is booked once', async () => {
+  const s = await t.shop({ cashier: true });
+  const shift = await open(s.cashierToken, { openingCount: { 100: 1 } });
+  const body = { kind: 'cash_in', amount: 50, reason: 'Float', at: new Date(Date.parse(shift.openedAt) + 1).toISOString() };
+  const send = () => t.api('POST', `/shifts/${shift._id}/entries`, { token: s.cashierToken, body, headers: { 'idempotency-key': 'queued-entry' } });
+  const first = await send();
+  const again = await send();
+  assert.deepEqual([first.status, again.status, again.headers.get('idempotent-replayed')], [201, 201, 'true']);
+  const now = (await t.api('GET', `/shifts/${shift._id}`, { token: s.cashierToken })).body;
+  assert.deepEqual([now.entries.length, now.entries[0].at, now.report.cashIn], [1, body.at, 50]);
+});
+
+test('a shift opened offline keeps its moment; one in the future or over the last shift is refused', async () => {
+  const s = await t.shop({ cashier: true });
+  const iso = (ms) => new Date(ms).toISOString();
+  const first = await open(s.cashierToken, { openingCount: { 100: 1 } });
+  const closed = await close(s.cashierToken, first, { 100: 1 });
+  const refused = [
+    [{ openedAt: iso(Date.now() + 3600e3) }, /openedAt is in the future/],
+    [{ openedAt: iso(Date.parse(closed.closedAt) - 1) }, /before your last shift closed/],
+    [{ openedAt: 'soon' }, /openedAt must be a date and time/],
+  ];
+  for (const [extra, message] of refused) {
+    const res = await t.api('POST', '/shifts', { token: s.cashierToken, body: { openingCount: { 500: 1 }, ...extra } });
+    assert.equal(res.status, 400, res.text);
+    assert.match(res.body.message, message);
+  }
+  const at = iso(Date.parse(closed.closedAt) + 1);
+  const send = () => t.api('POST', '/shifts', { token: s.cashierToken, body: { openingCount: { 500: 1 }, openedAt: at }, headers: { 'idempotency-key': 'queued-open' } });
+  const opened = await send();
+  const again = await send();
+  assert.deepEqual([opened.status, again.status, again.headers.get('idempotent-replayed')], [201, 201, 'true']);
+  assert.deepEqual([opened.body.openedAt, opened.body.report.from, again.body._id], [at, at, opened.body._id]);
+  // Entries made offline after it are taken from that moment on.
+  await entry(s.cashierToken, opened.body, { kind: 'no_sale', at: iso(Date.parse(at) + 1) });
+});

@@ -38,6 +38,19 @@ QueueRow goodRow()
             QString(), QStringLiteral("2026-03-02T14:05:00+05:30"), QStringLiteral("waiting"), QString(), 0, QString()};
 }
 
+OrderedJson cashOutBody(double rupees, const QString &reason)
+{
+    return OrderedJson().add(QStringLiteral("kind"), QStringLiteral("cash_out")).add(QStringLiteral("amount"), rupees)
+        .add(QStringLiteral("reason"), reason);
+}
+
+// A shift row as stored: the body carries the moment under its own name.
+QueueRow shiftRow(const QString &kind, QByteArray body)
+{
+    return {7, kind, QStringLiteral("key-7"), QStringLiteral("shift-1"), std::move(body), QString(),
+            QStringLiteral("2026-03-02T14:05:00.000+05:30"), QStringLiteral("waiting"), QString(), 0, QString()};
+}
+
 QList<State> states(const SaleQueue &queue)
 {
     QList<State> out;
@@ -124,6 +137,77 @@ private slots:
             QCOMPARE(sale.customerName, QStringLiteral("Asha"));
             QCOMPARE(sale.soldAt, kSoldAt);
             QCOMPARE(sale.quantities(), (QHash<QString, qint64>{{QStringLiteral("p1"), 2}}));
+        }
+    }
+
+    // A shift entry or close made offline is read back like a sale: what the backend takes,
+    // or Damaged with the reason (a close read with part of its count would close short).
+    void shiftRowReader_data()
+    {
+        QTest::addColumn<QueueRow>("row");
+        QTest::addColumn<QString>("problem");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<qint64>("paise");
+        const QByteArray at = R"("at":"2026-03-02T14:05:00.000+05:30")";
+        const QByteArray closedAt = R"("closedAt":"2026-03-02T14:05:00.000+05:30")";
+        const auto entry = [&](const QByteArray &members) { return shiftRow(QStringLiteral("shift_entry"), "{" + members + "," + at + "}"); };
+        const auto close = [&](const QByteArray &count) { return shiftRow(QStringLiteral("shift_close"), R"({"countedCount":)" + count + "," + closedAt + "}"); };
+        const int entryKind = int(Kind::ShiftEntry), closeKind = int(Kind::ShiftClose);
+        QTest::newRow("cash out") << entry(R"("kind":"cash_out","amount":500,"reason":"Change for the bank")") << ""
+                                  << entryKind << qint64(50000);
+        QTest::newRow("cash in, paise") << entry(R"("kind":"cash_in","amount":20.5,"reason":"Float")") << ""
+                                        << entryKind << qint64(2050);
+        QTest::newRow("no sale") << entry(R"("kind":"no_sale")") << "" << entryKind << qint64(0);
+        QTest::newRow("close") << close(R"({"500":2,"c10":3})") << "" << closeKind << qint64(103000);
+        QTest::newRow("close of an empty drawer") << close("{}") << "" << closeKind << qint64(0);
+        const int openKind = int(Kind::ShiftOpen);
+        const QByteArray openedAt = R"("openedAt":"2026-03-02T14:05:00.000+05:30")";
+        QTest::newRow("opening") << shiftRow(QStringLiteral("shift_open"), R"({"till":"A","openingCount":{"100":5},)" + openedAt + "}")
+                                 << "" << openKind << qint64(50000);
+        QTest::newRow("opening without a float") << shiftRow(QStringLiteral("shift_open"), "{" + openedAt + "}") << "count"
+                                                 << openKind << qint64(0);
+        QueueRow r = entry(R"("kind":"no_sale")");
+        r.heldOrderId.clear();
+        QTest::newRow("no shift") << r << "shift" << entryKind << qint64(0);
+        r = entry(R"("kind":"no_sale")");
+        r.soldAt = QStringLiteral("later");
+        QTest::newRow("moment unreadable") << r << "moment" << entryKind << qint64(0);
+        QTest::newRow("body's moment differs")
+            << shiftRow(QStringLiteral("shift_entry"), R"({"kind":"no_sale","at":"2026-03-02T15:05:00.000+05:30"})") << "moment"
+            << entryKind << qint64(0);
+        QTest::newRow("moment under a sale's name")
+            << shiftRow(QStringLiteral("shift_close"), R"({"countedCount":{},"soldAt":"2026-03-02T14:05:00.000+05:30"})") << "moment"
+            << closeKind << qint64(0);
+        QTest::newRow("unknown entry") << entry(R"("kind":"refund","amount":5,"reason":"x")") << "kind" << entryKind << qint64(0);
+        QTest::newRow("amount zero") << entry(R"("kind":"cash_in","amount":0,"reason":"x")") << "amount" << entryKind << qint64(0);
+        QTest::newRow("amount as text") << entry(R"("kind":"cash_out","amount":"500","reason":"x")") << "amount" << entryKind << qint64(0);
+        QTest::newRow("no reason") << entry(R"("kind":"cash_out","amount":5,"reason":"  ")") << "reason" << entryKind << qint64(0);
+        QTest::newRow("reason too long") << entry("\"kind\":\"cash_out\",\"amount\":5,\"reason\":\"" + QByteArray(121, 'r') + "\"")
+                                         << "reason" << entryKind << qint64(0);
+        QTest::newRow("close without a count") << shiftRow(QStringLiteral("shift_close"), "{" + closedAt + "}") << "count"
+                                               << closeKind << qint64(0);
+        QTest::newRow("unknown denomination") << close(R"({"500":1,"2000":1})") << "count" << closeKind << qint64(0);
+        QTest::newRow("part of a piece") << close(R"({"500":1.5})") << "count" << closeKind << qint64(0);
+        QTest::newRow("pieces as text") << close(R"({"500":"2"})") << "count" << closeKind << qint64(0);
+        QTest::newRow("cut-off body") << shiftRow(QStringLiteral("shift_close"), R"({"countedCount":)") << "content"
+                                      << closeKind << qint64(0);
+    }
+    void shiftRowReader()
+    {
+        QFETCH(QueueRow, row);
+        QFETCH(QString, problem);
+        QFETCH(int, kind);
+        QFETCH(qint64, paise);
+        const QueuedSale read = SaleQueueRows::read(row);
+        QCOMPARE(int(read.kind), kind);
+        QVERIFY2(read.problem.contains(problem), qPrintable(read.problem));
+        QCOMPARE(read.state == State::Damaged, !problem.isEmpty());
+        QCOMPARE(read.totalPaise, paise);
+        // Never stock, whatever the body holds.
+        QVERIFY(read.quantities().isEmpty());
+        if (problem.isEmpty()) {
+            QCOMPARE(read.shiftId(), QStringLiteral("shift-1"));
+            QCOMPARE(read.soldAt, kSoldAt);
         }
     }
 
@@ -250,6 +334,68 @@ private slots:
         again.setDatabase(db.get());
         QCOMPARE(again.rows().size(), queue.rows().size());
         QCOMPARE(again.waitingQuantities(), queue.waitingQuantities());
+    }
+
+    // Shift rows go in the order they were made among the sales, each to its shift's address
+    // under its key with its moment; the close's answer decides its state as a sale's would.
+    void shiftRowsGoWithTheSales_data()
+    {
+        QTest::addColumn<int>("closeStatus");
+        QTest::addColumn<QByteArray>("closeAnswer");
+        QTest::addColumn<QString>("closeState");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("closed") << 200 << QByteArray(R"({"_id":"s 1","status":"closed"})") << "sent" << "";
+        QTest::newRow("closed before under the key")
+            << 422 << QByteArray(R"({"message":"This Idempotency-Key was already used for a different request","order":{"_id":"s 1"}})") << "sent" << "";
+        QTest::newRow("closed on the server meanwhile") << 409 << QByteArray(R"({"message":"This shift is already closed"})")
+                                                        << "attention" << "This shift is already closed";
+        QTest::newRow("server down") << 502 << QByteArray(R"({"message":"Bad gateway"})") << "waiting" << "";
+    }
+    void shiftRowsGoWithTheSales()
+    {
+        QFETCH(int, closeStatus);
+        QFETCH(QByteArray, closeAnswer);
+        QFETCH(QString, closeState);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        ApiFixture api;
+        api.signIn();
+        auto db = ShopDatabase::open(dir.path(), QStringLiteral("shop"), {SaleQueue::schema()});
+        SaleQueue queue(api.client);
+        queue.setBackoff(std::chrono::hours(1), std::chrono::hours(1));
+        queue.setDatabase(db.get());
+        const QString shift = QStringLiteral("s 1");
+        QVERIFY(queue.enqueue({Kind::ShiftEntry, QStringLiteral("k-out"), shift, cashOutBody(500, QStringLiteral("Bank")), {}, kSoldAt}));
+        QVERIFY(queue.enqueue(entry(QStringLiteral("r1"), QStringLiteral("p1"), 1, 10)));
+        QVERIFY(queue.enqueue({Kind::ShiftClose, QStringLiteral("k-close"), shift,
+                               OrderedJson().add(QStringLiteral("countedCount"), OrderedJson().add(QStringLiteral("500"), 1)), {},
+                               kSoldAt.addSecs(60)}));
+        QCOMPARE(queue.waitingQuantities(), (QHash<QString, qint64>{{QStringLiteral("p1"), 1}}));
+        api.server.on("POST", QStringLiteral("/api/orders"), FakeHttpServer::Response::json(201, R"({"_id":"o1"})"));
+        api.server.on("POST", QStringLiteral("/api/shifts/s%201/entries"), FakeHttpServer::Response::json(201, R"({"_id":"e1"})"));
+        api.server.on("POST", QStringLiteral("/api/shifts/s%201/close"), FakeHttpServer::Response::json(closeStatus, closeAnswer));
+        queue.sendAll();
+        settle(queue);
+
+        const QList<FakeHttpServer::Request> sent = api.server.requests();
+        QCOMPARE(sent.size(), 3);
+        QCOMPARE(sent[0].path, QStringLiteral("/api/shifts/s%201/entries"));
+        QCOMPARE(sent[1].path, QStringLiteral("/api/orders"));
+        QCOMPARE(sent[2].path, QStringLiteral("/api/shifts/s%201/close"));
+        QCOMPARE(sent[0].header("Idempotency-Key"), QByteArray("k-out"));
+        QCOMPARE(sent[2].header("Idempotency-Key"), QByteArray("k-close"));
+        const QJsonObject out = sent[0].json().toObject();
+        QCOMPARE(out.value("at").toString(), kSoldAt.toString(Qt::ISODateWithMs));
+        QCOMPARE(out.value("amount").toDouble(), 500.0);
+        QVERIFY(!out.contains("soldAt"));
+        const QJsonObject close = sent[2].json().toObject();
+        QCOMPARE(close.value("closedAt").toString(), kSoldAt.addSecs(60).toString(Qt::ISODateWithMs));
+        QCOMPARE(close.value("countedCount").toObject(), (QJsonObject{{"500", 1}}));
+        QCOMPARE(storedState(*db, QStringLiteral("k-out")), QStringLiteral("sent"));
+        QCOMPARE(storedState(*db, QStringLiteral("k-close")), closeState);
+        if (!message.isEmpty())
+            QCOMPARE(queue.rows().first().message, message);
+        QCOMPARE(queue.unsentCount(), closeState == QLatin1String("sent") ? 0 : 1);
     }
 
     // Unreachable: the row waits and is tried again after a wait that doubles up to its

@@ -5,6 +5,8 @@
 #include "models/ShiftRecord.h"
 #include "models/ZReport.h"
 #include "providers/ShiftProvider.h"
+#include "store/SaleQueue.h"
+#include "store/ShopDatabase.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -46,8 +48,45 @@ QJsonObject sale(const QByteArray &money, const QByteArray &lines = R"([{"name":
 }
 
 ShiftProvider::User cashier() { return {"u-cash", "Asha", "shop-1", false}; }
+
+// The cashier's shift s1 on the backend: ₹500 float, nothing since.
+const QByteArray kOpenShift = R"({"_id":"s1","till":"A","user":{"_id":"u-cash","name":"Asha"},"status":"open",
+    "openedAt":"2026-03-02T03:30:00.000Z","openingFloat":500,"openingCount":{"500":1},"entries":[],
+    "report":{"sales":1,"salesTotal":100,"cashTaken":100,"expectedCash":600}})";
+
+// A till on a backend that keeps shifts, with the sale queue the app gives it.
+struct QueueTill {
+    QTemporaryDir dir;
+    ApiFixture api;
+    FixedClock clock;
+    std::unique_ptr<ShopDatabase> db = ShopDatabase::open(dir.path(), QStringLiteral("shop"), {SaleQueue::schema()});
+    SaleQueue queue{api.client};
+    ShiftProvider shifts{api.client, dir.filePath("shifts.json"), &clock};
+
+    QueueTill()
+    {
+        api.signIn();
+        api.server.on("GET", "/api/shifts/current", Response::json(200, kOpenShift));
+        api.server.on("GET", "/api/shifts/s1", Response::json(200, kOpenShift));
+        queue.setBackoff(std::chrono::hours(1), std::chrono::hours(1));
+        queue.setDatabase(db.get());
+        shifts.setSaleQueue(&queue);
+        shifts.setUser(cashier());
+        await(shifts.refresh());
+    }
+    QList<QueuedSale> shiftRows() const
+    {
+        QList<QueuedSale> out;
+        for (const QueuedSale &r : queue.rows())
+            if (r.isShiftRow())
+                out << r;
+        return out;
+    }
+};
 ShiftProvider::User owner() { return {"shop-1", "Ravi", "shop-1", true}; }
 } // namespace
+
+Q_DECLARE_METATYPE(FakeHttpServer::Response)
 
 class TstShifts : public QObject {
     Q_OBJECT
@@ -381,6 +420,199 @@ private slots:
         await(shifts.close("s1", countOf({{"500", 1}, {"200", 1}, {"50", 1}})));
         QCOMPARE(api.server.requestsTo("POST", "/api/shifts/s1/close")[0].json().toObject(),
                  obj(R"({"countedCount":{"500":1,"200":1,"50":1}})"));
+        QVERIFY(!shifts.hasOpenShift());
+        QVERIFY(!QFile::exists(dir.filePath("shifts.json")));
+    }
+
+    // A cash entry or close that meets a backend out of reach (no answer, 5xx) waits in the sale
+    // queue under the key it went under, with the moment it was made; a refusal (4xx) is the
+    // cashier's to see and keeps nothing.
+    void offlineEntriesGoToTheQueue_data()
+    {
+        QTest::addColumn<Response>("answer");
+        QTest::addColumn<bool>("queued");
+        QTest::addColumn<QString>("error");
+        Response dropped = Response::json(201, R"({"_id":"e1"})");
+        dropped.dropAfter = 0;
+        QTest::newRow("no answer") << dropped << true << "";
+        QTest::newRow("server error") << Response::json(500, R"({"message":"boom"})") << true << "";
+        QTest::newRow("gateway down") << Response::json(503, R"({"message":"down"})") << true << "";
+        QTest::newRow("shift closed") << Response::json(409, R"({"message":"This shift is closed"})") << false << "This shift is closed";
+        QTest::newRow("refused") << Response::json(400, R"({"message":"amount must be more than 0"})") << false
+                                 << "amount must be more than 0";
+    }
+    void offlineEntriesGoToTheQueue()
+    {
+        QFETCH(Response, answer);
+        QFETCH(bool, queued);
+        QFETCH(QString, error);
+        QueueTill till;
+        till.api.server.on("POST", "/api/shifts/s1/entries", answer);
+        till.api.server.on("POST", "/api/shifts/s1/close", answer);
+        till.clock.at = QDateTime(QDate(2026, 3, 2), QTime(11, 15), Qt::UTC);
+
+        const Failure cashOut = failureOf([&] { await(till.shifts.addEntry(ShiftEntry::Kind::CashOut, 50000, " Change for the bank ")); });
+        QCOMPARE(cashOut.ok(), queued);
+        if (!queued) {
+            QVERIFY2(cashOut.text.contains(error), qPrintable(cashOut.text));
+            QVERIFY(!failureOf([&] { await(till.shifts.close("s1", countOf({{"100", 1}}))); }).ok());
+            QCOMPARE(till.queue.rows().size(), 0);
+            QVERIFY(till.shifts.hasOpenShift());
+            QCOMPARE(till.shifts.current()->report.expectedCash, qint64(60000));
+            return;
+        }
+        const auto posted = till.api.server.requestsTo("POST", "/api/shifts/s1/entries");
+        QCOMPARE(posted.size(), 1);
+        const QList<QueuedSale> rows = till.shiftRows();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].kind, QueuedSale::Kind::ShiftEntry);
+        QCOMPARE(rows[0].shiftId(), QStringLiteral("s1"));
+        QCOMPARE(rows[0].reference.toUtf8(), posted[0].header("idempotency-key"));
+        QJsonObject expected = posted[0].json().toObject();
+        expected.insert("at", till.clock.at.toString(Qt::ISODateWithMs));
+        QCOMPARE(rows[0].body, expected);
+        // The shift shows the entry as made, and the figures the last known ones with it.
+        const ShiftRecord shown = *till.shifts.current();
+        QCOMPARE(shown.entries.size(), 1);
+        QVERIFY(shown.entries[0].pending);
+        QCOMPARE(shown.entries[0].reason, QStringLiteral("Change for the bank"));
+        QCOMPARE(shown.report.cashOut, qint64(50000));
+        QCOMPARE(shown.report.expectedCash, qint64(10000));
+        QCOMPARE(shown.report.sales, 1);
+
+        // Behind a waiting row the close is not tried: it goes into the queue after it.
+        const ShiftRecord closed = await(till.shifts.close("s1", countOf({{"100", 1}})));
+        QCOMPARE(till.api.server.requestsTo("POST", "/api/shifts/s1/close").size(), 0);
+        QVERIFY(closed.pending);
+        QVERIFY(!closed.open);
+        QCOMPARE(*closed.report.difference, qint64(0));
+        QVERIFY(!till.shifts.hasOpenShift());
+        QCOMPARE(till.shiftRows().size(), 2);
+        QCOMPARE(till.shiftRows()[1].kind, QueuedSale::Kind::ShiftClose);
+        QCOMPARE(till.shiftRows()[1].body.value("countedCount").toObject(), (QJsonObject{{"100", 1}}));
+        QVERIFY(ZReport::of(closed, QString()).header.contains("Not sent yet: figures as this till last knew them"));
+        // Listed (the backend still has it open): closed here, its figures with the cash out.
+        till.api.server.on("GET", "/api/shifts", Response::json(200, "[" + kOpenShift + "]"));
+        const QList<ShiftRecord> listed = await(till.shifts.list(QDate(2026, 3, 2), QDate(2026, 3, 2)));
+        QCOMPARE(listed.size(), 1);
+        QVERIFY(!listed[0].open);
+        QVERIFY(listed[0].pending);
+        // Read again while the backend is out of reach: still closed here, not opened twice.
+        QCOMPARE(failureOf([&] { await(till.shifts.close("s1", countOf({{"100", 1}}))); }).text,
+                 QStringLiteral("Exception: This shift's close is already waiting to be sent"));
+        await(till.shifts.refresh());
+        QVERIFY(!till.shifts.hasOpenShift());
+    }
+
+    // The drawer opened with F9 while the backend is away is a queued no-sale; a till on a
+    // backend that answers posts it at once.
+    void noSaleOffline()
+    {
+        QueueTill till;
+        till.api.server.on("POST", "/api/shifts/s1/entries", Response::json(502, R"({"message":"Bad gateway"})"));
+        till.shifts.recordNoSale();
+        QTRY_COMPARE(till.shiftRows().size(), 1);
+        QCOMPARE(till.shiftRows()[0].entryKind, ShiftEntry::Kind::NoSale);
+        QCOMPARE(till.shiftRows()[0].body.value("kind").toString(), QStringLiteral("no_sale"));
+        QCOMPARE(till.shifts.current()->report.noSales, 1);
+    }
+
+    // Sales made offline, a cash out and the close go to the backend in the order they were
+    // made once it answers, so the close's figures hold the sales; the till then knows the
+    // shift closed and the cash out booked.
+    void queuedCloseGoesAfterTheSales()
+    {
+        QueueTill till;
+        till.api.server.on("POST", "/api/orders", Response::json(503, R"({"message":"down"})"));
+        till.api.server.on("POST", "/api/shifts/s1/entries", Response::json(503, R"({"message":"down"})"));
+        till.api.server.on("POST", "/api/shifts/s1/close", Response::json(503, R"({"message":"down"})"));
+        OrderedJson sale;
+        sale.add("orderItems", QJsonValue(QJsonArray{QJsonObject{{"product", "p1"}, {"name", "Tea"}, {"qty", 1}, {"price", 100}}}))
+            .add("totalPrice", 100).add("status", "completed");
+        await(till.shifts.addEntry(ShiftEntry::Kind::CashOut, 20000, "Milk"));
+        QVERIFY(till.queue.enqueue({QueuedSale::Kind::Sale, "sale-1", {}, sale, {}, till.clock.at}));
+        till.clock.at = till.clock.at.addSecs(60);
+        const ShiftRecord closed = await(till.shifts.close("s1", countOf({{"200", 2}})));
+        QVERIFY(closed.pending);
+        QCOMPARE(closed.report.expectedCash, qint64(40000));
+
+        till.api.server.clear();
+        till.api.server.on("POST", "/api/orders", Response::json(201, R"({"_id":"o1","status":"completed"})"));
+        till.api.server.on("POST", "/api/shifts/s1/entries", Response::json(201, R"({"_id":"e1","kind":"cash_out","amount":200})"));
+        till.api.server.on("POST", "/api/shifts/s1/close",
+                           Response::json(200, QByteArray(kOpenShift).replace(R"("status":"open")", R"("status":"closed")")));
+        till.api.server.on("GET", "/api/shifts/current", Response::json(404, R"({"message":"No open shift"})"));
+        await(till.queue.sendAll());
+        QStringList order;
+        for (const auto &r : till.api.server.requests())
+            order << r.method + ' ' + r.path;
+        QCOMPARE(order, (QStringList{"POST /api/shifts/s1/entries", "POST /api/orders", "POST /api/shifts/s1/close"}));
+        QCOMPARE(till.queue.unsentCount(), 0);
+        QCOMPARE(till.api.server.requests()[2].json().toObject().value("closedAt").toString(),
+                 till.clock.at.toString(Qt::ISODateWithMs));
+        QVERIFY(!till.shifts.hasOpenShift());
+        await(till.shifts.refresh());
+        QVERIFY(!till.shifts.hasOpenShift());
+    }
+
+    // Opened while the backend is away (one that answered this run that it keeps shifts): the
+    // opening waits in the queue under a id of this till's, the entries and the close behind it;
+    // once booked, they go to the id the backend gave the shift.
+    void openedOfflineGoesFirst()
+    {
+        QueueTill till;
+        till.api.server.on("GET", "/api/shifts/current", Response::json(404, R"({"message":"No open shift"})"));
+        till.api.server.on("GET", "/api/shifts", Response::json(200, "[]"));
+        await(till.shifts.refresh());
+        QVERIFY(!till.shifts.hasOpenShift());
+        for (const char *path : {"/api/shifts", "/api/shifts/s7/entries", "/api/shifts/s7/close"})
+            till.api.server.on("POST", path, Response::json(503, R"({"message":"down"})"));
+        const ShiftRecord opened = await(till.shifts.open("C", countOf({{"100", 5}})));
+        QVERIFY(opened.id.startsWith("offline-"));
+        QVERIFY(opened.pending);
+        QCOMPARE(opened.report.expectedCash, qint64(50000));
+        await(till.shifts.addEntry(ShiftEntry::Kind::CashIn, 2000, "Change"));
+        await(till.shifts.refresh()); // the backend knows nothing of it yet: still open here
+        QCOMPARE(till.shifts.current()->id, opened.id);
+        QCOMPARE(till.shifts.current()->report.expectedCash, qint64(52000));
+        const ShiftRecord closed = await(till.shifts.close(opened.id, countOf({{"100", 5}, {"20", 1}})));
+        QCOMPARE(*closed.report.difference, qint64(0));
+        QCOMPARE(till.shiftRows().size(), 3);
+        QCOMPARE(till.shiftRows()[0].kind, QueuedSale::Kind::ShiftOpen);
+
+        till.api.server.clear();
+        till.api.server.on("POST", "/api/shifts", Response::json(201, R"({"_id":"s7","status":"open"})"));
+        till.api.server.on("POST", "/api/shifts/s7/entries", Response::json(201, R"({"_id":"e1"})"));
+        till.api.server.on("POST", "/api/shifts/s7/close", Response::json(200, R"({"_id":"s7","status":"closed"})"));
+        await(till.queue.sendAll());
+        QStringList order;
+        for (const auto &r : till.api.server.requests())
+            order << r.method + ' ' + r.path;
+        QCOMPARE(order, (QStringList{"POST /api/shifts", "POST /api/shifts/s7/entries", "POST /api/shifts/s7/close"}));
+        const QJsonObject opening = till.api.server.requests()[0].json().toObject();
+        QCOMPARE(opening.value("openedAt").toString(), till.clock.at.toString(Qt::ISODateWithMs));
+        QCOMPARE(opening.value("openingCount").toObject(), (QJsonObject{{"100", 5}}));
+        QCOMPARE(till.queue.unsentCount(), 0);
+        QVERIFY(!till.shifts.hasOpenShift());
+    }
+
+    // Without the queue, or before the backend said it keeps shifts, opening needs the backend:
+    // out of reach, the cashier is told so in words.
+    void openingOfflineSaysSo()
+    {
+        QTemporaryDir dir;
+        ApiFixture api;
+        api.signIn();
+        api.server.on("GET", "/api/shifts/current", Response::json(404, R"({"message":"No open shift"})"));
+        api.server.on("GET", "/api/shifts", Response::json(200, "[]"));
+        api.server.on("POST", "/api/shifts", Response::json(503, R"({"message":"down"})"));
+        FixedClock clock;
+        ShiftProvider shifts(api.client, dir.filePath("shifts.json"), &clock);
+        shifts.setUser(cashier());
+        await(shifts.refresh());
+        QCOMPARE(failureOf([&] { await(shifts.open("A", countOf({{"500", 1}}))); }).text,
+                 QStringLiteral("Exception: Opening a shift needs the server, which cannot be reached now. "
+                                "Try again when the connection is back."));
         QVERIFY(!shifts.hasOpenShift());
         QVERIFY(!QFile::exists(dir.filePath("shifts.json")));
     }

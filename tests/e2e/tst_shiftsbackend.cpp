@@ -9,6 +9,8 @@
 #include "providers/OrderProvider.h"
 #include "providers/ProductProvider.h"
 #include "providers/ShiftProvider.h"
+#include "store/SaleQueue.h"
+#include "store/ShopDatabase.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -60,7 +62,7 @@ class ShiftsBackend : public QObject {
     ReferenceBackend m_backend;
 
 private slots:
-    void initTestCase() { QVERIFY2(m_backend.start(), qPrintable(m_backend.error())); }
+    void initTestCase() { QVERIFY2(m_backend.startInRange(3300, 3399), qPrintable(m_backend.error())); }
     void cleanupTestCase() { m_backend.finish(); }
 
     void cashierShiftClosedAgainstItsSales()
@@ -157,6 +159,108 @@ private slots:
         QCOMPARE(listed.size(), 1);
         QCOMPARE(listed[0].report.difference, r.difference);
         QCOMPARE(listed[0].userName, QString("asha"));
+    }
+
+    // Opened online; then the backend stops, and a cash out, a sale and the close are made on
+    // the till. When it is back the queue sends them in that order: the backend has the cash out
+    // at its offline moment and the close at its own, with the sale in its figures.
+    void offlineEntriesAndCloseGoWithTheQueue()
+    {
+        AuthProvider owner(m_backend.client, &m_backend.prefs, nullptr);
+        await(owner.registerAccount("Nila Stores", "nila@shifts.in", "secret1", "Grocery"));
+        ProductProvider products{m_backend.client};
+        await(products.addProduct(OrderedJson().add("name", "Rice").add("price", 120).add("stock", 10).add("category", "Food")));
+        await(products.fetchProducts(true));
+        const QJsonObject rice = products.products().first();
+        QTemporaryDir dir;
+        auto db = ShopDatabase::open(dir.path(), QStringLiteral("shop"), {SaleQueue::schema()});
+        SaleQueue queue(m_backend.client);
+        queue.setBackoff(std::chrono::hours(1), std::chrono::hours(1));
+        queue.setDatabase(db.get());
+        ShiftProvider shifts(m_backend.client, dir.filePath("shifts.json"));
+        shifts.setSaleQueue(&queue);
+        shifts.bindAuth(&owner);
+        const ShiftRecord opened = await(shifts.open("A", countOf({{"500", 1}})));
+        QTest::qWait(5); // the moments below fall after the opening
+
+        m_backend.server.stop();
+        await(shifts.addEntry(ShiftEntry::Kind::CashOut, 10000, "Change for the bank"));
+        QTest::qWait(5);
+        QVERIFY(queue.enqueue({QueuedSale::Kind::Sale, "offline-sale-1", {},
+                               saleOf(rice, 2, 0, R"("paymentMethod":"Cash","payedAmount":240)"), {}, QDateTime::currentDateTime()}));
+        QTest::qWait(5);
+        const ShiftRecord closed = await(shifts.close(opened.id, countOf({{"500", 1}, {"100", 1}, {"20", 2}})));
+        QVERIFY(closed.pending);
+        QVERIFY(!shifts.hasOpenShift());
+        const QList<QueuedSale> rows = queue.rows();
+        QCOMPARE(rows.size(), 3);
+        const QDateTime cashOutAt = rows[0].soldAt, soldAt = rows[1].soldAt, closedAt = rows[2].soldAt;
+
+        QVERIFY2(m_backend.server.restart(), qPrintable(m_backend.error()));
+        await(queue.sendAll());
+        QCOMPARE(queue.unsentCount(), 0);
+        // Sent once more (as after a crash before the rows were marked): nothing is booked twice.
+        for (const QueuedSale &row : rows)
+            if (row.isShiftRow())
+                await(m_backend.client.post(row.kind == QueuedSale::Kind::ShiftClose ? "/shifts/" + opened.id + "/close"
+                                                                                     : "/shifts/" + opened.id + "/entries",
+                                            OrderedJson(row.body), {{"Idempotency-Key", row.reference.toUtf8()}}));
+
+        const auto onBackend = ShiftRecord::fromJson(await(m_backend.client.get("/shifts/" + opened.id)).toObject());
+        QVERIFY(onBackend);
+        QVERIFY(!onBackend->open);
+        QCOMPARE(onBackend->entries.size(), 1);
+        QCOMPARE(onBackend->entries[0].at, cashOutAt.toUTC());
+        QCOMPARE(onBackend->closedAt, closedAt.toUTC());
+        QVERIFY(soldAt < closedAt);
+        const ShiftReport &r = onBackend->report;
+        QCOMPARE(r.sales, 1);
+        QCOMPARE(r.salesTotal, qint64(24000));
+        QCOMPARE(r.cashOut, qint64(10000));
+        QCOMPARE(r.expectedCash, qint64(50000 + 24000 - 10000));
+        QCOMPARE(*r.difference, qint64(0));
+        QCOMPARE(r.to, closedAt.toUTC());
+    }
+
+    // Opened with the backend stopped (after it said it keeps shifts), a cash in and the close:
+    // once back, the backend has the shift from its offline opening to its offline close.
+    void shiftOpenedOfflineReachesTheBackend()
+    {
+        AuthProvider owner(m_backend.client, &m_backend.prefs, nullptr);
+        await(owner.registerAccount("Tara Stores", "tara@shifts.in", "secret1", "Grocery"));
+        QTemporaryDir dir;
+        auto db = ShopDatabase::open(dir.path(), QStringLiteral("shop"), {SaleQueue::schema()});
+        SaleQueue queue(m_backend.client);
+        queue.setBackoff(std::chrono::hours(1), std::chrono::hours(1));
+        queue.setDatabase(db.get());
+        ShiftProvider shifts(m_backend.client, dir.filePath("shifts.json"));
+        shifts.setSaleQueue(&queue);
+        shifts.bindAuth(&owner);
+        await(shifts.refresh());
+        QVERIFY(!shifts.hasOpenShift());
+
+        m_backend.server.stop();
+        const ShiftRecord opened = await(shifts.open("D", countOf({{"100", 3}})));
+        QTest::qWait(5);
+        await(shifts.addEntry(ShiftEntry::Kind::CashIn, 5000, "Change"));
+        QTest::qWait(5);
+        await(shifts.close(opened.id, countOf({{"100", 3}, {"50", 1}})));
+        const QList<QueuedSale> rows = queue.rows();
+        QCOMPARE(rows.size(), 3);
+
+        QVERIFY2(m_backend.server.restart(), qPrintable(m_backend.error()));
+        await(queue.sendAll());
+        QCOMPARE(queue.unsentCount(), 0);
+        const QJsonArray listed = await(m_backend.client.get("/shifts")).toArray();
+        QCOMPARE(listed.size(), 1);
+        const auto onBackend = ShiftRecord::fromJson(listed.first().toObject());
+        QVERIFY(onBackend && !onBackend->open);
+        QCOMPARE(onBackend->till, QString("D"));
+        QCOMPARE(onBackend->openedAt, rows[0].soldAt.toUTC());
+        QCOMPARE(onBackend->entries.size(), 1);
+        QCOMPARE(onBackend->entries[0].at, rows[1].soldAt.toUTC());
+        QCOMPARE(onBackend->closedAt, rows[2].soldAt.toUTC());
+        QCOMPARE(*onBackend->report.difference, qint64(0));
     }
 };
 

@@ -8,6 +8,9 @@
 #include "pos/PosDialogs.h"
 #include "pos/PosScreenModel.h"
 #include "pos/CartProvider.h"
+#include "pos/TillShiftWiring.h"
+#include "providers/ShiftProvider.h"
+#include "store/ShopDatabase.h"
 #include "providers/AuthProvider.h"
 #include "providers/CustomerProvider.h"
 #include "providers/OrderProvider.h"
@@ -379,6 +382,49 @@ private slots:
         t.messages.dismiss();
         QVERIFY2(t.messages.text().startsWith(QStringLiteral("The sale is saved, but the receipt did not print: ")),
                  qPrintable(t.messages.text()));
+    }
+
+    // The till wired to the cashier's shift as the feature wires it: "Open drawer" (F9) leaves
+    // a no-sale entry on the open shift, posted at once, or queued with the sales while the
+    // backend is down.
+    void openDrawerIsAShiftEntry_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("queued");
+        QTest::newRow("backend answers") << 201 << 0;
+        QTest::newRow("backend down") << 503 << 1;
+    }
+    void openDrawerIsAShiftEntry()
+    {
+        QFETCH(int, status);
+        QFETCH(int, queued);
+        PrinterTill t(true);
+        const QByteArray shift = R"({"_id":"s1","user":{"_id":"u-cash","name":"Asha"},"status":"open","openingFloat":500,
+            "entries":[],"report":{"expectedCash":500}})";
+        t.api.server.on("GET", "/api/shifts/current", Response::json(200, shift));
+        t.api.server.on("GET", "/api/shifts/s1", Response::json(200, shift));
+        t.api.server.on("POST", "/api/shifts/s1/entries", Response::json(status, R"({"_id":"e1","kind":"no_sale"})"));
+        QTemporaryDir dir;
+        auto db = ShopDatabase::open(dir.path(), QStringLiteral("shop"), {SaleQueue::schema()});
+        SaleQueue queue(t.api.client);
+        queue.setBackoff(std::chrono::hours(1), std::chrono::hours(1));
+        queue.setDatabase(db.get());
+        ShiftProvider shifts(t.api.client, dir.filePath("shifts.json"), &t.clock);
+        shifts.setSaleQueue(&queue);
+        shifts.setUser(ShiftProvider::User{"u-cash", "Asha", "shop-1", false});
+        await(shifts.refresh());
+        QVERIFY(TillShiftWiring::connectNoSale(t.model, shifts));
+
+        await(t.model.openDrawerFlow());
+        QTRY_COMPARE(t.api.server.requestsTo("POST", "/api/shifts/s1/entries").size(), 1);
+        QCOMPARE(t.api.server.requestsTo("POST", "/api/shifts/s1/entries")[0].json().toObject(), (QJsonObject{{"kind", "no_sale"}}));
+        QTRY_COMPARE(int(queue.rows().size()), queued);
+        if (queued) {
+            QCOMPARE(queue.rows()[0].kind, QueuedSale::Kind::ShiftEntry);
+            QCOMPARE(queue.rows()[0].entryKind, ShiftEntry::Kind::NoSale);
+            QCOMPARE(queue.rows()[0].soldAt, t.clock.at);
+            QCOMPARE(shifts.current()->report.noSales, 1);
+        }
     }
 
     // "Open drawer" without a sale: the pulse alone, and a "no sale" entry for the shift.

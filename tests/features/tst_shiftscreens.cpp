@@ -7,6 +7,7 @@
 #include "store/ShopDatabase.h"
 #include "TestSupport.h"
 #include "lists/DisplayRowsModel.h"
+#include "providers/AuthProvider.h"
 #include "providers/ShiftProvider.h"
 #include "shell/MessageBar.h"
 #include "shell/Navigator.h"
@@ -242,6 +243,136 @@ private slots:
         QCOMPARE(till.dialogs.opened, asked ? QStringList{"confirm"} : QStringList{});
         QCOMPARE(closed, !asked);
         QCOMPARE(till.shifts.hasOpenShift(), asked);
+    }
+
+    // The owner closes a cashier's open shift from the list: the same count as a cashier's own
+    // close, against that shift's figures, then its Z report. A cashier is offered it only for
+    // their own shift, in the list and on the report.
+    void ownerClosesACashiersShift_data()
+    {
+        QTest::addColumn<QString>("userId");
+        QTest::addColumn<bool>("owner");
+        QTest::addColumn<int>("listed");
+        QTest::addColumn<bool>("canClose");
+        QTest::newRow("owner") << "shop-1" << true << 1 << true;
+        QTest::newRow("the cashier herself") << "u-cash" << false << 1 << true;
+        QTest::newRow("another cashier") << "u-other" << false << 0 << false;
+    }
+    void ownerClosesACashiersShift()
+    {
+        QFETCH(QString, userId);
+        QFETCH(bool, owner);
+        QFETCH(int, listed);
+        QFETCH(bool, canClose);
+        Till till;
+        CashCount open;
+        open.setPieces("500", 2);
+        const ShiftRecord shift = await(till.shifts.open("B", open));
+        await(till.shifts.addEntry(ShiftEntry::Kind::CashOut, 10000, "Milk"));
+        till.shifts.setUser(ShiftProvider::User{userId, owner ? "Ravi" : "Someone", "shop-1", owner});
+
+        ShiftListScreenModel list;
+        QAbstractItemModelTester tester(list.shifts());
+        list.setContext({.navigator = &till.navigator, .messages = &till.messages, .clock = &till.clock});
+        list.setShifts(&till.shifts);
+        list.start();
+        QTRY_VERIFY(!list.loading());
+        QCOMPARE(list.shifts()->rowCount(), listed);
+        // The report of the same shift offers the close to the same people.
+        AuthProvider auth{till.api.client, &till.api.prefs, nullptr};
+        const QJsonObject user{{"_id", userId}, {"name", "U"}, {"email", "u@shop.in"}, {"token", "tok-1"}, {"role", owner ? "admin" : "cashier"}};
+        till.api.server.on("POST", "/api/auth/login", FakeHttpServer::Response::json(200, QJsonDocument(user).toJson(QJsonDocument::Compact)));
+        await(auth.login("u@shop.in", "secret"));
+        ShiftReportModel report;
+        report.setAuth(&auth);
+        report.setShift(shift.toJson().toVariantMap());
+        QCOMPARE(report.canClose(), canClose);
+        if (!listed)
+            return;
+        QCOMPARE(column(list.shifts(), "canClose"), QStringList{"true"});
+
+        QSignalSpy went(&till.navigator, &Navigator::requested);
+        list.closeShift(0);
+        QCOMPARE(till.navigator.currentPage(), QStringLiteral("ShiftScreen"));
+        QCOMPARE(went.size(), 1);
+        const QVariantMap closing = went.first().at(2).toMap().value("closing").toMap();
+        ShiftScreenModel screen;
+        screen.setContext({.navigator = &till.navigator, .messages = &till.messages, .dialogs = &till.dialogs, .clock = &till.clock});
+        screen.setShifts(&till.shifts);
+        screen.setClosing(closing);
+        await(screen.refreshAsync());
+        QCOMPARE(screen.mode(), ShiftScreenModel::Mode::Closing);
+        QCOMPARE(screen.expectedText(), QStringLiteral("₹900.00"));
+        QVERIFY2(screen.subtitle().startsWith("Till B · Asha"), qPrintable(screen.subtitle()));
+        screen.counter()->setPieces("500", "1");
+        screen.counter()->setPieces("200", "2");
+        QCOMPARE(screen.differenceText(), QStringLiteral("₹0.00"));
+        QVERIFY(await(screen.closeAsync()));
+        QCOMPARE(till.navigator.currentPage(), QStringLiteral("ShiftReportScreen"));
+        const QVariantMap shown = went.last().at(2).toMap().value("shift").toMap();
+        QCOMPARE(shown.value("status").toString(), QStringLiteral("closed"));
+        QCOMPARE(shown.value("_id").toString(), shift.id);
+        QCOMPARE(shown.value("countedCash").toDouble(), 900.0);
+        list.reload();
+        QTRY_COMPARE(column(list.shifts(), "canClose"), QStringList{"false"});
+    }
+
+    // Counting another's shift, Escape goes back to the list and closes nothing.
+    void leavingAnotherShiftsCount()
+    {
+        Till till;
+        CashCount open;
+        open.setPieces("500", 1);
+        const ShiftRecord shift = await(till.shifts.open("B", open));
+        till.shifts.setUser(ShiftProvider::User{"shop-1", "Ravi", "shop-1", true});
+        till.navigator.push("ShiftListScreen");
+        till.navigator.push("ShiftScreen");
+        ShiftScreenModel screen;
+        screen.setContext({.navigator = &till.navigator, .messages = &till.messages, .dialogs = &till.dialogs, .clock = &till.clock});
+        screen.setShifts(&till.shifts);
+        screen.setClosing(shift.toJson().toVariantMap());
+        screen.cancelClose();
+        QCOMPARE(till.navigator.currentPage(), QStringLiteral("ShiftListScreen"));
+        QCOMPARE(await(till.shifts.list(QDate(2026, 3, 2), QDate(2026, 3, 2))).value(0).open, true);
+    }
+
+    // A shift on a backend that cannot be reached: the close needs no question about the sales
+    // waiting, since it waits behind them; the report shows the count against the last known
+    // figures and says it is not sent yet.
+    void offlineCloseWaitsBehindTheSales()
+    {
+        Till till;
+        const QByteArray open = R"({"_id":"s1","till":"A","user":{"_id":"u-cash","name":"Asha"},"status":"open",
+            "openedAt":"2026-03-02T03:30:00.000Z","openingFloat":500,"openingCount":{"500":1},"entries":[],"report":{"expectedCash":500}})";
+        till.api.server.on("GET", "/api/shifts/current", FakeHttpServer::Response::json(200, open));
+        for (const char *path : {"/api/orders", "/api/shifts/s1/entries", "/api/shifts/s1/close"})
+            till.api.server.on("POST", path, FakeHttpServer::Response::json(503, R"({"message":"down"})"));
+        auto db = ShopDatabase::open(till.dir.path(), QStringLiteral("shop"), {SaleQueue::schema()});
+        SaleQueue queue(till.api.client);
+        queue.setBackoff(std::chrono::milliseconds(60000), std::chrono::milliseconds(60000));
+        queue.setDatabase(db.get());
+        till.shifts.setSaleQueue(&queue);
+        till.screen.setSaleQueue(&queue);
+        await(till.screen.refreshAsync());
+        QCOMPARE(till.screen.mode(), ShiftScreenModel::Mode::Running);
+        till.screen.setCashOut(true);
+        till.screen.setEntryAmount("100");
+        till.screen.setEntryReason("Milk");
+        await(till.screen.entryAsync());
+        QVERIFY2(till.messages.text().startsWith("Cash out recorded on this computer"), qPrintable(till.messages.text()));
+        QCOMPARE(column(till.screen.entries(), "time").value(0).endsWith("not sent yet"), true);
+        QCOMPARE(till.screen.expectedText(), QStringLiteral("₹400.00"));
+
+        till.screen.startClose();
+        QTRY_COMPARE(till.screen.mode(), ShiftScreenModel::Mode::Closing);
+        till.screen.counter()->setPieces("200", "2");
+        till.messages.dismiss();
+        QVERIFY(await(till.screen.closeAsync()));
+        QCOMPARE(till.dialogs.opened, QStringList{});
+        QVERIFY(!till.shifts.hasOpenShift());
+        QCOMPARE(queue.leftToSend(), 2);
+        QVERIFY2(till.messages.text().startsWith("Shift closed on this computer"), qPrintable(till.messages.text()));
+        QCOMPARE(till.navigator.currentPage(), QStringLiteral("ShiftReportScreen"));
     }
 
     // On a thermal printer the report is ESC/POS fitted to the paper: every row within its

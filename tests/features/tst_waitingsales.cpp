@@ -56,6 +56,40 @@ struct Shop {
     }
 };
 
+// A shift opened offline and a cash out, both refused by the backend, then a no-sale and the
+// close waiting behind them.
+struct ShiftShop {
+    QTemporaryDir dir;
+    ApiFixture api;
+    std::unique_ptr<ShopDatabase> db = ShopDatabase::open(dir.path(), "shop", {SaleQueue::schema()});
+    SaleQueue queue{api.client};
+    ScriptedDialogs dialogs;
+    MessageBar messages;
+    WaitingSalesModel model;
+    ShiftShop()
+    {
+        api.signIn();
+        queue.setBackoff(std::chrono::hours(1), std::chrono::hours(1));
+        queue.setDatabase(db.get());
+        const QDateTime at = QDateTime::fromString("2026-05-04T10:30:00.000+05:30", Qt::ISODateWithMs);
+        queue.enqueue({QueuedSale::Kind::ShiftOpen, "k-open", "offline-1",
+                       OrderedJson().add("till", "A").add("openingCount", OrderedJson().add("100", 5)), {}, at.addSecs(-60)});
+        queue.enqueue({QueuedSale::Kind::ShiftEntry, "k-out", "s1",
+                       OrderedJson().add("kind", "cash_out").add("amount", 500).add("reason", "Change for the bank"), {}, at});
+        queue.enqueue({QueuedSale::Kind::ShiftEntry, "k-drawer", "s1", OrderedJson().add("kind", "no_sale"), {}, at.addSecs(60)});
+        queue.enqueue({QueuedSale::Kind::ShiftClose, "k-close", "s1",
+                       OrderedJson().add("countedCount", OrderedJson().add("500", 2).add("c5", 1)), {}, at.addSecs(120)});
+        api.server.on("POST", "/api/shifts", Response::json(409, R"({"message":"You already have an open shift"})"));
+        api.server.on("POST", "/api/shifts/s1/entries", [](const FakeHttpServer::Request &r) {
+            return r.header("Idempotency-Key") == "k-out" ? Response::json(409, R"({"message":"This shift is closed"})")
+                                                           : Response::json(503, R"({"message":"down"})");
+        });
+        await(queue.sendAll());
+        model.setContext({.messages = &messages, .dialogs = &dialogs});
+        model.setQueue(&queue);
+    }
+};
+
 } // namespace
 
 class TstWaitingSales : public QObject {
@@ -89,6 +123,50 @@ private slots:
         QCOMPARE(shop.model.rows()->rowAt(0).value("time").toString(),
                  QDateTime::fromString("2026-05-04T10:30:00+05:30", Qt::ISODate).toLocalTime().toString("dd MMM yyyy, hh:mm AP"));
         QCOMPARE(shop.model.summary(), QString("1 waiting for the server · 2 need your attention"));
+    }
+
+    // A shift's entries and close made offline wait on the same page: what each is in words,
+    // and a refused one with the backend's reason, to send again or void.
+    void shiftRows_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("opening") << 0 << "Shift opened — float ₹500.00" << "₹500.00" << "Needs attention" << "You already have an open shift";
+        QTest::newRow("cash out") << 1 << "Cash out ₹500.00 — Change for the bank" << "₹500.00" << "Needs attention" << "This shift is closed";
+        QTest::newRow("no sale") << 2 << "No sale — drawer opened" << "—" << "Waiting" << "";
+        QTest::newRow("close") << 3 << "Shift close — counted ₹1005.00" << "₹1005.00" << "Waiting" << "";
+    }
+    void shiftRows()
+    {
+        QFETCH(int, row);
+        ShiftShop shop;
+        QAbstractItemModelTester tester(shop.model.rows());
+        QCOMPARE(shop.model.rows()->rowCount(), 4);
+        const QVariantMap r = shop.model.rows()->rowAt(row);
+        QTEST(r.value("customer").toString(), "what");
+        QTEST(r.value("total").toString(), "total");
+        QTEST(r.value("state").toString(), "state");
+        QTEST(r.value("message").toString(), "message");
+    }
+
+    void voidingAShiftEntrySaysWhatItIs()
+    {
+        ShiftShop shop;
+        QVariantMap asked;
+        shop.dialogs.script = {[&asked](const QVariantMap &arguments) {
+            asked = arguments;
+            return QVariant(true);
+        }};
+        await(shop.model.voidFlow(1));
+        QCOMPARE(shop.dialogs.opened, QStringList{"confirm"});
+        QCOMPARE(asked.value("title").toString(), QString("Void this shift entry?"));
+        QVERIFY2(asked.value("message").toString().startsWith("“Cash out ₹500.00 — Change for the bank” made at"),
+                 qPrintable(asked.value("message").toString()));
+        QCOMPARE(column(shop.model.rows(), "customer"),
+                 (QStringList{"Shift opened — float ₹500.00", "No sale — drawer opened", "Shift close — counted ₹1005.00"}));
     }
 
     // Voiding asks first; kept, nothing changes; voided, the row leaves the page and stays on

@@ -1,5 +1,6 @@
 // Rows of the sale queue as read back from disk. Input: the row's columns, one a line (kind,
-// reference, held order, invoice number, moment of sale, state, attempts), then the stored body.
+// reference, held order or shift, invoice number, moment, state, attempts), then the stored body.
+// Sales and shift rows (cash entries and closes made offline) alike.
 // The row is read on its own and then from a real database between two sound rows: it is
 // reported or read, never a crash, and the others are read whatever it holds.
 #include "FuzzSupport.h"
@@ -40,6 +41,21 @@ void checkRead(const QueuedSale &sale)
     FUZZ_CHECK(SaleQueueRows::isReference(sale.reference));
     FUZZ_CHECK(sale.soldAt.isValid());
     FUZZ_CHECK(sale.attempts >= 0);
+    if (sale.isShiftRow()) {
+        // What is sent is what the backend takes: never stock, a shift, the moment in the body.
+        FUZZ_CHECK(sale.quantities().isEmpty());
+        FUZZ_CHECK(!sale.shiftId().trimmed().isEmpty());
+        FUZZ_CHECK(sale.totalPaise >= 0);
+        FUZZ_CHECK(QDateTime::fromString(sale.body.value(QueuedSale::momentKey(sale.kind)).toString(), Qt::ISODateWithMs) == sale.soldAt);
+        if (sale.kind == QueuedSale::Kind::ShiftEntry && sale.entryKind != ShiftEntry::Kind::NoSale) {
+            FUZZ_CHECK(sale.totalPaise > 0);
+            FUZZ_CHECK(!sale.reason.trimmed().isEmpty() && sale.reason.size() <= 120);
+        }
+        if (sale.kind == QueuedSale::Kind::ShiftClose)
+            FUZZ_CHECK(sale.body.value(QLatin1String("countedCount")).isObject());
+        if (sale.kind == QueuedSale::Kind::ShiftOpen)
+            FUZZ_CHECK(sale.body.value(QLatin1String("openingCount")).isObject());
+    }
     const QHash<QString, qint64> q = sale.quantities();
     for (auto it = q.cbegin(); it != q.cend(); ++it)
         FUZZ_CHECK(it.value() >= 0);

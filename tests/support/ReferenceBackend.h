@@ -22,6 +22,16 @@ struct ReferenceBackend {
         await(client.hydrateFromPrefs(&prefs));
         return true;
     }
+    // On the first port of the range that is free (the machine's share for such servers).
+    bool startInRange(quint16 first, quint16 last)
+    {
+        for (quint16 port = first; port <= last; ++port) {
+            server.setPort(port);
+            if (start())
+                return true;
+        }
+        return false;
+    }
     void finish()
     {
         client.token().setStore(nullptr);

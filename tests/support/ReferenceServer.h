@@ -10,6 +10,8 @@ public:
     ReferenceServer();
     ~ReferenceServer();
     bool start(const QString &seed = QStringLiteral("none"), int timeoutMs = 30000);
+    // The port the next start() listens on (0, the default: any free one).
+    void setPort(quint16 port) { m_port = QString::number(port); }
     // A generated shop added to the data folder before start(), by the backend's seeding tool
     // (e.g. {"--products", "20000", "--customers", "10"}); nothing, with error() set, on failure.
     struct SeededShop {

@@ -2,6 +2,7 @@
 // (kept on this machine): the float counted and the shift opened with Enter, a cash out, the
 // drawer counted at the close and the Z report, without a QML warning.
 #include "UiHarness.h"
+#include "providers/AuthProvider.h"
 #include "providers/ShiftProvider.h"
 
 #include <QTemporaryDir>
@@ -86,6 +87,51 @@ private slots:
         QTRY_COMPARE(app.focused(), QString("printReportButton"));
         app.key(Qt::Key_Escape);
         QTRY_VERIFY(app.currentPage() != QString("ShiftReportScreen"));
+        QVERIFY2(WarningLog::lines.isEmpty(), qPrintable(WarningLog::text()));
+    }
+
+    // The owner closes a cashier's open shift from the Shifts list by keys alone: C counts its
+    // drawer (Escape backs out), Enter down the count closes it, and its Z report follows.
+    void ownerClosesACashiersShiftByKeyboard()
+    {
+        RunningApp app(Session{});
+        // Opened just now: first in the list, above any shift an earlier test kept on this machine.
+        QByteArray open = R"({"_id":"s9","till":"B","user":{"_id":"u-cash","name":"Kiran"},"status":"open","openedAt":"NOW",
+            "openingFloat":500,"openingCount":{"500":1},"entries":[],"report":{"expectedCash":500}})";
+        open.replace("NOW", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toUtf8());
+        QByteArray closed = open;
+        closed.replace(R"("status":"open")", R"("status":"closed","countedCount":{"500":1},"countedCash":500)");
+        app.server.setFallback([](const FakeHttpServer::Request &) {
+            return FakeHttpServer::Response::json(404, R"({"message":"Not found"})");
+        });
+        app.server.on("GET", "/api/shifts", FakeHttpServer::Response::json(200, "[" + open + "]"));
+        app.server.on("GET", "/api/shifts/s9", FakeHttpServer::Response::json(200, open));
+        app.server.on("POST", "/api/shifts/s9/close", FakeHttpServer::Response::json(200, closed));
+        // From the owner's home screen, once the session is restored.
+        QTRY_COMPARE(app.currentPage(), QString("AppHomeScreen"));
+        app.state().navigator()->push("ShiftListScreen");
+        QTRY_COMPARE(app.currentPage(), QString("ShiftListScreen"));
+        QTRY_COMPARE(app.focused(), QString("shiftList"));
+        QTRY_VERIFY(app.item("closeShiftButton") && app.item("closeShiftButton")->isVisible());
+
+        app.key(Qt::Key_C);
+        QTRY_COMPARE(app.currentPage(), QString("ShiftScreen"));
+        QTRY_COMPARE(app.focused(), QString("count_500"));
+        app.key(Qt::Key_Escape);
+        QTRY_COMPARE(app.currentPage(), QString("ShiftListScreen"));
+        QTRY_COMPARE(app.focused(), QString("shiftList"));
+        app.key(Qt::Key_C);
+        QTRY_COMPARE(app.focused(), QString("count_500"));
+        app.type("1");
+        for (int i = 0; i < 11; ++i)
+            app.key(Qt::Key_Return);
+        QTRY_COMPARE(app.currentPage(), QString("ShiftReportScreen"));
+        const auto posted = app.server.requestsTo("POST", "/api/shifts/s9/close");
+        QCOMPARE(posted.size(), 1);
+        QCOMPARE(posted[0].json().toObject().value("countedCount").toObject(), (QJsonObject{{"500", 1}}));
+        QTRY_COMPARE(app.focused(), QString("printReportButton"));
+        app.key(Qt::Key_Escape);
+        QTRY_COMPARE(app.currentPage(), QString("ShiftListScreen"));
         QVERIFY2(WarningLog::lines.isEmpty(), qPrintable(WarningLog::text()));
     }
 };

@@ -46,3 +46,8 @@ bool isSessionRejection(std::exception_ptr e)
     }
     return false;
 }
+
+bool isUnreachable(const std::exception &e)
+{
+    return dynamic_cast<const NetworkException *>(&e) || dynamic_cast<const ServerException *>(&e);
+}

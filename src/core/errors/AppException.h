@@ -54,3 +54,6 @@ QString errorTextWithoutPrefix(std::exception_ptr e);
 // shows no message of its own for such a failure.
 bool isSessionRejection(const std::exception &e);
 bool isSessionRejection(std::exception_ptr e);
+// The backend could not be reached or failed on its side (network failure, time-out, 5xx):
+// what was asked may be kept on this machine and sent later under the same key.
+bool isUnreachable(const std::exception &e);

@@ -72,13 +72,17 @@ std::optional<ShiftEntry> ShiftEntry::fromJson(const QJsonObject &json)
     e.reason = text(json.value(QLatin1String("reason")));
     e.at = time(json.value(QLatin1String("at")));
     e.by = text(json.value(QLatin1String("by")));
+    e.pending = json.value(QLatin1String("pending")).toBool();
     return e;
 }
 
 QJsonObject ShiftEntry::toJson() const
 {
-    return {{QStringLiteral("_id"), id}, {QStringLiteral("kind"), kindKey(kind)}, {QStringLiteral("amount"), rupees(amountPaise)},
-            {QStringLiteral("reason"), reason}, {QStringLiteral("at"), timeText(at)}, {QStringLiteral("by"), by}};
+    QJsonObject out{{QStringLiteral("_id"), id}, {QStringLiteral("kind"), kindKey(kind)}, {QStringLiteral("amount"), rupees(amountPaise)},
+                    {QStringLiteral("reason"), reason}, {QStringLiteral("at"), timeText(at)}, {QStringLiteral("by"), by}};
+    if (pending)
+        out.insert(QStringLiteral("pending"), true);
+    return out;
 }
 
 ShiftReport ShiftReport::fromJson(const QJsonObject &json)
@@ -170,6 +174,7 @@ std::optional<ShiftRecord> ShiftRecord::fromJson(const QJsonObject &json)
     s.closedByName = text(closer.value(QLatin1String("name")));
     s.report = ShiftReport::fromJson(json.value(QLatin1String("report")).toObject());
     s.local = json.value(QLatin1String("local")).toBool();
+    s.pending = json.value(QLatin1String("pending")).toBool();
     return s;
 }
 
@@ -195,5 +200,7 @@ QJsonObject ShiftRecord::toJson() const
     }
     if (local)
         out.insert(QStringLiteral("local"), true);
+    if (pending)
+        out.insert(QStringLiteral("pending"), true);
     return out;
 }

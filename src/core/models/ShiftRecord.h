@@ -17,6 +17,7 @@ struct ShiftEntry {
     QString reason;
     QDateTime at;
     QString by; // user id
+    bool pending = false; // made while the backend could not be reached: waiting to be sent
 
     static QString kindKey(Kind kind); // "cash_in", "cash_out", "no_sale"
     static std::optional<Kind> kindOf(const QString &key);
@@ -75,6 +76,9 @@ struct ShiftRecord {
     QString closedByName;
     ShiftReport report;
     bool local = false; // kept on this machine
+    // Opened or closed on this till while the backend could not be reached: that waits to be
+    // sent, and the figures are the last known ones with this till's entries since.
+    bool pending = false;
 
     // None without an `_id`; other members fall back to empty values.
     static std::optional<ShiftRecord> fromJson(const QJsonObject &json);

@@ -73,6 +73,8 @@ ZReport ZReport::of(const ShiftRecord &shift, const QString &shopName)
         z.header << QStringLiteral("Closed by %1").arg(shift.closedByName);
     if (shift.local)
         z.header << QStringLiteral("Kept on this machine");
+    if (shift.pending)
+        z.header << QStringLiteral("Not sent yet: figures as this till last knew them");
 
     z.sections.append({QStringLiteral("Sales"),
                        {{QStringLiteral("Sales"), QString::number(r.sales)},

@@ -5,6 +5,7 @@
 #include "providers/AuthProvider.h"
 #include "providers/BusyGuard.h"
 #include "services/ApiService.h"
+#include "store/SaleQueue.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -39,6 +40,33 @@ void addOnce(QJsonArray &list, const QJsonObject &order)
             return;
     list.append(order);
 }
+
+// An entry the backend does not have yet, counted into the figures shown.
+void addEntryTo(ShiftRecord &shift, const ShiftEntry &e)
+{
+    shift.entries.append(e);
+    switch (e.kind) {
+    case ShiftEntry::Kind::CashIn:
+        shift.report.cashIn += e.amountPaise;
+        shift.report.expectedCash += e.amountPaise;
+        break;
+    case ShiftEntry::Kind::CashOut:
+        shift.report.cashOut += e.amountPaise;
+        shift.report.expectedCash -= e.amountPaise;
+        break;
+    case ShiftEntry::Kind::NoSale:
+        ++shift.report.noSales;
+        break;
+    }
+}
+
+ShiftEntry entryOf(const QueuedSale &row)
+{
+    return {QStringLiteral("queued-%1").arg(row.seq), row.entryKind, row.totalPaise, row.reason, row.soldAt, QString(), true};
+}
+
+const QString kOpenNeedsServer = QStringLiteral(
+    "Opening a shift needs the server, which cannot be reached now. Try again when the connection is back.");
 } // namespace
 
 ShiftProvider::ShiftProvider(ApiService &api, QString storePath, Clock *clock, QObject *parent)
@@ -51,11 +79,7 @@ QCoro::Task<QJsonValue> ShiftProvider::postOnce(QString path, OrderedJson body)
     // The same request sent again after a lost answer goes under the same Idempotency-Key, so
     // the backend answers the first booking: a cash-out whose answer never came is not paid twice.
     const QByteArray request = path.toUtf8() + ' ' + body.toJson();
-    QByteArray key = m_retryKeys.value(request);
-    if (key.isEmpty()) {
-        key = QUuid::createUuid().toString(QUuid::WithoutBraces).toUtf8();
-        m_retryKeys.insert(request, key);
-    }
+    const QByteArray key = keyFor(path, body);
     const ApiService::Headers headers{{QByteArrayLiteral("Idempotency-Key"), key}};
     const QPointer<ShiftProvider> self(this);
     try {
@@ -72,10 +96,124 @@ QCoro::Task<QJsonValue> ShiftProvider::postOnce(QString path, OrderedJson body)
     }
 }
 
+QByteArray ShiftProvider::keyFor(const QString &path, const OrderedJson &body)
+{
+    const QByteArray request = path.toUtf8() + ' ' + body.toJson();
+    QByteArray key = m_retryKeys.value(request);
+    if (key.isEmpty()) {
+        key = QUuid::createUuid().toString(QUuid::WithoutBraces).toUtf8();
+        m_retryKeys.insert(request, key);
+    }
+    return key;
+}
+
 ShiftRecord ShiftProvider::seen(const ShiftRecord &shift)
 {
-    m_seen.insert(shift.id, shift.userId);
+    m_seen.insert(shift.id, shift);
     return shift;
+}
+
+void ShiftProvider::setSaleQueue(SaleQueue *queue)
+{
+    if (m_queue)
+        disconnect(m_queue, nullptr, this, nullptr);
+    m_queue = queue;
+    if (queue) {
+        connect(queue, &SaleQueue::booked, this, [this](qint64 seq) { booked(seq); });
+        connect(queue, &SaleQueue::changed, this, [this] {
+            if (m_known && !m_known->local) {
+                m_current = withQueued(m_known);
+                emit changed();
+            }
+        });
+    }
+    setCurrent(m_known);
+    emit changed();
+}
+
+void ShiftProvider::setCurrent(std::optional<ShiftRecord> shift)
+{
+    m_known = std::move(shift);
+    m_current = withQueued(m_known);
+}
+
+std::optional<ShiftRecord> ShiftProvider::withQueued(std::optional<ShiftRecord> shift) const
+{
+    if (!shift || shift->local || !m_queue)
+        return shift;
+    for (const QueuedSale &row : m_queue->rows()) {
+        // Refused rows still count: they wait for the owner's word, not for the backend.
+        if (row.shiftId() != shift->id || row.state == QueuedSale::State::Damaged || row.state == QueuedSale::State::Sent
+            || row.state == QueuedSale::State::Voided)
+            continue;
+        if (row.kind == QueuedSale::Kind::ShiftClose)
+            return std::nullopt;
+        if (row.kind == QueuedSale::Kind::ShiftEntry)
+            addEntryTo(*shift, entryOf(row));
+    }
+    return shift;
+}
+
+// A row the backend took: its entry is in the backend's record now, as the next refresh has it.
+void ShiftProvider::booked(qint64 seq)
+{
+    const std::optional<QueuedSale> row = m_queue ? m_queue->row(seq) : std::nullopt;
+    if (!row || !row->isShiftRow())
+        return;
+    if (row->kind == QueuedSale::Kind::ShiftOpen && !row->serverId.isEmpty()) {
+        // The backend's id from now on (the queue moved the rows behind it there too).
+        const QString id = row->serverId;
+        ShiftRecord s = m_seen.take(row->shiftId());
+        if (m_known && m_known->id == row->shiftId()) {
+            m_known->id = id;
+            m_known->pending = false;
+        }
+        if (!s.id.isEmpty()) {
+            s.id = id;
+            m_seen.insert(id, s);
+        }
+    } else if (m_known && m_known->id == row->shiftId() && !m_known->local) {
+        if (row->kind == QueuedSale::Kind::ShiftClose) {
+            m_known.reset();
+        } else {
+            ShiftEntry e = entryOf(*row);
+            e.pending = false;
+            addEntryTo(*m_known, e);
+        }
+    }
+    m_current = withQueued(m_known);
+    emit changed();
+}
+
+bool ShiftProvider::waitingOpening(const QString &shiftId) const
+{
+    if (!m_queue)
+        return false;
+    for (const QueuedSale &row : m_queue->rows())
+        if (row.kind == QueuedSale::Kind::ShiftOpen && row.shiftId() == shiftId && row.state != QueuedSale::State::Voided)
+            return true;
+    return false;
+}
+
+bool ShiftProvider::canQueue() const
+{
+    return m_queue && m_queue->isOpen();
+}
+
+bool ShiftProvider::queueAhead() const
+{
+    return canQueue() && m_queue->leftToSend() > 0;
+}
+
+void ShiftProvider::keep(int kind, const QString &shiftId, const QString &path, const OrderedJson &body)
+{
+    const QByteArray key = keyFor(path, body);
+    QString error;
+    if (!m_queue->enqueue({QueuedSale::Kind(kind), QString::fromUtf8(key), shiftId, body, QString(), now()}, &error))
+        throw PlainError(QStringLiteral("Could not keep it on this computer: ") + error);
+    // The queue sends it under this key from now on.
+    m_retryKeys.remove(path.toUtf8() + ' ' + body.toJson());
+    qDebug().noquote() << "[Shifts] the server cannot be reached:" << QueuedSale::kindName(QueuedSale::Kind(kind)) << "kept with the waiting sales";
 }
 
 QDateTime ShiftProvider::now() const
@@ -108,7 +246,7 @@ void ShiftProvider::setUser(std::optional<User> user)
     m_user = std::move(user);
     if (same)
         return;
-    m_current.reset();
+    setCurrent(std::nullopt);
     m_seen.clear();
     m_support = Support::Unknown;
     emit changed();
@@ -171,31 +309,47 @@ QCoro::Task<void> ShiftProvider::refresh()
 {
     BusyGuard busy(this, m_loading, [this] { emit changed(); });
     if (!m_user) {
-        m_current.reset();
+        setCurrent(std::nullopt);
         co_return;
     }
     // An open shift kept here stays here until it is closed, whatever the backend learns.
     if (auto *k = keptOpenOfUser()) {
-        m_current = withFigures(*k);
+        setCurrent(withFigures(*k));
         co_return;
     }
     if (m_support == Support::Missing) {
-        m_current.reset();
+        setCurrent(std::nullopt);
         co_return;
     }
+    // Opened offline, its opening still waiting: the backend knows nothing of it yet.
+    if (m_known && !m_known->local && waitingOpening(m_known->id)) {
+        setCurrent(m_known);
+        co_return;
+    }
+    bool unreachable = false;
     try {
-        m_current = seen(recordOf(co_await m_api.get(QStringLiteral("/shifts/current"))));
+        setCurrent(seen(recordOf(co_await m_api.get(QStringLiteral("/shifts/current")))));
         m_support = Support::Present;
     } catch (const ApiException &e) {
         if (e.status() != 404 && e.status() != 405)
             throw;
-        m_current.reset();
+        setCurrent(std::nullopt);
         if (e.status() == 405)
             m_support = Support::Missing;
         else
             m_support = Support::Unknown;
+    } catch (const std::exception &e) {
+        // Out of reach with a shift known: its last figures (and what was queued since) stand.
+        if (!isUnreachable(e) || !m_known || m_known->local)
+            throw;
+        unreachable = true;
+        qDebug().noquote() << "[Shifts] the server cannot be reached: the shift's last known figures shown";
     }
-    if (!m_current)
+    if (unreachable) {
+        setCurrent(m_known);
+        co_return;
+    }
+    if (!m_known)
         co_await backendKeepsShifts();
 }
 
@@ -229,20 +383,53 @@ QCoro::Task<ShiftRecord> ShiftProvider::open(QString till, CashCount count)
     if (m_current || keptOpenOfUser())
         throw PlainError(QStringLiteral("You already have an open shift"));
     BusyGuard busy(this, m_loading, [this] { emit changed(); });
-    if (co_await backendKeepsShifts()) {
-        try {
-            OrderedJson body;
-            body.add(QStringLiteral("till"), till);
-            body.add(QStringLiteral("openingCount"), QJsonValue(count.toJson()));
-            m_current = seen(recordOf(co_await postOnce(QStringLiteral("/shifts"), body)));
-            co_return ShiftRecord(*m_current); // a copy: QCoro 0.8 moves from a co_returned lvalue
-        } catch (const ApiException &e) {
-            if (e.status() != 404 && e.status() != 405)
-                throw;
-            m_support = Support::Missing;
+    bool offline = false;
+    try {
+        if (co_await backendKeepsShifts()) {
+            try {
+                OrderedJson body;
+                body.add(QStringLiteral("till"), till);
+                body.add(QStringLiteral("openingCount"), QJsonValue(count.toJson()));
+                setCurrent(seen(recordOf(co_await postOnce(QStringLiteral("/shifts"), body))));
+                co_return ShiftRecord(*m_current); // a copy: QCoro 0.8 moves from a co_returned lvalue
+            } catch (const ApiException &e) {
+                if (e.status() != 404 && e.status() != 405)
+                    throw;
+                m_support = Support::Missing;
+            }
         }
+    } catch (const std::exception &e) {
+        // Only a backend known to keep shifts gets one opened later from the queue; otherwise
+        // it might be one that keeps none, and the shift would belong nowhere.
+        if (!isUnreachable(e))
+            throw;
+        if (m_support != Support::Present || !canQueue())
+            throw PlainError(kOpenNeedsServer);
+        offline = true;
     }
-    m_current = openLocally(till, count);
+    if (offline) {
+        OrderedJson body;
+        body.add(QStringLiteral("till"), till);
+        body.add(QStringLiteral("openingCount"), QJsonValue(count.toJson()));
+        ShiftRecord s;
+        s.id = QStringLiteral("offline-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        s.till = till;
+        s.userId = m_user->id;
+        s.userName = m_user->name;
+        s.openedAt = now();
+        s.openingCount = count;
+        s.openingFloat = count.totalPaise();
+        s.report.from = s.openedAt;
+        s.report.to = s.openedAt;
+        s.report.expectedCash = s.openingFloat;
+        s.pending = true;
+        for (const QString &method : ShiftReport::methods())
+            s.report.byMethod.insert(method, 0);
+        keep(int(QueuedSale::Kind::ShiftOpen), s.id, QStringLiteral("/shifts"), body);
+        setCurrent(seen(s));
+        co_return ShiftRecord(*m_current); // a copy: QCoro 0.8 moves from a co_returned lvalue
+    }
+    setCurrent(openLocally(till, count));
     co_return ShiftRecord(*m_current); // a copy: QCoro 0.8 moves from a co_returned lvalue
 }
 
@@ -282,7 +469,7 @@ QCoro::Task<ShiftRecord> ShiftProvider::addEntry(ShiftEntry::Kind kind, qint64 a
             k->shift.entries.removeLast();
             throw;
         }
-        m_current = withFigures(*k);
+        setCurrent(withFigures(*k));
         emit changed();
         co_return ShiftRecord(*m_current); // a copy: QCoro 0.8 moves from a co_returned lvalue
     }
@@ -292,12 +479,35 @@ QCoro::Task<ShiftRecord> ShiftProvider::addEntry(ShiftEntry::Kind kind, qint64 a
         body.add(QStringLiteral("amount"), ShiftJson::rupees(amountPaise));
         body.add(QStringLiteral("reason"), reason);
     }
-    co_await postOnce(shiftPath(id, "/entries"), body);
-    const ShiftRecord fresh = seen(recordOf(co_await m_api.get(shiftPath(id))));
-    if (m_current && m_current->id == id)
-        m_current = fresh.open ? std::optional(fresh) : std::nullopt;
+    const QString path = shiftPath(id, "/entries");
+    if (!queueAhead()) {
+        std::optional<ShiftEntry> made;
+        bool unreachable = false;
+        try {
+            made = ShiftEntry::fromJson((co_await postOnce(path, body)).toObject());
+            const ShiftRecord fresh = seen(recordOf(co_await m_api.get(shiftPath(id))));
+            if (m_current && m_current->id == id)
+                setCurrent(fresh.open ? std::optional(fresh) : std::nullopt);
+            emit changed();
+            co_return fresh;
+        } catch (const std::exception &e) {
+            if (!isUnreachable(e) || !canQueue())
+                throw;
+            unreachable = true;
+        }
+        if (unreachable && made) {
+            // Booked; only the fresh figures did not come: the entry is added to the last known.
+            if (m_known && m_known->id == id)
+                addEntryTo(*m_known, *made);
+            setCurrent(m_known);
+            emit changed();
+            co_return m_current.value_or(ShiftRecord());
+        }
+    }
+    keep(int(QueuedSale::Kind::ShiftEntry), id, path, body);
+    setCurrent(m_known);
     emit changed();
-    co_return fresh;
+    co_return m_current.value_or(ShiftRecord());
 }
 
 void ShiftProvider::recordNoSale()
@@ -316,6 +526,24 @@ QCoro::Task<void> ShiftProvider::noSaleAsync()
     } catch (const std::exception &e) {
         qWarning().noquote() << "Shift no-sale Error:" << errorText(e);
     }
+}
+
+QCoro::Task<ShiftRecord> ShiftProvider::fetch(QString shiftId)
+{
+    if (auto *k = kept(shiftId))
+        co_return withFigures(*k);
+    co_return asQueued(seen(recordOf(co_await m_api.get(shiftPath(shiftId)))));
+}
+
+ShiftRecord ShiftProvider::asQueued(const ShiftRecord &shift) const
+{
+    if (auto shown = withQueued(shift))
+        return *shown;
+    // Its close waits in this till's queue.
+    ShiftRecord closed = shift;
+    closed.open = false;
+    closed.pending = true;
+    return closed;
 }
 
 QCoro::Task<ShiftRecord> ShiftProvider::close(QString shiftId, CashCount counted)
@@ -350,14 +578,50 @@ QCoro::Task<ShiftRecord> ShiftProvider::close(QString shiftId, CashCount counted
     } else {
         // The backend refuses a cashier another's shift with a 403, which this client takes for
         // a refused session: such a close is refused here and never sent.
-        if (!m_user->owner && m_seen.value(shiftId) != m_user->id)
+        if (!m_user->owner && m_seen.value(shiftId).userId != m_user->id)
             throw PlainError(QStringLiteral("You can only close your own shift"));
+        if (canQueue())
+            for (const QueuedSale &row : m_queue->rows())
+                if (row.kind == QueuedSale::Kind::ShiftClose && row.shiftId() == shiftId && row.state != QueuedSale::State::Damaged)
+                    throw PlainError(QStringLiteral("This shift's close is already waiting to be sent"));
         OrderedJson body;
         body.add(QStringLiteral("countedCount"), QJsonValue(counted.toJson()));
-        closed = seen(recordOf(co_await postOnce(shiftPath(shiftId, "/close"), body)));
+        const QString path = shiftPath(shiftId, "/close");
+        // Behind waiting sales the close waits too: the backend's figures must hold them.
+        bool queued = queueAhead();
+        if (!queued) {
+            try {
+                closed = seen(recordOf(co_await postOnce(path, body)));
+            } catch (const std::exception &e) {
+                if (!isUnreachable(e) || !canQueue())
+                    throw;
+                queued = true;
+            }
+        }
+        if (queued) {
+            // What the screens show until it is sent: the last known figures, this till's
+            // queued entries, and the count.
+            std::optional<ShiftRecord> base = withQueued(m_known && m_known->id == shiftId ? m_known : std::optional(m_seen.value(shiftId)));
+            if (!base || base->id.isEmpty())
+                throw PlainError(QStringLiteral("This shift is not known on this computer"));
+            keep(int(QueuedSale::Kind::ShiftClose), shiftId, path, body);
+            closed = *base;
+            const QDateTime at = now();
+            closed.open = false;
+            closed.pending = true;
+            closed.closedAt = at;
+            closed.countedCount = counted;
+            closed.closedById = m_user->id;
+            closed.closedByName = m_user->name;
+            closed.report.to = at;
+            closed.report.countedCash = counted.totalPaise();
+            closed.report.difference = counted.totalPaise() - closed.report.expectedCash;
+        }
     }
     if (m_current && m_current->id == shiftId)
-        m_current.reset();
+        setCurrent(std::nullopt);
+    else if (m_known && m_known->id == shiftId)
+        setCurrent(std::nullopt);
     co_return closed;
 }
 
@@ -372,7 +636,7 @@ QCoro::Task<QList<ShiftRecord>> ShiftProvider::list(QDate from, QDate to)
             QStringLiteral("/shifts?from=%1&to=%2").arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate)));
         for (const QJsonValue &v : answer.toArray())
             if (auto s = ShiftRecord::fromJson(v.toObject()))
-                out.append(seen(*s));
+                out.append(asQueued(seen(*s)));
     }
     for (const auto &k : m_store.shifts()) {
         const QDate day = k.shift.openedAt.toLocalTime().date();
@@ -394,7 +658,7 @@ void ShiftProvider::recordSale(const QJsonObject &order)
     } catch (const std::exception &e) {
         qWarning().noquote() << "Shift sale Error:" << errorText(e);
     }
-    m_current = withFigures(*k);
+    setCurrent(withFigures(*k));
     emit changed();
 }
 
@@ -409,6 +673,6 @@ void ShiftProvider::recordReturn(const QJsonObject &order)
     } catch (const std::exception &e) {
         qWarning().noquote() << "Shift return Error:" << errorText(e);
     }
-    m_current = withFigures(*k);
+    setCurrent(withFigures(*k));
     emit changed();
 }

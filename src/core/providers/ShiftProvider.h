@@ -14,11 +14,14 @@
 class ApiService;
 class AuthProvider;
 class Clock;
+class SaleQueue;
 
 // The signed-in user's cash shift on this till: opened with a counted float, cash in and out
 // and no-sale openings while it runs, closed with the drawer counted again. Kept on the backend;
 // a backend without shifts (404/405, or an answer of another shape) gets them kept on this
 // machine instead, with the figures worked out here from the sales this till booked.
+// When the backend keeps the shift but cannot be reached, cash in and out, no-sale openings
+// and the close go into the sale queue and are sent with the sales, in the order made.
 class ShiftProvider : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
@@ -36,6 +39,8 @@ public:
 
     // Follows the signed-in user; a change of user forgets the current shift.
     void bindAuth(AuthProvider *auth);
+    // Where entries and closes wait while the backend cannot be reached (null: they fail).
+    void setSaleQueue(SaleQueue *queue);
     void setUser(std::optional<User> user);
     std::optional<User> user() const { return m_user; }
 
@@ -51,6 +56,8 @@ public:
     // Cash in or out (amount above 0, a reason of at most 120 characters) or a no-sale opening,
     // on the open shift. Returns the shift with its figures as they stand now.
     QCoro::Task<ShiftRecord> addEntry(ShiftEntry::Kind kind, qint64 amountPaise, QString reason);
+    // One shift as it stands now (kept here, or the backend's with what this till queued for it).
+    QCoro::Task<ShiftRecord> fetch(QString shiftId);
     // Closes a shift with the drawer's count: the user's own, or any of the shop's for the owner.
     QCoro::Task<ShiftRecord> close(QString shiftId, CashCount counted);
     // Shifts opened on those days (local days), newest first: every one of the shop's for the
@@ -81,16 +88,32 @@ private:
     QCoro::Task<void> noSaleAsync();
     ShiftRecord openLocally(const QString &till, const CashCount &count);
     QCoro::Task<QJsonValue> postOnce(QString path, OrderedJson body);
+    QByteArray keyFor(const QString &path, const OrderedJson &body);
     // Notes whose shift a backend record is: a cashier's close goes out for their own only.
     ShiftRecord seen(const ShiftRecord &shift);
+    void setCurrent(std::optional<ShiftRecord> shift);
+    // The backend's record with what this till queued for it since: the entries as made
+    // (pending) and their cash; none when its close waits in the queue.
+    std::optional<ShiftRecord> withQueued(std::optional<ShiftRecord> shift) const;
+    // The same for a shift shown in a list: one whose close waits is shown closed, not sent yet.
+    ShiftRecord asQueued(const ShiftRecord &shift) const;
+    bool canQueue() const;
+    bool waitingOpening(const QString &shiftId) const;
+    // Rows wait in the queue: what this till does to a shift now goes behind them.
+    bool queueAhead() const;
+    // Writes the request into the queue under the key it went (or would have gone) under.
+    void keep(int kind, const QString &shiftId, const QString &path, const OrderedJson &body);
+    void booked(qint64 seq);
 
     ApiService &m_api;
     LocalShiftStore m_store;
     Clock *m_clock;
     QPointer<AuthProvider> m_auth;
     std::optional<User> m_user;
-    std::optional<ShiftRecord> m_current;
-    QHash<QString, QString> m_seen; // shift id → its user's id
+    QPointer<SaleQueue> m_queue;
+    std::optional<ShiftRecord> m_known;   // as the backend (or this machine) last had it
+    std::optional<ShiftRecord> m_current; // m_known with the queued entries
+    QHash<QString, ShiftRecord> m_seen;   // backend shifts by id, as last answered
     QHash<QByteArray, QByteArray> m_retryKeys; // request → the key it went under, until answered
     Support m_support = Support::Unknown;
     bool m_loading = false;

@@ -38,6 +38,22 @@ QString ordersPath(const QString &orderId)
     return QStringLiteral("/orders/") + QString::fromLatin1(QUrl::toPercentEncoding(orderId));
 }
 
+QString shiftPath(const QString &shiftId, const char *tail)
+{
+    return QStringLiteral("/shifts/") + QString::fromLatin1(QUrl::toPercentEncoding(shiftId)) + QLatin1String(tail);
+}
+
+// Rupees as the backend takes them: above 0 and within what a drawer can move.
+std::optional<qint64> cashAmount(const QJsonValue &v)
+{
+    if (!v.isDouble())
+        return std::nullopt;
+    const double d = v.toDouble();
+    if (!std::isfinite(d) || d <= 0 || d > 1e10)
+        return std::nullopt;
+    return Amounts::toPaise(d);
+}
+
 // Whole units only: anything else in a stored line is damage, not a sale.
 std::optional<qint64> wholeCount(const QJsonValue &v)
 {
@@ -68,10 +84,30 @@ QString QueuedSale::kindName(Kind kind)
         return QStringLiteral("hold");
     case Kind::Completion:
         return QStringLiteral("completion");
+    case Kind::ShiftEntry:
+        return QStringLiteral("shift_entry");
+    case Kind::ShiftClose:
+        return QStringLiteral("shift_close");
+    case Kind::ShiftOpen:
+        return QStringLiteral("shift_open");
     case Kind::Sale:
         break;
     }
     return QStringLiteral("sale");
+}
+
+QString QueuedSale::momentKey(Kind kind)
+{
+    switch (kind) {
+    case Kind::ShiftEntry:
+        return QStringLiteral("at");
+    case Kind::ShiftClose:
+        return QStringLiteral("closedAt");
+    case Kind::ShiftOpen:
+        return QStringLiteral("openedAt");
+    default:
+        return QStringLiteral("soldAt");
+    }
 }
 
 QString QueuedSale::stateName(State state)
@@ -85,7 +121,7 @@ QString QueuedSale::stateName(State state)
 QHash<QString, qint64> QueuedSale::quantities() const
 {
     QHash<QString, qint64> out;
-    if (kind == Kind::Hold || state == State::Damaged)
+    if (kind == Kind::Hold || isShiftRow() || state == State::Damaged)
         return out;
     for (const QJsonValue &v : body.value(QLatin1String("orderItems")).toArray()) {
         const QJsonObject item = v.toObject();
@@ -103,6 +139,47 @@ bool SaleQueueRows::isReference(const QString &reference)
             return false;
     return true;
 }
+
+namespace {
+// A shift row's body: what the backend takes, and the moment it was made as the stored one.
+template<typename Damaged>
+QueuedSale readShiftRow(QueuedSale &row, Damaged damaged)
+{
+    const QJsonValue moment = row.body.value(QueuedSale::momentKey(row.kind));
+    if (!moment.isString() || QDateTime::fromString(moment.toString(), Qt::ISODateWithMs) != row.soldAt)
+        return damaged(QStringLiteral("the moment it was made does not match"));
+    if (row.kind == QueuedSale::Kind::ShiftClose || row.kind == QueuedSale::Kind::ShiftOpen) {
+        const QJsonValue counted = row.body.value(row.kind == QueuedSale::Kind::ShiftOpen ? QLatin1String("openingCount")
+                                                                                          : QLatin1String("countedCount"));
+        if (!counted.isObject())
+            return damaged(QStringLiteral("the drawer's count cannot be read"));
+        const QJsonObject pieces = counted.toObject();
+        // Every member read, or none: a count read with some left out would close the drawer short.
+        for (auto it = pieces.begin(); it != pieces.end(); ++it) {
+            const double n = it.value().toDouble(-1);
+            if (!CashCount::find(it.key()) || !it.value().isDouble() || n < 0 || n > CashCount::kMaxPieces || n != std::floor(n))
+                return damaged(QStringLiteral("the drawer's count cannot be read"));
+        }
+        row.totalPaise = CashCount::fromJson(pieces).totalPaise();
+        return row;
+    }
+    const auto kind = ShiftEntry::kindOf(row.body.value(QLatin1String("kind")).toString());
+    if (!kind)
+        return damaged(QStringLiteral("unknown kind of shift entry"));
+    row.entryKind = *kind;
+    if (*kind == ShiftEntry::Kind::NoSale)
+        return row;
+    const auto amount = cashAmount(row.body.value(QLatin1String("amount")));
+    const QJsonValue reason = row.body.value(QLatin1String("reason"));
+    if (!amount)
+        return damaged(QStringLiteral("the amount cannot be read"));
+    if (!reason.isString() || reason.toString().trimmed().isEmpty() || reason.toString().size() > 120)
+        return damaged(QStringLiteral("the reason is missing or too long"));
+    row.totalPaise = *amount;
+    row.reason = reason.toString();
+    return row;
+}
+} // namespace
 
 QueuedSale SaleQueueRows::read(const QueueRow &row)
 {
@@ -125,6 +202,12 @@ QueuedSale SaleQueueRows::read(const QueueRow &row)
         sale.kind = QueuedSale::Kind::Hold;
     else if (row.kind == QLatin1String("completion"))
         sale.kind = QueuedSale::Kind::Completion;
+    else if (row.kind == QLatin1String("shift_entry"))
+        sale.kind = QueuedSale::Kind::ShiftEntry;
+    else if (row.kind == QLatin1String("shift_close"))
+        sale.kind = QueuedSale::Kind::ShiftClose;
+    else if (row.kind == QLatin1String("shift_open"))
+        sale.kind = QueuedSale::Kind::ShiftOpen;
     else
         return damaged(QStringLiteral("unknown kind of sale"));
     const std::optional<QueuedSale::State> state = stateOf(row.state);
@@ -135,14 +218,19 @@ QueuedSale SaleQueueRows::read(const QueueRow &row)
         return damaged(QStringLiteral("the sale reference is missing or malformed"));
     if (sale.kind == QueuedSale::Kind::Completion && sale.heldOrderId.trimmed().isEmpty())
         return damaged(QStringLiteral("the held order it completes is missing"));
+    if (sale.isShiftRow() && sale.heldOrderId.trimmed().isEmpty())
+        return damaged(QStringLiteral("the shift it belongs to is missing"));
     sale.soldAt = QDateTime::fromString(row.soldAt, Qt::ISODateWithMs);
     if (!sale.soldAt.isValid())
-        return damaged(QStringLiteral("the moment of sale is missing or malformed"));
+        return damaged(sale.isShiftRow() ? QStringLiteral("the moment it was made is missing or malformed")
+                                         : QStringLiteral("the moment of sale is missing or malformed"));
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(row.body, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return damaged(QStringLiteral("the sale's content cannot be read"));
     sale.body = doc.object();
+    if (sale.isShiftRow())
+        return readShiftRow(sale, damaged);
     const QJsonValue items = sale.body.value(QLatin1String("orderItems"));
     if (!items.isArray() || items.toArray().isEmpty())
         return damaged(QStringLiteral("the sale has no lines"));
@@ -250,7 +338,7 @@ bool SaleQueue::enqueue(const Entry &entry, QString *error)
             return true;
     OrderedJson body = entry.body;
     const QString soldAt = entry.soldAt.toString(Qt::ISODateWithMs);
-    body.add(QStringLiteral("soldAt"), soldAt);
+    body.add(QueuedSale::momentKey(entry.kind), soldAt);
     const QByteArray text = body.toJson();
     qint64 seq = 0;
     const bool kept = m_db->transaction(ShopDatabase::Commit::Durable, [&](QSqlDatabase &db) {
@@ -356,6 +444,25 @@ bool SaleQueue::setState(qint64 seq, QueuedSale::State state, const QString &mes
     return true;
 }
 
+void SaleQueue::retarget(const QString &from, const QString &to)
+{
+    const bool saved = m_db->transaction(ShopDatabase::Commit::Durable, [&](QSqlDatabase &db) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("UPDATE sale_queue SET held_order_id = ? WHERE held_order_id = ? AND kind IN ('shift_entry', 'shift_close')"
+                                 " AND state NOT IN ('sent', 'voided')"));
+        q.addBindValue(to);
+        q.addBindValue(from);
+        return q.exec();
+    });
+    if (!saved) {
+        qWarning().noquote() << QStringLiteral("Waiting shift rows of %1 not moved to %2").arg(from, to);
+        return;
+    }
+    for (QueuedSale &r : m_rows)
+        if ((r.kind == QueuedSale::Kind::ShiftEntry || r.kind == QueuedSale::Kind::ShiftClose) && r.heldOrderId == from)
+            r.heldOrderId = to;
+}
+
 void SaleQueue::setBackoff(std::chrono::milliseconds first, std::chrono::milliseconds longest)
 {
     m_firstBackoff = first;
@@ -401,9 +508,11 @@ QCoro::Task<void> SaleQueue::sendAll()
         QString refusal;
         bool retryLater = false;
         try {
-            QCoro::Task<QJsonValue> request = sale.kind == QueuedSale::Kind::Completion
-                ? m_api.put(ordersPath(sale.heldOrderId), body, headers)
-                : m_api.post(QStringLiteral("/orders"), body, headers);
+            QCoro::Task<QJsonValue> request = sale.kind == QueuedSale::Kind::Completion ? m_api.put(ordersPath(sale.heldOrderId), body, headers)
+                : sale.kind == QueuedSale::Kind::ShiftOpen ? m_api.post(QStringLiteral("/shifts"), body, headers)
+                : sale.kind == QueuedSale::Kind::ShiftEntry ? m_api.post(shiftPath(sale.heldOrderId, "/entries"), body, headers)
+                : sale.kind == QueuedSale::Kind::ShiftClose ? m_api.post(shiftPath(sale.heldOrderId, "/close"), body, headers)
+                                                            : m_api.post(QStringLiteral("/orders"), body, headers);
             const QJsonValue answer = co_await std::move(request);
             serverId = answer.toObject().value(QLatin1String("_id")).toString();
         } catch (const ApiException &e) {
@@ -437,6 +546,9 @@ QCoro::Task<void> SaleQueue::sendAll()
             setState(sale.seq, QueuedSale::State::NeedsAttention, refusal, QString(), false, ShopDatabase::Commit::Durable);
         } else {
             setState(sale.seq, QueuedSale::State::Sent, QString(), serverId, false, ShopDatabase::Commit::Durable);
+            // The rows made on a shift opened offline go to the id the backend gave it.
+            if (sale.kind == QueuedSale::Kind::ShiftOpen && !serverId.isEmpty())
+                retarget(sale.heldOrderId, serverId);
             emit booked(sale.seq, serverId);
         }
         m_failedRounds = 0;

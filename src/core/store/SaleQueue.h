@@ -1,5 +1,6 @@
 #pragma once
 // Sales the till made while the backend could not be reached, kept on disk until it books them.
+#include "models/ShiftRecord.h"
 #include "services/ApiService.h"
 #include "store/ShopDatabase.h"
 #include <QCoro/QCoroTask>
@@ -14,9 +15,12 @@
 
 // One row of the queue as read back from disk.
 struct QueuedSale {
-    // What the row sends: a new sale (POST /orders), a parked cart (POST /orders, "hold") or
-    // the completion of a cart held on the backend (PUT /orders/<id>).
-    enum class Kind { Sale, Hold, Completion };
+    // What the row sends: a new sale (POST /orders), a parked cart (POST /orders, "hold"),
+    // the completion of a cart held on the backend (PUT /orders/<id>), or a shift's cash
+    // entry (POST /shifts/<id>/entries) or close (POST /shifts/<id>/close) made meanwhile, or
+    // a shift opened meanwhile (POST /shifts, under an id of this till's until it is booked):
+    // they go in the order they were made, so a close's figures hold the sales before it.
+    enum class Kind { Sale, Hold, Completion, ShiftEntry, ShiftClose, ShiftOpen };
     enum class State {
         Waiting,        // not booked yet; sent when the backend answers
         Sending,        // on its way (a row found so after a crash is sent again, under its reference)
@@ -29,23 +33,29 @@ struct QueuedSale {
     qint64 seq = 0;
     Kind kind = Kind::Sale;
     QString reference; // the Idempotency-Key every attempt carries
-    QString heldOrderId;
+    QString heldOrderId; // the held order a completion completes; a shift row's shift
     QJsonObject body;
     QString invoiceNo;
-    QDateTime soldAt;
+    QDateTime soldAt; // when it was made (a shift row's too)
     State state = State::Waiting;
     QString message;
     int attempts = 0;
     QString serverId;
     QString problem;
-    qint64 totalPaise = 0;
+    qint64 totalPaise = 0; // a sale's total; a cash entry's amount; a close's or opening's count
     QString customerName;
+    ShiftEntry::Kind entryKind = ShiftEntry::Kind::CashIn; // of a shift entry row
+    QString reason;                                       // of a shift entry row
 
-    // Units per product this row takes from stock (holds take none).
+    bool isShiftRow() const { return kind == Kind::ShiftEntry || kind == Kind::ShiftClose || kind == Kind::ShiftOpen; }
+    QString shiftId() const { return isShiftRow() ? heldOrderId : QString(); }
+    // Units per product this row takes from stock (holds and shift rows take none).
     QHash<QString, qint64> quantities() const;
     bool unsent() const { return state == State::Waiting || state == State::Sending || state == State::NeedsAttention || state == State::Damaged; }
     static QString kindName(Kind kind);
     static QString stateName(State state);
+    // The body's member that says when the row was made: soldAt, at or closedAt.
+    static QString momentKey(Kind kind);
 };
 
 // The columns of a row as stored; everything in them is outside input.
@@ -100,7 +110,8 @@ public:
     void setDatabase(ShopDatabase *db);
     bool isOpen() const { return m_db != nullptr; }
 
-    // A sale to keep. The body is sent as it is, with `soldAt` added.
+    // A sale (or shift row) to keep. The body is sent as it is, with its moment added
+    // (`soldAt`; a shift entry's `at`, a close's `closedAt`); heldOrderId carries a shift row's shift.
     struct Entry {
         QueuedSale::Kind kind = QueuedSale::Kind::Sale;
         QString reference;
@@ -146,6 +157,7 @@ private:
     bool setState(qint64 seq, QueuedSale::State state, const QString &message, const QString &serverId,
                   bool countAttempt, ShopDatabase::Commit commit);
     void scheduleRetry();
+    void retarget(const QString &from, const QString &to);
 
     ApiService &m_api;
     ShopDatabase *m_db = nullptr;

@@ -452,7 +452,7 @@ QCoro::Task<bool> OrdersScreenModel::returnFlow(QJsonObject order)
         error = errorText(e);
         rejected = isSessionRejection(e);
         // Stock and the customer's balance move on the server: a return is never kept for later.
-        unreachable = dynamic_cast<const NetworkException *>(&e) || dynamic_cast<const ServerException *>(&e);
+        unreachable = isUnreachable(e);
     }
     if (!self)
         co_return false;

@@ -10,6 +10,7 @@
 #include "AppState.h"
 #include "shell/Pages.h"
 #include "pos/TillDialogs.h"
+#include "pos/TillShiftWiring.h"
 #include "print/RawPrinter.h"
 #include "providers/ShiftProvider.h"
 
@@ -31,8 +32,7 @@ QUIVO_FEATURE(pos)
         m.setAuth(app.auth());
         m.setSaleQueue(app.saleQueue());
         m.setConnection(app.connection());
-        // A drawer opened without a sale is an entry of the cashier's shift.
-        QObject::connect(&m, &PosScreenModel::noSale, app.shifts(), &ShiftProvider::recordNoSale);
+        TillShiftWiring::connectNoSale(m, *app.shifts());
         if (KeyValueStore *prefs = app.dependencies().prefs) {
             m.setPrinting(ReceiptPrinter::Settings::fromPreferences(*prefs));
             // Read as the till opens: what the owner saved in Settings applies from the next till.

@@ -527,7 +527,7 @@ QCoro::Task<void> PosScreenModel::checkoutFlow()
                 error = errorText(e);
                 sessionRefused = isSessionRejection(e);
                 // Not reached, or no answer: the same sale may go to the queue under its reference.
-                unreachable = dynamic_cast<const NetworkException *>(&e) || dynamic_cast<const ServerException *>(&e);
+                unreachable = isUnreachable(e);
             }
             if (!self)
                 co_return;
@@ -701,7 +701,7 @@ QCoro::Task<bool> PosScreenModel::holdCart(QString reference)
             co_await m_orders->holdSale(m_cart->draft(walkIn));
             co_return bool(self);
         } catch (const std::exception &e) {
-            unreachable = dynamic_cast<const NetworkException *>(&e) || dynamic_cast<const ServerException *>(&e);
+            unreachable = isUnreachable(e);
             // The cart stays as it was; the dialog stays open to try again.
             if (self && !(unreachable && m_queue && m_queue->isOpen()))
                 showFailure(e, QStringLiteral("Error: "));

@@ -4,8 +4,9 @@ import QtQuick.Layouts
 import Quivo
 
 // Past shifts by the day they opened, each with what the drawer should have held and its
-// difference. Keyboard: arrows move, Enter opens the report, T today, W 7 days, M 30 days,
-// Ctrl+L picks days, F5 reloads, Escape goes back.
+// difference. Keyboard: arrows move, Enter opens the report, C closes an open shift (the
+// owner's any, a cashier's own), T today, W 7 days, M 30 days, Ctrl+L picks days, F5 reloads,
+// Escape goes back.
 Page {
     id: page
     objectName: "ShiftListScreen"
@@ -19,6 +20,8 @@ Page {
         if (!started) {
             started = true
             model.start()
+        } else {
+            model.reload() // back from a close: the shift shows closed
         }
         list.forceActiveFocus()
     }
@@ -112,6 +115,11 @@ Page {
             Keys.onPressed: (event) => {
                 if (event.modifiers !== Qt.NoModifier)
                     return
+                if (event.key === Qt.Key_C) {
+                    page.model.closeShift(currentIndex)
+                    event.accepted = true
+                    return
+                }
                 const days = { [Qt.Key_T]: 1, [Qt.Key_W]: 7, [Qt.Key_M]: 30 }[event.key]
                 if (days) {
                     page.model.setLastDays(days)
@@ -142,6 +150,7 @@ Page {
                 required property bool local
                 required property string day
                 required property string amountsText
+                required property bool canClose
                 readonly property bool current: list.activeFocus && list.currentIndex === index
                 x: (list.width - width) / 2
                 width: Math.min(list.width - 32, 880)
@@ -154,11 +163,15 @@ Page {
                     anchors.fill: parent
                     onClicked: { list.currentIndex = card.index; page.model.openShift(card.index) }
                 }
-                RowLayout {
+                // Side by side on a wide card; on a narrow one the amounts and the close go under the title.
+                GridLayout {
                     id: cardRow
+                    readonly property bool wide: page.model.isWideCard(card.width)
                     anchors.fill: parent
                     anchors.margins: 14
-                    spacing: 12
+                    columns: wide ? 3 : 1
+                    columnSpacing: 12
+                    rowSpacing: 6
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 2
@@ -173,19 +186,31 @@ Page {
                     }
                     ColumnLayout {
                         spacing: 2
+                        Layout.fillWidth: !cardRow.wide
                         Label {
-                            Layout.alignment: Qt.AlignRight
+                            Layout.alignment: cardRow.wide ? Qt.AlignRight : Qt.AlignLeft
+                            Layout.fillWidth: !cardRow.wide
                             text: card.amountsText
+                            wrapMode: Text.Wrap
                             font: AppTheme.bodyMedium
                             color: AppTheme.textSecondary
                         }
                         Label {
-                            Layout.alignment: Qt.AlignRight
+                            Layout.alignment: cardRow.wide ? Qt.AlignRight : Qt.AlignLeft
                             text: card.differenceText
                             font.weight: Font.DemiBold
                             font.pixelSize: 16
                             color: AppTheme.tone(card.differenceTone)
                         }
+                    }
+                    Button {
+                        objectName: "closeShiftButton"
+                        visible: card.canClose
+                        text: "Close shift"
+                        focusPolicy: Qt.NoFocus
+                        ToolTip.visible: hovered
+                        ToolTip.text: "Count the drawer and close (C)"
+                        onClicked: { list.currentIndex = card.index; page.model.closeShift(card.index) }
                     }
                 }
             }

@@ -14,7 +14,7 @@ ShiftListScreenModel::ShiftListScreenModel(QObject *parent)
       m_rows(new DisplayRowsModel({QStringLiteral("key"), QStringLiteral("title"), QStringLiteral("subtitle"), QStringLiteral("status"),
                                    QStringLiteral("open"), QStringLiteral("expectedText"), QStringLiteral("countedText"),
                                    QStringLiteral("differenceText"), QStringLiteral("differenceTone"), QStringLiteral("local"),
-                                   QStringLiteral("day"), QStringLiteral("amountsText")},
+                                   QStringLiteral("day"), QStringLiteral("amountsText"), QStringLiteral("canClose")},
                                   QStringLiteral("key"), this))
 {
 }
@@ -92,30 +92,50 @@ QCoro::Task<void> ShiftListScreenModel::reloadAsync()
         co_return;
     m_records = records;
     QList<QVariantMap> rows;
-    for (const ShiftRecord &s : std::as_const(m_records)) {
+    for (int i = 0; i < m_records.size(); ++i) {
+        const ShiftRecord &s = m_records[i];
         const auto diff = s.report.difference;
         rows << QVariantMap{
             {QStringLiteral("key"), s.id},
             {QStringLiteral("title"), QStringLiteral("Till %1 · %2").arg(s.till, s.userName)},
-            {QStringLiteral("subtitle"), (s.open ? QStringLiteral("Opened %1").arg(ShiftText::time(s.openedAt))
+            {QStringLiteral("subtitle"), (s.open || s.pending ? QStringLiteral("Opened %1").arg(ShiftText::time(s.openedAt))
                                                  : QStringLiteral("%1 – %2").arg(ShiftText::time(s.openedAt), ShiftText::time(s.closedAt)))
-                                            + (s.local ? QStringLiteral(" · kept on this machine") : QString())},
+                                            + (s.local ? QStringLiteral(" · kept on this machine") : QString())
+                                            + (s.pending ? QStringLiteral(" · closed on this till, not sent yet") : QString())},
             {QStringLiteral("status"), s.open ? QStringLiteral("Open") : QStringLiteral("Closed")},
             {QStringLiteral("open"), s.open},
             {QStringLiteral("expectedText"), ShiftText::money(s.report.expectedCash)},
             {QStringLiteral("countedText"), s.open ? QString() : ShiftText::money(s.countedCount.totalPaise())},
-            {QStringLiteral("differenceText"), diff ? ShiftText::difference(*diff) : QStringLiteral("Still open")},
+            {QStringLiteral("differenceText"), diff ? ShiftText::difference(*diff)
+                                               : s.pending ? QStringLiteral("Not sent yet") : QStringLiteral("Still open")},
             {QStringLiteral("differenceTone"), !diff ? QStringLiteral("blue") : *diff == 0 ? QStringLiteral("green")
                                                : *diff < 0 ? QStringLiteral("red") : QStringLiteral("orange")},
             {QStringLiteral("local"), s.local},
             {QStringLiteral("day"), QLocale(QLocale::English, QLocale::UnitedStates).toString(s.openedAt.toLocalTime().date(), QStringLiteral("dddd, dd MMM yyyy"))},
             {QStringLiteral("amountsText"), s.open ? QStringLiteral("Expected %1 so far").arg(ShiftText::money(s.report.expectedCash))
                                                    : QStringLiteral("Counted %1 · expected %2").arg(ShiftText::money(s.countedCount.totalPaise()),
-                                                                                                   ShiftText::money(s.report.expectedCash))}};
+                                                                                                   ShiftText::money(s.report.expectedCash))},
+            {QStringLiteral("canClose"), canClose(i)}};
     }
     m_rows->setRows(rows);
     m_loading = false;
     emit changed();
+}
+
+bool ShiftListScreenModel::canClose(int row) const
+{
+    if (row < 0 || row >= m_records.size() || !m_holder || !m_holder->user())
+        return false;
+    const ShiftRecord &s = m_records[row];
+    const ShiftProvider::User user = *m_holder->user();
+    return s.open && !s.pending && (user.owner || s.userId == user.id);
+}
+
+void ShiftListScreenModel::closeShift(int row)
+{
+    if (!canClose(row) || !m_navigator)
+        return;
+    m_navigator->push(Page::Shift, {{QStringLiteral("closing"), m_records[row].toJson().toVariantMap()}});
 }
 
 void ShiftListScreenModel::openShift(int row)

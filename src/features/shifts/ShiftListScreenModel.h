@@ -39,11 +39,18 @@ public:
     const QList<ShiftRecord> &records() const { return m_records; }
 
     // The last 7 days at first.
+    // A card holds its title, amounts and close button in one row from 600 pixels.
+    Q_INVOKABLE static bool isWideCard(double width) { return width >= 600; }
+
     Q_INVOKABLE void start();
     Q_INVOKABLE void setLastDays(int days);
     Q_INVOKABLE void setRangeIso(const QString &startDay, const QString &endDay);
     Q_INVOKABLE void reload() { reloadAsync(); }
     Q_INVOKABLE void openShift(int row);
+    // An open shift the user may close (the owner any of the shop's, a cashier their own):
+    // to the drawer count for it, then its Z report.
+    Q_INVOKABLE void closeShift(int row);
+    bool canClose(int row) const;
 
     QCoro::Task<void> reloadAsync();
 

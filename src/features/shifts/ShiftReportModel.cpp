@@ -7,6 +7,8 @@
 #include "platform/SaveFolder.h"
 #include "providers/AuthProvider.h"
 #include "shell/MessageBar.h"
+#include "shell/Navigator.h"
+#include "shell/Pages.h"
 
 #include <QDir>
 #include <QJsonObject>
@@ -54,6 +56,20 @@ void ShiftReportModel::rebuild()
     }
     m_rows->setRows(rows);
     emit changed();
+}
+
+bool ShiftReportModel::canClose() const
+{
+    const auto record = ShiftRecord::fromJson(QJsonObject::fromVariantMap(m_shift));
+    if (!record || !record->open || record->pending || !m_auth || !m_auth->userId())
+        return false;
+    return m_auth->isAdmin() || record->userId == *m_auth->userId();
+}
+
+void ShiftReportModel::closeShift()
+{
+    if (canClose() && m_navigator)
+        m_navigator->replace(Page::Shift, {{QStringLiteral("closing"), m_shift}});
 }
 
 void ShiftReportModel::printed(const QString &error)

@@ -23,6 +23,8 @@ class ShiftReportModel : public ScreenModel {
     Q_PROPERTY(QStringList header READ header NOTIFY changed)
     Q_PROPERTY(DisplayRowsModel *rows READ rows CONSTANT)
     Q_PROPERTY(bool printing READ printing NOTIFY changed)
+    // The shift is open and the user may close it (the owner any, a cashier their own).
+    Q_PROPERTY(bool canClose READ canClose NOTIFY changed)
 public:
     explicit ShiftReportModel(QObject *parent = nullptr);
     void setAuth(AuthProvider *auth);
@@ -38,6 +40,9 @@ public:
     QStringList header() const { return m_report.header; }
     DisplayRowsModel *rows() const { return m_rows; }
     bool printing() const { return m_printing; }
+    bool canClose() const;
+    // To the drawer count for this shift, then its Z report.
+    Q_INVOKABLE void closeShift();
 
     // On the thermal printer, else the system printer (or the print dialog).
     Q_INVOKABLE void print();

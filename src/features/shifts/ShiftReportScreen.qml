@@ -3,7 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Quivo
 
-// One shift's report as it prints. Keyboard: Ctrl+P prints, Ctrl+S saves a PDF, Escape goes back.
+// One shift's report as it prints. Keyboard: Ctrl+P prints, Ctrl+S saves a PDF, Ctrl+K closes
+// an open shift (after the drawer is counted), Escape goes back.
 Page {
     id: page
     objectName: "ShiftReportScreen"
@@ -15,6 +16,7 @@ Page {
     Keys.onEscapePressed: App.navigator.pop()
     Shortcut { sequence: "Ctrl+P"; enabled: InputScope.active; onActivated: page.model.print() }
     Shortcut { sequence: "Ctrl+S"; enabled: InputScope.active; onActivated: page.model.savePdf() }
+    Shortcut { sequence: "Ctrl+K"; enabled: InputScope.active && page.model.canClose; onActivated: page.model.closeShift() }
 
     header: PageHeader {
         title: page.model.title
@@ -119,6 +121,7 @@ Page {
             ToolTip.visible: hovered
             ToolTip.text: "Ctrl+S"
             KeyNavigation.tab: printButton
+            KeyNavigation.backtab: closeButton.visible ? closeButton : printButton
             onClicked: page.model.savePdf()
             Keys.onReturnPressed: page.model.savePdf()
         }
@@ -131,9 +134,23 @@ Page {
             icon.source: "qrc:/assets/icons/print.svg"
             ToolTip.visible: hovered
             ToolTip.text: "Ctrl+P"
-            KeyNavigation.tab: pdfButton
+            KeyNavigation.tab: closeButton.visible ? closeButton : pdfButton
+            KeyNavigation.backtab: pdfButton
             onClicked: page.model.print()
             Keys.onReturnPressed: page.model.print()
+        }
+        Button {
+            id: closeButton
+            objectName: "closeReportShiftButton"
+            visible: page.model.canClose
+            text: "Close shift"
+            ToolTip.visible: hovered
+            ToolTip.text: "Count the drawer and close (Ctrl+K)"
+            KeyNavigation.tab: pdfButton
+            KeyNavigation.backtab: printButton
+            onClicked: page.model.closeShift()
+            Keys.onReturnPressed: page.model.closeShift()
+            Keys.onEnterPressed: page.model.closeShift()
         }
     }
 }

@@ -11,7 +11,9 @@ import Quivo
 Page {
     id: page
     objectName: "ShiftScreen"
-    readonly property ShiftScreenModel model: ShiftScreenModel { }
+    // Another's open shift to close (the owner from the list), in the backend's form.
+    property var closing: ({})
+    readonly property ShiftScreenModel model: ShiftScreenModel { closing: page.closing }
     readonly property int mode: model.mode
     // Counting on a wide window: the count on the left, what it comes to on the right.
     readonly property bool sideBySide: model.isWide(width) && (mode === ShiftScreenModel.Opening || mode === ShiftScreenModel.Closing)

@@ -45,7 +45,28 @@ void ShiftScreenModel::setSaleQueue(SaleQueue *queue)
     m_queue = queue;
 }
 
-bool ShiftScreenModel::keptOnThisMachine() const { return m_shifts && m_shifts->keptOnThisMachine(); }
+bool ShiftScreenModel::keptOnThisMachine() const
+{
+    return m_other ? m_other->local : m_shifts && m_shifts->keptOnThisMachine();
+}
+
+void ShiftScreenModel::setClosing(const QVariantMap &shift)
+{
+    const auto record = ShiftRecord::fromJson(QJsonObject::fromVariantMap(shift));
+    m_other = record && record->open ? record : std::nullopt;
+    if (m_other) {
+        m_counter->clear();
+        m_mode = Mode::Closing;
+    }
+    follow();
+}
+
+std::optional<ShiftRecord> ShiftScreenModel::shown() const
+{
+    if (m_other)
+        return m_other;
+    return m_shifts ? m_shifts->current() : std::nullopt;
+}
 
 void ShiftScreenModel::setTill(const QString &till)
 {
@@ -68,7 +89,7 @@ QString ShiftScreenModel::title() const
 
 QString ShiftScreenModel::subtitle() const
 {
-    const auto s = m_shifts ? m_shifts->current() : std::nullopt;
+    const auto s = shown();
     if (!s)
         return m_mode == Mode::Opening ? QStringLiteral("Count the float in the drawer") : QString();
     return QStringLiteral("Till %1 · %2 · opened %3").arg(s->till, s->userName, ShiftText::time(s->openedAt));
@@ -102,13 +123,13 @@ void ShiftScreenModel::setEntryReason(const QString &text)
 
 QString ShiftScreenModel::expectedText() const
 {
-    const auto s = m_shifts ? m_shifts->current() : std::nullopt;
+    const auto s = shown();
     return s ? ShiftText::money(s->report.expectedCash) : QString();
 }
 
 qint64 ShiftScreenModel::differencePaise() const
 {
-    const auto s = m_shifts ? m_shifts->current() : std::nullopt;
+    const auto s = shown();
     return s ? m_counter->totalPaise() - s->report.expectedCash : 0;
 }
 
@@ -130,8 +151,9 @@ void ShiftScreenModel::setMode(Mode mode)
 
 void ShiftScreenModel::follow()
 {
-    const auto s = m_shifts ? m_shifts->current() : std::nullopt;
-    if (m_mode != Mode::Loading || (m_shifts && !m_shifts->loading()))
+    const auto s = shown();
+    // Closing another's shift, the mode stays Closing until it is closed and the screen goes.
+    if (!m_other && (m_mode != Mode::Loading || (m_shifts && !m_shifts->loading())))
         setMode(!s ? Mode::Opening : m_mode == Mode::Closing ? Mode::Closing : Mode::Running);
     QList<QVariantMap> figures;
     QList<QVariantMap> entries;
@@ -150,7 +172,7 @@ void ShiftScreenModel::follow()
             entries << QVariantMap{{QStringLiteral("key"), e.id.isEmpty() ? QString::number(i) : e.id},
                                    {QStringLiteral("kind"), ShiftText::entryKind(e.kind)},
                                    {QStringLiteral("reason"), e.reason},
-                                   {QStringLiteral("time"), ShiftText::time(e.at)},
+                                   {QStringLiteral("time"), e.pending ? ShiftText::time(e.at) + QStringLiteral(" · not sent yet") : ShiftText::time(e.at)},
                                    {QStringLiteral("amountText"), e.kind == ShiftEntry::Kind::NoSale ? QString()
                                                                   : (out ? QStringLiteral("− ") : QStringLiteral("+ ")) + ShiftText::money(e.amountPaise)},
                                    {QStringLiteral("tone"), out ? QStringLiteral("red") : e.kind == ShiftEntry::Kind::CashIn ? QStringLiteral("green") : QStringLiteral("grey")}};
@@ -174,6 +196,21 @@ QCoro::Task<void> ShiftScreenModel::refreshAsync()
     if (!m_shifts)
         co_return;
     const QPointer<ShiftScreenModel> self(this);
+    if (m_other) {
+        // Another's shift: its figures as they stand now (the list's may be older).
+        const QString id = m_other->id;
+        try {
+            const ShiftRecord fresh = co_await m_shifts->fetch(id);
+            if (self && m_other && m_other->id == id && fresh.open)
+                m_other = fresh;
+        } catch (const std::exception &e) {
+            if (self && !isUnreachable(e))
+                fail(e);
+        }
+        if (self)
+            follow();
+        co_return;
+    }
     try {
         co_await m_shifts->refresh();
     } catch (const std::exception &e) {
@@ -195,11 +232,13 @@ QCoro::Task<void> ShiftScreenModel::openAsync()
     m_busy = true;
     emit changed();
     try {
-        co_await m_shifts->open(m_till, m_counter->count());
+        const ShiftRecord opened = co_await m_shifts->open(m_till, m_counter->count());
         if (self) {
             m_counter->clear();
             if (m_messages)
-                m_messages->show(QStringLiteral("Shift opened"), MessageBar::Kind::Success);
+                m_messages->show(opened.pending ? QStringLiteral("Shift opened on this computer: it is sent when the server answers")
+                                                : QStringLiteral("Shift opened"),
+                                 MessageBar::Kind::Success);
         }
     } catch (const std::exception &e) {
         if (self)
@@ -231,12 +270,16 @@ QCoro::Task<void> ShiftScreenModel::entryAsync()
     emit changed();
     const bool out = m_cashOut;
     try {
-        co_await m_shifts->addEntry(out ? ShiftEntry::Kind::CashOut : ShiftEntry::Kind::CashIn, Amounts::toPaise(*rupees), m_entryReason);
+        const ShiftRecord shift = co_await m_shifts->addEntry(out ? ShiftEntry::Kind::CashOut : ShiftEntry::Kind::CashIn,
+                                                             Amounts::toPaise(*rupees), m_entryReason);
+        const bool pending = !shift.entries.isEmpty() && shift.entries.last().pending;
         if (self) {
             m_entryAmount.clear();
             m_entryReason.clear();
             if (m_messages)
-                m_messages->show(out ? QStringLiteral("Cash out recorded") : QStringLiteral("Cash in recorded"), MessageBar::Kind::Success);
+                m_messages->show((out ? QStringLiteral("Cash out recorded") : QStringLiteral("Cash in recorded"))
+                                     + (pending ? QStringLiteral(" on this computer: it is sent when the server answers") : QString()),
+                                 MessageBar::Kind::Success);
         }
     } catch (const std::exception &e) {
         if (self) {
@@ -262,13 +305,20 @@ void ShiftScreenModel::startClose()
 
 void ShiftScreenModel::cancelClose()
 {
-    if (m_mode == Mode::Closing && !m_busy)
-        setMode(Mode::Running);
+    if (m_mode != Mode::Closing || m_busy)
+        return;
+    // Another's shift: back to where the owner came from.
+    if (m_other) {
+        if (m_navigator)
+            m_navigator->pop();
+        return;
+    }
+    setMode(Mode::Running);
 }
 
 QCoro::Task<bool> ShiftScreenModel::closeAsync()
 {
-    const auto s = m_shifts ? m_shifts->current() : std::nullopt;
+    const auto s = shown();
     if (!s || m_busy || m_mode != Mode::Closing)
         co_return false;
     const QPointer<ShiftScreenModel> self(this);
@@ -276,7 +326,10 @@ QCoro::Task<bool> ShiftScreenModel::closeAsync()
         co_await m_queue->sendAll();
         if (!self)
             co_return false;
-        const int waiting = m_queue ? m_queue->unsentCount() : 0;
+        // A close the backend keeps waits behind the sales that could not go and goes after
+        // them; only those refused or unreadable stay out of its figures. A shift kept here
+        // counts only the sales already booked.
+        const int waiting = !m_queue ? 0 : keptOnThisMachine() ? m_queue->unsentCount() : m_queue->attentionCount();
         if (waiting > 0 && m_dialogs) {
             DialogHost::Question question{QStringLiteral("Sales Still Waiting"),
                                           QStringLiteral("%1 sale(s) made here have not reached the server yet, and the report "
@@ -288,7 +341,10 @@ QCoro::Task<bool> ShiftScreenModel::closeAsync()
         }
         // The expected cash now holds the sales just booked.
         try {
-            co_await m_shifts->refresh();
+            if (m_other)
+                co_await refreshAsync();
+            else
+                co_await m_shifts->refresh();
         } catch (const std::exception &e) {
             if (self)
                 fail(e);
@@ -315,6 +371,9 @@ QCoro::Task<bool> ShiftScreenModel::closeAsync()
     try {
         const ShiftRecord record = co_await m_shifts->close(s->id, m_counter->count());
         closed = true;
+        if (self && record.pending && m_messages)
+            m_messages->show(QStringLiteral("Shift closed on this computer: the close is sent after the waiting sales"),
+                             MessageBar::Kind::Info);
         if (self && m_navigator)
             m_navigator->replace(Page::ShiftReport, {{QStringLiteral("shift"), record.toJson().toVariantMap()}});
     } catch (const std::exception &e) {
@@ -324,8 +383,10 @@ QCoro::Task<bool> ShiftScreenModel::closeAsync()
     if (!self)
         co_return closed;
     m_busy = false;
-    if (closed)
+    if (closed) {
         m_counter->clear();
+        m_other.reset();
+    }
     follow();
     co_return closed;
 }

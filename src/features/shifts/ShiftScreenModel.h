@@ -34,6 +34,9 @@ class ShiftScreenModel : public ScreenModel {
     Q_PROPERTY(QString expectedText READ expectedText NOTIFY changed)
     Q_PROPERTY(QString differenceText READ differenceText NOTIFY changed)
     Q_PROPERTY(QString differenceTone READ differenceTone NOTIFY changed)
+    // A shift to close other than the user's own (the owner closing a cashier's, from the list
+    // or its report), in the backend's form; empty for the user's own shift.
+    Q_PROPERTY(QVariantMap closing READ closing WRITE setClosing NOTIFY changed)
 public:
     enum class Mode { Loading, Opening, Running, Closing };
     Q_ENUM(Mode)
@@ -46,6 +49,8 @@ public:
     void setSaleQueue(SaleQueue *queue);
 
     Mode mode() const { return m_mode; }
+    QVariantMap closing() const { return m_other ? m_other->toJson().toVariantMap() : QVariantMap(); }
+    void setClosing(const QVariantMap &shift);
     bool busy() const { return m_busy; }
     bool keptOnThisMachine() const;
     DenominationCounter *counter() const { return m_counter; }
@@ -89,12 +94,15 @@ public:
     QCoro::Task<bool> closeAsync();
 
 private:
+    // The shift the screen is about: the one being closed for another, else the user's own.
+    std::optional<ShiftRecord> shown() const;
     void follow();
     void setMode(Mode mode);
     void fail(const std::exception &e);
 
     QPointer<ShiftProvider> m_shifts;
     QPointer<SaleQueue> m_queue;
+    std::optional<ShiftRecord> m_other;
     KeyValueStore *m_prefs = nullptr;
     Mode m_mode = Mode::Loading;
     bool m_busy = false;

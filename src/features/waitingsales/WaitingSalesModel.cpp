@@ -26,6 +26,22 @@ void WaitingSalesModel::setQueue(SaleQueue *queue)
     refresh();
 }
 
+QString WaitingSalesModel::shiftRowText(const QueuedSale &row)
+{
+    if (row.state == QueuedSale::State::Damaged)
+        return row.kind == QueuedSale::Kind::ShiftClose  ? QStringLiteral("Shift close")
+               : row.kind == QueuedSale::Kind::ShiftOpen ? QStringLiteral("Shift opening")
+                                                         : QStringLiteral("Shift entry");
+    if (row.kind == QueuedSale::Kind::ShiftOpen)
+        return QStringLiteral("Shift opened — float ₹") + Amounts::fixedAmountText(Amounts::fromPaise(row.totalPaise), 2);
+    if (row.kind == QueuedSale::Kind::ShiftClose)
+        return QStringLiteral("Shift close — counted ₹") + Amounts::fixedAmountText(Amounts::fromPaise(row.totalPaise), 2);
+    if (row.entryKind == ShiftEntry::Kind::NoSale)
+        return QStringLiteral("No sale — drawer opened");
+    return (row.entryKind == ShiftEntry::Kind::CashOut ? QStringLiteral("Cash out ₹") : QStringLiteral("Cash in ₹"))
+        + Amounts::fixedAmountText(Amounts::fromPaise(row.totalPaise), 2) + QStringLiteral(" — ") + row.reason;
+}
+
 QVariantMap WaitingSalesModel::rowOf(const QueuedSale &sale)
 {
     using State = QueuedSale::State;
@@ -42,11 +58,13 @@ QVariantMap WaitingSalesModel::rowOf(const QueuedSale &sale)
     QString customer = sale.customerName.trimmed();
     if (sale.kind == QueuedSale::Kind::Hold)
         customer = QStringLiteral("Held: ") + (customer.isEmpty() ? QStringLiteral("Walk-in") : customer);
+    if (sale.isShiftRow())
+        customer = shiftRowText(sale);
     return {
         {QStringLiteral("seq"), sale.seq},
         {QStringLiteral("time"), sale.soldAt.isValid() ? Formatters::formatDateTime(sale.soldAt.toLocalTime(), Formatters::kReceiptDateTime)
                                                        : QStringLiteral("—")},
-        {QStringLiteral("total"), damaged ? QStringLiteral("—") : QStringLiteral("₹") + Amounts::fixedAmountText(Amounts::fromPaise(sale.totalPaise), 2)},
+        {QStringLiteral("total"), damaged || (sale.kind == QueuedSale::Kind::ShiftEntry && sale.entryKind == ShiftEntry::Kind::NoSale) ? QStringLiteral("—") : QStringLiteral("₹") + Amounts::fixedAmountText(Amounts::fromPaise(sale.totalPaise), 2)},
         {QStringLiteral("customer"), customer.isEmpty() ? QStringLiteral("Customer") : customer},
         {QStringLiteral("invoice"), sale.invoiceNo},
         {QStringLiteral("state"), state},
@@ -120,11 +138,16 @@ QCoro::Task<void> WaitingSalesModel::voidFlow(int row)
     const QPointer<WaitingSalesModel> self(this);
     const QVariantMap shown = m_rows->rowAt(row);
     // Named first: GCC 12 destroys a braced temporary inside a co_await twice.
+    const std::optional<QueuedSale> queued = m_queue->row(seq);
+    const bool shiftRow = queued && queued->isShiftRow();
     const DialogHost::Question question{
-        QStringLiteral("Void this sale?"),
-        QStringLiteral("The sale of %1 at %2 will never reach the server: it is left out of the books, the stock and the "
-                       "customer's balance. It stays on this computer as voided.")
-            .arg(shown.value(QStringLiteral("total")).toString(), shown.value(QStringLiteral("time")).toString()),
+        shiftRow ? QStringLiteral("Void this shift entry?") : QStringLiteral("Void this sale?"),
+        shiftRow ? QStringLiteral("“%1” made at %2 will never reach the server: the shift on the server goes on without it. "
+                                  "It stays on this computer as voided.")
+                       .arg(shown.value(QStringLiteral("customer")).toString(), shown.value(QStringLiteral("time")).toString())
+                 : QStringLiteral("The sale of %1 at %2 will never reach the server: it is left out of the books, the stock and the "
+                                  "customer's balance. It stays on this computer as voided.")
+                       .arg(shown.value(QStringLiteral("total")).toString(), shown.value(QStringLiteral("time")).toString()),
         QStringLiteral("Void"), QStringLiteral("Keep"), true};
     const bool confirmed = co_await m_dialogs->ask(question);
     if (!self)

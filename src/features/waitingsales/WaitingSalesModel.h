@@ -32,6 +32,8 @@ public:
     // One row as the list shows it (roles: seq, time, total, customer, invoice, state, message,
     // canSendAgain, canVoid, attention).
     static QVariantMap rowOf(const QueuedSale &sale);
+    // A shift row's line in place of the customer: "Cash out ₹500.00 — change for the bank".
+    static QString shiftRowText(const QueuedSale &row);
 
     Q_INVOKABLE void sendNow();
     Q_INVOKABLE void sendAgain(int row);
