@@ -17,8 +17,9 @@
 #include <QUrl>
 
 namespace {
-// The catalogue it replaced is free now but kept by the allocator (much of it in the arena of
-// the thread that read the saved copy): hand the empty pages back.
+// The catalogue it replaced, or the pages it was read from, are free now but kept by the
+// allocator (much of it in the arena of the thread that read the saved copy): hand the empty
+// pages back.
 void releaseFreedMemory()
 {
 #ifdef __GLIBC__
@@ -264,8 +265,8 @@ QCoro::Task<void> ProductProvider::fetchAllPages(std::optional<QString> userId, 
     --m_loadingAll;
     emit changed();
     emit allPagesSettled();
-    // The listeners have let go of the list it replaced.
-    if (replace && !failure && self && !stale()) {
+    // The listeners have let go of the list it replaced, and the pages read on the way are free.
+    if (!failure && self && !stale()) {
         collected = {};
         releaseFreedMemory();
     }
@@ -319,6 +320,7 @@ QCoro::Task<bool> ProductProvider::openFromDisk()
     m_hasMore = false;
     m_fromDisk = true;
     emit changed();
+    releaseFreedMemory();
     co_return true;
 }
 
