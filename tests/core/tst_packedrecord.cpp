@@ -66,6 +66,13 @@ private slots:
         QTest::newRow("same") << obj(R"({"a":1,"b":"x"})") << obj(R"({"a":1,"b":"x"})") << true;
         QTest::newRow("integer and real alike") << obj(R"({"stock":1})") << QJsonObject{{"stock", 1.0}} << true;
         QTest::newRow("another value") << obj(R"({"stock":1})") << obj(R"({"stock":2})") << false;
+        QTest::newRow("a reload, stock as a real")
+            << obj(R"({"_id":"p1","name":"Tea","stock":4,"trackStock":true})")
+            << QJsonObject{{"_id", "p1"}, {"name", "Tea"}, {"stock", 4.0}, {"trackStock", true}} << true;
+        QTest::newRow("the last value differs")
+            << obj(R"({"_id":"p1","name":"Tea","stock":4,"trackStock":true})")
+            << obj(R"({"_id":"p1","name":"Tea","stock":4,"trackStock":false})") << false;
+        QTest::newRow("a longer text") << obj(R"({"a":"Tea","b":1})") << obj(R"({"a":"Teas","b":1})") << false;
         QTest::newRow("another key") << obj(R"({"a":1})") << obj(R"({"b":1})") << false;
         QTest::newRow("one key more") << obj(R"({"a":1})") << obj(R"({"a":1,"b":null})") << false;
         QTest::newRow("text and number") << obj(R"({"a":"1"})") << obj(R"({"a":1})") << false;

@@ -227,13 +227,30 @@ void PackedRecord::insert(const QString &key, const QJsonValue &value)
 
 bool PackedRecord::operator==(const PackedRecord &other) const
 {
+    // The same record shared (the holder's list against an earlier copy of it).
+    if (m_keys == other.m_keys && m_values.constData() == other.m_values.constData())
+        return true;
     if (size() != other.size())
         return false;
     if (size() == 0)
         return true;
-    if (m_values == other.m_values && (m_keys == other.m_keys || *m_keys == *other.m_keys))
+    if (m_keys != other.m_keys && *m_keys != *other.m_keys)
+        return toObject() == other.toObject();
+    if (m_values == other.m_values)
         return true;
-    return toObject() == other.toObject();
+    // A reload changes a value or two: only those are read to be compared.
+    const char *a = m_values.constData();
+    const char *b = other.m_values.constData();
+    for (qsizetype i = 0; i < size(); ++i) {
+        const char *aEnd = skipValue(a);
+        const char *bEnd = skipValue(b);
+        const bool sameBytes = aEnd - a == bEnd - b && std::memcmp(a, b, size_t(aEnd - a)) == 0;
+        if (!sameBytes && readValue(a) != readValue(b))
+            return false;
+        a = aEnd;
+        b = bEnd;
+    }
+    return true;
 }
 
 QList<PackedRecord> PackedRecord::packAll(const QList<QJsonObject> &objects)
