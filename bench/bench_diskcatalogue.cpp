@@ -88,7 +88,7 @@ struct Shop {
     Shop()
     {
         copy.setDatabase(db.get());
-        copy.saveCatalogue(catalogue(), categories(), QDateTime::currentDateTimeUtc());
+        copy.saveCatalogue(PackedRecord::packAll(catalogue()), categories(), QDateTime::currentDateTimeUtc());
         waitForSave(copy);
     }
 };
@@ -127,7 +127,7 @@ BENCHMARK(BM_TillOpensFromDisk)->UseManualTime()->Unit(benchmark::kMillisecond)-
 void BM_CatalogueSaved(benchmark::State &state)
 {
     Shop shop;
-    const QList<QJsonObject> records = catalogue();
+    const QList<PackedRecord> records = PackedRecord::packAll(catalogue());
     const QList<QJsonObject> listed = categories();
     double tillMs = 0;
     for (auto _ : state) {

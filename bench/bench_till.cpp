@@ -66,9 +66,10 @@ QList<QJsonObject> makeCategoryRecords()
     return out;
 }
 
-const QList<QJsonObject> &catalogue()
+// Packed, as the holder keeps it.
+const QList<PackedRecord> &catalogue()
 {
-    static const QList<QJsonObject> c = makeCatalogue();
+    static const QList<PackedRecord> c = PackedRecord::packAll(makeCatalogue());
     return c;
 }
 
@@ -84,7 +85,7 @@ struct Till {
     void setSearchQuery(const QString &q) { query = q; }
 };
 
-void layout(Till &till, const QList<QJsonObject> &products)
+void layout(Till &till, const QList<PackedRecord> &products)
 {
     till.index.update(products);
     const QList<int> visible = till.index.matching(till.query);
@@ -119,15 +120,15 @@ void BM_TillLayoutAfterKeystroke(benchmark::State &state)
 BENCHMARK(BM_TillLayoutAfterKeystroke)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
 // Records that are new objects (as after a reload from the server).
-QList<QJsonObject> deepCopy(const QList<QJsonObject> &records, bool changeStock)
+QList<PackedRecord> deepCopy(const QList<PackedRecord> &records, bool changeStock)
 {
-    QList<QJsonObject> out;
+    QList<PackedRecord> out;
     out.reserve(records.size());
-    for (const QJsonObject &r : records) {
-        QJsonObject copy = QJsonDocument::fromJson(QJsonDocument(r).toJson(QJsonDocument::Compact)).object();
+    for (const PackedRecord &r : records) {
+        QJsonObject copy = QJsonDocument::fromJson(QJsonDocument(r.toObject()).toJson(QJsonDocument::Compact)).object();
         if (changeStock)
             copy.insert(QStringLiteral("stock"), copy.value(QStringLiteral("stock")).toInt() + 1);
-        out.append(copy);
+        out.append(PackedRecord(copy));
     }
     return out;
 }
@@ -135,16 +136,16 @@ QList<QJsonObject> deepCopy(const QList<QJsonObject> &records, bool changeStock)
 // The first pass after the product list loaded one more page of 20.
 void BM_TillLayoutAfterPageAppended(benchmark::State &state)
 {
-    const QList<QJsonObject> base = catalogue().mid(0, kProducts - 20);
-    const QList<QJsonObject> page = catalogue().mid(kProducts - 20);
+    const QList<PackedRecord> base = catalogue().mid(0, kProducts - 20);
+    const QList<PackedRecord> page = catalogue().mid(kProducts - 20);
     Till controller;
     controller.setSearchQuery(QStringLiteral("a"));
     layout(controller, base);
     for (auto _ : state) {
         state.PauseTiming();
-        QList<QJsonObject> grown = base;
+        QList<PackedRecord> grown = base;
         grown.append(page);
-        QList<QJsonObject> again = base; // back to the shorter list for the next round
+        QList<PackedRecord> again = base; // back to the shorter list for the next round
         state.ResumeTiming();
         layout(controller, grown);
         state.PauseTiming();
@@ -159,8 +160,8 @@ BENCHMARK(BM_TillLayoutAfterPageAppended)->Unit(benchmark::kMillisecond)->Repeti
 void BM_TillLayoutAfterReload(benchmark::State &state)
 {
     const bool changed = state.range(0) != 0;
-    const QList<QJsonObject> a = deepCopy(catalogue(), false);
-    const QList<QJsonObject> b = deepCopy(catalogue(), changed);
+    const QList<PackedRecord> a = deepCopy(catalogue(), false);
+    const QList<PackedRecord> b = deepCopy(catalogue(), changed);
     Till controller;
     controller.setSearchQuery(QStringLiteral("a"));
     layout(controller, a);

@@ -60,7 +60,7 @@ struct Shop {
     void saveAndWait(const QList<QJsonObject> &records, const QList<QJsonObject> &categories = {})
     {
         QSignalSpy saved(&copy, &CatalogueCopy::saved);
-        copy.saveCatalogue(records, categories, QDateTime::currentDateTimeUtc());
+        copy.saveCatalogue(PackedRecord::packAll(records), categories, QDateTime::currentDateTimeUtc());
         QVERIFY(saved.wait(10000));
         QVERIFY(saved.last().at(0).toBool());
     }
@@ -91,7 +91,7 @@ private slots:
         shop.saveAndWait(products(3), cats);
         const CatalogueCopy::Snapshot s = waitFor(shop.copy.load());
         QVERIFY(s.present);
-        QCOMPARE(s.products, products(3));
+        QCOMPARE(PackedRecord::unpackAll(s.products), products(3));
         QCOMPARE(s.categories, cats);
         QCOMPARE(s.damaged, 0);
         QVERIFY(s.savedAt.isValid());
@@ -102,12 +102,12 @@ private slots:
         Shop shop;
         QSignalSpy saved(&shop.copy, &CatalogueCopy::saved);
         // The first runs; the second waits and is replaced by the third.
-        shop.copy.saveCatalogue(products(2000), {}, QDateTime::currentDateTimeUtc());
-        shop.copy.saveCatalogue(products(5), {}, QDateTime::currentDateTimeUtc());
-        shop.copy.saveCatalogue(products(7), {}, QDateTime::currentDateTimeUtc());
+        shop.copy.saveCatalogue(PackedRecord::packAll(products(2000)), {}, QDateTime::currentDateTimeUtc());
+        shop.copy.saveCatalogue(PackedRecord::packAll(products(5)), {}, QDateTime::currentDateTimeUtc());
+        shop.copy.saveCatalogue(PackedRecord::packAll(products(7)), {}, QDateTime::currentDateTimeUtc());
         QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 2, 10000);
         QVERIFY(!shop.copy.isSaving());
-        QCOMPARE(waitFor(shop.copy.load()).products, products(7));
+        QCOMPARE(PackedRecord::unpackAll(waitFor(shop.copy.load()).products), products(7));
     }
 
     // Closing the application mid-save: the save ends before the copy (and the driver) go.
@@ -117,7 +117,7 @@ private slots:
         {
             CatalogueCopy leaving;
             leaving.setDatabase(shop.db.get());
-            leaving.saveCatalogue(products(3000), {}, QDateTime::currentDateTimeUtc());
+            leaving.saveCatalogue(PackedRecord::packAll(products(3000)), {}, QDateTime::currentDateTimeUtc());
             QVERIFY(leaving.isSaving());
         }
         QCOMPARE(waitFor(shop.copy.load()).products.size(), 3000);
@@ -168,8 +168,8 @@ private slots:
         QVERIFY(s.present);
         QCOMPARE(s.damaged, 1);
         QCOMPARE(s.products.size(), 3);
-        QCOMPARE(s.products.first(), product(0));
-        QCOMPARE(s.products.last(), product(3));
+        QCOMPARE(s.products.first().toObject(), product(0));
+        QCOMPARE(s.products.last().toObject(), product(3));
         CatalogueIndex index;
         index.update(s.products);
         QCOMPARE(index.matching("item").size(), 2);
@@ -200,7 +200,7 @@ private slots:
         QCOMPARE(provider.productCount(), 2);
         QVERIFY(!provider.isFromDisk());
         QVERIFY(saved.wait(10000));
-        QCOMPARE(waitFor(shop.copy.load()).products, products(2));
+        QCOMPARE(PackedRecord::unpackAll(waitFor(shop.copy.load()).products), products(2));
     }
 
     // The dashboard's first page is no whole catalogue: the till still opens from the copy, and
@@ -262,7 +262,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ServerException, await(provider.fetchAllPages(std::nullopt, true)));
         QTest::qWait(50);
         QCOMPARE(saved.size(), 0);
-        QCOMPARE(waitFor(shop.copy.load()).products, products(4));
+        QCOMPARE(PackedRecord::unpackAll(waitFor(shop.copy.load()).products), products(4));
     }
 
     // Out of reach, a customer search answers from the customers kept on this machine; a

@@ -9,11 +9,11 @@ QJsonObject obj(const char *json)
     return QJsonDocument::fromJson(json).object();
 }
 
-QList<QJsonObject> records(std::initializer_list<const char *> json)
+QList<PackedRecord> records(std::initializer_list<const char *> json)
 {
-    QList<QJsonObject> out;
+    QList<PackedRecord> out;
     for (const char *j : json)
-        out.append(obj(j));
+        out.append(PackedRecord(obj(j)));
     return out;
 }
 
@@ -56,7 +56,7 @@ private slots:
     void matching()
     {
         QFETCH(QString, query);
-        const QList<QJsonObject> catalogue = records({R"({"_id":"1","name":"Tea","sku":"XABC1"})",
+        const QList<PackedRecord> catalogue = records({R"({"_id":"1","name":"Tea","sku":"XABC1"})",
                                                       R"({"_id":"2","name":"Coffee","productCode":"P-7"})",
                                                       R"({"_id":"x","name":"Broken","sku":7})", R"({"_id":"3","name":"Green tea"})",
                                                       R"({"_id":"4","name":"Bun"})"});
@@ -95,14 +95,14 @@ private slots:
     void followsItsRecords()
     {
         CatalogueIndex index;
-        QList<QJsonObject> catalogue = records({R"({"_id":"1","name":"Tea","category":"Drinks"})"});
-        const QList<QJsonObject> categories = records({R"({"name":"Drinks"})"});
+        QList<PackedRecord> catalogue = records({R"({"_id":"1","name":"Tea","category":"Drinks"})"});
+        const QList<QJsonObject> categories = {obj(R"({"name":"Drinks"})")};
         index.update(catalogue);
         const quint32 tea = index.stamp(0);
         QCOMPARE(sectionNames(index, index.sections(index.matching({}), CatalogueIndex::SectionOrder::Listed, categories)),
                  QStringList{"Drinks"});
 
-        catalogue.append(obj(R"({"_id":"2","name":"Bun","category":"Bakery","sku":"B-1"})"));
+        catalogue.append(PackedRecord(obj(R"({"_id":"2","name":"Bun","category":"Bakery","sku":"B-1"})")));
         index.update(catalogue);
         QCOMPARE(index.stamp(0), tea);
         QCOMPARE(namesOf(index, index.matching({}), false), (QStringList{"Tea", "Bun"}));
@@ -112,12 +112,12 @@ private slots:
         QCOMPARE(index.findSellable("B-1"), 1);
 
         // The same records as new objects, then one of them changed.
-        QList<QJsonObject> reloaded = records({R"({"_id":"1","name":"Tea","category":"Drinks"})",
+        QList<PackedRecord> reloaded = records({R"({"_id":"1","name":"Tea","category":"Drinks"})",
                                                R"({"_id":"2","name":"Bun","category":"Bakery","sku":"B-1"})"});
         index.update(reloaded);
         QCOMPARE(index.stamp(0), tea);
         const quint32 bun = index.stamp(1);
-        reloaded[0] = obj(R"({"_id":"1","name":"Tea","category":"Drinks","stock":4})");
+        reloaded[0] = PackedRecord(obj(R"({"_id":"1","name":"Tea","category":"Drinks","stock":4})"));
         index.update(reloaded);
         QVERIFY(index.stamp(0) != tea);
         QCOMPARE(index.stamp(1), bun);
@@ -168,7 +168,7 @@ private slots:
         for (const QString &category : productCategories)
             products.append(QJsonObject{{"_id", category}, {"name", category}, {"category", category}});
         CatalogueIndex index;
-        index.update(products);
+        index.update(PackedRecord::packAll(products));
         QTEST(sectionNames(index, index.sections(index.matching({}), CatalogueIndex::SectionOrder::Listed, categoryRecords)),
               "sections");
     }

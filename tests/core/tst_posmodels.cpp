@@ -153,8 +153,8 @@ private slots:
         const QList<QJsonObject> coded{obj(R"({"productCode":"P-7"})"), obj(R"({"productCode":"P-0012"})"),
                                        obj(R"({"productCode":"X"})")};
         QCOMPARE(ProductRecord::nextProductCode(coded), QStringLiteral("13"));
-        QCOMPARE(ProductRecord::nextProductCode({}), QStringLiteral("1"));
-        QCOMPARE(ProductRecord::nextProductCode({obj(R"({"name":"a"})")}), QStringLiteral("1"));
+        QCOMPARE(ProductRecord::nextProductCode(QList<QJsonObject>{}), QStringLiteral("1"));
+        QCOMPARE(ProductRecord::nextProductCode(QList<QJsonObject>{obj(R"({"name":"a"})")}), QStringLiteral("1"));
     }
 
     void productReaders()

@@ -22,7 +22,7 @@ QByteArray page(int count, const QString &prefix = "p", int from = 0)
 QStringList ids(const ProductProvider &p)
 {
     QStringList out;
-    for (const QJsonObject &o : p.products())
+    for (const PackedRecord &o : p.products())
         out << o.value("_id").toString();
     return out;
 }

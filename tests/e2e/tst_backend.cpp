@@ -185,9 +185,9 @@ private slots:
         await(products.fetchProducts(true));
         QCOMPARE(products.products().size(), 2);
         QJsonObject chai;
-        for (const QJsonObject &p : products.products())
+        for (const PackedRecord &p : products.products())
             if (p.value("name").toString() == "Masala Chai 250g")
-                chai = p;
+                chai = p.toObject();
             else
                 QVERIFY2(p.value("image").toString().startsWith("/uploads/"), "picture stored by the server");
         QVERIFY(!chai.isEmpty());
@@ -223,7 +223,7 @@ private slots:
         await(customers.getCustomerOrders(customerId));
         QVERIFY(!findById(customers.customerOrders(), orderId).isEmpty());
         await(products.fetchProducts(true));
-        for (const QJsonObject &p : products.products())
+        for (const PackedRecord &p : products.products())
             if (p.value("_id") == chai.value("_id"))
                 QCOMPARE(p.value("stock").toInt(), 8);
     }
@@ -238,7 +238,7 @@ void Backend::saleWhoseAnswerWasLostIsBookedOnce()
                                   .add("gstRate", 0).add("stock", 10).add("category", "Grains")));
     await(products.fetchProducts(true));
     QCOMPARE(products.products().size(), 1);
-    const QJsonObject rice = products.products().first();
+    const QJsonObject rice = products.products().first().toObject();
 
     LossyProxy proxy{QUrl(m_server.url())};
     await(m_backend.client.persistUserServerUrl(proxy.url()));
@@ -475,7 +475,7 @@ void Backend::creditSaleReturnedFromTheRegister()
                                   .add("stock", 10).add("category", "Staples")));
     await(products.fetchProducts(true));
     QCOMPARE(products.products().size(), 1);
-    const QJsonObject atta = products.products().first();
+    const QJsonObject atta = products.products().first().toObject();
     auto stockOfAtta = [&] {
         await(products.fetchProducts(true));
         return products.products().first().value("stock").toInt();

@@ -27,7 +27,7 @@ QStringList serverProducts(ApiService &api)
     ProductProvider reader{api};
     await(reader.fetchAllPages());
     QStringList names;
-    for (const QJsonObject &p : reader.products())
+    for (const PackedRecord &p : reader.products())
         names << ProductRecord::name(p) + " / " + ProductRecord::category(p).value_or("-");
     names.sort();
     return names;
@@ -136,8 +136,8 @@ private slots:
             ProductProvider reader{m_backend.client};
             await(reader.fetchAllPages());
             QMap<QString, QJsonObject> byName;
-            for (const QJsonObject &p : reader.products())
-                byName.insert(ProductRecord::name(p), p);
+            for (const PackedRecord &p : reader.products())
+                byName.insert(ProductRecord::name(p), p.toObject());
             return byName;
         };
         QMap<QString, QJsonObject> stored = codes();

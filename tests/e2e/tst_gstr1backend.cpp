@@ -71,7 +71,7 @@ private slots:
                                       .add("stock", 100).add("category", "Soap")));
         await(products.fetchProducts(true));
         QString tea, soap;
-        for (const QJsonObject &p : products.products())
+        for (const PackedRecord &p : products.products())
             (p.value("name").toString() == "Tea" ? tea : soap) = p.value("_id").toString();
         await(api.post("/customers", OrderedJson().add("name", "Ravi Traders").add("mobile", "9876543210")
                                          .add("gstin", "29AABCR1234K1ZD")));

@@ -25,7 +25,7 @@ namespace {
 qint64 stockOf(ProductProvider &products, const QString &name)
 {
     await(products.fetchProducts(true));
-    for (const QJsonObject &p : products.products())
+    for (const PackedRecord &p : products.products())
         if (ProductRecord::name(p) == name)
             return ProductRecord::stock(p);
     return -1;

@@ -75,8 +75,8 @@ private slots:
         ProductProvider reader(m_backend.client);
         await(reader.fetchAllPages());
         QMap<QString, QJsonObject> byName;
-        for (const QJsonObject &p : reader.products())
-            byName.insert(ProductRecord::name(p), p);
+        for (const PackedRecord &p : reader.products())
+            byName.insert(ProductRecord::name(p), p.toObject());
         QCOMPARE(ProductRecord::sku(byName["Loose Jaggery 1kg"]), "2000000000428");
         QCOMPARE(ProductRecord::sku(byName["Homemade Pickle"]), "2000000000435");
         QCOMPARE(ProductRecord::sku(byName["Rock Salt"]), "2000000000411");

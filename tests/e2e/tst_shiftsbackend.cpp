@@ -73,7 +73,7 @@ private slots:
         await(products.addProduct(OrderedJson().add("name", "Tea").add("price", 100).add("gstRate", 5).add("stock", 100)
                                       .add("category", "Drinks")));
         await(products.fetchProducts(true));
-        const QJsonObject tea = products.products().first();
+        const QJsonObject tea = products.products().first().toObject();
         CashierProvider cashiers(m_backend.client);
         for (const char *who : {"asha", "ravi"})
             await(cashiers.createCashier(OrderedJson().add("name", QString(who)).add("email", QString(who) + "@shifts.in")

@@ -305,7 +305,7 @@ private slots:
         }
         QVERIFY2(s.messages.text().startsWith(message), qPrintable(s.messages.text()));
         // The catalogue holds the saved codes; the failed one stays without.
-        for (const QJsonObject &p : s.products.products())
+        for (const PackedRecord &p : s.products.products())
             if (p.value("_id") == "p1")
                 QCOMPARE(p.value("sku").toString(), codes.first());
     }

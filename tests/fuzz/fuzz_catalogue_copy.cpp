@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     qsizetype at = 0;
     for (const QByteArray &row : products)
         if (isRecord(row))
-            FUZZ_CHECK(saved.products[at++] == QJsonDocument::fromJson(row).object());
+            FUZZ_CHECK(saved.products[at++].toObject() == QJsonDocument::fromJson(row).object());
     qsizetype goodCustomers = 0;
     for (const QByteArray &row : customers)
         goodCustomers += isRecord(row) ? 1 : 0;

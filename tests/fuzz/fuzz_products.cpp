@@ -54,6 +54,20 @@ void readProduct(const QJsonObject &record)
         FUZZ_CHECK(fuzz::finite(product->price()) && fuzz::finite(product->gstRate()));
         checkCount(product->stock());
     }
+
+    // Packed as the catalogue keeps it: the same record back, and the same readings.
+    const PackedRecord packed(record);
+    FUZZ_CHECK(packed.toObject() == record);
+    FUZZ_CHECK(packed == PackedRecord(packed.toObject()));
+    for (auto it = record.constBegin(); it != record.constEnd(); ++it)
+        FUZZ_CHECK(packed.value(it.key()) == it.value());
+    FUZZ_CHECK(ProductRecord::id(packed) == ProductRecord::id(record));
+    FUZZ_CHECK(ProductRecord::name(packed) == ProductRecord::name(record));
+    FUZZ_CHECK(ProductRecord::sku(packed) == ProductRecord::sku(record));
+    FUZZ_CHECK(ProductRecord::hsnCode(packed) == ProductRecord::hsnCode(record));
+    FUZZ_CHECK(ProductRecord::stock(packed) == ProductRecord::stock(record));
+    FUZZ_CHECK(ProductRecord::taxRate(packed) == ProductRecord::taxRate(record));
+    FUZZ_CHECK(PosProduct::fromMap(packed) == PosProduct::fromMap(record));
 }
 
 } // namespace
@@ -71,9 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         readProduct(record);
     const QString next = ProductRecord::nextProductCode(records);
     FUZZ_CHECK(!next.isEmpty());
+    const QList<PackedRecord> packed = PackedRecord::packAll(records);
+    FUZZ_CHECK(ProductRecord::nextProductCode(packed) == next);
 
     CatalogueIndex index;
-    index.update(records);
+    index.update(packed);
     FUZZ_CHECK(index.size() == records.size());
     index.sections(index.matching({}), CatalogueIndex::SectionOrder::Listed, records);
     for (const QJsonObject &record : records) {
@@ -90,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         index.findByCode(query.toString());
     }
     // A reload of the same records, then with the first one gone, agrees with a fresh index.
-    QList<QJsonObject> shorter = records.mid(1);
+    QList<PackedRecord> shorter = packed.mid(1);
     index.update(shorter);
     CatalogueIndex fresh;
     fresh.update(shorter);

@@ -22,7 +22,7 @@ QString textOf(const QJsonValue &v)
 } // namespace
 
 // Each key is looked up once: a reload reads every record of a large catalogue again.
-CatalogueIndex::Entry CatalogueIndex::entryOf(const QJsonObject &record, QString &keys)
+CatalogueIndex::Entry CatalogueIndex::entryOf(const PackedRecord &record, QString &keys)
 {
     const QJsonValue id = record.value(QLatin1String("_id"));
     const QJsonValue name = record.value(QLatin1String("name"));
@@ -101,7 +101,7 @@ void CatalogueIndex::indexCodes(int entry)
     add(m_byCode, codeKey(entry));
 }
 
-void CatalogueIndex::update(const QList<QJsonObject> &records)
+void CatalogueIndex::update(const QList<PackedRecord> &records)
 {
     if (records.size() == m_records.size() && (records.isEmpty() || records.constData() == m_records.constData()))
         return;
@@ -300,7 +300,7 @@ int CatalogueIndex::findSellable(const QString &code) const
     const auto settled = [&](int entry, bool sku) {
         if (entry < 0)
             return true;
-        const QJsonObject &r = m_records[entry];
+        const PackedRecord &r = m_records[entry];
         return m_entries[entry].sellable && (sku ? ProductRecord::sku(r) : ProductRecord::productCode(r)) == code;
     };
     if (settled(bySku, true) && settled(byCode, false)) {
@@ -309,7 +309,7 @@ int CatalogueIndex::findSellable(const QString &code) const
         return std::min(bySku, byCode);
     }
     return scan([&](int i) {
-        const QJsonObject &r = m_records[i];
+        const PackedRecord &r = m_records[i];
         return m_entries[i].sellable && (ProductRecord::sku(r) == code || ProductRecord::productCode(r) == code);
     });
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "models/PackedRecord.h"
 #include "models/PosModels.h"
 #include <QHash>
 #include <QJsonObject>
@@ -25,11 +26,11 @@ public:
         QList<int> entries; // in catalogue order
     };
 
-    void update(const QList<QJsonObject> &records);
+    void update(const QList<PackedRecord> &records);
 
     qsizetype size() const { return m_entries.size(); }
-    const QList<QJsonObject> &records() const { return m_records; }
-    const QJsonObject &record(int entry) const { return m_records[entry]; }
+    const QList<PackedRecord> &records() const { return m_records; }
+    const PackedRecord &record(int entry) const { return m_records[entry]; }
     const QString &id(int entry) const { return m_entries[entry].id; }
     // The till can sell it: none of its text keys holds something other than text.
     bool sellable(int entry) const { return m_entries[entry].sellable; }
@@ -67,7 +68,7 @@ private:
         quint32 stamp = 0;
         bool sellable = false;
     };
-    Entry entryOf(const QJsonObject &record, QString &keys);
+    Entry entryOf(const PackedRecord &record, QString &keys);
     void appendKeys(Entry &entry, QStringView keys);
     QStringView nameKey(int entry) const;
     QStringView codeKey(int entry) const;
@@ -78,7 +79,7 @@ private:
     static int firstOf(const QHash<size_t, int> &index, const QString &lowerKey);
     int scan(const std::function<bool(int)> &accept) const;
 
-    QList<QJsonObject> m_records; // the holder's list, shared
+    QList<PackedRecord> m_records; // the holder's list, shared
     QList<Entry> m_entries;
     QString m_text;
     QStringList m_categoryNames;

@@ -117,10 +117,11 @@ qint64 largeInvoicePaise(QDate invoiceDay)
     return invoiceDay < QDate(2024, 8, 1) ? 250000'00 : 100000'00;
 }
 
-QHash<QString, Product> productsById(const QList<QJsonObject> &records)
+namespace {
+template <class Record> QHash<QString, Product> byId(const QList<Record> &records)
 {
     QHash<QString, Product> out;
-    for (const QJsonObject &p : records) {
+    for (const Record &p : records) {
         const QString id = ProductRecord::id(p);
         if (!id.isEmpty())
             out.insert(id, {ProductRecord::name(p, QString()), ProductRecord::taxRate(p), ProductRecord::hsnCode(p),
@@ -128,6 +129,10 @@ QHash<QString, Product> productsById(const QList<QJsonObject> &records)
     }
     return out;
 }
+} // namespace
+
+QHash<QString, Product> productsById(const QList<QJsonObject> &records) { return byId(records); }
+QHash<QString, Product> productsById(const QList<PackedRecord> &records) { return byId(records); }
 
 QString unitCode(const QString &saleUnit, const QString &hsnCode)
 {

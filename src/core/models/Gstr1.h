@@ -1,4 +1,5 @@
 #pragma once
+#include "models/PackedRecord.h"
 #include "models/TaxInvoice.h"
 #include <QByteArray>
 #include <QDate>
@@ -46,6 +47,7 @@ struct Product {
     QString saleUnit;
 };
 QHash<QString, Product> productsById(const QList<QJsonObject> &records);
+QHash<QString, Product> productsById(const QList<PackedRecord> &records);
 // The portal's unit quantity code for a sale unit: "PCS-PIECES", "KGS-KILOGRAMS"; "NA" for a
 // service (an SAC code starts with 99); "NOS-NUMBERS" otherwise.
 QString unitCode(const QString &saleUnit, const QString &hsnCode);

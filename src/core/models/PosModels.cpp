@@ -39,7 +39,8 @@ PosProduct::PosProduct(QString id, QString name, std::optional<QString> productC
     d.reset(data);
 }
 
-std::optional<PosProduct> PosProduct::fromMap(const QJsonObject &record)
+namespace {
+template <class Record> std::optional<PosProduct> productOf(const Record &record)
 {
     bool ok = true;
     auto id = JsonRead::optionalText(record.value(kId), &ok);
@@ -57,6 +58,10 @@ std::optional<PosProduct> PosProduct::fromMap(const QJsonObject &record)
                       JsonRead::number(record.value(QLatin1String("gstRate"))).value_or(18),
                       ProductRecord::hsnCode(record));
 }
+} // namespace
+
+std::optional<PosProduct> PosProduct::fromMap(const QJsonObject &record) { return productOf(record); }
+std::optional<PosProduct> PosProduct::fromMap(const PackedRecord &record) { return productOf(record); }
 
 bool PosProduct::operator==(const PosProduct &o) const
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include "models/PackedRecord.h"
 #include "models/JsonRead.h"
 #include <QExplicitlySharedDataPointer>
 #include <QJsonObject>
@@ -36,6 +37,7 @@ public:
 
     // None when a text key holds something other than text.
     static std::optional<PosProduct> fromMap(const QJsonObject &record);
+    static std::optional<PosProduct> fromMap(const PackedRecord &record);
 
     const QString &id() const { return d->id; }
     const QString &name() const { return d->name; }

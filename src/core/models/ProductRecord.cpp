@@ -15,88 +15,104 @@ QString textOrEmpty(const QJsonValue &v)
 
 namespace ProductRecord {
 
-QString id(const QJsonObject &product)
+template <class Record>
+QString id(const Record &product)
 {
     return textOrEmpty(product.value(QLatin1String("_id")));
 }
 
-QString name(const QJsonObject &product, const QString &fallback)
+template <class Record>
+QString name(const Record &product, const QString &fallback)
 {
     const QJsonValue v = product.value(QLatin1String("name"));
     return v.isString() ? v.toString() : fallback;
 }
 
-std::optional<QString> category(const QJsonObject &product)
+template <class Record>
+std::optional<QString> category(const Record &product)
 {
     const QJsonValue v = product.value(QLatin1String("category"));
     return v.isString() ? std::optional<QString>(v.toString()) : std::nullopt;
 }
 
-QString categoryOrUncategorized(const QJsonObject &product)
+template <class Record>
+QString categoryOrUncategorized(const Record &product)
 {
     return category(product).value_or(QStringLiteral("Uncategorized"));
 }
 
-std::optional<QString> image(const QJsonObject &product)
+template <class Record>
+std::optional<QString> image(const Record &product)
 {
     const QJsonValue v = product.value(QLatin1String("image"));
     return v.isString() ? std::optional<QString>(v.toString()) : std::nullopt;
 }
 
-QString productCode(const QJsonObject &product)
+template <class Record>
+QString productCode(const Record &product)
 {
     return textOrEmpty(product.value(QLatin1String("productCode")));
 }
 
-QString sku(const QJsonObject &product)
+template <class Record>
+QString sku(const Record &product)
 {
     return textOrEmpty(product.value(QLatin1String("sku")));
 }
 
-QString description(const QJsonObject &product)
+template <class Record>
+QString description(const Record &product)
 {
     return textOrEmpty(product.value(QLatin1String("description")));
 }
 
-QString saleUnit(const QJsonObject &product)
+template <class Record>
+QString saleUnit(const Record &product)
 {
     return textOrEmpty(product.value(QLatin1String("sale_unit")));
 }
 
-double price(const QJsonObject &product)
+template <class Record>
+double price(const Record &product)
 {
     return JsonRead::number(product.value(QLatin1String("price"))).value_or(0);
 }
 
-double costPrice(const QJsonObject &product)
+template <class Record>
+double costPrice(const Record &product)
 {
     return JsonRead::number(product.value(QLatin1String("costPrice"))).value_or(0);
 }
 
-qint64 stock(const QJsonObject &product)
+template <class Record>
+qint64 stock(const Record &product)
 {
     return JsonRead::count(product.value(QLatin1String("stock"))).value_or(0);
 }
 
-std::optional<double> taxRate(const QJsonObject &product)
+template <class Record>
+std::optional<double> taxRate(const Record &product)
 {
     if (auto rate = JsonRead::number(product.value(QLatin1String("gstRate"))))
         return rate;
     return JsonRead::number(product.value(QLatin1String("taxRate")));
 }
 
-std::optional<qint64> lowStockAlert(const QJsonObject &product)
+template <class Record>
+std::optional<qint64> lowStockAlert(const Record &product)
 {
     return JsonRead::count(product.value(QLatin1String("lowStockAlert")));
 }
 
-bool trackStock(const QJsonObject &product)
+template <class Record>
+bool trackStock(const Record &product)
 {
     const QJsonValue v = product.value(QLatin1String("trackStock"));
     return v.isBool() ? v.toBool() : true;
 }
 
-QString hsnCode(const QJsonObject &product)
+template <class Record>
+QString hsnCode(const Record &product)
 {
     const QJsonValue v = product.value(QLatin1String("hsnCode"));
     if (v.isString())
@@ -125,15 +141,39 @@ qint64 productCodeNumber(const QJsonValue &code)
     return ok ? n : 0;
 }
 
-QString nextProductCode(const QList<QJsonObject> &products)
+template <class Record>
+QString nextProductCode(const QList<Record> &products)
 {
     if (products.isEmpty())
         return QStringLiteral("1");
     qint64 highest = 0;
-    for (const QJsonObject &p : products)
+    for (const Record &p : products)
         highest = std::max(highest, productCodeNumber(p.value(QLatin1String("productCode"))));
     return QString::number(highest + 1);
 }
+
+// The readers exist for both forms of a record.
+#define QUIVO_PRODUCT_READERS(Record)                                                              \
+    template QString id(const Record &);                                                           \
+    template QString name(const Record &, const QString &);                                        \
+    template std::optional<QString> category(const Record &);                                      \
+    template QString categoryOrUncategorized(const Record &);                                      \
+    template std::optional<QString> image(const Record &);                                         \
+    template QString productCode(const Record &);                                                  \
+    template QString sku(const Record &);                                                          \
+    template QString description(const Record &);                                                  \
+    template QString saleUnit(const Record &);                                                     \
+    template double price(const Record &);                                                         \
+    template double costPrice(const Record &);                                                     \
+    template qint64 stock(const Record &);                                                         \
+    template std::optional<double> taxRate(const Record &);                                        \
+    template std::optional<qint64> lowStockAlert(const Record &);                                  \
+    template bool trackStock(const Record &);                                                      \
+    template QString hsnCode(const Record &);                                                      \
+    template QString nextProductCode(const QList<Record> &);
+QUIVO_PRODUCT_READERS(QJsonObject)
+QUIVO_PRODUCT_READERS(PackedRecord)
+#undef QUIVO_PRODUCT_READERS
 
 QString pictureAddress(const QString &serverUrl, const QString &path)
 {

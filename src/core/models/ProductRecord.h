@@ -1,4 +1,5 @@
 #pragma once
+#include "models/PackedRecord.h"
 #include "services/OrderedJson.h"
 #include <QDateTime>
 #include <QJsonObject>
@@ -7,43 +8,44 @@
 #include <QString>
 #include <optional>
 
-// Readers of the catalogue's product records (kept as the JSON objects the server sent).
+// Readers of the catalogue's product records: the JSON objects the server sent, or the same
+// packed (PackedRecord) as the catalogue keeps them.
 namespace ProductRecord {
 
-QString id(const QJsonObject &product);
+template <class Record> QString id(const Record &product);
 // `name`, or the fallback when missing or not text.
-QString name(const QJsonObject &product, const QString &fallback = QStringLiteral("Unknown"));
+template <class Record> QString name(const Record &product, const QString &fallback = QStringLiteral("Unknown"));
 // `category`; none when missing or not text.
-std::optional<QString> category(const QJsonObject &product);
+template <class Record> std::optional<QString> category(const Record &product);
 // The section a product is listed under: its category, "Uncategorized" without one.
-QString categoryOrUncategorized(const QJsonObject &product);
-std::optional<QString> image(const QJsonObject &product);
+template <class Record> QString categoryOrUncategorized(const Record &product);
+template <class Record> std::optional<QString> image(const Record &product);
 // `productCode` / `sku` / `description` / `sale_unit` as text; empty when missing.
-QString productCode(const QJsonObject &product);
-QString sku(const QJsonObject &product);
-QString description(const QJsonObject &product);
-QString saleUnit(const QJsonObject &product);
+template <class Record> QString productCode(const Record &product);
+template <class Record> QString sku(const Record &product);
+template <class Record> QString description(const Record &product);
+template <class Record> QString saleUnit(const Record &product);
 // Numbers; 0 when missing or not a number.
-double price(const QJsonObject &product);
-double costPrice(const QJsonObject &product);
+template <class Record> double price(const Record &product);
+template <class Record> double costPrice(const Record &product);
 // Whole units on hand; reals truncated toward zero; 0 when missing or beyond ±2^53.
-qint64 stock(const QJsonObject &product);
+template <class Record> qint64 stock(const Record &product);
 // `gstRate`, older records' `taxRate`; none when neither is a number.
-std::optional<double> taxRate(const QJsonObject &product);
+template <class Record> std::optional<double> taxRate(const Record &product);
 // `lowStockAlert`, truncated like stock; none when missing or beyond ±2^53.
-std::optional<qint64> lowStockAlert(const QJsonObject &product);
+template <class Record> std::optional<qint64> lowStockAlert(const Record &product);
 // `trackStock`; true when missing.
-bool trackStock(const QJsonObject &product);
+template <class Record> bool trackStock(const Record &product);
 // `hsnCode` as text; a whole number as its digits (a leading zero is then lost); empty when
 // missing or of another kind.
-QString hsnCode(const QJsonObject &product);
+template <class Record> QString hsnCode(const Record &product);
 
 // The number of a product code: "P-12", "p-12" and 12 give 12; "ABC", "P-" and none give 0.
 qint64 productCodeNumber(const QJsonValue &code);
 // The editor's form of a code: "P-"/"p-" dropped, nothing parsed ("p-0042" → "0042").
 QString productCodeDigits(const QJsonValue &code);
 // One more than the largest code number among the records; "1" without records.
-QString nextProductCode(const QList<QJsonObject> &products);
+template <class Record> QString nextProductCode(const QList<Record> &products);
 
 // Where a product picture is fetched from: the server address with the path appended as is.
 QString pictureAddress(const QString &serverUrl, const QString &path);

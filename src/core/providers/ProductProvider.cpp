@@ -17,8 +17,9 @@
 #include <QUrl>
 
 namespace {
-// The catalogue it replaced is free now but kept by the allocator (much of it in the arena of
-// the thread that read the saved copy): hand the empty pages back.
+// The catalogue it replaced, or the pages it was read from, are free now but kept by the
+// allocator (much of it in the arena of the thread that read the saved copy): hand the empty
+// pages back.
 void releaseFreedMemory()
 {
 #ifdef __GLIBC__
@@ -47,6 +48,16 @@ QList<QJsonObject> objectsOf(const QJsonArray &array)
     for (const QJsonValue &v : array)
         if (v.isObject())
             out.append(v.toObject());
+    return out;
+}
+
+QList<PackedRecord> packedOf(const QJsonArray &array)
+{
+    QList<PackedRecord> out;
+    out.reserve(array.size());
+    for (const QJsonValue &v : array)
+        if (v.isObject())
+            out.append(PackedRecord(v.toObject()));
     return out;
 }
 
@@ -107,12 +118,12 @@ QCoro::Task<void> ProductProvider::fetchProducts(bool refresh, std::optional<QSt
             if (page.size() < pageSize)
                 m_hasMore = false;
             if (refresh) {
-                m_products = objectsOf(page);
+                m_products = packedOf(page);
             } else {
                 QSet<QString> known;
-                for (const QJsonObject &p : m_products)
+                for (const PackedRecord &p : m_products)
                     known.insert(ProductRecord::id(p));
-                for (const QJsonObject &p : objectsOf(page))
+                for (const PackedRecord &p : packedOf(page))
                     if (!known.contains(ProductRecord::id(p)))
                         m_products.append(p);
             }
@@ -178,12 +189,12 @@ QCoro::Task<void> ProductProvider::fetchAllPages(std::optional<QString> userId, 
         if (replace || knownSize == m_products.size())
             return;
         known.clear();
-        for (const QJsonObject &p : std::as_const(m_products))
+        for (const PackedRecord &p : std::as_const(m_products))
             known.insert(ProductRecord::id(p));
         knownSize = m_products.size();
     };
-    QList<QJsonObject> collected;
-    QHash<int, QList<QJsonObject>> arrived; // pages that came before an earlier one
+    QList<PackedRecord> collected;
+    QHash<int, QList<PackedRecord>> arrived; // pages that came before an earlier one
     int nextToJoin = 1;
     int nextToAsk = 1;
     int lastPage = 0; // the first short page: nothing is asked beyond it
@@ -194,7 +205,7 @@ QCoro::Task<void> ProductProvider::fetchAllPages(std::optional<QString> userId, 
         refreshKnown();
         // A short page past the end can answer before the end's own: it never joins.
         while ((lastPage == 0 || nextToJoin <= lastPage) && arrived.contains(nextToJoin)) {
-            for (const QJsonObject &p : arrived.take(nextToJoin)) {
+            for (const PackedRecord &p : arrived.take(nextToJoin)) {
                 const QString id = ProductRecord::id(p);
                 if (known.contains(id))
                     continue;
@@ -229,7 +240,7 @@ QCoro::Task<void> ProductProvider::fetchAllPages(std::optional<QString> userId, 
             if (list.size() < limit && (lastPage == 0 || page < lastPage))
                 lastPage = page;
             if (lastPage == 0 || page <= lastPage)
-                arrived.insert(page, objectsOf(list));
+                arrived.insert(page, packedOf(list));
             joinInOrder();
         }
     };
@@ -254,8 +265,8 @@ QCoro::Task<void> ProductProvider::fetchAllPages(std::optional<QString> userId, 
     --m_loadingAll;
     emit changed();
     emit allPagesSettled();
-    // The listeners have let go of the list it replaced.
-    if (replace && !failure && self && !stale()) {
+    // The listeners have let go of the list it replaced, and the pages read on the way are free.
+    if (!failure && self && !stale()) {
         collected = {};
         releaseFreedMemory();
     }
@@ -270,7 +281,7 @@ void ProductProvider::recordSold(const QHash<QString, qint64> &soldById)
     if (soldById.isEmpty())
         return;
     bool changedAny = false;
-    for (QJsonObject &p : m_products) {
+    for (PackedRecord &p : m_products) {
         const auto sold = soldById.constFind(ProductRecord::id(p));
         if (sold == soldById.cend() || !ProductRecord::trackStock(p))
             continue;
@@ -309,6 +320,7 @@ QCoro::Task<bool> ProductProvider::openFromDisk()
     m_hasMore = false;
     m_fromDisk = true;
     emit changed();
+    releaseFreedMemory();
     co_return true;
 }
 
@@ -380,7 +392,7 @@ QCoro::Task<void> ProductProvider::addProduct(OrderedJson fields, std::optional<
     BusyGuard busy(m_isLoading, [this] { emit changed(); });
     const QJsonObject created =
         requireObject(co_await send(QString::fromLatin1("POST"), QString::fromLatin1("/products"), fields, imagePath));
-    m_products.append(created);
+    m_products.append(PackedRecord(created));
 }
 
 QCoro::Task<void> ProductProvider::updateProduct(QString id, OrderedJson fields, std::optional<QString> imagePath)
@@ -390,7 +402,7 @@ QCoro::Task<void> ProductProvider::updateProduct(QString id, OrderedJson fields,
         co_await send(QString::fromLatin1("PUT"), QString::fromLatin1("/products/") + encoded(id), fields, imagePath));
     for (qsizetype i = 0; i < m_products.size(); ++i) {
         if (ProductRecord::id(m_products[i]) == id) {
-            m_products[i] = updated;
+            m_products[i] = PackedRecord(updated);
             co_return;
         }
     }

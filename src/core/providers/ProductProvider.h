@@ -1,5 +1,6 @@
 #pragma once
 #include "lists/CatalogueIndex.h"
+#include "models/PackedRecord.h"
 #include "services/ApiService.h"
 #include "store/CatalogueCopy.h"
 #include <QJsonArray>
@@ -12,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-// The shop's catalogue: products loaded page by page (as the records the server sent),
+// The shop's catalogue: products loaded page by page (the records the server sent, packed),
 // categories, product saves and the next product code.
 class ProductProvider : public QObject {
     Q_OBJECT
@@ -33,7 +34,7 @@ public:
 
     // The loaded records (screen models read them from C++; the list can be long).
     // Shared, not copied: callers may keep it and compare it with a later one cheaply.
-    const QList<QJsonObject> &products() const { return m_products; }
+    const QList<PackedRecord> &products() const { return m_products; }
     const QList<QJsonObject> &categories() const { return m_categories; }
     // The loaded records searched, grouped and indexed by code; brought up to date when asked,
     // so every screen shares one index of the catalogue.
@@ -105,7 +106,7 @@ private:
     void saveToDisk();
 
     ApiService &m_api;
-    QList<QJsonObject> m_products;
+    QList<PackedRecord> m_products;
     mutable CatalogueIndex m_catalogue;
     QList<QJsonObject> m_categories;
     bool m_isLoading = false;

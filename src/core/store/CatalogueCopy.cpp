@@ -36,7 +36,11 @@ bool onOwnConnection(const QString &path, QString *error, Work &&work)
     return ok;
 }
 
-bool replaceRows(QSqlDatabase &db, const QString &table, const QList<QJsonObject> &rows, QString *error)
+QByteArray bodyOf(const QJsonObject &row) { return QJsonDocument(row).toJson(QJsonDocument::Compact); }
+QByteArray bodyOf(const PackedRecord &row) { return bodyOf(row.toObject()); }
+
+template <class Row>
+bool replaceRows(QSqlDatabase &db, const QString &table, const QList<Row> &rows, QString *error)
 {
     QSqlQuery clear(db);
     if (!clear.exec(QStringLiteral("DELETE FROM ") + table)) {
@@ -48,7 +52,7 @@ bool replaceRows(QSqlDatabase &db, const QString &table, const QList<QJsonObject
     insert.prepare(QStringLiteral("INSERT INTO %1 (pos, body) VALUES (?, ?)").arg(table));
     for (qsizetype i = 0; i < rows.size(); ++i) {
         insert.bindValue(0, qint64(i));
-        insert.bindValue(1, QJsonDocument(rows[i]).toJson(QJsonDocument::Compact));
+        insert.bindValue(1, bodyOf(rows[i]));
         if (!insert.exec()) {
             if (error)
                 *error = sqlError(insert);
@@ -59,9 +63,11 @@ bool replaceRows(QSqlDatabase &db, const QString &table, const QList<QJsonObject
 }
 
 // A row is outside input (the file may be damaged or edited): what is not a JSON object is left out.
-QList<QJsonObject> readRows(QSqlDatabase &db, const QString &sql, int &damaged, bool &ok, QString *error)
+// Products are packed as they are read, so that the whole catalogue is never held parsed.
+template <class Row = QJsonObject>
+QList<Row> readRows(QSqlDatabase &db, const QString &sql, int &damaged, bool &ok, QString *error)
 {
-    QList<QJsonObject> out;
+    QList<Row> out;
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(sql)) {
@@ -80,7 +86,7 @@ QList<QJsonObject> readRows(QSqlDatabase &db, const QString &sql, int &damaged, 
             ++damaged;
             continue;
         }
-        out.append(doc.object());
+        out.append(Row(doc.object()));
     }
     return out;
 }
@@ -139,7 +145,7 @@ CatalogueCopy::Snapshot CatalogueCopy::read(QSqlDatabase db, int parts, QString 
         s.savedAt = QDateTime::fromString(meta.value(0).toString(), Qt::ISODateWithMs);
     }
     if (parts & Catalogue) {
-        s.products = readRows(db, QStringLiteral("SELECT body FROM catalogue_products ORDER BY pos"), s.damaged, ok, error);
+        s.products = readRows<PackedRecord>(db, QStringLiteral("SELECT body FROM catalogue_products ORDER BY pos"), s.damaged, ok, error);
         s.categories = readRows(db, QStringLiteral("SELECT body FROM catalogue_categories ORDER BY pos"), s.damaged, ok, error);
     }
     if (parts & Customers)
@@ -149,7 +155,7 @@ CatalogueCopy::Snapshot CatalogueCopy::read(QSqlDatabase db, int parts, QString 
     return s;
 }
 
-bool CatalogueCopy::writeCatalogue(QSqlDatabase db, const QList<QJsonObject> &products,
+bool CatalogueCopy::writeCatalogue(QSqlDatabase db, const QList<PackedRecord> &products,
                                    const QList<QJsonObject> &categories, const QDateTime &savedAt, QString *error)
 {
     return run(db, [&] {
@@ -254,7 +260,7 @@ QFuture<CatalogueCopy::Snapshot> CatalogueCopy::load(int parts) const
     return future;
 }
 
-void CatalogueCopy::saveCatalogue(QList<QJsonObject> products, QList<QJsonObject> categories, QDateTime savedAt)
+void CatalogueCopy::saveCatalogue(QList<PackedRecord> products, QList<QJsonObject> categories, QDateTime savedAt)
 {
     if (m_path.isEmpty())
         return;

@@ -1,6 +1,7 @@
 #pragma once
 // The till's catalogue and the customers it sells to, as last loaded from the backend, kept in
 // the shop's database: the till opens from it at once and goes on selling without the backend.
+#include "models/PackedRecord.h"
 #include "store/ShopDatabase.h"
 #include <QDateTime>
 #include <QFuture>
@@ -17,7 +18,7 @@ class CatalogueCopy : public QObject {
 public:
     struct Snapshot {
         bool present = false; // a catalogue was saved once
-        QList<QJsonObject> products;
+        QList<PackedRecord> products;
         QList<QJsonObject> categories;
         QList<QJsonObject> customers;
         QDateTime savedAt;
@@ -31,7 +32,7 @@ public:
     // The table work itself, on a connection of the calling thread.
     static Snapshot read(QSqlDatabase db, int parts = Everything, QString *error = nullptr);
     // Replaces the saved catalogue (products and categories together) in one transaction.
-    static bool writeCatalogue(QSqlDatabase db, const QList<QJsonObject> &products,
+    static bool writeCatalogue(QSqlDatabase db, const QList<PackedRecord> &products,
                                const QList<QJsonObject> &categories, const QDateTime &savedAt, QString *error = nullptr);
     // Adds or replaces customers by their _id; records without one are left out.
     static bool mergeCustomers(QSqlDatabase db, const QList<QJsonObject> &customers, QString *error = nullptr);
@@ -48,7 +49,7 @@ public:
     QFuture<Snapshot> load(int parts = Everything) const;
     // Saves on a worker thread. Saves run one after another; one asked for while another runs
     // waits, and a newer one replaces a waiting one (only the latest catalogue matters).
-    void saveCatalogue(QList<QJsonObject> products, QList<QJsonObject> categories, QDateTime savedAt);
+    void saveCatalogue(QList<PackedRecord> products, QList<QJsonObject> categories, QDateTime savedAt);
     void saveCustomers(QList<QJsonObject> customers);
     bool isSaving() const { return m_running; }
 
@@ -58,7 +59,7 @@ signals:
 
 private:
     struct Job {
-        std::optional<QList<QJsonObject>> products;
+        std::optional<QList<PackedRecord>> products;
         QList<QJsonObject> categories;
         QDateTime savedAt;
         QList<QJsonObject> customers;

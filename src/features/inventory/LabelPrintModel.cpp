@@ -220,16 +220,16 @@ QCoro::Task<int> LabelPrintModel::saveNewCodes(QString *firstError)
             co_return missingCount();
     }
     // The catalogue as it is now: a product may have got a SKU since it was chosen.
-    QHash<QString, QJsonObject> current;
+    QHash<QString, PackedRecord> current;
     QSet<QString> taken;
-    for (const QJsonObject &p : products->products()) {
+    for (const PackedRecord &p : products->products()) {
         current.insert(ProductRecord::id(p), p);
         if (const QString sku = ProductRecord::sku(p).trimmed(); !sku.isEmpty())
             taken.insert(sku);
     }
     for (QJsonObject &r : m_records)
         if (const auto it = current.constFind(ProductRecord::id(r)); it != current.cend())
-            r = *it;
+            r = it->toObject();
     QList<int> missing;
     for (int i = 0; i < m_records.size(); ++i)
         if (!hasSku(m_records[i]))

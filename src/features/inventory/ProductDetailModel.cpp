@@ -74,9 +74,9 @@ void ProductDetailModel::refresh()
     const QString id = ProductRecord::id(m_opened);
     if (id.isEmpty())
         return;
-    for (const QJsonObject &p : m_products->products()) {
-        if (ProductRecord::id(p) == id) {
-            if (p != m_current) {
+    for (const PackedRecord &record : m_products->products()) {
+        if (ProductRecord::id(record) == id) {
+            if (const QJsonObject p = record.toObject(); p != m_current) {
                 m_current = p;
                 emit changed();
             }

@@ -87,7 +87,7 @@ QList<Section> sections(const CatalogueIndex &catalogue, const QString &query)
         s.name = catalogue.categoryName(f.category);
         s.products.reserve(f.entries.size());
         for (int entry : f.entries) {
-            const QJsonObject &p = catalogue.record(entry);
+            const PackedRecord &p = catalogue.record(entry);
             if (s.image.isEmpty()) {
                 if (const std::optional<QString> image = ProductRecord::image(p); image && !image->isEmpty())
                     s.image = *image;
@@ -102,7 +102,7 @@ QList<Section> sections(const CatalogueIndex &catalogue, const QString &query)
 QList<Section> sections(const QList<QJsonObject> &products, const QString &query)
 {
     CatalogueIndex catalogue;
-    catalogue.update(products);
+    catalogue.update(PackedRecord::packAll(products));
     return sections(catalogue, query);
 }
 
@@ -135,7 +135,8 @@ int ProductSectionRows::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(m_rows.size());
 }
 
-QVariantMap ProductSectionRows::card(const QJsonObject &p, int number, const QString &server)
+namespace {
+template <class Record> QVariantMap cardOf(const Record &p, int number, const QString &server)
 {
     const QString code = ProductRecord::productCode(p);
     const qint64 stock = ProductRecord::stock(p);
@@ -152,6 +153,17 @@ QVariantMap ProductSectionRows::card(const QJsonObject &p, int number, const QSt
         {QStringLiteral("imageUrl"), image ? pictureUrl(server, *image) : QString()},
         {QStringLiteral("selected"), false},
     };
+}
+} // namespace
+
+QVariantMap ProductSectionRows::card(const PackedRecord &p, int number, const QString &server)
+{
+    return cardOf(p, number, server);
+}
+
+QVariantMap ProductSectionRows::card(const QJsonObject &p, int number, const QString &server)
+{
+    return cardOf(p, number, server);
 }
 
 QVariant ProductSectionRows::data(const QModelIndex &index, int role) const
@@ -370,7 +382,7 @@ void ProductListScreenModel::openCard(int card)
     if (card < 0 || card >= m_cards.size() || !m_navigator)
         return;
     m_navigator->push(Page::ProductDetail,
-                      {{QStringLiteral("product"), m_cards[card].toVariantMap()}});
+                      {{QStringLiteral("product"), m_cards[card].toObject().toVariantMap()}});
 }
 
 void ProductListScreenModel::addProduct()
@@ -385,7 +397,7 @@ std::optional<QJsonObject> ProductListScreenModel::findByCode(const QString &cod
         return std::nullopt;
     const CatalogueIndex &catalogue = m_products->catalogue();
     const int entry = catalogue.findByCode(code);
-    return entry < 0 ? std::nullopt : std::optional<QJsonObject>(catalogue.record(entry));
+    return entry < 0 ? std::nullopt : std::optional<QJsonObject>(catalogue.record(entry).toObject());
 }
 
 QCoro::Task<void> ProductListScreenModel::codeFlow(QString code)
@@ -475,7 +487,7 @@ void ProductListScreenModel::toggleCategory(const QString &category)
     QStringList ids;
     for (const ProductListRules::Section &s : ProductListRules::sections(m_products->catalogue(), QString()))
         if (s.name == category)
-            for (const QJsonObject &p : s.products)
+            for (const PackedRecord &p : s.products)
                 if (const QString id = ProductRecord::id(p); !id.isEmpty())
                     ids.append(id);
     if (ids.isEmpty())
@@ -494,7 +506,7 @@ void ProductListScreenModel::toggleCategory(const QString &category)
 
 void ProductListScreenModel::selectAllShown()
 {
-    for (const QJsonObject &p : m_cards)
+    for (const PackedRecord &p : m_cards)
         if (const QString id = ProductRecord::id(p); !id.isEmpty())
             m_chosen.insert(id);
     m_selecting = true;
@@ -516,11 +528,11 @@ QList<QJsonObject> ProductListScreenModel::chosenRecords() const
         return out;
     QSet<QString> seen;
     for (const ProductListRules::Section &s : ProductListRules::sections(m_products->catalogue(), QString()))
-        for (const QJsonObject &p : s.products) {
+        for (const PackedRecord &p : s.products) {
             const QString id = ProductRecord::id(p);
             if (m_chosen.contains(id) && !seen.contains(id)) {
                 seen.insert(id);
-                out.append(p);
+                out.append(p.toObject());
             }
         }
     return out;

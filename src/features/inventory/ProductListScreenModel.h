@@ -3,6 +3,7 @@
 #include "ScreenModel.h"
 #include "lists/ListModelBase.h"
 #include <QCoro/QCoroTask>
+#include "models/PackedRecord.h"
 #include <QJsonObject>
 #include <QPointer>
 #include <QSet>
@@ -37,7 +38,7 @@ namespace ProductListRules {
 struct Section {
     QString name;
     QString image;               // first picture in the section; empty when none has one
-    QList<QJsonObject> products; // in the catalogue's order
+    QList<PackedRecord> products; // in the catalogue's order
 };
 // Products whose name, product code or SKU holds the query (any case; all for an empty one),
 // grouped by category ("Uncategorized" without one), groups sorted by character code (upper
@@ -73,6 +74,7 @@ public:
     // The row that holds a card, for keyboard moves; -1 when none.
     Q_INVOKABLE int rowOfCard(int card) const;
     // A card's map for the delegates (texts, colours' names, the record's id).
+    static QVariantMap card(const PackedRecord &product, int number, const QString &server);
     static QVariantMap card(const QJsonObject &product, int number, const QString &server);
     // The address product pictures are relative to.
     void setPictureServer(QString server) { m_server = std::move(server); }
@@ -89,7 +91,7 @@ private:
         Kind kind = TailRow;
         QString key;
         QString category;
-        QList<QJsonObject> products;
+        QList<PackedRecord> products;
         int firstCard = 0; // number of the row's first card in the whole grid
         double height = 0;
         bool operator==(const Row &other) const
@@ -198,7 +200,7 @@ private:
     QString m_searchText;
     QString m_selected;
     double m_width = 0;
-    QList<QJsonObject> m_cards; // in grid order
+    QList<PackedRecord> m_cards; // in grid order
     QStringList m_order;        // section names
     QList<double> m_offsets;
     bool m_wholeRequested = false;

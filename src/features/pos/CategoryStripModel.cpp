@@ -60,7 +60,7 @@ void CategoryStripModel::refresh()
         return;
     }
     setLoading(m_products->isLoading());
-    const QList<QJsonObject> &records = m_products->products();
+    const QList<PackedRecord> &records = m_products->products();
     const QList<QJsonObject> &categories = m_products->categories();
     const QString &query = m_controller->searchQuery();
     const bool sameSections = m_built && sameBuffer(records, m_records) && sameBuffer(categories, m_categoryRecords)

@@ -2,6 +2,7 @@
 #include <QtQml/qqmlregistration.h>
 #include "lists/ListModelBase.h"
 
+#include "models/PackedRecord.h"
 #include <QJsonObject>
 
 class TillCatalogueView;
@@ -45,7 +46,7 @@ private:
     QPointer<TillCatalogueView> m_controller;
     QPointer<ProductProvider> m_products;
     bool m_built = false;
-    QList<QJsonObject> m_records;
+    QList<PackedRecord> m_records;
     QList<QJsonObject> m_categoryRecords;
     QString m_query;
     QList<Entry> m_rows;

@@ -163,7 +163,7 @@ void TillCardsModel::refresh()
         return;
     }
     setLoading(m_products->isLoading());
-    const QList<QJsonObject> &records = m_products->products();
+    const QList<PackedRecord> &records = m_products->products();
     const QList<QJsonObject> &categories = m_products->categories();
     const QString &query = m_controller->searchQuery();
     // Busy flags, a new highlight, the same search typed again: nothing to lay out.

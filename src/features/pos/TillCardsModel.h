@@ -4,6 +4,7 @@
 #include "models/PosModels.h"
 
 #include <QHash>
+#include "models/PackedRecord.h"
 #include <QJsonObject>
 #include <QStringList>
 
@@ -95,7 +96,7 @@ private:
 
     // Inputs of the last build, held so their buffers stay theirs.
     bool m_built = false;
-    QList<QJsonObject> m_records;
+    QList<PackedRecord> m_records;
     QList<QJsonObject> m_categoryRecords;
     QString m_query;
     // Stamp and id of every catalogue entry at the last build: whether the catalogue kept them.

@@ -198,8 +198,8 @@ void CreatePurchaseOrderModel::start()
 
 void CreatePurchaseOrderModel::rebuildOptions()
 {
-    static const QList<QJsonObject> none;
-    const QList<QJsonObject> &records = m_products ? m_products->products() : none;
+    static const QList<PackedRecord> none;
+    const QList<PackedRecord> &records = m_products ? m_products->products() : none;
     // Pages only ever join at the end: convert the newcomers only.
     qsizetype from = 0;
     QList<DropdownOption> options;
@@ -213,15 +213,16 @@ void CreatePurchaseOrderModel::rebuildOptions()
         return;
     int converted = 0;
     for (qsizetype i = from; i < records.size(); ++i) {
+        const QJsonObject record = records[i].toObject();
         try {
-            const Product p = Product::fromJson(records[i]);
+            const Product p = Product::fromJson(record);
             options.append(DropdownOption{p.name, QStringLiteral("SKU: ") + p.sku,
                                           QStringLiteral("₹") + Amounts::plainNumberText(p.costPrice), p.id, p.sku});
             ++converted;
         } catch (const std::exception &e) {
             qDebug().noquote() << "Error converting product:" << errorText(e);
             qDebug().noquote() << "Product data:"
-                               << QString::fromUtf8(QJsonDocument(records[i]).toJson(QJsonDocument::Compact));
+                               << QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact));
         }
     }
     if (converted > 0)
@@ -252,11 +253,11 @@ void CreatePurchaseOrderModel::chooseProduct(const QString &productId)
 {
     if (!m_products)
         return;
-    for (const QJsonObject &record : m_products->products()) {
+    for (const PackedRecord &record : m_products->products()) {
         if (ProductRecord::id(record) != productId)
             continue;
         try {
-            const Product p = Product::fromJson(record);
+            const Product p = Product::fromJson(record.toObject());
             m_product = p.toJson().toObject();
             m_priceText = Amounts::plainNumberText(p.costPrice);
         } catch (const std::exception &) {
