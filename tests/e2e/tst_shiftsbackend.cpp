@@ -171,7 +171,7 @@ private slots:
         ProductProvider products{m_backend.client};
         await(products.addProduct(OrderedJson().add("name", "Rice").add("price", 120).add("stock", 10).add("category", "Food")));
         await(products.fetchProducts(true));
-        const QJsonObject rice = products.products().first();
+        const QJsonObject rice = products.products().first().toObject();
         QTemporaryDir dir;
         auto db = ShopDatabase::open(dir.path(), QStringLiteral("shop"), {SaleQueue::schema()});
         SaleQueue queue(m_backend.client);
