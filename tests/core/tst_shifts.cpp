@@ -639,7 +639,10 @@ private slots:
         shifts.setUser(cashier());
         await(shifts.refresh());
         const auto milk = [&] { await(shifts.addEntry(ShiftEntry::Kind::CashOut, 2000, "Milk")); };
-        QCOMPARE(failureOf(milk).type, QStringLiteral("NetworkException"));
+        // The cut answer reads as a network failure or, when the socket closes a moment later,
+        // as an unreadable answer; either way nothing says it was refused, so the key stays.
+        const Failure cut = failureOf(milk);
+        QVERIFY2(cut.type == QStringLiteral("NetworkException") || cut.type == QStringLiteral("ApiException"), qPrintable(cut.type));
         milk();
         QVERIFY(!failureOf(milk).ok()); // refused
         milk();
