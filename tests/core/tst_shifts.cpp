@@ -528,13 +528,17 @@ private slots:
         till.api.server.on("POST", "/api/shifts/s1/close", Response::json(503, R"({"message":"down"})"));
         OrderedJson sale;
         sale.add("orderItems", QJsonValue(QJsonArray{QJsonObject{{"product", "p1"}, {"name", "Tea"}, {"qty", 1}, {"price", 100}}}))
-            .add("totalPrice", 100).add("status", "completed");
+            .add("totalPrice", 100).add("payedAmount", 100).add("paymentMethod", "Cash").add("status", "completed");
         await(till.shifts.addEntry(ShiftEntry::Kind::CashOut, 20000, "Milk"));
         QVERIFY(till.queue.enqueue({QueuedSale::Kind::Sale, "sale-1", {}, sale, {}, till.clock.at}));
+        // The drawer holds the waiting sale's cash: the figures count it before the backend does.
+        QCOMPARE(till.shifts.current()->report.sales, 2);
+        QCOMPARE(till.shifts.current()->report.expectedCash, qint64(50000));
         till.clock.at = till.clock.at.addSecs(60);
-        const ShiftRecord closed = await(till.shifts.close("s1", countOf({{"200", 2}})));
+        const ShiftRecord closed = await(till.shifts.close("s1", countOf({{"200", 2}, {"100", 1}})));
         QVERIFY(closed.pending);
-        QCOMPARE(closed.report.expectedCash, qint64(40000));
+        QCOMPARE(closed.report.expectedCash, qint64(50000));
+        QCOMPARE(*closed.report.difference, qint64(0));
 
         till.api.server.clear();
         till.api.server.on("POST", "/api/orders", Response::json(201, R"({"_id":"o1","status":"completed"})"));

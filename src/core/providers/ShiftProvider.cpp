@@ -1,5 +1,6 @@
 #include "providers/ShiftProvider.h"
 #include "errors/AppException.h"
+#include "format/Amounts.h"
 #include "models/ShiftFigures.h"
 #include "platform/Platform.h"
 #include "providers/AuthProvider.h"
@@ -58,6 +59,38 @@ void addEntryTo(ShiftRecord &shift, const ShiftEntry &e)
         ++shift.report.noSales;
         break;
     }
+}
+
+// A sale this till keeps until the backend books it counts in the shift it was made in, as
+// the backend will count it then: the drawer already holds its cash.
+bool countsIn(const QueuedSale &row, const ShiftRecord &shift)
+{
+    return (row.kind == QueuedSale::Kind::Sale || row.kind == QueuedSale::Kind::Completion) && shift.open
+           && row.soldAt >= shift.openedAt;
+}
+
+void addSaleTo(ShiftRecord &shift, const QueuedSale &row)
+{
+    ShiftRecord alone; // no float, no entries: the sale's own figures only
+    alone.openedAt = shift.openedAt;
+    const ShiftReport s = ShiftFigures::report(alone, QJsonArray{row.body}, {}, row.soldAt);
+    ShiftReport &r = shift.report;
+    r.sales += s.sales;
+    r.salesTotal = Amounts::cappedSum(r.salesTotal, s.salesTotal);
+    r.discounts = Amounts::cappedSum(r.discounts, s.discounts);
+    for (auto it = s.byMethod.cbegin(); it != s.byMethod.cend(); ++it)
+        r.byMethod[it.key()] = Amounts::cappedSum(r.byMethod.value(it.key()), it.value());
+    r.cashTaken = Amounts::cappedSum(r.cashTaken, s.cashTaken);
+    r.changeGiven = Amounts::cappedSum(r.changeGiven, s.changeGiven);
+    r.expectedCash = Amounts::cappedSum(r.expectedCash, s.expectedCash);
+    QMap<double, TaxAtRate> rates;
+    for (const TaxAtRate &t : r.taxByRate + s.taxByRate) {
+        TaxAtRate &sum = rates[t.rate];
+        sum.rate = t.rate;
+        sum.taxablePaise = Amounts::cappedSum(sum.taxablePaise, t.taxablePaise);
+        sum.taxPaise = Amounts::cappedSum(sum.taxPaise, t.taxPaise);
+    }
+    r.taxByRate = rates.values();
 }
 
 ShiftEntry entryOf(const QueuedSale &row)
@@ -151,6 +184,10 @@ std::optional<ShiftRecord> ShiftProvider::withQueued(std::optional<ShiftRecord> 
         if (row.kind == QueuedSale::Kind::ShiftEntry)
             addEntryTo(*shift, entryOf(row));
     }
+    for (const QueuedSale &row : m_queue->rows())
+        if (countsIn(row, *shift) && row.state != QueuedSale::State::Damaged && row.state != QueuedSale::State::Sent
+            && row.state != QueuedSale::State::Voided)
+            addSaleTo(*shift, row);
     return shift;
 }
 
@@ -158,6 +195,13 @@ std::optional<ShiftRecord> ShiftProvider::withQueued(std::optional<ShiftRecord> 
 void ShiftProvider::booked(qint64 seq)
 {
     const std::optional<QueuedSale> row = m_queue ? m_queue->row(seq) : std::nullopt;
+    if (row && m_known && !m_known->local && countsIn(*row, *m_known)) {
+        // The backend counts it now; the record this till last read does not have it yet.
+        addSaleTo(*m_known, *row);
+        m_current = withQueued(m_known);
+        emit changed();
+        return;
+    }
     if (!row || !row->isShiftRow())
         return;
     if (row->kind == QueuedSale::Kind::ShiftOpen && !row->serverId.isEmpty()) {
