@@ -5,6 +5,7 @@
 #include "models/ShiftRecord.h"
 #include "models/ZReport.h"
 #include "providers/ShiftProvider.h"
+#include "services/LocalShiftStore.h"
 #include "store/SaleQueue.h"
 #include "store/ShopDatabase.h"
 
@@ -288,7 +289,10 @@ private slots:
             QCOMPARE(sent.json().toObject(), obj(R"({"till":"B","openingCount":{"500":1,"100":2}})"));
             QVERIFY(!sent.header("idempotency-key").isEmpty());
         }
-        QCOMPARE(QFile::exists(dir.filePath("shifts.json")), local);
+        // Kept here only when the backend keeps none; a backend's shift is only remembered.
+        LocalShiftStore stored(dir.filePath("shifts.json"));
+        QCOMPARE(stored.shifts().size(), local ? 1 : 0);
+        QCOMPARE(stored.lastSeen("shop-1", "u-cash").has_value(), !local);
         QVERIFY(shifts.hasOpenShift());
         QCOMPARE(failureOf([&] { await(shifts.open("B", {})); }).text, QStringLiteral("Exception: You already have an open shift"));
     }
@@ -421,7 +425,40 @@ private slots:
         QCOMPARE(api.server.requestsTo("POST", "/api/shifts/s1/close")[0].json().toObject(),
                  obj(R"({"countedCount":{"500":1,"200":1,"50":1}})"));
         QVERIFY(!shifts.hasOpenShift());
-        QVERIFY(!QFile::exists(dir.filePath("shifts.json")));
+        LocalShiftStore stored(dir.filePath("shifts.json"));
+        QVERIFY(stored.shifts().isEmpty());
+        QVERIFY(!stored.lastSeen("shop-1", "u-cash")); // closed: nothing to remember
+    }
+
+    // A till started again while the backend is away still knows the shift it last read, with
+    // what waits in its queue: the cashier can take cash out and close. Another user of the
+    // same machine does not get it.
+    void restartedOfflineKnowsTheShift()
+    {
+        auto till = std::make_unique<QueueTill>();
+        till->api.server.on("POST", "/api/shifts/s1/entries", Response::json(503, R"({"message":"down"})"));
+        await(till->shifts.addEntry(ShiftEntry::Kind::CashOut, 20000, "Milk"));
+        const QString store = till->dir.filePath("shifts.json");
+
+        ShiftProvider again(till->api.client, store, &till->clock);
+        till->api.server.clear();
+        till->api.server.on("GET", "/api/shifts/current", Response::json(503, R"({"message":"down"})"));
+        till->api.server.on("POST", "/api/shifts/s1/entries", Response::json(503, R"({"message":"down"})"));
+        again.setSaleQueue(&till->queue);
+        again.setUser(cashier());
+        await(again.refresh());
+        QVERIFY(again.hasOpenShift());
+        QCOMPARE(again.current()->id, QStringLiteral("s1"));
+        QCOMPARE(again.current()->report.expectedCash, qint64(40000)); // 600 float and sale, less the queued 200
+        await(again.addEntry(ShiftEntry::Kind::CashIn, 5000, "Change"));
+        QCOMPARE(till->shiftRows().size(), 2);
+        QCOMPARE(again.current()->report.expectedCash, qint64(45000));
+
+        ShiftProvider someoneElse(till->api.client, store, &till->clock);
+        someoneElse.setSaleQueue(&till->queue);
+        someoneElse.setUser(owner());
+        QVERIFY(!failureOf([&] { await(someoneElse.refresh()); }).ok());
+        QVERIFY(!someoneElse.hasOpenShift());
     }
 
     // A cash entry or close that meets a backend out of reach (no answer, 5xx) waits in the sale

@@ -168,6 +168,18 @@ void ShiftProvider::setCurrent(std::optional<ShiftRecord> shift)
 {
     m_known = std::move(shift);
     m_current = withQueued(m_known);
+    rememberKnown();
+}
+
+void ShiftProvider::rememberKnown()
+{
+    if (!m_user || (m_known && m_known->local))
+        return;
+    if (!m_store.setLastSeen(m_user->shopId, m_user->id, m_known))
+        return;
+    const QString error = m_store.save();
+    if (!error.isEmpty())
+        qWarning().noquote() << "Shift store Error: the last known shift not kept:" << error;
 }
 
 std::optional<ShiftRecord> ShiftProvider::withQueued(std::optional<ShiftRecord> shift) const
@@ -198,7 +210,7 @@ void ShiftProvider::booked(qint64 seq)
     if (row && m_known && !m_known->local && countsIn(*row, *m_known)) {
         // The backend counts it now; the record this till last read does not have it yet.
         addSaleTo(*m_known, *row);
-        m_current = withQueued(m_known);
+        setCurrent(m_known);
         emit changed();
         return;
     }
@@ -225,7 +237,7 @@ void ShiftProvider::booked(qint64 seq)
             addEntryTo(*m_known, e);
         }
     }
-    m_current = withQueued(m_known);
+    setCurrent(m_known);
     emit changed();
 }
 
@@ -290,7 +302,9 @@ void ShiftProvider::setUser(std::optional<User> user)
     m_user = std::move(user);
     if (same)
         return;
-    setCurrent(std::nullopt);
+    // Forgotten for this run only: what is remembered on disk is the user's, for their next start.
+    m_known.reset();
+    m_current.reset();
     m_seen.clear();
     m_support = Support::Unknown;
     emit changed();
@@ -374,20 +388,22 @@ QCoro::Task<void> ShiftProvider::refresh()
     try {
         setCurrent(seen(recordOf(co_await m_api.get(QStringLiteral("/shifts/current")))));
         m_support = Support::Present;
-    } catch (const ApiException &e) {
-        if (e.status() != 404 && e.status() != 405)
-            throw;
-        setCurrent(std::nullopt);
-        if (e.status() == 405)
-            m_support = Support::Missing;
-        else
-            m_support = Support::Unknown;
     } catch (const std::exception &e) {
-        // Out of reach with a shift known: its last figures (and what was queued since) stand.
-        if (!isUnreachable(e) || !m_known || m_known->local)
-            throw;
-        unreachable = true;
-        qDebug().noquote() << "[Shifts] the server cannot be reached: the shift's last known figures shown";
+        const auto *answer = dynamic_cast<const ApiException *>(&e);
+        if (answer && (answer->status() == 404 || answer->status() == 405)) {
+            setCurrent(std::nullopt);
+            m_support = answer->status() == 405 ? Support::Missing : Support::Unknown;
+        } else {
+            // Out of reach (no answer, 5xx) with a shift known, this run or when this till last
+            // read it: its last figures, and what was queued since, stand.
+            if (isUnreachable(e) && !m_known)
+                if ((m_known = m_store.lastSeen(m_user->shopId, m_user->id)))
+                    m_support = Support::Present;
+            if (!isUnreachable(e) || !m_known || m_known->local)
+                throw;
+            unreachable = true;
+            qDebug().noquote() << "[Shifts] the server cannot be reached: the shift's last known figures shown";
+        }
     }
     if (unreachable) {
         setCurrent(m_known);

@@ -95,6 +95,8 @@ private:
     // The backend's record with what this till queued for it since: the entries as made
     // (pending) and their cash; none when its close waits in the queue.
     std::optional<ShiftRecord> withQueued(std::optional<ShiftRecord> shift) const;
+    // Keeps the backend's shift as last known on disk (or forgets it when none is open).
+    void rememberKnown();
     // The same for a shift shown in a list: one whose close waits is shown closed, not sent yet.
     ShiftRecord asQueued(const ShiftRecord &shift) const;
     bool canQueue() const;

@@ -43,6 +43,34 @@ void LocalShiftStore::load()
         m_shifts.append({*shift, o.value(QLatin1String("shop")).toString(), o.value(QLatin1String("sales")).toArray(),
                          o.value(QLatin1String("returns")).toArray()});
     }
+    for (const QJsonValue &v : doc.object().value(QLatin1String("lastSeen")).toArray()) {
+        const QJsonObject o = v.toObject();
+        const QJsonObject shift = o.value(QLatin1String("shift")).toObject();
+        if (ShiftRecord::fromJson(shift))
+            m_lastSeen.insert({o.value(QLatin1String("shop")).toString(), o.value(QLatin1String("user")).toString()}, shift);
+    }
+}
+
+std::optional<ShiftRecord> LocalShiftStore::lastSeen(const QString &shopId, const QString &userId)
+{
+    shifts(); // read the file first
+    const auto it = m_lastSeen.constFind({shopId, userId});
+    if (it == m_lastSeen.constEnd())
+        return std::nullopt;
+    return ShiftRecord::fromJson(*it);
+}
+
+bool LocalShiftStore::setLastSeen(const QString &shopId, const QString &userId, const std::optional<ShiftRecord> &shift)
+{
+    shifts();
+    const QPair<QString, QString> key{shopId, userId};
+    if (!shift)
+        return m_lastSeen.remove(key) > 0;
+    const QJsonObject json = shift->toJson();
+    if (m_lastSeen.value(key) == json)
+        return false;
+    m_lastSeen.insert(key, json);
+    return true;
 }
 
 QString LocalShiftStore::save()
@@ -57,7 +85,16 @@ QString LocalShiftStore::save()
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
-    file.write(QJsonDocument(QJsonObject{{QStringLiteral("version"), 1}, {QStringLiteral("shifts"), list}}).toJson(QJsonDocument::Compact));
+    QJsonArray seen;
+    for (auto it = m_lastSeen.cbegin(); it != m_lastSeen.cend(); ++it) {
+        seen.append(QJsonObject{{QStringLiteral("shop"), it.key().first},
+                                {QStringLiteral("user"), it.key().second},
+                                {QStringLiteral("shift"), it.value()}});
+    }
+    QJsonObject root{{QStringLiteral("version"), 1}, {QStringLiteral("shifts"), list}};
+    if (!seen.isEmpty())
+        root.insert(QStringLiteral("lastSeen"), seen);
+    file.write(QJsonDocument(root).toJson(QJsonDocument::Compact));
     if (!file.commit())
         return file.errorString();
     return {};
