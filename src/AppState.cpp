@@ -77,7 +77,8 @@ AppState::AppState(Dependencies deps, std::unique_ptr<AppServices> services, boo
     // The banner counts the waiting sales; they go as soon as the backend answers again.
     connect(m_saleQueue, &SaleQueue::changed, m_connection, [this] {
         m_connection->setWaitingSales({m_saleQueue->unsentCount(), m_saleQueue->leftToSend(),
-                                       m_saleQueue->attentionCount(), m_saleQueue->isSending()});
+                                       m_saleQueue->attentionCount(), m_saleQueue->isSending(),
+                                       m_saleQueue->unsentShiftCount()});
     });
     // Only the moment the backend is back starts a round; the banner's own changes (the
     // counts of the round itself) must not start another.

@@ -49,17 +49,24 @@ private slots:
         QTest::addColumn<int>("left");
         QTest::addColumn<int>("attention");
         QTest::addColumn<bool>("sending");
+        QTest::addColumn<int>("shiftRows");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("mild");
-        QTest::newRow("none, fine") << S::Fine << 0 << 0 << 0 << false << "" << false;
-        QTest::newRow("offline with sales") << S::Offline << 3 << 3 << 0 << false << "Offline — 3 sales waiting" << false;
-        QTest::newRow("one sale") << S::ServerDown << 1 << 1 << 0 << false << "Offline — 1 sale waiting" << false;
-        QTest::newRow("offline, none waiting") << S::Offline << 0 << 0 << 0 << false
+        QTest::newRow("none, fine") << S::Fine << 0 << 0 << 0 << false << 0 << "" << false;
+        QTest::newRow("offline with sales") << S::Offline << 3 << 3 << 0 << false << 0 << "Offline — 3 sales waiting" << false;
+        QTest::newRow("one sale") << S::ServerDown << 1 << 1 << 0 << false << 0 << "Offline — 1 sale waiting" << false;
+        QTest::newRow("offline, none waiting") << S::Offline << 0 << 0 << 0 << false << 0
                                                << ConnectionStatus::textFor(S::Offline) << false;
-        QTest::newRow("sending") << S::Fine << 5 << 4 << 1 << true << "Sending waiting sales — 4 left" << true;
-        QTest::newRow("between tries") << S::Fine << 2 << 2 << 0 << false << "2 sales waiting to be sent" << true;
-        QTest::newRow("only refused ones") << S::Fine << 1 << 0 << 1 << false << "1 sale needs attention — see Waiting sales" << true;
-        QTest::newRow("live channel lost") << S::LiveLost << 2 << 2 << 0 << false << ConnectionStatus::textFor(S::LiveLost) << true;
+        QTest::newRow("sending") << S::Fine << 5 << 4 << 1 << true << 0 << "Sending waiting sales — 4 left" << true;
+        QTest::newRow("between tries") << S::Fine << 2 << 2 << 0 << false << 0 << "2 sales waiting to be sent" << true;
+        QTest::newRow("only refused ones") << S::Fine << 1 << 0 << 1 << false << 0 << "1 sale needs attention — see Waiting sales" << true;
+        // The shift's cash entries and close wait in the same queue: said as what they are.
+        QTest::newRow("sales and a shift entry") << S::Offline << 3 << 3 << 0 << false << 1 << "Offline — 2 sales and 1 shift entry waiting"
+                                                 << false;
+        QTest::newRow("only shift entries") << S::ServerDown << 2 << 2 << 0 << false << 2 << "Offline — 2 shift entries waiting" << false;
+        QTest::newRow("a shift entry between tries") << S::Fine << 1 << 1 << 0 << false << 1 << "1 shift entry waiting to be sent"
+                                                     << true;
+        QTest::newRow("live channel lost") << S::LiveLost << 2 << 2 << 0 << false << 0 << ConnectionStatus::textFor(S::LiveLost) << true;
     }
     void waitingSales()
     {
@@ -68,9 +75,10 @@ private slots:
         QFETCH(int, left);
         QFETCH(int, attention);
         QFETCH(bool, sending);
+        QFETCH(int, shiftRows);
         QFETCH(QString, text);
         QFETCH(bool, mild);
-        const ConnectionStatus::WaitingSales sales{unsent, left, attention, sending};
+        const ConnectionStatus::WaitingSales sales{unsent, left, attention, sending, shiftRows};
         QCOMPARE(ConnectionStatus::textFor(state, sales), text);
         ConnectionStatus status;
         if (state == S::Offline)

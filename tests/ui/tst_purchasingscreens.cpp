@@ -85,6 +85,9 @@ void PurchasingScreens::purchaseOrdersByKeyboard()
 
     // Enter opens the order; Ctrl+R the receive dialog with its field focused; Escape closes it.
     QTRY_COMPARE(app.item("purchaseOrderList")->property("count").toInt(), 1);
+    // The refilled list has its first row current again before Enter opens it.
+    QTRY_COMPARE(app.item("purchaseOrderList")->property("currentIndex").toInt(), 0);
+    QTRY_COMPARE(app.focused(), QString("purchaseOrderList"));
     app.key(Qt::Key_Return);
     QTRY_COMPARE(nav->currentPage(), QString("PurchaseOrderDetailScreen"));
     QTRY_COMPARE(app.item("orderTitle")->property("text").toString(), QString("Order #PO-00001"));

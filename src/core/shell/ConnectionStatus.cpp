@@ -1,5 +1,7 @@
 #include "shell/ConnectionStatus.h"
 
+#include <algorithm>
+
 ConnectionStatus::State ConnectionStatus::stateFor(bool networkOnline, Request lastRequest, Channel channel)
 {
     if (!networkOnline)
@@ -30,15 +32,25 @@ QString ConnectionStatus::textFor(State state)
 QString ConnectionStatus::textFor(State state, const WaitingSales &sales)
 {
     const auto count = [](int n) { return n == 1 ? QStringLiteral("1 sale") : QStringLiteral("%1 sales").arg(n); };
+    // What waits, in words: the sales, and the shift's cash entries and close beside them.
+    const auto waiting = [&count](const WaitingSales &w) {
+        const int shift = std::clamp(w.shiftRows, 0, w.unsent);
+        const QString entries = shift == 1 ? QStringLiteral("1 shift entry") : QStringLiteral("%1 shift entries").arg(shift);
+        if (shift == 0)
+            return count(w.unsent);
+        if (shift == w.unsent)
+            return entries;
+        return count(w.unsent - shift) + QStringLiteral(" and ") + entries;
+    };
     if (sales.sending && sales.left > 0)
         return QStringLiteral("Sending waiting sales — %1 left").arg(sales.left);
     if (sales.unsent > 0 && (state == State::Offline || state == State::ServerDown))
-        return QStringLiteral("Offline — %1 waiting").arg(count(sales.unsent));
+        return QStringLiteral("Offline — %1 waiting").arg(waiting(sales));
     if (sales.attention > 0 && sales.attention == sales.unsent)
         return QStringLiteral("%1 need%2 attention — see Waiting sales")
             .arg(count(sales.attention), sales.attention == 1 ? QStringLiteral("s") : QString());
     if (sales.unsent > 0 && state != State::LiveLost)
-        return QStringLiteral("%1 waiting to be sent").arg(count(sales.unsent));
+        return QStringLiteral("%1 waiting to be sent").arg(waiting(sales));
     return textFor(state);
 }
 

@@ -30,6 +30,7 @@ public:
         int left = 0;      // still to go in the round being sent
         int attention = 0; // refused or unreadable: the owner decides
         bool sending = false;
+        int shiftRows = 0; // of the unsent, cash entries and closes of a shift rather than sales
         bool operator==(const WaitingSales &) const = default;
     };
     // The banner with the waiting sales in it; empty when there is nothing to say.

@@ -398,6 +398,11 @@ int SaleQueue::unsentCount() const
     return int(std::count_if(m_rows.cbegin(), m_rows.cend(), [](const QueuedSale &r) { return r.unsent(); }));
 }
 
+int SaleQueue::unsentShiftCount() const
+{
+    return int(std::count_if(m_rows.cbegin(), m_rows.cend(), [](const QueuedSale &r) { return r.unsent() && r.isShiftRow(); }));
+}
+
 int SaleQueue::attentionCount() const
 {
     return int(std::count_if(m_rows.cbegin(), m_rows.cend(), [](const QueuedSale &r) {

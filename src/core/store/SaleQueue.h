@@ -130,6 +130,8 @@ public:
     // being sent, needing attention): the till takes them off the backend's stock figures.
     QHash<QString, qint64> waitingQuantities() const;
     int unsentCount() const;
+    // Of those, the shift rows (cash in and out, no-sale openings, opening and close).
+    int unsentShiftCount() const;
     int attentionCount() const;
     // Rows still to go in this round of sending (waiting or being sent).
     int leftToSend() const;
