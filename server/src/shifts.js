@@ -270,9 +270,11 @@ function createShifts({ db, idempotency, maxSale = DEFAULT_MAX_SALE }) {
           if (q.openOf.get(req.user.id)) throw taken();
           // Two shifts of one user never overlap: each sale counts in one of them.
           const last = q.lastClosed.get(req.user.id)?.at;
-          if (openedAt !== undefined && last && openedAt < last) throw bad('openedAt is before your last shift closed');
+          // A till whose clock runs behind the server's says a moment before that close: the
+          // shift starts at the close instead (refused, it could never be sent).
+          const start = openedAt !== undefined && last && openedAt < last ? last : openedAt;
           const id = newId();
-          q.insert.run(id, req.shopId, req.user.id, req.user.name, till, total, JSON.stringify(count), openedAt ?? nowIso());
+          q.insert.run(id, req.shopId, req.user.id, req.user.name, till, total, JSON.stringify(count), start ?? nowIso());
           save(201, json = shiftJson(q.shift.get(id, req.shopId), []));
         })();
         res.status(201).json(json);
@@ -308,9 +310,10 @@ function createShifts({ db, idempotency, maxSale = DEFAULT_MAX_SALE }) {
     if (kind === 'no_sale' && amount !== 0) throw bad('amount must be 0 for a no_sale entry');
     if (kind !== 'no_sale' && amount <= 0) throw bad('amount must be more than 0');
     const reason = readString(body, 'reason', { required: kind !== 'no_sale', max: 120 }) ?? '';
-    // An entry made while the server could not be reached keeps the moment it was made.
-    const at = readOfflineMoment(body, 'at');
-    if (at !== undefined && at < shift.opened_at) throw bad('at is before the shift opened');
+    // An entry made while the server could not be reached keeps the moment it was made; one
+    // the till's clock (behind the server's) puts before the opening counts from the opening.
+    const given = readOfflineMoment(body, 'at');
+    const at = given !== undefined && given < shift.opened_at ? shift.opened_at : given;
     idempotency.run(req, res, (save) => {
       let json;
       db.shopTransaction(req.shopId, () => {
@@ -331,7 +334,6 @@ function createShifts({ db, idempotency, maxSale = DEFAULT_MAX_SALE }) {
     // A close made offline: the figures run up to that moment, so sales booked (by their
     // soldAt) after it are not this shift's.
     const closedAt = readOfflineMoment(body, 'closedAt');
-    if (closedAt !== undefined && closedAt < shift.opened_at) throw bad('closedAt is before the shift opened');
     idempotency.run(req, res, (save) => {
       let json;
       // In the shop's booking order: no sale slips in between the figures and the close.
@@ -340,8 +342,9 @@ function createShifts({ db, idempotency, maxSale = DEFAULT_MAX_SALE }) {
         if (s.status !== 'open') throw new HttpError(409, 'This shift is already closed');
         const entries = q.entries.all(s.id);
         const last = entries.length ? entries[entries.length - 1].at : s.opened_at;
-        if (closedAt !== undefined && closedAt < last) throw bad('closedAt is before the shift\'s last entry');
-        const at = closedAt ?? nowIso();
+        // Never before the opening or the last entry (a till's clock behind the server's): the
+        // close is then at that moment, rather than refused for good.
+        const at = closedAt !== undefined && closedAt < last ? last : closedAt ?? nowIso();
         const report = figures(s, entries, at, total);
         q.close.run(JSON.stringify(count), total, JSON.stringify(report), at, req.user.id, req.user.name, s.id);
         save(200, json = shiftJson(q.shift.get(s.id, req.shopId)));

@@ -357,7 +357,7 @@ test('a shift counts sales by when they were booked: a held order when completed
   assert.deepEqual((await t.api('GET', `/shifts/${shift._id}`, { token: s.cashierToken })).body.report, closed.report);
 });
 
-test('an entry made offline keeps its moment; one in the future or before the opening is refused', async () => {
+test('an entry made offline keeps its moment; one in the future is refused, one before the opening counts from it', async () => {
   const s = await t.shop({ cashier: true });
   const iso = (ms) => new Date(ms).toISOString();
   const shift = await open(s.cashierToken, { openingCount: { 500: 1 } });
@@ -368,29 +368,30 @@ test('an entry made offline keeps its moment; one in the future or before the op
     // The till's clock may run a little ahead, as it may for a sale's soldAt.
     [{ kind: 'cash_in', amount: 20, reason: 'Change', at: iso(Date.now() + 60e3) }, 201, null],
     [{ kind: 'cash_in', amount: 20, reason: 'Change', at: iso(Date.now() + 3600e3) }, 400, /at is in the future/],
-    [{ kind: 'cash_in', amount: 20, reason: 'Change', at: iso(openedAt - 1) }, 400, /before the shift opened/],
+    // A till's clock behind the server's: the entry counts from the opening, not refused for good.
+    [{ kind: 'cash_in', amount: 5, reason: 'Early', at: iso(openedAt - 60e3) }, 201, null, shift.openedAt],
     [{ kind: 'cash_in', amount: 20, reason: 'Change', at: '2026-02-30T10:00:00Z' }, 400, /at must be a date and time/],
     [{ kind: 'cash_in', amount: 20, reason: 'Change', at: 17 }, 400, /at must be a date and time/],
   ];
   const kept = [];
-  for (const [body, status, message] of cases) {
+  for (const [body, status, message, at = body.at] of cases) {
     const res = await t.api('POST', `/shifts/${shift._id}/entries`, { token: s.cashierToken, body });
     assert.equal(res.status, status, `${JSON.stringify(body)}: ${res.text}`);
     if (message) assert.match(res.body.message, message);
     else {
-      assert.equal(res.body.at, body.at);
-      kept.push(body.at);
+      assert.equal(res.body.at, at);
+      kept.push(at);
     }
   }
   const now = (await t.api('GET', `/shifts/${shift._id}`, { token: s.cashierToken })).body;
-  assert.deepEqual(now.entries.map((e) => e.at), kept);
-  assert.deepEqual([now.report.cashOut, now.report.cashIn, now.report.noSales], [100, 20, 1]);
+  assert.deepEqual(now.entries.map((e) => e.at).sort(), kept.sort());
+  assert.deepEqual([now.report.cashOut, now.report.cashIn, now.report.noSales], [100, 25, 1]);
   // Without `at` an entry is made now, as before.
   const plain = await entry(s.cashierToken, shift, { kind: 'no_sale' });
   assert.ok(Math.abs(Date.parse(plain.at) - Date.now()) < 60e3);
 });
 
-test('a close made offline counts the sales booked up to its moment and refuses one out of order', async () => {
+test('a close made offline counts the sales booked up to its moment, and never closes before its last entry', async () => {
   const s = await t.shop({ cashier: true });
   const tea = await t.product(s.token, { name: 'Tea', price: 100, gstRate: 0, stock: 100 });
   const iso = (ms) => new Date(ms).toISOString();
@@ -402,16 +403,10 @@ test('a close made offline counts the sales booked up to its moment and refuses 
   await entry(s.cashierToken, shift, { kind: 'cash_out', amount: 50, reason: 'Bank', at: iso(openedAt + 2e3) });
   // A sale booked at a moment after the close (another till's queue, sent later) is not this shift's.
   await sell(s.cashierToken, bill(tea, 1, { soldAt: iso(closedAt + 1e3) }));
-  const refused = [
-    [{ closedAt: iso(Date.now() + 3600e3) }, /closedAt is in the future/],
-    [{ closedAt: iso(openedAt - 1) }, /before the shift opened/],
-    [{ closedAt: iso(openedAt + 1e3) }, /before the shift's last entry/],
-  ];
-  for (const [extra, message] of refused) {
-    const res = await t.api('POST', `/shifts/${shift._id}/close`, { token: s.cashierToken, body: { countedCount: { 500: 1 }, ...extra } });
-    assert.equal(res.status, 400, res.text);
-    assert.match(res.body.message, message);
-  }
+  const future = await t.api('POST', `/shifts/${shift._id}/close`,
+    { token: s.cashierToken, body: { countedCount: { 500: 1 }, closedAt: iso(Date.now() + 3600e3) } });
+  assert.equal(future.status, 400, future.text);
+  assert.match(future.body.message, /closedAt is in the future/);
   assert.equal((await t.api('GET', `/shifts/${shift._id}`, { token: s.cashierToken })).body.status, 'open');
 
   const body = { countedCount: { 500: 1, 100: 1, 50: 1 }, closedAt: iso(closedAt) };
@@ -444,14 +439,13 @@ test('a queued entry sent again under its key is booked once', async () => {
   assert.deepEqual([now.entries.length, now.entries[0].at, now.report.cashIn], [1, body.at, 50]);
 });
 
-test('a shift opened offline keeps its moment; one in the future or over the last shift is refused', async () => {
+test('a shift opened offline keeps its moment; one in the future is refused, one over the last shift starts at its close', async () => {
   const s = await t.shop({ cashier: true });
   const iso = (ms) => new Date(ms).toISOString();
   const first = await open(s.cashierToken, { openingCount: { 100: 1 } });
   const closed = await close(s.cashierToken, first, { 100: 1 });
   const refused = [
     [{ openedAt: iso(Date.now() + 3600e3) }, /openedAt is in the future/],
-    [{ openedAt: iso(Date.parse(closed.closedAt) - 1) }, /before your last shift closed/],
     [{ openedAt: 'soon' }, /openedAt must be a date and time/],
   ];
   for (const [extra, message] of refused) {
@@ -467,4 +461,22 @@ test('a shift opened offline keeps its moment; one in the future or over the las
   assert.deepEqual([opened.body.openedAt, opened.body.report.from, again.body._id], [at, at, opened.body._id]);
   // Entries made offline after it are taken from that moment on.
   await entry(s.cashierToken, opened.body, { kind: 'no_sale', at: iso(Date.parse(at) + 1) });
+});
+
+test('a till whose clock runs behind the server\'s: its queued close before the last entry closes at that entry', async () => {
+  const s = await t.shop({ cashier: true });
+  const iso = (ms) => new Date(ms).toISOString();
+  const shift = await open(s.cashierToken, { openingCount: { 500: 1 } });
+  // Made online (server time), then the till goes offline and closes by its own, slower clock.
+  const out = await entry(s.cashierToken, shift, { kind: 'cash_out', amount: 50, reason: 'Bank' });
+  const closedAt = iso(Date.parse(out.at) - 120e3);
+  const body = { countedCount: { 100: 4, 50: 1 }, closedAt };
+  const res = await t.api('POST', `/shifts/${shift._id}/close`, { token: s.cashierToken, body, headers: { 'idempotency-key': 'slow-clock-close' } });
+  assert.equal(res.status, 200, res.text);
+  assert.equal(res.body.closedAt, out.at);
+  assert.deepEqual([res.body.report.cashOut, res.body.report.expectedCash, res.body.report.difference], [50, 450, 0]);
+  // A shift opened offline by that clock, before the close: it starts at the close.
+  const reopened = await t.api('POST', '/shifts', { token: s.cashierToken, body: { openingCount: { 500: 1 }, openedAt: iso(Date.parse(out.at) - 60e3) } });
+  assert.equal(reopened.status, 201, reopened.text);
+  assert.equal(reopened.body.openedAt, out.at);
 });
