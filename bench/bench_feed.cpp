@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <algorithm>
+#include "BenchMain.h"
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -181,11 +182,4 @@ BENCHMARK(BM_HeldOrderLookupBySearch)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+QUIVO_BENCHMARK_MAIN(QCoreApplication)

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
+#include "BenchMain.h"
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -56,13 +57,4 @@ void buildMonth(benchmark::State &state)
 BENCHMARK(buildMonth)->Arg(1000)->Arg(30000)->Unit(benchmark::kMillisecond);
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+QUIVO_BENCHMARK_MAIN(QCoreApplication)

@@ -8,6 +8,7 @@
 #include "labels/ThermalLabels.h"
 
 #include <QGuiApplication>
+#include "BenchMain.h"
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -60,10 +61,4 @@ void thermalHundred(benchmark::State &state)
 BENCHMARK(thermalHundred)->Unit(benchmark::kMillisecond);
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QGuiApplication app(argc, argv); // fonts
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
+QUIVO_BENCHMARK_MAIN(QGuiApplication)

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <algorithm>
+#include "BenchMain.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
 
@@ -105,11 +106,4 @@ BENCHMARK(BM_OpenLargeShop)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+QUIVO_BENCHMARK_MAIN(QCoreApplication)
