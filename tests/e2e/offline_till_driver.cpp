@@ -67,18 +67,29 @@ struct Till {
         return true;
     }
 
-    // A till screen of its own per command, as a cashier opens the till.
-    QCoro::Task<void> sale(QStringList w)
-    {
+    // A till screen of its own per command, as a cashier opens the till, with the command's line
+    // (product, price, quantity) in the cart.
+    struct Screen {
         ScriptedDialogs dialogs;
         MessageBar messages;
         PosScreenModel model;
-        model.setOrders(orders.get());
-        model.setSaleQueue(queue.get());
-        model.setContext({.messages = &messages, .dialogs = &dialogs});
-        model.cart()->addItem(PosProduct(w[1], QStringLiteral("Item ") + w[1], std::nullopt, std::nullopt, w[2].toDouble(),
-                                         std::nullopt, QStringLiteral("Goods"), 1000000, 0));
-        model.cart()->updateQty(0, w[3].toInt() - 1);
+        Screen(Till &till, const QStringList &w)
+        {
+            model.setOrders(till.orders.get());
+            model.setSaleQueue(till.queue.get());
+            model.setContext({.messages = &messages, .dialogs = &dialogs});
+            model.cart()->addItem(PosProduct(w[1], QStringLiteral("Item ") + w[1], std::nullopt, std::nullopt, w[2].toDouble(),
+                                             std::nullopt, QStringLiteral("Goods"), 1000000, 0));
+            model.cart()->updateQty(0, w[3].toInt() - 1);
+        }
+    };
+
+    QCoro::Task<void> sale(QStringList w)
+    {
+        Screen screen(*this, w);
+        ScriptedDialogs &dialogs = screen.dialogs;
+        MessageBar &messages = screen.messages;
+        PosScreenModel &model = screen.model;
         if (w.size() >= 9)
             model.cart()->setCustomer(PosCustomer::fromMap(QJsonObject{{"_id", w[6]}, {"mobile", w[7]}, {"name", w[8]}}));
         const QString method = w[4], paid = w[5];
@@ -109,15 +120,10 @@ struct Till {
 
     QCoro::Task<void> hold(QStringList w)
     {
-        ScriptedDialogs dialogs;
-        MessageBar messages;
-        PosScreenModel model;
-        model.setOrders(orders.get());
-        model.setSaleQueue(queue.get());
-        model.setContext({.messages = &messages, .dialogs = &dialogs});
-        model.cart()->addItem(PosProduct(w[1], QStringLiteral("Item ") + w[1], std::nullopt, std::nullopt, w[2].toDouble(),
-                                         std::nullopt, QStringLiteral("Goods"), 1000000, 0));
-        model.cart()->updateQty(0, w[3].toInt() - 1);
+        Screen screen(*this, w);
+        ScriptedDialogs &dialogs = screen.dialogs;
+        MessageBar &messages = screen.messages;
+        PosScreenModel &model = screen.model;
         bool held = false;
         dialogs.script = {[&held](const QVariantMap &a) {
             auto *m = ScriptedDialogs::modelOf<PosHoldModel>(a);
