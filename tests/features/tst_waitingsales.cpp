@@ -27,8 +27,8 @@ OrderedJson body(const QString &product, double total)
         .add("customerInfo", OrderedJson().add("name", "Ravi"));
 }
 
-// A queue with a booked-later sale, one the backend refuses and one row damaged on disk.
-struct Shop {
+// A signed-in shop's sale queue (rounds only when asked) and the page's model.
+struct QueueShop {
     QTemporaryDir dir;
     ApiFixture api;
     std::unique_ptr<ShopDatabase> db = ShopDatabase::open(dir.path(), "shop", {SaleQueue::schema()});
@@ -36,12 +36,26 @@ struct Shop {
     ScriptedDialogs dialogs;
     MessageBar messages;
     WaitingSalesModel model;
-    Shop()
+    const QDateTime at = QDateTime::fromString("2026-05-04T10:30:00.000+05:30", Qt::ISODateWithMs);
+    QueueShop()
     {
         api.signIn();
         queue.setBackoff(std::chrono::hours(1), std::chrono::hours(1));
         queue.setDatabase(db.get());
-        const QDateTime at = QDateTime::fromString("2026-05-04T10:30:00.000+05:30", Qt::ISODateWithMs);
+    }
+    // After the first round: what the page shows from then on.
+    void show()
+    {
+        await(queue.sendAll());
+        model.setContext({.messages = &messages, .dialogs = &dialogs});
+        model.setQueue(&queue);
+    }
+};
+
+// A queue with a booked-later sale, one the backend refuses and one row damaged on disk.
+struct Shop : QueueShop {
+    Shop()
+    {
         queue.enqueue({QueuedSale::Kind::Sale, "r-refused", {}, body("gone", 236), "A/2026-27/00007", at});
         queue.enqueue({QueuedSale::Kind::Sale, "r-waiting", {}, body("p1", 50), {}, at.addSecs(60)});
         QSqlQuery(db->db()).exec("INSERT INTO sale_queue (kind, reference, body, sold_at, state) VALUES ('sale', 'r-damaged', '{', 'x', 'waiting')");
@@ -50,28 +64,15 @@ struct Shop {
             return r.header("Idempotency-Key") == "r-refused" ? Response::json(400, "{\"message\":\"Tea is not in the catalogue\"}")
                                                                : Response::json(503, R"({"message":"down"})");
         });
-        await(queue.sendAll());
-        model.setContext({.messages = &messages, .dialogs = &dialogs});
-        model.setQueue(&queue);
+        show();
     }
 };
 
 // A shift opened offline and a cash out, both refused by the backend, then a no-sale and the
 // close waiting behind them.
-struct ShiftShop {
-    QTemporaryDir dir;
-    ApiFixture api;
-    std::unique_ptr<ShopDatabase> db = ShopDatabase::open(dir.path(), "shop", {SaleQueue::schema()});
-    SaleQueue queue{api.client};
-    ScriptedDialogs dialogs;
-    MessageBar messages;
-    WaitingSalesModel model;
+struct ShiftShop : QueueShop {
     ShiftShop()
     {
-        api.signIn();
-        queue.setBackoff(std::chrono::hours(1), std::chrono::hours(1));
-        queue.setDatabase(db.get());
-        const QDateTime at = QDateTime::fromString("2026-05-04T10:30:00.000+05:30", Qt::ISODateWithMs);
         queue.enqueue({QueuedSale::Kind::ShiftOpen, "k-open", "offline-1",
                        OrderedJson().add("till", "A").add("openingCount", OrderedJson().add("100", 5)), {}, at.addSecs(-60)});
         queue.enqueue({QueuedSale::Kind::ShiftEntry, "k-out", "s1",
@@ -84,9 +85,7 @@ struct ShiftShop {
             return r.header("Idempotency-Key") == "k-out" ? Response::json(409, R"({"message":"This shift is closed"})")
                                                            : Response::json(503, R"({"message":"down"})");
         });
-        await(queue.sendAll());
-        model.setContext({.messages = &messages, .dialogs = &dialogs});
-        model.setQueue(&queue);
+        show();
     }
 };
 
