@@ -41,6 +41,22 @@ QJsonObject findById(const QJsonArray &list, const QString &id)
             return v.toObject();
     return {};
 }
+
+// The till screen as the app wires it, opened.
+struct TillScreen {
+    ScriptedDialogs dialogs;
+    MessageBar messages;
+    PosScreenModel model;
+    TillScreen(ProductProvider &products, OrderProvider &orders, CustomerProvider &customers, AuthProvider &auth)
+    {
+        model.setProducts(&products);
+        model.setOrders(&orders);
+        model.setCustomers(&customers);
+        model.setAuth(&auth);
+        model.setContext({.messages = &messages, .dialogs = &dialogs});
+        await(model.startAsync());
+    }
+};
 }
 
 // Sits between the client and the backend and passes everything on, except that the answer to
@@ -317,15 +333,10 @@ void Backend::tillSellsTheWholeCatalogueToACustomerWithCredit()
     const QJsonObject withCredit = customers.customers().first().toObject();
     QCOMPARE(withCredit.value("creditBalance").toDouble(), 100.0);
 
-    ScriptedDialogs dialogs;
-    MessageBar messages;
-    PosScreenModel till;
-    till.setProducts(&products);
-    till.setOrders(&orders);
-    till.setCustomers(&customers);
-    till.setAuth(&auth);
-    till.setContext({.messages = &messages, .dialogs = &dialogs});
-    await(till.startAsync());
+    TillScreen screen(products, orders, customers, auth);
+    ScriptedDialogs &dialogs = screen.dialogs;
+    MessageBar &messages = screen.messages;
+    PosScreenModel &till = screen.model;
     QCOMPARE(products.productCount(), 25); // every page, not only the first 20
 
     const auto rowOf = [&](const QString &name) {
@@ -388,15 +399,10 @@ void Backend::splitSaleCountsEachLine()
     await(products.addProduct(OrderedJson().add("name", "Ghee 1L").add("price", 100).add("gstRate", 18).add("stock", 10).add("sku", "GHEE-1")));
     OrderProvider orders{m_backend.client};
     CustomerProvider customers{m_backend.client};
-    ScriptedDialogs dialogs;
-    MessageBar messages;
-    PosScreenModel till;
-    till.setProducts(&products);
-    till.setOrders(&orders);
-    till.setCustomers(&customers);
-    till.setAuth(&auth);
-    till.setContext({.messages = &messages, .dialogs = &dialogs});
-    await(till.startAsync());
+    TillScreen screen(products, orders, customers, auth);
+    ScriptedDialogs &dialogs = screen.dialogs;
+    MessageBar &messages = screen.messages;
+    PosScreenModel &till = screen.model;
     for (int i = 0; i < 3; ++i)
         QVERIFY(till.addByCode("GHEE-1"));
     QCOMPARE(till.cart()->total(), 354.0);
