@@ -4,6 +4,8 @@
 #include "UiHarness.h"
 #include "providers/AuthProvider.h"
 #include "providers/ShiftProvider.h"
+#include "shell/MessageBar.h"
+#include "shifts/ShiftScreenModel.h"
 
 #include <QTemporaryDir>
 
@@ -29,6 +31,10 @@ private slots:
         QTRY_COMPARE(app.currentPage(), QString("ShiftScreen"));
         QTRY_COMPARE(app.focused(), QString("count_500"));
         QTRY_VERIFY(app.object("keptHereBanner")->property("visible").toBool());
+        // A scan by mistake reaches no count: the screen says so and the count stays empty.
+        app.scan("8901234567890");
+        QTRY_COMPARE(app.state().messages()->text(), ShiftScreenModel::kScanIgnored);
+        QCOMPARE(app.item("count_500")->property("text").toString(), QString());
 
         // ₹500 × 2, then Enter down the count to the till's letter, Enter opens.
         app.type("2");
@@ -41,6 +47,13 @@ private slots:
         QVERIFY(shifts->hasOpenShift());
         QCOMPARE(shifts->current()->openingFloat, qint64(100000));
         QVERIFY(shifts->current()->local);
+
+        // Nor an amount: a scan leaves the cash field as it was and records nothing.
+        app.scan("8901234567890");
+        QTest::qWait(100);
+        QCOMPARE(app.item("entryAmount")->property("text").toString(), QString());
+        QCOMPARE(app.focused(), QString("entryAmount"));
+        QCOMPARE(shifts->current()->entries.size(), 0);
 
         // ₹120 cash in (the choice the form starts with): Enter from the amount to the reason, and
         // Enter there records it.

@@ -11,6 +11,9 @@ import Quivo
 Page {
     id: page
     objectName: "ShiftScreen"
+    // A scanner's burst must not land in a count or an amount: the page takes it and says so.
+    InputScope.acceptsScans: true
+    InputScope.onScanned: code => page.model.onScanned(code)
     // Another's open shift to close (the owner from the list), in the backend's form.
     property var closing: ({})
     readonly property ShiftScreenModel model: ShiftScreenModel { closing: page.closing }

@@ -403,3 +403,9 @@ void ShiftScreenModel::showPastShifts()
     if (m_navigator)
         m_navigator->push(Page::ShiftList);
 }
+
+void ShiftScreenModel::onScanned(const QString &)
+{
+    if (m_messages)
+        m_messages->show(kScanIgnored, MessageBar::Kind::Info);
+}

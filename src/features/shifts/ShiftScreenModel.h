@@ -85,6 +85,10 @@ public:
     // The running figures as a report (an X report), and the past shifts.
     Q_INVOKABLE void showReport();
     Q_INVOKABLE void showPastShifts();
+    // A barcode scanned here: money is counted and typed on this screen, never scanned, so the
+    // code goes into no field.
+    Q_INVOKABLE void onScanned(const QString &code);
+    static inline const QString kScanIgnored = QStringLiteral("Scan ignored: amounts and counts are typed here");
 
     QCoro::Task<void> refreshAsync();
     QCoro::Task<void> openAsync();
