@@ -61,6 +61,14 @@ void addEntryTo(ShiftRecord &shift, const ShiftEntry &e)
     }
 }
 
+// A row not booked yet, nor given up, nor unreadable. Refused rows count: they wait for the
+// owner's word, not for the backend.
+bool stillWaiting(const QueuedSale &row)
+{
+    return row.state != QueuedSale::State::Damaged && row.state != QueuedSale::State::Sent
+           && row.state != QueuedSale::State::Voided;
+}
+
 // A sale this till keeps until the backend books it counts in the shift it was made in, as
 // the backend will count it then: the drawer already holds its cash.
 bool countsIn(const QueuedSale &row, const ShiftRecord &shift)
@@ -187,9 +195,7 @@ std::optional<ShiftRecord> ShiftProvider::withQueued(std::optional<ShiftRecord> 
     if (!shift || shift->local || !m_queue)
         return shift;
     for (const QueuedSale &row : m_queue->rows()) {
-        // Refused rows still count: they wait for the owner's word, not for the backend.
-        if (row.shiftId() != shift->id || row.state == QueuedSale::State::Damaged || row.state == QueuedSale::State::Sent
-            || row.state == QueuedSale::State::Voided)
+        if (row.shiftId() != shift->id || !stillWaiting(row))
             continue;
         if (row.kind == QueuedSale::Kind::ShiftClose)
             return std::nullopt;
@@ -197,8 +203,7 @@ std::optional<ShiftRecord> ShiftProvider::withQueued(std::optional<ShiftRecord> 
             addEntryTo(*shift, entryOf(row));
     }
     for (const QueuedSale &row : m_queue->rows())
-        if (countsIn(row, *shift) && row.state != QueuedSale::State::Damaged && row.state != QueuedSale::State::Sent
-            && row.state != QueuedSale::State::Voided)
+        if (countsIn(row, *shift) && stillWaiting(row))
             addSaleTo(*shift, row);
     return shift;
 }
