@@ -1,14 +1,11 @@
 #include "providers/CashierProvider.h"
+#include "services/ApiPaths.h"
 #include "services/ReplyShape.h"
 #include "providers/BusyGuard.h"
 #include "errors/AppException.h"
 
 #include <QPointer>
 #include <QUrl>
-
-namespace {
-QString segment(const QString &id) { return QString::fromLatin1(QUrl::toPercentEncoding(id)); }
-}
 
 CashierProvider::CashierProvider(ApiService &api, QObject *parent) : QObject(parent), m_api(api) {}
 
@@ -51,7 +48,7 @@ QCoro::Task<QJsonObject> CashierProvider::createCashier(OrderedJson body)
 QCoro::Task<QJsonObject> CashierProvider::updateCashier(QString id, OrderedJson body)
 {
     BusyGuard busy(this, m_isLoading, [this] { emit changed(); });
-    const QJsonObject updated = ReplyShape::object(co_await m_api.put(QStringLiteral("/auth/cashiers/") + segment(id), body));
+    const QJsonObject updated = ReplyShape::object(co_await m_api.put(QStringLiteral("/auth/cashiers/") + ApiPaths::segment(id), body));
     for (qsizetype i = 0; i < m_cashiers.size(); ++i) {
         if (m_cashiers.at(i).toObject().value(QLatin1String("_id")) == QJsonValue(id)) {
             m_cashiers.replace(i, updated);
@@ -66,5 +63,5 @@ QCoro::Task<void> CashierProvider::updateCashierPassword(QString id, QString pas
     BusyGuard busy(this, m_isLoading, [this] { emit changed(); });
     OrderedJson body;
     body.add(QStringLiteral("password"), password);
-    co_await m_api.put(QStringLiteral("/auth/cashiers/") + segment(id) + QStringLiteral("/password"), body);
+    co_await m_api.put(QStringLiteral("/auth/cashiers/") + ApiPaths::segment(id) + QStringLiteral("/password"), body);
 }

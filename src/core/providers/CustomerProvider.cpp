@@ -1,4 +1,5 @@
 #include "providers/CustomerProvider.h"
+#include "services/ApiPaths.h"
 #include "services/ReplyShape.h"
 #include "errors/AppException.h"
 #include "models/CustomerRecord.h"
@@ -10,7 +11,6 @@
 #include <QUrl>
 
 namespace {
-QString encoded(const QString &text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
 
 // isLoading is one flag shared by search, create, update, delete and detail: whichever ends
 // first clears it.
@@ -50,9 +50,9 @@ void CustomerProvider::setLoading(bool loading)
 
 QString CustomerProvider::searchPath(const QString &keyword, const std::optional<QString> &userId)
 {
-    QString path = QStringLiteral("/customers?keyword=") + encoded(keyword);
+    QString path = QStringLiteral("/customers?keyword=") + ApiPaths::segment(keyword);
     if (userId)
-        path += QStringLiteral("&userId=") + encoded(*userId);
+        path += QStringLiteral("&userId=") + ApiPaths::segment(*userId);
     return path;
 }
 
@@ -146,7 +146,7 @@ QCoro::Task<void> CustomerProvider::updateCustomer(QString id, OrderedJson paylo
     const QPointer<CustomerProvider> self(this);
     Loading loading(this, [this](bool on) { setLoading(on); });
     const OrderedJson normalized = CustomerRecord::normalizedPayload(payload);
-    co_await m_api.put(QStringLiteral("/customers/") + encoded(id), normalized);
+    co_await m_api.put(QStringLiteral("/customers/") + ApiPaths::segment(id), normalized);
     if (!self)
         co_return;
     const QJsonObject patch = normalized.toObject();
@@ -165,7 +165,7 @@ QCoro::Task<void> CustomerProvider::deleteCustomer(QString id)
 {
     const QPointer<CustomerProvider> self(this);
     Loading loading(this, [this](bool on) { setLoading(on); });
-    co_await m_api.del(QStringLiteral("/customers/") + encoded(id));
+    co_await m_api.del(QStringLiteral("/customers/") + ApiPaths::segment(id));
     if (!self)
         co_return;
     QJsonArray kept;
@@ -187,7 +187,7 @@ QCoro::Task<void> CustomerProvider::getCustomerDetail(QString id)
     const quint64 generation = ++m_detailGeneration;
     try {
         const QJsonObject answer = ReplyShape::objectOrNull(
-            co_await m_api.get(QStringLiteral("/customers/") + encoded(id) + QStringLiteral("/detail")));
+            co_await m_api.get(QStringLiteral("/customers/") + ApiPaths::segment(id) + QStringLiteral("/detail")));
         if (self && generation == m_detailGeneration)
             m_customerDetail = answer;
     } catch (const std::exception &e) {
@@ -198,7 +198,7 @@ QCoro::Task<void> CustomerProvider::getCustomerDetail(QString id)
 
 QCoro::Task<QJsonObject> CustomerProvider::customerRecord(QString id)
 {
-    const QJsonValue answer = co_await m_api.get(QStringLiteral("/customers/") + encoded(id));
+    const QJsonValue answer = co_await m_api.get(QStringLiteral("/customers/") + ApiPaths::segment(id));
     if (!answer.isObject())
         throw ApiException(QStringLiteral("Unexpected response from server"));
     co_return answer.toObject();
@@ -214,7 +214,7 @@ QCoro::Task<void> CustomerProvider::getCustomerOrders(QString id)
     const QPointer<CustomerProvider> self(this);
     const quint64 generation = ++m_ordersGeneration;
     try {
-        const QJsonArray orders = ReplyShape::list(co_await m_api.get(QStringLiteral("/customers/") + encoded(id) + QStringLiteral("/orders")));
+        const QJsonArray orders = ReplyShape::list(co_await m_api.get(QStringLiteral("/customers/") + ApiPaths::segment(id) + QStringLiteral("/orders")));
         if (!self || generation != m_ordersGeneration)
             co_return;
         m_customerOrders = orders;
@@ -239,7 +239,7 @@ QCoro::Task<void> CustomerProvider::getCustomerTransactions(QString id)
     const quint64 generation = ++m_transactionsGeneration;
     try {
         const QJsonArray transactions =
-            ReplyShape::list(co_await m_api.get(QStringLiteral("/customers/") + encoded(id) + QStringLiteral("/transactions")));
+            ReplyShape::list(co_await m_api.get(QStringLiteral("/customers/") + ApiPaths::segment(id) + QStringLiteral("/transactions")));
         if (!self || generation != m_transactionsGeneration)
             co_return;
         m_customerTransactions = transactions;

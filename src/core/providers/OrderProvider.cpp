@@ -1,4 +1,5 @@
 #include "providers/OrderProvider.h"
+#include "services/ApiPaths.h"
 #include "errors/AppException.h"
 #include "format/Amounts.h"
 #include "services/AnalyticsService.h"
@@ -46,10 +47,6 @@ std::optional<QJsonObject> bookedBefore(const std::exception_ptr &failure)
     return std::nullopt;
 }
 
-QString ordersPath(const QString &orderId)
-{
-    return QStringLiteral("/orders/") + QString::fromLatin1(QUrl::toPercentEncoding(orderId));
-}
 } // namespace
 
 // One sale on its way at a time: a second press while the first is unanswered would book the
@@ -82,7 +79,7 @@ OrderProvider::OrderProvider(ApiService &api, AnalyticsService *analytics, QObje
 
 QCoro::Task<QJsonObject> OrderProvider::placeSale(SaleDraft sale)
 {
-    const QString path = sale.heldOrderId ? ordersPath(*sale.heldOrderId) : QStringLiteral("/orders");
+    const QString path = sale.heldOrderId ? ApiPaths::order(*sale.heldOrderId) : QStringLiteral("/orders");
     // Read now: the sale is reported even when this holder is gone by the time the answer comes.
     AnalyticsService *analytics = m_analytics;
     const QPointer<OrderProvider> self(this);
@@ -184,12 +181,12 @@ QCoro::Task<qint64> OrderProvider::lastInSeries(QString prefix)
 
 QCoro::Task<QJsonObject> OrderProvider::updateOrder(QString orderId, OrderedJson body)
 {
-    co_return co_await send(Method::Put, ordersPath(orderId), std::move(body), QString());
+    co_return co_await send(Method::Put, ApiPaths::order(orderId), std::move(body), QString());
 }
 
 QCoro::Task<void> OrderProvider::deleteOrder(QString orderId)
 {
-    co_await m_api.del(ordersPath(orderId));
+    co_await m_api.del(ApiPaths::order(orderId));
 }
 
 QCoro::Task<QJsonObject> OrderProvider::returnOrder(QString orderId, QString creditNoteNo)
@@ -198,7 +195,7 @@ QCoro::Task<QJsonObject> OrderProvider::returnOrder(QString orderId, QString cre
     if (!creditNoteNo.isEmpty())
         body.add(QStringLiteral("creditNoteNo"), creditNoteNo);
     const QPointer<OrderProvider> self(this);
-    const QJsonObject order = requireObject(co_await m_api.put(ordersPath(orderId) + QString::fromLatin1("/return"), body));
+    const QJsonObject order = requireObject(co_await m_api.put(ApiPaths::order(orderId) + QString::fromLatin1("/return"), body));
     if (self)
         emit self->orderReturned(order);
     co_return order;

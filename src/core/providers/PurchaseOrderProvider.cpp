@@ -1,4 +1,5 @@
 #include "providers/PurchaseOrderProvider.h"
+#include "services/ApiPaths.h"
 #include "services/ReplyShape.h"
 #include "errors/AppException.h"
 #include "models/JsonRead.h"
@@ -7,7 +8,6 @@
 #include <QUrl>
 
 namespace {
-QString encoded(const QString &text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
 
 // Optional paging members of the list answer must be integers when present.
 void checkPagingMember(const QJsonObject &answer, const char *key)
@@ -63,7 +63,7 @@ QString PurchaseOrderProvider::listPath(const std::optional<QString> &status)
 {
     QString path = QStringLiteral("/purchaseOrders?page=1&limit=10&sortBy=createdAt&sortOrder=desc");
     if (status)
-        path += QStringLiteral("&status=") + encoded(*status);
+        path += QStringLiteral("&status=") + ApiPaths::segment(*status);
     return path;
 }
 
@@ -119,7 +119,7 @@ QCoro::Task<void> PurchaseOrderProvider::fetchPurchaseOrderById(QString id)
     Frame frame{[this] { endRequest(); }};
     const quint64 generation = ++m_loadGeneration;
     try {
-        const QJsonObject record = ReplyShape::object(co_await m_api.get(QStringLiteral("/purchaseOrders/") + encoded(id)));
+        const QJsonObject record = ReplyShape::object(co_await m_api.get(QStringLiteral("/purchaseOrders/") + ApiPaths::segment(id)));
         const PurchaseOrder order = PurchaseOrder::fromJson(record, m_clock->now());
         if (generation == m_loadGeneration)
             m_selectedOrder = order;
@@ -168,7 +168,7 @@ QCoro::Task<PurchaseOrder> PurchaseOrderProvider::receivePurchaseOrder(QString i
     body.add(QStringLiteral("items"), items);
     try {
         const QJsonObject record = ReplyShape::object(
-            co_await m_api.put(QStringLiteral("/purchaseOrders/") + encoded(id) + QStringLiteral("/receive"), body));
+            co_await m_api.put(QStringLiteral("/purchaseOrders/") + ApiPaths::segment(id) + QStringLiteral("/receive"), body));
         const PurchaseOrder updated = PurchaseOrder::fromJson(record, m_clock->now());
         for (PurchaseOrder &po : m_purchaseOrders) {
             if (po.id == updated.id) {
@@ -190,7 +190,7 @@ QCoro::Task<PurchaseOrder> PurchaseOrderProvider::receivePurchaseOrder(QString i
 QCoro::Task<QString> PurchaseOrderProvider::downloadPurchaseOrderPDF(QString id)
 {
     try {
-        co_return co_await m_api.downloadFile(QStringLiteral("/purchaseOrders/") + encoded(id) + QStringLiteral("/pdf"));
+        co_return co_await m_api.downloadFile(QStringLiteral("/purchaseOrders/") + ApiPaths::segment(id) + QStringLiteral("/pdf"));
     } catch (const std::exception &e) {
         qDebug().noquote() << "Download PDF Error: " + errorText(e);
         throw;

@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 #include "providers/AuthProvider.h"
 #include "providers/BusyGuard.h"
+#include "services/ApiPaths.h"
 #include "services/ApiService.h"
 #include "store/SaleQueue.h"
 
@@ -21,11 +22,6 @@ ShiftRecord recordOf(const QJsonValue &answer)
     if (!s)
         throw ApiException(QStringLiteral("The server answered a shift without an id"));
     return *s;
-}
-
-QString shiftPath(const QString &id, const char *tail = "")
-{
-    return QStringLiteral("/shifts/") + QString::fromLatin1(QUrl::toPercentEncoding(id)) + QLatin1String(tail);
 }
 
 bool sameId(const QJsonValue &a, const QJsonObject &b)
@@ -544,13 +540,13 @@ QCoro::Task<ShiftRecord> ShiftProvider::addEntry(ShiftEntry::Kind kind, qint64 a
         body.add(QStringLiteral("amount"), ShiftJson::rupees(amountPaise));
         body.add(QStringLiteral("reason"), reason);
     }
-    const QString path = shiftPath(id, "/entries");
+    const QString path = ApiPaths::shift(id, "/entries");
     if (!queueAhead()) {
         std::optional<ShiftEntry> made;
         bool unreachable = false;
         try {
             made = ShiftEntry::fromJson((co_await postOnce(path, body)).toObject());
-            const ShiftRecord fresh = seen(recordOf(co_await m_api.get(shiftPath(id))));
+            const ShiftRecord fresh = seen(recordOf(co_await m_api.get(ApiPaths::shift(id))));
             if (m_current && m_current->id == id)
                 setCurrent(fresh.open ? std::optional(fresh) : std::nullopt);
             emit changed();
@@ -597,7 +593,7 @@ QCoro::Task<ShiftRecord> ShiftProvider::fetch(QString shiftId)
 {
     if (auto *k = kept(shiftId))
         co_return withFigures(*k);
-    co_return asQueued(seen(recordOf(co_await m_api.get(shiftPath(shiftId)))));
+    co_return asQueued(seen(recordOf(co_await m_api.get(ApiPaths::shift(shiftId)))));
 }
 
 ShiftRecord ShiftProvider::asQueued(const ShiftRecord &shift) const
@@ -651,7 +647,7 @@ QCoro::Task<ShiftRecord> ShiftProvider::close(QString shiftId, CashCount counted
                     throw PlainError(QStringLiteral("This shift's close is already waiting to be sent"));
         OrderedJson body;
         body.add(QStringLiteral("countedCount"), QJsonValue(counted.toJson()));
-        const QString path = shiftPath(shiftId, "/close");
+        const QString path = ApiPaths::shift(shiftId, "/close");
         // Behind waiting sales the close waits too: the backend's figures must hold them.
         bool queued = queueAhead();
         if (!queued) {

@@ -1,4 +1,5 @@
 #include "providers/SupplierProvider.h"
+#include "services/ApiPaths.h"
 #include "services/ReplyShape.h"
 #include "providers/BusyGuard.h"
 #include "errors/AppException.h"
@@ -6,16 +7,12 @@
 #include <QPointer>
 #include <QUrl>
 
-namespace {
-QString encoded(const QString &text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
-}
-
 SupplierProvider::SupplierProvider(ApiService &api, QObject *parent) : QObject(parent), m_api(api) {}
 
 QCoro::Task<void> SupplierProvider::fetchSuppliers(std::optional<QString> userId)
 {
     BusyGuard busy(this, m_isLoading, [this] { emit changed(); });
-    const QString path = userId ? QStringLiteral("/supplier?userId=") + encoded(*userId) : QStringLiteral("/supplier");
+    const QString path = userId ? QStringLiteral("/supplier?userId=") + ApiPaths::segment(*userId) : QStringLiteral("/supplier");
     const QPointer<SupplierProvider> self(this);
     const quint64 generation = m_generation;
     QJsonArray suppliers;
@@ -44,13 +41,13 @@ QCoro::Task<QJsonValue> SupplierProvider::createSupplier(OrderedJson fields)
 QCoro::Task<void> SupplierProvider::updateSupplier(QString id, OrderedJson fields)
 {
     BusyGuard busy(this, m_isLoading, [this] { emit changed(); });
-    co_await m_api.put(QStringLiteral("/supplier/") + encoded(id), fields);
+    co_await m_api.put(QStringLiteral("/supplier/") + ApiPaths::segment(id), fields);
 }
 
 QCoro::Task<void> SupplierProvider::deleteSupplier(QString id)
 {
     BusyGuard busy(this, m_isLoading, [this] { emit changed(); });
-    co_await m_api.del(QStringLiteral("/supplier/") + encoded(id));
+    co_await m_api.del(QStringLiteral("/supplier/") + ApiPaths::segment(id));
     QJsonArray kept;
     for (const QJsonValue &s : m_suppliers)
         if (s.toObject().value(QLatin1String("_id")) != QJsonValue(id))

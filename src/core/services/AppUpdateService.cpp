@@ -1,4 +1,5 @@
 #include "services/AppUpdateService.h"
+#include "services/ApiPaths.h"
 
 #include "errors/AppException.h"
 #include "format/UpdateFormat.h"
@@ -50,8 +51,6 @@ UpdateOffer offerFor(const QJsonObject &build)
     offer.notes = member(build, "notes", QString()).trimmed();
     return offer;
 }
-
-QString encoded(const QString &value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
 
 // The session token goes only to the backend itself, never to another host named in "fileUrl".
 bool sameOrigin(const QUrl &a, const QUrl &b)
@@ -158,7 +157,7 @@ QCoro::Task<void> AppUpdateService::checkForAvailableUpdate(QObject *contextObje
         const QString installedVersion = m_s.packageInfo ? m_s.packageInfo->version() : QString();
         const QString installedBuild = m_s.packageInfo ? m_s.packageInfo->buildNumber() : QString();
         const QString path = QStringLiteral("/app-updates/check?platform=windows&channel=production&version=")
-            + encoded(installedVersion) + QStringLiteral("&buildNumber=") + encoded(installedBuild);
+            + ApiPaths::segment(installedVersion) + QStringLiteral("&buildNumber=") + ApiPaths::segment(installedBuild);
         const QJsonValue answer = co_await m_api.get(path);
         if (!answer.isObject() || answer.toObject().value(QLatin1String("updateAvailable")) != QJsonValue(true))
             co_return;

@@ -2,6 +2,7 @@
 #include "errors/AppException.h"
 #include "format/Amounts.h"
 #include "models/SaleDraft.h"
+#include "services/ApiPaths.h"
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -31,16 +32,6 @@ std::optional<QueuedSale::State> stateOf(const QString &text)
         if (text == QLatin1String(n.text))
             return n.state;
     return std::nullopt;
-}
-
-QString ordersPath(const QString &orderId)
-{
-    return QStringLiteral("/orders/") + QString::fromLatin1(QUrl::toPercentEncoding(orderId));
-}
-
-QString shiftPath(const QString &shiftId, const char *tail)
-{
-    return QStringLiteral("/shifts/") + QString::fromLatin1(QUrl::toPercentEncoding(shiftId)) + QLatin1String(tail);
 }
 
 // Rupees as the backend takes them: above 0 and within what a drawer can move.
@@ -513,10 +504,10 @@ QCoro::Task<void> SaleQueue::sendAll()
         QString refusal;
         bool retryLater = false;
         try {
-            QCoro::Task<QJsonValue> request = sale.kind == QueuedSale::Kind::Completion ? m_api.put(ordersPath(sale.heldOrderId), body, headers)
+            QCoro::Task<QJsonValue> request = sale.kind == QueuedSale::Kind::Completion ? m_api.put(ApiPaths::order(sale.heldOrderId), body, headers)
                 : sale.kind == QueuedSale::Kind::ShiftOpen ? m_api.post(QStringLiteral("/shifts"), body, headers)
-                : sale.kind == QueuedSale::Kind::ShiftEntry ? m_api.post(shiftPath(sale.heldOrderId, "/entries"), body, headers)
-                : sale.kind == QueuedSale::Kind::ShiftClose ? m_api.post(shiftPath(sale.heldOrderId, "/close"), body, headers)
+                : sale.kind == QueuedSale::Kind::ShiftEntry ? m_api.post(ApiPaths::shift(sale.heldOrderId, "/entries"), body, headers)
+                : sale.kind == QueuedSale::Kind::ShiftClose ? m_api.post(ApiPaths::shift(sale.heldOrderId, "/close"), body, headers)
                                                             : m_api.post(QStringLiteral("/orders"), body, headers);
             const QJsonValue answer = co_await std::move(request);
             serverId = answer.toObject().value(QLatin1String("_id")).toString();
