@@ -73,11 +73,14 @@ bool countsIn(const QueuedSale &row, const ShiftRecord &shift)
            && row.soldAt >= shift.openedAt;
 }
 
-void addSaleTo(ShiftRecord &shift, const QueuedSale &row)
+// The figures of one queued sale alone: no float, no entries.
+ShiftReport saleFigures(const QueuedSale &row)
 {
-    ShiftRecord alone; // no float, no entries: the sale's own figures only
-    alone.openedAt = shift.openedAt;
-    const ShiftReport s = ShiftFigures::report(alone, QJsonArray{row.body}, {}, row.soldAt);
+    return ShiftFigures::report(ShiftRecord(), QJsonArray{row.body}, {}, row.soldAt);
+}
+
+void addSaleTo(ShiftRecord &shift, const ShiftReport &s)
+{
     ShiftReport &r = shift.report;
     r.sales += s.sales;
     r.salesTotal = Amounts::cappedSum(r.salesTotal, s.salesTotal);
@@ -200,7 +203,7 @@ std::optional<ShiftRecord> ShiftProvider::withQueued(std::optional<ShiftRecord> 
     }
     for (const QueuedSale &row : m_queue->rows())
         if (countsIn(row, *shift) && stillWaiting(row))
-            addSaleTo(*shift, row);
+            addSaleTo(*shift, figuresOf(row));
     return shift;
 }
 
@@ -210,7 +213,8 @@ void ShiftProvider::booked(qint64 seq)
     const std::optional<QueuedSale> row = m_queue ? m_queue->row(seq) : std::nullopt;
     if (row && m_known && !m_known->local && countsIn(*row, *m_known)) {
         // The backend counts it now; the record this till last read does not have it yet.
-        addSaleTo(*m_known, *row);
+        addSaleTo(*m_known, figuresOf(*row));
+        m_saleFigures.remove(row->reference);
         setCurrent(m_known);
         emit changed();
         return;
@@ -240,6 +244,16 @@ void ShiftProvider::booked(qint64 seq)
     }
     setCurrent(m_known);
     emit changed();
+}
+
+const ShiftReport &ShiftProvider::figuresOf(const QueuedSale &row) const
+{
+    // A queued row never changes: its figures are worked out once, not on every change of the
+    // queue while a round sends (that would be every row again for each row sent).
+    auto it = m_saleFigures.find(row.reference);
+    if (it == m_saleFigures.end())
+        it = m_saleFigures.insert(row.reference, saleFigures(row));
+    return *it;
 }
 
 bool ShiftProvider::waitingOpening(const QString &shiftId) const

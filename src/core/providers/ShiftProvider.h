@@ -15,6 +15,7 @@ class ApiService;
 class AuthProvider;
 class Clock;
 class SaleQueue;
+struct QueuedSale;
 
 // The signed-in user's cash shift on this till: opened with a counted float, cash in and out
 // and no-sale openings while it runs, closed with the drawer counted again. Kept on the backend;
@@ -95,6 +96,7 @@ private:
     // The backend's record with what this till queued for it since: the entries as made
     // (pending) and their cash; none when its close waits in the queue.
     std::optional<ShiftRecord> withQueued(std::optional<ShiftRecord> shift) const;
+    const ShiftReport &figuresOf(const QueuedSale &row) const;
     // Keeps the backend's shift as last known on disk (or forgets it when none is open).
     void rememberKnown();
     // The same for a shift shown in a list: one whose close waits is shown closed, not sent yet.
@@ -117,6 +119,7 @@ private:
     std::optional<ShiftRecord> m_current; // m_known with the queued entries
     QHash<QString, ShiftRecord> m_seen;   // backend shifts by id, as last answered
     QHash<QByteArray, QByteArray> m_retryKeys; // request → the key it went under, until answered
+    mutable QHash<QString, ShiftReport> m_saleFigures; // a queued sale's reference → its own figures
     Support m_support = Support::Unknown;
     bool m_loading = false;
 };
