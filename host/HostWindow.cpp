@@ -54,6 +54,14 @@ void placeNatively(QQuickWindow &window)
 
 namespace HostWindow {
 
+void limitTextureAtlas()
+{
+    if (!qEnvironmentVariableIsSet("QSG_ATLAS_WIDTH"))
+        qputenv("QSG_ATLAS_WIDTH", "1024");
+    if (!qEnvironmentVariableIsSet("QSG_ATLAS_HEIGHT"))
+        qputenv("QSG_ATLAS_HEIGHT", "512");
+}
+
 void prepare(QQuickWindow &window)
 {
     window.setTitle(QStringLiteral("QUIVO"));

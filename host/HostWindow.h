@@ -9,6 +9,11 @@ namespace HostWindow {
 
 inline constexpr QRect outerGeometry{10, 10, 1280, 720};
 
+// Small pictures (icons, product pictures) share one texture, which Qt sizes after the window:
+// 2048 × 1024 pixels (8 MB) for ours, 2048 × 2048 on a full-HD screen, when they fill a small part
+// of it. It is kept at 1024 × 512 unless the environment sets QSG_ATLAS_WIDTH/HEIGHT; a picture
+// that does not fit gets a texture of its own. Call before the window first draws.
+void limitTextureAtlas();
 // Title and geometry; call before the application logic fills the window.
 void prepare(QQuickWindow &window);
 // Shows the window transparent and makes it opaque once its first frame is drawn (a window

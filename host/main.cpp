@@ -51,6 +51,7 @@ int main(int argc, char *argv[])
         return true;
     });
 
+    HostWindow::limitTextureAtlas();
     QQuickView window;
     HostWindow::prepare(window); // logical units; Qt scales for the screen
 

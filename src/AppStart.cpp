@@ -5,6 +5,7 @@
 
 #include <QDebug>
 #include <QDirIterator>
+#include <QResource>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQmlEngine>
@@ -31,8 +32,17 @@ void prepareToolkit()
     std::call_once(g_toolkitPrepared, [] {
         QDirIterator it(QStringLiteral(":/fonts"), {QStringLiteral("*.otf"), QStringLiteral("*.ttf")});
         bool any = false;
-        while (it.hasNext())
-            any |= QFontDatabase::addApplicationFont(it.next()) >= 0;
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QResource resource(path);
+            // Stored uncompressed, a typeface is read where it lies in the library rather than
+            // copied onto the heap for the life of the program.
+            const int id = resource.compressionAlgorithm() == QResource::NoCompression
+                               ? QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+                                     reinterpret_cast<const char *>(resource.data()), resource.size()))
+                               : QFontDatabase::addApplicationFont(path);
+            any |= id >= 0;
+        }
         g_interLoaded = any;
         // Reading the system's font configuration takes a few milliseconds the first screen
         // would otherwise wait for; done here, it is ready when the first text is laid out.

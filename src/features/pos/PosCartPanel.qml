@@ -46,7 +46,7 @@ Rectangle {
                 font.bold: true; font.family: AppTheme.fontFamily; font.pixelSize: 15
                 color: AppTheme.textMain
             }
-            Button {
+            RaisedButton {
                 objectName: "addCustomerButton"
                 visible: !panel.cart.hasCustomer
                 text: "Add Customer"
@@ -141,7 +141,7 @@ Rectangle {
                             inputMethodHints: Qt.ImhFormattedNumbersOnly
                             onAccepted: panel.applyDiscount()
                         }
-                        Button { text: "Apply"; onClicked: panel.applyDiscount() }
+                        RaisedButton { text: "Apply"; onClicked: panel.applyDiscount() }
                     }
                 }
                 Rectangle { Layout.fillWidth: true; height: 1; color: AppTheme.divider }
@@ -158,7 +158,7 @@ Rectangle {
                     Item { Layout.fillWidth: true }
                     Text { text: panel.model.roundOffText; font.pixelSize: 12; color: AppTheme.textSecondary; font.family: AppTheme.fontFamily }
                 }
-                Button {
+                RaisedButton {
                     id: checkoutButton
                     objectName: "checkoutButton"
                     Layout.fillWidth: true

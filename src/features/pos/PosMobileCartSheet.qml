@@ -52,7 +52,7 @@ Rectangle {
         anchors.leftMargin: 16; anchors.rightMargin: 12
         Image { source: "qrc:/assets/icons/drag.svg"; width: 20; height: 20; sourceSize.width: 40 }
         Text { objectName: "sheetSummary"; Layout.fillWidth: true; text: sheet.model.cartSummary; elide: Text.ElideRight; font.bold: true; font.family: AppTheme.fontFamily; color: AppTheme.textMain }
-        Button { text: "PAY"; highlighted: true; onClicked: sheet.model.checkout() }
+        RaisedButton { text: "PAY"; highlighted: true; onClicked: sheet.model.checkout() }
     }
     MouseArea {
         visible: !sheet.expanded
@@ -116,7 +116,7 @@ Rectangle {
                     Text { text: "Total"; font.pixelSize: 11; font.bold: true; font.family: AppTheme.fontFamily; color: AppTheme.textMain }
                     Text { text: "₹" + sheet.model.amount(sheet.cart.total, 2); font.bold: true; font.family: AppTheme.fontFamily; color: AppTheme.primary }
                 }
-                Button { text: "PAY"; highlighted: true; Layout.preferredHeight: 52; onClicked: sheet.model.checkout() }
+                RaisedButton { text: "PAY"; highlighted: true; Layout.preferredHeight: 52; onClicked: sheet.model.checkout() }
             }
         }
     }
