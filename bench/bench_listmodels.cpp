@@ -4,14 +4,17 @@
 // - a keystroke in the search field (the goal: within 4 ms),
 // - a page of 50 or 200 products appended to the catalogue (the goal: inserted, not rebuilt),
 // - a full reload of the catalogue, for comparison,
-// - a product added to the cart.
+// - a product added to the cart,
+// - the same keystroke, page and reload through the rows the till's list view draws, and a
+//   keystroke in the product list's search through the rows its view draws.
 // Beside the wall time, each reports `cpu_ms`: this thread's processor time over the same span,
 // which a busy shared machine inflates less.
 // The catalogue reaches ProductProvider the way it does in the app: as JSON from a server, here
 // a small in-process one.
 #include "pos/CategoryStripModel.h"
 #include "pos/TillCardsModel.h"
-#include "pos/TillDrawnRowsModel.h"
+#include "inventory/ProductListScreenModel.h"
+#include "lists/SectionRowsModel.h"
 #include "pos/CartProvider.h"
 #include "pos/TillCatalogueView.h"
 #include "providers/ProductProvider.h"
@@ -37,6 +40,7 @@ constexpr int kProducts = 20000;
 constexpr int kCategories = 40;
 constexpr int kPage = 50;
 constexpr int kVisibleCards = 48;
+constexpr int kVisibleRows = 30;
 
 const char *const kWords[] = {"Masala", "Tea", "Basmati", "Rice", "Toor", "Dal", "Ghee", "Sugar", "Salt", "Atta",
                               "Biscuit", "Soap", "Oil", "Paneer", "Curd", "Bread", "Jam", "Coffee", "Noodles", "Chips"};
@@ -232,32 +236,91 @@ void BM_GridKeystroke(benchmark::State &state)
 }
 BENCHMARK(BM_GridKeystroke)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(120)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The rows the till's list view draws of its grid.
+std::unique_ptr<QAbstractItemModel> drawnRows(TillCardsModel *grid)
+{
+    return std::unique_ptr<QAbstractItemModel>(grid->makeDrawnRows());
+}
+
+// What a view reads after a change: the cards of a screenful of rows.
+void readScreenful(const QAbstractItemModel &rows)
+{
+    const int cards = rows.roleNames().key("cards");
+    for (int r = 0; r < std::min(kVisibleRows, rows.rowCount()); ++r)
+        benchmark::DoNotOptimize(rows.data(rows.index(r, 0), cards));
+}
+
+const QStringList kKeystrokes = {QStringLiteral("m"),     QStringLiteral("ma"),   QStringLiteral("mas"),
+                                 QStringLiteral("masa"),  QStringLiteral("masal"), QStringLiteral("masala"),
+                                 QStringLiteral("masal"), QStringLiteral("masa"), QStringLiteral("mas"),
+                                 QStringLiteral("ma"),    QStringLiteral("m"),     QString()};
+
 // The same keystrokes through the rows the till's list view draws: the grid's change, then
 // the drawn rows worked out again (queued after the grid's signals) and a screenful of
 // cards read, as the view does.
 void BM_TillRowsKeystroke(benchmark::State &state)
 {
     Till till(true);
-    TillDrawnRowsModel rows(till.grid.get());
-    rows.setWidth(768);
+    const std::unique_ptr<QAbstractItemModel> rows = drawnRows(till.grid.get());
+    rows->setProperty("width", 768);
     QCoreApplication::processEvents();
-    const QStringList keys = {QStringLiteral("m"),     QStringLiteral("ma"),  QStringLiteral("mas"),
-                              QStringLiteral("masa"),  QStringLiteral("masal"), QStringLiteral("masala"),
-                              QStringLiteral("masal"), QStringLiteral("masa"), QStringLiteral("mas"),
-                              QStringLiteral("ma"),    QStringLiteral("m"),     QString()};
     qsizetype k = 0;
     QElapsedTimer clock;
     for (auto _ : state) {
         clock.start();
-        till.controller.setSearchQuery(keys[k]);
+        till.controller.setSearchQuery(kKeystrokes[k]);
         QCoreApplication::processEvents();
-        for (int r = 0; r < std::min(30, rows.rowCount()); ++r)
-            benchmark::DoNotOptimize(rows.data(rows.index(r), TillDrawnRowsModel::CardsRole));
+        readScreenful(*rows);
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-        k = (k + 1) % keys.size();
+        k = (k + 1) % kKeystrokes.size();
     }
 }
 BENCHMARK(BM_TillRowsKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(120)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// A page (arg 0) or a full reload (arg 1) through the till's drawn rows: timed from the holder's
+// notification to the rows laid out again and a screenful read. Arg 2: the page's size.
+void BM_TillRowsPageOrReload(benchmark::State &state)
+{
+    Till till(true);
+    till.pageProducts = int(state.range(1));
+    const std::unique_ptr<QAbstractItemModel> rows = drawnRows(till.grid.get());
+    rows->setProperty("width", 768);
+    QCoreApplication::processEvents();
+    int resets = 0;
+    QObject::connect(rows.get(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+    for (auto _ : state) {
+        QCoro::waitFor(till.products.fetchProducts(state.range(0) != 0));
+        QCoreApplication::processEvents();
+        readScreenful(*rows);
+        state.SetIterationTime(double(till.clock.nsecsElapsed()) / 1e9);
+    }
+    state.counters["resets"] = benchmark::Counter(resets, benchmark::Counter::kAvgIterations);
+    state.counters["rows"] = rows->rowCount();
+}
+BENCHMARK(BM_TillRowsPageOrReload)->Args({0, 200})->Args({1, 0})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// The same keystrokes in the product list's search: its sections, shortcuts and drawn rows
+// worked out again, and a screenful of cards read.
+void BM_ProductListRowsKeystroke(benchmark::State &state)
+{
+    Till till(false);
+    // The catalogue is whole: a search asks for no more pages.
+    till.pageProducts = 0;
+    QCoro::waitFor(till.products.fetchProducts());
+    ProductListScreenModel list;
+    list.setProducts(&till.products);
+    list.setWidth(1000);
+    qsizetype k = 0;
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        clock.start();
+        list.setSearchText(kKeystrokes[k]);
+        readScreenful(*list.rows());
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        k = (k + 1) % kKeystrokes.size();
+    }
+}
+BENCHMARK(BM_ProductListRowsKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60)->Repetitions(3)->ReportAggregatesOnly(true);
 
 // A page of products arriving on top of 20,000 (the catalogue grows by one page per
 // iteration). Args: 1 with the search "a" in the field; the page's size.

@@ -24,6 +24,7 @@
 #include "core/lists/PurchaseOrderListModel.h"
 #include "core/lists/SupplierListModel.h"
 #include "core/lists/DisplayRowsModel.h"
+#include "core/lists/SectionRowsModel.h"
 #include "core/receipts/SaleReceipt.h"
 #include "core/services/AppUpdateService.h"
 #include "core/shell/ConnectionStatus.h"
@@ -188,6 +189,13 @@ struct DisplayRowsModelForeign {
     Q_GADGET
     QML_FOREIGN(DisplayRowsModel)
     QML_NAMED_ELEMENT(DisplayRowsModel)
+    QML_UNCREATABLE("Made by a screen model")
+};
+
+struct SectionRowsModelForeign {
+    Q_GADGET
+    QML_FOREIGN(SectionRowsModel)
+    QML_NAMED_ELEMENT(SectionRowsModel)
     QML_UNCREATABLE("Made by a screen model")
 };
 

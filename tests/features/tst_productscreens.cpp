@@ -102,32 +102,41 @@ private slots:
         QCOMPARE(ProductListLayout::aspect(width), aspect);
     }
 
-    // Offsets follow the section formula, and the rows a view draws add up to the same offsets
-    // (a shortcut lands exactly on its section).
+    // Offsets follow the section formula, and the rows the screen's view draws add up to the
+    // same offsets (a shortcut lands exactly on its section).
     void sectionOffsetsMatchTheRows()
     {
         const double w = 632; // 4 columns: cards (632 − 62) / 4 = 142.5 wide, 190 high
         const QList<double> offsets = ProductListLayout::sectionOffsets(w, {5, 4, 1});
         QCOMPARE(offsets, (QList<double>{0, 1 + 2 * 190 + 12 + 24, 417 + 1 + 190 + 24}));
 
-        QList<QJsonObject> all;
+        QJsonArray all;
         for (int i = 0; i < 5; ++i)
             all << product(QString("a%1").arg(i), "A", "Alpha");
         for (int i = 0; i < 4; ++i)
             all << product(QString("b%1").arg(i), "B", "Beta");
         all << product("c0", "C", "Gamma");
-        ProductSectionRows rows;
+        Shop s;
+        s.api.server.on("GET", "/api/products", [&all](const FakeHttpServer::Request &r) {
+            return Response::json(200, r.query.contains("page=1&") ? QJsonDocument(all).toJson() : QByteArray("[]"));
+        });
+        ProductListScreenModel model;
+        model.setProducts(&s.products);
+        model.setWidth(w);
+        model.start();
+        QTRY_COMPARE(model.cardCount(), 10);
+        SectionRowsModel &rows = *model.rows();
         QAbstractItemModelTester tester(&rows);
-        rows.setSections(ProductListRules::sections(all, {}), w, false);
         QList<double> starts;
         double y = 0;
         for (int r = 0; r < rows.rowCount(); ++r) {
             const QModelIndex i = rows.index(r);
-            if (i.data(ProductSectionRows::KindRole).toInt() == ProductSectionRows::MarkerRow)
+            if (i.data(SectionRowsModel::KindRole).toInt() == SectionRowsModel::TitleRow)
                 starts << y;
-            y += i.data(ProductSectionRows::RowHeightRole).toDouble();
+            y += i.data(SectionRowsModel::RowHeightRole).toDouble();
         }
         QCOMPARE(starts, offsets);
+        QCOMPARE(starts, (QList<double>{model.offsetOf("Alpha"), model.offsetOf("Beta"), model.offsetOf("Gamma")}));
         QCOMPARE(rows.rowOfCard(5), 4); // Beta's marker is row 3
     }
 

@@ -113,7 +113,7 @@ struct Shop {
     int cardNumber(const QString &id) const
     {
         for (int r = 0; r < list.rows()->rowCount(); ++r)
-            for (const QVariant &c : list.rows()->index(r).data(ProductSectionRows::CardsRole).toList())
+            for (const QVariant &c : list.rows()->index(r).data(SectionRowsModel::CardsRole).toList())
                 if (c.toMap().value("id").toString() == id)
                     return c.toMap().value("number").toInt();
         return -1;
@@ -144,7 +144,7 @@ private slots:
         QVERIFY(!cardsChanged.isEmpty());
         bool marked = false;
         for (int r = 0; r < s.list.rows()->rowCount(); ++r)
-            for (const QVariant &c : s.list.rows()->index(r).data(ProductSectionRows::CardsRole).toList())
+            for (const QVariant &c : s.list.rows()->index(r).data(SectionRowsModel::CardsRole).toList())
                 if (c.toMap().value("selected").toBool())
                     marked = c.toMap().value("id") == "p2";
         QVERIFY(marked);

@@ -8,7 +8,7 @@
 #include "pos/TillCatalogueView.h"
 #include "pos/TillCardsModel.h"
 #include "pos/TillLayout.h"
-#include "pos/TillDrawnRowsModel.h"
+#include "lists/SectionRowsModel.h"
 #include "providers/ProductProvider.h"
 #include "services/ApiService.h"
 #include <QJsonArray>
@@ -84,18 +84,18 @@ struct Till {
 };
 
 // The till's drawn rows as "T:Section" (title), "C:id,id" (cards), "~" (room at the end).
-QStringList drawnRows(const TillDrawnRowsModel &rows)
+QStringList drawnRows(const SectionRowsModel &rows)
 {
     QStringList out;
     for (int r = 0; r < rows.rowCount(); ++r) {
         const QModelIndex at = rows.index(r);
-        switch (rows.data(at, TillDrawnRowsModel::KindRole).toInt()) {
-        case TillDrawnRowsModel::TitleRow:
-            out << "T:" + rows.data(at, TillDrawnRowsModel::CategoryRole).toString();
+        switch (rows.data(at, SectionRowsModel::KindRole).toInt()) {
+        case SectionRowsModel::TitleRow:
+            out << "T:" + rows.data(at, SectionRowsModel::CategoryRole).toString();
             break;
-        case TillDrawnRowsModel::CardsRow: {
+        case SectionRowsModel::CardsRow: {
             QStringList ids;
-            for (const QVariant &card : rows.data(at, TillDrawnRowsModel::CardsRole).toList())
+            for (const QVariant &card : rows.data(at, SectionRowsModel::CardsRole).toList())
                 ids << card.toMap().value("productId").toString();
             out << "C:" + ids.join(',');
             break;
@@ -495,13 +495,14 @@ private slots:
     {
         Till till;
         TillCardsModel grid(&till.controller, &till.products, &till.cart);
-        TillDrawnRowsModel rows(&grid);
+        const std::unique_ptr<SectionRowsModel> drawn(grid.makeDrawnRows());
+        SectionRowsModel &rows = *drawn;
         attachTester(&rows);
         rows.setWidth(400); // 4 columns
         const auto fresh = [&] {
-            TillDrawnRowsModel other(&grid);
-            other.setWidth(rows.width());
-            return drawnRows(other);
+            const std::unique_ptr<SectionRowsModel> other(grid.makeDrawnRows());
+            other->setWidth(rows.width());
+            return drawnRows(*other);
         };
         QCOMPARE(drawnRows(rows).first(), QStringLiteral("T:Snacks"));
         // Snacks' ten cards in rows of four.
@@ -509,8 +510,8 @@ private slots:
         QCOMPARE(drawnRows(rows).last(), QStringLiteral("~"));
         QCOMPARE(rows.rowOfCategory("Bakery"), 4);
         QCOMPARE(rows.categoryOfRow(2), QStringLiteral("Snacks"));
-        QCOMPARE(rows.data(rows.index(3), TillDrawnRowsModel::RowHeightRole).toDouble(), rows.cardHeight() + 16);
-        QCOMPARE(rows.data(rows.index(2), TillDrawnRowsModel::RowHeightRole).toDouble(), rows.cardHeight() + 6);
+        QCOMPARE(rows.data(rows.index(3), SectionRowsModel::RowHeightRole).toDouble(), rows.cardHeight() + 16);
+        QCOMPARE(rows.data(rows.index(2), SectionRowsModel::RowHeightRole).toDouble(), rows.cardHeight() + 6);
 
         ChangeLog log(&rows);
         await(till.products.fetchProducts()); // new sections and a card more in others
@@ -519,10 +520,10 @@ private slots:
 
         // Adding to the cart refreshes only the row of that card.
         const QModelIndex second = rows.index(rows.rowOfCategory("Snacks") + 1);
-        const QString id = rows.data(second, TillDrawnRowsModel::CardsRole).toList().first().toMap().value("productId").toString();
+        const QString id = rows.data(second, SectionRowsModel::CardsRole).toList().first().toMap().value("productId").toString();
         QVERIFY(till.cart.addItem(grid.productAt(grid.firstRowOfCategory("Snacks"))).isEmpty());
         QCOMPARE(log.take(), (QStringList{QString("change %1-%1").arg(second.row())}));
-        QCOMPARE(rows.data(second, TillDrawnRowsModel::CardsRole).toList().first().toMap().value("inCart").toInt(), 1);
+        QCOMPARE(rows.data(second, SectionRowsModel::CardsRole).toList().first().toMap().value("inCart").toInt(), 1);
         QCOMPARE(id, grid.productAt(grid.firstRowOfCategory("Snacks")).id());
 
         till.controller.setSearchQuery("item 1");
@@ -549,11 +550,12 @@ private slots:
         QFETCH(bool, refresh);
         Till till;
         TillCardsModel grid(&till.controller, &till.products, &till.cart);
-        TillDrawnRowsModel rows(&grid);
+        const std::unique_ptr<SectionRowsModel> drawn(grid.makeDrawnRows());
+        SectionRowsModel &rows = *drawn;
         attachTester(&rows);
         rows.setWidth(400); // 4 columns: p0,p3,p4,p7 | p8,p11,p12,p15 | ...
         const QModelIndex first = rows.index(rows.rowOfCategory("Snacks") + 1);
-        const auto card = [&](int k) { return rows.data(first, TillDrawnRowsModel::CardsRole).toList().at(k).toMap(); };
+        const auto card = [&](int k) { return rows.data(first, SectionRowsModel::CardsRole).toList().at(k).toMap(); };
         QCOMPARE(card(2).value("productId").toString(), QString("p4"));
         QCOMPARE(card(2).value("remaining").toLongLong(), 5);
         ChangeLog log(&rows);

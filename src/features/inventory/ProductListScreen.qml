@@ -348,11 +348,11 @@ Page {
                     width: grid.width
                     height: rowHeight
                     Row {
-                        visible: row.kind === ProductSectionRows.CardsRow
+                        visible: row.kind === SectionRowsModel.CardsRow
                         x: 16
                         spacing: 10
                         Repeater {
-                            model: row.kind === ProductSectionRows.CardsRow ? row.cards : []
+                            model: row.kind === SectionRowsModel.CardsRow ? row.cards : []
                             ProductCard {
                                 required property var modelData
                                 card: modelData
@@ -370,7 +370,7 @@ Page {
                         anchors.horizontalCenter: parent.horizontalCenter
                         y: 4
                         height: 40
-                        visible: row.kind === ProductSectionRows.TailRow && page.model.loadingMore
+                        visible: row.kind === SectionRowsModel.TailRow && page.model.loadingMore
                         running: visible
                     }
                 }

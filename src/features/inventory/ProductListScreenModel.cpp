@@ -72,6 +72,16 @@ int sectionAt(const QList<double> &offsets, double y)
     return -1;
 }
 
+SectionRowsModel::Layout drawnRows()
+{
+    return {&columns, &cardWidth, &cardHeight, kMarker, kRowGap, kSectionGap, tailHeight(false)};
+}
+
+double tailHeight(bool loadingMore)
+{
+    return 50.0 + (loadingMore ? 48 : 0);
+}
+
 } // namespace ProductListLayout
 
 namespace ProductListRules {
@@ -93,6 +103,7 @@ QList<Section> sections(const CatalogueIndex &catalogue, const QString &query)
                     s.image = *image;
             }
             s.products.append(p);
+            s.stamps.append(catalogue.stamp(entry));
         }
         out.append(std::move(s));
     }
@@ -104,6 +115,19 @@ QList<Section> sections(const QList<QJsonObject> &products, const QString &query
     CatalogueIndex catalogue;
     catalogue.update(PackedRecord::packAll(products));
     return sections(catalogue, query);
+}
+
+SectionRowsModel::Sections drawnSections(const QList<Section> &sections)
+{
+    SectionRowsModel::Sections out;
+    out.names.reserve(sections.size());
+    out.sizes.reserve(sections.size());
+    for (const Section &s : sections) {
+        out.names.append(s.name);
+        out.sizes.append(int(s.products.size()));
+        out.keys.append(s.stamps);
+    }
+    return out;
 }
 
 } // namespace ProductListRules
@@ -128,15 +152,8 @@ QString pictureUrl(const QString &server, const QString &image)
 }
 } // namespace
 
-ProductSectionRows::ProductSectionRows(QObject *parent) : ListModelBase(parent) {}
-
-int ProductSectionRows::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
 namespace {
-template <class Record> QVariantMap cardOf(const Record &p, int number, const QString &server)
+QVariantMap cardOf(const PackedRecord &p, int number, const QString &server)
 {
     const QString code = ProductRecord::productCode(p);
     const qint64 stock = ProductRecord::stock(p);
@@ -156,100 +173,26 @@ template <class Record> QVariantMap cardOf(const Record &p, int number, const QS
 }
 } // namespace
 
-QVariantMap ProductSectionRows::card(const PackedRecord &p, int number, const QString &server)
-{
-    return cardOf(p, number, server);
-}
-
-QVariantMap ProductSectionRows::card(const QJsonObject &p, int number, const QString &server)
-{
-    return cardOf(p, number, server);
-}
-
-QVariant ProductSectionRows::data(const QModelIndex &index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const Row &row = m_rows[index.row()];
-    switch (role) {
-    case KindRole:
-        return int(row.kind);
-    case CategoryRole:
-        return row.category;
-    case RowHeightRole:
-        return row.height;
-    case CardsRole: {
-        QVariantList cards;
-        for (int i = 0; i < row.products.size(); ++i) {
-            QVariantMap c = card(row.products[i], row.firstCard + i, m_server);
-            if (m_selected && m_selected->contains(c.value(QStringLiteral("id")).toString()))
-                c.insert(QStringLiteral("selected"), true);
-            cards.append(c);
-        }
-        return cards;
-    }
-    }
-    return {};
-}
-
-QHash<int, QByteArray> ProductSectionRows::roleNames() const
-{
-    return {{KindRole, "kind"}, {CategoryRole, "category"}, {CardsRole, "cards"}, {RowHeightRole, "rowHeight"}};
-}
-
-void ProductSectionRows::setSections(const QList<ProductListRules::Section> &sections, double width, bool loadingMore)
-{
-    const bool relaid = !qFuzzyCompare(width + 1, m_width + 1);
-    m_width = width;
-    const int c = columns();
-    const double h = cardHeight();
-    QList<Row> next;
-    int number = 0;
-    for (const ProductListRules::Section &s : sections) {
-        next.append({MarkerRow, QStringLiteral("m:") + s.name, s.name, {}, number, 1});
-        const qsizetype count = s.products.size();
-        for (qsizetype first = 0, r = 0; first < count; first += c, ++r) {
-            const bool last = first + c >= count;
-            next.append({CardsRow, QStringLiteral("c:%1:%2").arg(s.name).arg(r), s.name, s.products.mid(first, c),
-                         number + int(first), h + (last ? 24 : 12)});
-        }
-        number += int(count);
-    }
-    next.append({TailRow, QStringLiteral("tail"), {}, {}, number, 50.0 + (loadingMore ? 48 : 0)});
-    replaceRows(m_rows, std::move(next), [](const Row &r) -> const QString & { return r.key; }, std::equal_to<Row>());
-    if (relaid)
-        emit layoutChanged();
-}
-
-void ProductSectionRows::setSelection(const QSet<QString> *selected)
-{
-    m_selected = selected;
-    refreshSelection();
-}
-
-void ProductSectionRows::refreshSelection()
-{
-    // Views redraw only the rows on screen.
-    if (!m_rows.isEmpty())
-        emit dataChanged(index(0), index(int(m_rows.size()) - 1), {CardsRole});
-}
-
-int ProductSectionRows::rowOfCard(int card) const
-{
-    for (int i = 0; i < m_rows.size(); ++i) {
-        const Row &r = m_rows[i];
-        if (r.kind == CardsRow && card >= r.firstCard && card < r.firstCard + r.products.size())
-            return i;
-    }
-    return -1;
-}
-
 ProductListScreenModel::ProductListScreenModel(QObject *parent)
-    : ScreenModel(parent), m_rows(new ProductSectionRows(this)),
+    : ScreenModel(parent),
+      m_rows(new SectionRowsModel(
+          ProductListLayout::drawnRows(), [this](int first, int count) { return cardsOf(first, count); }, this)),
       m_shortcuts(new DisplayRowsModel({QStringLiteral("name"), QStringLiteral("imageUrl"), QStringLiteral("selected")},
                                        QStringLiteral("name"), this))
 {
-    m_rows->setSelection(&m_chosen);
+}
+
+QVariantList ProductListScreenModel::cardsOf(int first, int count) const
+{
+    QVariantList cards;
+    cards.reserve(count);
+    for (int n = first; n < first + count && n < m_cards.size(); ++n) {
+        QVariantMap c = cardOf(m_cards[n], n, m_pictureServer);
+        if (m_chosen.contains(c.value(QStringLiteral("id")).toString()))
+            c.insert(QStringLiteral("selected"), true);
+        cards.append(c);
+    }
+    return cards;
 }
 
 void ProductListScreenModel::setProducts(ProductProvider *products)
@@ -337,8 +280,10 @@ void ProductListScreenModel::rebuild()
                           {QStringLiteral("imageUrl"), pictureUrl(server, s.image)},
                           {QStringLiteral("selected"), s.name == m_selected}});
     m_offsets = ProductListLayout::sectionOffsets(m_width, sizes);
-    m_rows->setPictureServer(server);
-    m_rows->setSections(sections, m_width, loadingMore());
+    m_pictureServer = server;
+    m_rows->setWidth(m_width);
+    m_rows->setSections(ProductListRules::drawnSections(sections));
+    m_rows->setTailHeight(ProductListLayout::tailHeight(loadingMore()));
     m_shortcuts->setRows(std::move(shortcuts));
     emit stateChanged();
 }
@@ -444,7 +389,7 @@ QCoro::Task<void> ProductListScreenModel::codeFlow(QString code)
 
 void ProductListScreenModel::chosenChanged()
 {
-    m_rows->refreshSelection();
+    m_rows->refreshAllCards();
     emit selectionChanged();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <QtQml/qqmlregistration.h>
 #include "ScreenModel.h"
-#include "lists/ListModelBase.h"
+#include "lists/SectionRowsModel.h"
 #include <QCoro/QCoroTask>
 #include "models/PackedRecord.h"
 #include <QJsonObject>
@@ -28,6 +28,10 @@ double cardHeight(double width);
 QList<double> sectionOffsets(double width, const QList<int> &sectionSizes);
 // The section current at scroll offset y (o − 50 ≤ y < next o − 50); -1 above the first.
 int sectionAt(const QList<double> &offsets, double y);
+// The same figures for the rows the list view draws (the marker is the section's title row).
+SectionRowsModel::Layout drawnRows();
+// Room below the last cards, with space for the spinner while a page loads.
+double tailHeight(bool loadingMore);
 } // namespace ProductListLayout
 
 class CatalogueIndex;
@@ -39,79 +43,23 @@ struct Section {
     QString name;
     QString image;               // first picture in the section; empty when none has one
     QList<PackedRecord> products; // in the catalogue's order
+    QList<quint32> stamps;        // the catalogue's stamp of each: another when the record changed
 };
 // Products whose name, product code or SKU holds the query (any case; all for an empty one),
 // grouped by category ("Uncategorized" without one), groups sorted by character code (upper
 // case before lower case).
 QList<Section> sections(const CatalogueIndex &catalogue, const QString &query);
 QList<Section> sections(const QList<QJsonObject> &products, const QString &query);
+// The sections as the drawn rows take them: names, sizes and the stamps of the cards.
+SectionRowsModel::Sections drawnSections(const QList<Section> &sections);
 } // namespace ProductListRules
-
-// The grid as rows a list view draws: per section a marker, then its cards a row at a time;
-// the room at the end. Row heights make the rows' offsets equal the layout's section offsets.
-class ProductSectionRows : public ListModelBase {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Made by the product list")
-    Q_PROPERTY(double cardWidth READ cardWidth NOTIFY layoutChanged)
-    Q_PROPERTY(double cardHeight READ cardHeight NOTIFY layoutChanged)
-    Q_PROPERTY(int columns READ columns NOTIFY layoutChanged)
-public:
-    enum Kind { MarkerRow, CardsRow, TailRow };
-    Q_ENUM(Kind)
-    enum Role { KindRole = Qt::UserRole + 1, CategoryRole, CardsRole, RowHeightRole };
-
-    explicit ProductSectionRows(QObject *parent = nullptr);
-
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    void setSections(const QList<ProductListRules::Section> &sections, double width, bool loadingMore);
-    double cardWidth() const { return ProductListLayout::cardWidth(m_width); }
-    double cardHeight() const { return ProductListLayout::cardHeight(m_width); }
-    int columns() const { return ProductListLayout::columns(m_width); }
-    // The row that holds a card, for keyboard moves; -1 when none.
-    Q_INVOKABLE int rowOfCard(int card) const;
-    // A card's map for the delegates (texts, colours' names, the record's id).
-    static QVariantMap card(const PackedRecord &product, int number, const QString &server);
-    static QVariantMap card(const QJsonObject &product, int number, const QString &server);
-    // The address product pictures are relative to.
-    void setPictureServer(QString server) { m_server = std::move(server); }
-    // Product ids whose cards show as chosen (labels); the set stays the caller's.
-    void setSelection(const QSet<QString> *selected);
-    // The set changed: the cards on screen are drawn again.
-    void refreshSelection();
-
-signals:
-    void layoutChanged();
-
-private:
-    struct Row {
-        Kind kind = TailRow;
-        QString key;
-        QString category;
-        QList<PackedRecord> products;
-        int firstCard = 0; // number of the row's first card in the whole grid
-        double height = 0;
-        bool operator==(const Row &other) const
-        {
-            return kind == other.kind && key == other.key && products == other.products
-                   && firstCard == other.firstCard && height == other.height;
-        }
-    };
-    QList<Row> m_rows;
-    QString m_server;
-    double m_width = 0;
-    const QSet<QString> *m_selected = nullptr;
-};
 
 // The owner's catalogue: sections by category, search, category shortcuts, endless paging,
 // opening a product, a barcode scan that opens the scanned product or offers to create it.
 class ProductListScreenModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(ProductSectionRows *rows READ rows CONSTANT)
+    Q_PROPERTY(SectionRowsModel *rows READ rows CONSTANT)
     Q_PROPERTY(DisplayRowsModel *shortcuts READ shortcuts CONSTANT)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     Q_PROPERTY(QString selectedCategory READ selectedCategory NOTIFY selectedCategoryChanged)
@@ -130,7 +78,7 @@ public:
     void setProducts(ProductProvider *products);
     void setAuth(AuthProvider *auth);
 
-    ProductSectionRows *rows() const { return m_rows; }
+    SectionRowsModel *rows() const { return m_rows; }
     DisplayRowsModel *shortcuts() const { return m_shortcuts; }
     QString searchText() const { return m_searchText; }
     void setSearchText(const QString &text);
@@ -195,12 +143,15 @@ private:
 
     QPointer<ProductProvider> m_products;
     QPointer<AuthProvider> m_auth;
-    ProductSectionRows *m_rows;
+    QVariantList cardsOf(int first, int count) const;
+
+    SectionRowsModel *m_rows;
     DisplayRowsModel *m_shortcuts;
     QString m_searchText;
     QString m_selected;
     double m_width = 0;
     QList<PackedRecord> m_cards; // in grid order
+    QString m_pictureServer;    // what product pictures' paths are relative to
     QStringList m_order;        // section names
     QList<double> m_offsets;
     bool m_wholeRequested = false;

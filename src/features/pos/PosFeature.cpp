@@ -5,7 +5,6 @@
 #include "pos/CategoryStripModel.h"
 #include "pos/TillCardsModel.h"
 #include "pos/TillCatalogueView.h"
-#include "pos/TillDrawnRowsModel.h"
 #include "receipts/SaleReceipt.h"
 #include "AppState.h"
 #include "shell/Pages.h"

@@ -61,10 +61,9 @@ Page {
         if (n === 0)
             return
         highlighted = Math.max(0, Math.min(n - 1, highlighted + delta))
-        const category = model.grid.categoryOfRow(highlighted)
-        const row = model.rows.rowOfCategory(category) + 1
-            + Math.floor((highlighted - model.grid.firstRowOfCategory(category)) / model.rows.columns)
-        grid.positionViewAtIndex(row, ListView.Contain)
+        const row = model.rows.rowOfCard(highlighted)
+        if (row >= 0)
+            grid.positionViewAtIndex(row, ListView.Contain)
     }
     function scrollToCategory(name: string) {
         const row = model.rows.rowOfCategory(name)
@@ -257,7 +256,7 @@ Page {
                         width: grid.width
                         height: rowHeight
                         Text {
-                            visible: row.kind === TillDrawnRowsModel.TitleRow
+                            visible: row.kind === SectionRowsModel.TitleRow
                             anchors.left: parent.left; anchors.leftMargin: 12
                             anchors.verticalCenter: parent.verticalCenter
                             text: row.category
@@ -265,11 +264,11 @@ Page {
                             color: AppTheme.primary
                         }
                         Row {
-                            visible: row.kind === TillDrawnRowsModel.CardsRow
+                            visible: row.kind === SectionRowsModel.CardsRow
                             x: 8
                             spacing: 6
                             Repeater {
-                                model: row.kind === TillDrawnRowsModel.CardsRow ? row.cards : []
+                                model: row.kind === SectionRowsModel.CardsRow ? row.cards : []
                                 PosProductCard {
                                     required property var modelData
                                     card: modelData

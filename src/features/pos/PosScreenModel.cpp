@@ -7,7 +7,6 @@
 #include "pos/CategoryStripModel.h"
 #include "pos/TillCardsModel.h"
 #include "pos/TillLayout.h"
-#include "pos/TillDrawnRowsModel.h"
 #include "models/CustomerRecord.h"
 #include "models/JsonRead.h"
 #include "models/ProductRecord.h"
@@ -99,7 +98,7 @@ void PosScreenModel::setProducts(ProductProvider *products)
     m_products = products;
     m_cartLines->setProducts(products);
     m_grid = new TillCardsModel(m_controller, products, m_cart, this);
-    m_rows = new TillDrawnRowsModel(m_grid, this);
+    m_rows = m_grid->makeDrawnRows(this);
     m_categories = new CategoryStripModel(m_controller, products, this);
     emit changed();
 }

@@ -27,14 +27,14 @@ class OrderProvider;
 class TillCatalogueView;
 class ProductProvider;
 class TillCardsModel;
-class TillDrawnRowsModel;
+class SectionRowsModel;
 class UrlLauncher;
 class SaleQueue;
 class ConnectionStatus;
 Q_MOC_INCLUDE("pos/CartLinesModel.h")
 Q_MOC_INCLUDE("pos/CategoryStripModel.h")
 Q_MOC_INCLUDE("pos/TillCardsModel.h")
-Q_MOC_INCLUDE("pos/TillDrawnRowsModel.h")
+Q_MOC_INCLUDE("lists/SectionRowsModel.h")
 Q_MOC_INCLUDE("pos/CartProvider.h")
 Q_MOC_INCLUDE("pos/TillCatalogueView.h")
 Q_MOC_INCLUDE("providers/ProductProvider.h")
@@ -49,7 +49,7 @@ class PosScreenModel : public ScreenModel {
     Q_PROPERTY(CartProvider *cart READ cart CONSTANT)
     Q_PROPERTY(TillCatalogueView *controller READ controller CONSTANT)
     Q_PROPERTY(TillCardsModel *grid READ grid NOTIFY changed)
-    Q_PROPERTY(TillDrawnRowsModel *rows READ rows NOTIFY changed)
+    Q_PROPERTY(SectionRowsModel *rows READ rows NOTIFY changed)
     Q_PROPERTY(CategoryStripModel *categories READ categories NOTIFY changed)
     Q_PROPERTY(CartLinesModel *cartLines READ cartLines CONSTANT)
     Q_PROPERTY(ProductProvider *products READ products NOTIFY changed)
@@ -83,7 +83,7 @@ public:
     CartProvider *cart() const { return m_cart; }
     TillCatalogueView *controller() const { return m_controller; }
     TillCardsModel *grid() const { return m_grid; }
-    TillDrawnRowsModel *rows() const { return m_rows; }
+    SectionRowsModel *rows() const { return m_rows; }
     CategoryStripModel *categories() const { return m_categories; }
     CartLinesModel *cartLines() const { return m_cartLines; }
     ProductProvider *products() const;
@@ -184,7 +184,7 @@ private:
     TillCatalogueView *m_controller;
     CartLinesModel *m_cartLines;
     TillCardsModel *m_grid = nullptr;
-    TillDrawnRowsModel *m_rows = nullptr;
+    SectionRowsModel *m_rows = nullptr;
     CategoryStripModel *m_categories = nullptr;
     QPointer<ProductProvider> m_products;
     QPointer<CustomerProvider> m_customers;

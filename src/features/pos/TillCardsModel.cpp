@@ -1,5 +1,6 @@
 #include "pos/TillCardsModel.h"
 #include "format/Amounts.h"
+#include "pos/TillLayout.h"
 #include "pos/TillSections.h"
 #include "models/ProductRecord.h"
 #include "pos/CartProvider.h"
@@ -30,6 +31,58 @@ bool keepsProducts(const QList<quint32> &before, const CatalogueIndex &now, cons
 
 const QList<int> kCartRoles = {TillCardsModel::InCartRole, TillCardsModel::RemainingRole,
                                TillCardsModel::OutOfStockRole, TillCardsModel::LowRemainingRole};
+
+// Keeps drawn rows in step with the grid. A new page arrives as many ranged inserts and a
+// refresh: the rows are worked out once, after the last of them.
+class DrawnRowsFollower : public QObject {
+public:
+    DrawnRowsFollower(TillCardsModel *grid, SectionRowsModel *rows) : QObject(rows), m_grid(grid), m_rows(rows)
+    {
+        connect(grid, &QAbstractItemModel::rowsInserted, this, &DrawnRowsFollower::schedule);
+        connect(grid, &QAbstractItemModel::rowsRemoved, this, &DrawnRowsFollower::schedule);
+        connect(grid, &QAbstractItemModel::modelReset, this, &DrawnRowsFollower::schedule);
+        connect(grid, &QAbstractItemModel::layoutChanged, this, &DrawnRowsFollower::schedule);
+        connect(grid, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex &from, const QModelIndex &to, const QList<int> &roles) {
+                    bool cartOnly = !roles.isEmpty();
+                    for (int r : roles)
+                        cartOnly = cartOnly && kCartRoles.contains(r);
+                    if (cartOnly && !m_pending) {
+                        m_rows->refreshCards(from.row(), to.row());
+                        return;
+                    }
+                    // The rows about to be laid out may keep these cards where they were: they
+                    // are drawn again all the same.
+                    m_cardsChangedMeanwhile = true;
+                    if (!cartOnly)
+                        schedule();
+                });
+        connect(grid, &QObject::destroyed, this, &DrawnRowsFollower::rebuild);
+        connect(grid, &ListModelBase::loadingChanged, this, [this] { m_rows->setLoading(m_grid && m_grid->loading()); });
+        rebuild();
+    }
+
+private:
+    void schedule()
+    {
+        if (m_pending)
+            return;
+        m_pending = true;
+        QMetaObject::invokeMethod(this, &DrawnRowsFollower::rebuild, Qt::QueuedConnection);
+    }
+    void rebuild()
+    {
+        m_pending = false;
+        m_rows->setSections(m_grid ? m_grid->drawnSections() : SectionRowsModel::Sections());
+        if (std::exchange(m_cardsChangedMeanwhile, false))
+            m_rows->refreshAllCards();
+    }
+
+    QPointer<TillCardsModel> m_grid;
+    SectionRowsModel *m_rows;
+    bool m_pending = false;
+    bool m_cardsChangedMeanwhile = false;
+};
 } // namespace
 
 TillCardsModel::TillCardsModel(TillCatalogueView *controller, ProductProvider *products, CartProvider *cart, QObject *parent)
@@ -138,6 +191,53 @@ int TillCardsModel::sectionRowCount(int section) const
     if (section < 0 || section >= m_sections.size())
         return 0;
     return m_sectionStarts[section + 1] - m_sectionStarts[section];
+}
+
+SectionRowsModel::Sections TillCardsModel::drawnSections() const
+{
+    SectionRowsModel::Sections out;
+    out.names = m_sections;
+    out.sizes.reserve(m_sections.size());
+    for (int s = 0; s < m_sections.size(); ++s)
+        out.sizes.append(sectionRowCount(s));
+    out.keys.reserve(m_rows.size());
+    for (const TillGridRow &row : m_rows)
+        out.keys.append(row.stamp);
+    return out;
+}
+
+QVariantList TillCardsModel::cardMaps(int first, int count) const
+{
+    // Role names as map keys once, not for every card read.
+    static const QList<QPair<int, QString>> roles = [this] {
+        QList<QPair<int, QString>> out;
+        const QHash<int, QByteArray> names = roleNames();
+        for (auto it = names.cbegin(); it != names.cend(); ++it)
+            if (it.key() != ProductRole)
+                out.append({it.key(), QString::fromLatin1(it.value())});
+        return out;
+    }();
+    QVariantList cards;
+    cards.reserve(count);
+    for (int k = 0; k < count && first + k < m_rows.size(); ++k) {
+        const QModelIndex at = index(first + k);
+        QVariantMap card;
+        for (const auto &[role, name] : roles)
+            card.insert(name, data(at, role));
+        card.insert(QStringLiteral("gridRow"), first + k);
+        cards.append(card);
+    }
+    return cards;
+}
+
+SectionRowsModel *TillCardsModel::makeDrawnRows(QObject *parent)
+{
+    const QPointer<TillCardsModel> grid(this);
+    auto *rows = new SectionRowsModel(
+        TillLayout::drawnRows(),
+        [grid](int first, int count) { return grid ? grid->cardMaps(first, count) : QVariantList(); }, parent);
+    new DrawnRowsFollower(this, rows);
+    return rows;
 }
 
 PosProduct TillCardsModel::productAt(int row) const

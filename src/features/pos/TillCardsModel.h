@@ -1,6 +1,7 @@
 #pragma once
 #include <QtQml/qqmlregistration.h>
 #include "lists/ListModelBase.h"
+#include "lists/SectionRowsModel.h"
 #include "models/PosModels.h"
 
 #include <QHash>
@@ -72,8 +73,18 @@ public:
     Q_INVOKABLE QString categoryOfRow(int row) const;
     Q_INVOKABLE int sectionRowCount(int section) const;
     PosProduct productAt(int row) const;
-    // The product id of a row (what tells a drawn row's cards apart); no bounds check.
-    const QString &idAt(int row) const { return m_rows[row].id; }
+
+    // The grid as the drawn rows lay it out: its sections, and each card's record stamp (a
+    // product changed where it stands is another card).
+    SectionRowsModel::Sections drawnSections() const;
+    // The cards from grid row `first` on as the drawn rows' delegates read them: maps with the
+    // role names above (but the product) and `gridRow`.
+    QVariantList cardMaps(int first, int count) const;
+    // The rows a list view draws of this grid, in the till's figures. They follow the grid:
+    // a page adds rows after a section's last one or refreshes that row, a new section inserts
+    // its rows, a cart change refreshes the rows of the cards concerned; only other columns lay
+    // everything out again.
+    SectionRowsModel *makeDrawnRows(QObject *parent = nullptr);
 
 signals:
     void sectionsChanged();

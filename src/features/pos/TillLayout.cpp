@@ -60,4 +60,9 @@ int sectionAt(const QList<double> &offsets, double y)
     return -1;
 }
 
+SectionRowsModel::Layout drawnRows()
+{
+    return {&columns, &cardWidth, &cardHeight, kSectionTitle, kSpacing, kSectionBottom, kTail};
+}
+
 } // namespace TillLayout

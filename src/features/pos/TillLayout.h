@@ -1,4 +1,5 @@
 #pragma once
+#include "lists/SectionRowsModel.h"
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -27,5 +28,7 @@ QList<double> sectionOffsets(double gridWidth, const QList<int> &sectionSizes);
 // The section to highlight at scroll offset y: the one with o(c) − 50 ≤ y < o(next) − 50;
 // -1 when there is none.
 int sectionAt(const QList<double> &offsets, double y);
+// The same figures for the rows the grid's list view draws.
+SectionRowsModel::Layout drawnRows();
 
 } // namespace TillLayout
