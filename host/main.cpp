@@ -10,6 +10,9 @@
 #include <QQuickView>
 #include <cstdio>
 #include <future>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #ifdef Q_OS_WIN
 #include "windows/PinnedInstallerRunner.h"
@@ -19,6 +22,12 @@
 
 int main(int argc, char *argv[])
 {
+#if defined(__GLIBC__)
+    // glibc gives threads that allocate heaps of their own, up to eight per core, and each keeps
+    // what was freed in it apart from the others. One window needs two: the GUI thread's, and
+    // one for the render thread and the graphics driver's workers.
+    mallopt(M_ARENA_MAX, 2);
+#endif
 #ifdef Q_OS_WIN
     // Before Qt decides, on its first message, whether a console takes its log.
     quivo::win::attachParentConsole();
