@@ -90,6 +90,62 @@ private slots:
         }
     }
 
+    // Keys in any letters: a search finds what lower-casing each field finds, whether the
+    // record keeps its text as Latin-1 or not, and a letter that lower-cases longer (İ) moves
+    // neither the code nor the SKU after it.
+    void keysInAnyLetters_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::newRow("latin-1 capitals") << QString::fromUtf8("crème");
+        QTest::newRow("latin-1 query in capitals") << QString::fromUtf8("CAFÉ");
+        QTest::newRow("sharp s and micro") << QString::fromUtf8("ßµ");
+        QTest::newRow("y with diaeresis") << QString::fromUtf8("ÿ");
+        QTest::newRow("dotted capital i") << QString::fromUtf8("i̇stanbul");
+        QTest::newRow("code after a longer lower case") << "tr-1";
+        QTest::newRow("sku after a longer lower case") << "sku-tr";
+        QTest::newRow("devanagari") << QString::fromUtf8("चाय");
+        QTest::newRow("number code") << "12";
+        QTest::newRow("name that is no text") << "unknown";
+        QTest::newRow("across fields") << "1" + QString(QChar(0)) + "sku";
+    }
+    void keysInAnyLetters()
+    {
+        QFETCH(QString, query);
+        const QList<QJsonObject> objects = {
+            obj(R"({"_id":"a","name":"Café CRÈME","productCode":"FR-1","sku":"SKU-FR","category":"Café"})"),
+            obj(R"({"_id":"b","name":"İstanbul ÇAY","productCode":"TR-1","sku":"SKU-TR","category":"Uncategorized"})"),
+            obj(R"({"_id":"c","name":"STRAßE µg ŸÿÀ","sku":"X"})"),
+            obj(R"({"_id":"d","name":"मसाला चाय","productCode":12,"category":"Café"})"),
+            obj(R"({"_id":"e","name":42,"sku":"N-1"})"),
+        };
+        CatalogueIndex index;
+        index.update(PackedRecord::packAll(objects));
+        // What lower-casing each field gives, looked at one field at a time.
+        const auto text = [](const QJsonValue &v) {
+            return v.isString() ? v.toString() : v.isDouble() ? QString::number(v.toInteger()) : QString();
+        };
+        const QString q = query.toLower();
+        QList<int> expected;
+        for (int i = 0; i < objects.size(); ++i) {
+            const QJsonObject &o = objects[i];
+            const QString name = o.value("name").isString() ? o.value("name").toString() : QStringLiteral("Unknown");
+            if (name.toLower().contains(q) || text(o.value("productCode")).toLower().contains(q)
+                || text(o.value("sku")).toLower().contains(q))
+                expected.append(i);
+        }
+        QCOMPARE(index.matching(query), expected);
+
+        // Scans read the codes where the keys put them.
+        QCOMPARE(index.findSellable("SKU-TR"), 1);
+        QCOMPARE(index.findByCode("sku-tr"), 1);
+        QCOMPARE(index.findByCode("12"), 3);
+        // A category named as the fallback is that section, however it was kept.
+        const auto sections = index.sections(index.matching({}), CatalogueIndex::SectionOrder::ByName);
+        QCOMPARE(sectionNames(index, sections), (QStringList{QString::fromUtf8("Café"), "Uncategorized"}));
+        QCOMPARE(sections[0].entries, (QList<int>{0, 3}));
+        QCOMPARE(sections[1].entries, (QList<int>{1, 2, 4}));
+    }
+
     // A page appended keeps every entry and adds its own; a reload of equal records keeps
     // them; a changed record is read again at its place and nothing else is.
     void followsItsRecords()

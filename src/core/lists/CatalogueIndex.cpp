@@ -5,61 +5,97 @@
 #include <QDebug>
 #include <QSet>
 #include <algorithm>
+#include <array>
 #include <numeric>
 
 namespace {
+using Field = PackedRecord::Field;
+
 // What the till's reader of a text key accepts: text, or nothing at all.
-bool textOrAbsent(const QJsonValue &v)
+bool textOrAbsent(const Field &f)
 {
-    return v.isUndefined() || v.isNull() || v.isString();
+    return f.isUndefined() || f.isNull() || f.isString();
 }
 
 // The product readers' text form of a key (numbers written out); empty when absent.
-QString textOf(const QJsonValue &v)
+QString textOf(const Field &f)
 {
-    return v.isString() ? v.toString() : v.isUndefined() || v.isNull() ? QString() : JsonRead::textForm(v);
+    return f.isString() ? f.toValue().toString() : f.isUndefined() || f.isNull() ? QString() : JsonRead::textForm(f.toValue());
+}
+
+// Each Latin-1 letter in lower case, as QString::toLower writes it (always one letter).
+const std::array<char16_t, 256> &latin1Lower()
+{
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> out{};
+        for (int c = 0; c < 256; ++c)
+            out[c] = QChar(char16_t(c)).toLower().unicode();
+        return out;
+    }();
+    return table;
+}
+
+// Appends the key lower-cased; its length there. Most keys are Latin-1 and go letter by
+// letter, without a string of their own.
+int appendLowered(QString &text, const Field &field, const QString &otherwise)
+{
+    if (field.isLatin1()) {
+        const QLatin1StringView letters = field.latin1();
+        const qsizetype at = text.size();
+        text.resize(at + letters.size());
+        char16_t *out = reinterpret_cast<char16_t *>(text.data()) + at;
+        const std::array<char16_t, 256> &lower = latin1Lower();
+        for (char c : letters)
+            *out++ = lower[uchar(c)];
+        return int(letters.size());
+    }
+    // Other text may lower-case longer (İ).
+    const QString lowered = (field.isString() ? field.toValue().toString() : otherwise).toLower();
+    text += lowered;
+    return int(lowered.size());
 }
 } // namespace
 
-// Each key is looked up once: a reload reads every record of a large catalogue again.
-CatalogueIndex::Entry CatalogueIndex::entryOf(const PackedRecord &record, QString &keys)
+// A reload reads every record of a large catalogue again: its six keys are found in one walk,
+// and text is read where it lies.
+CatalogueIndex::Entry CatalogueIndex::entryOf(const PackedRecord &record)
 {
-    const QJsonValue id = record.value(QLatin1String("_id"));
-    const QJsonValue name = record.value(QLatin1String("name"));
-    const QJsonValue code = record.value(QLatin1String("productCode"));
-    const QJsonValue sku = record.value(QLatin1String("sku"));
-    const QJsonValue category = record.value(QLatin1String("category"));
+    enum { Id, Name, Code, Sku, Category, Image, Keys };
+    Field f[Keys];
+    m_reader.read(record, f);
     Entry e;
-    e.id = textOf(id);
-    e.sellable = textOrAbsent(id) && textOrAbsent(name) && textOrAbsent(code) && textOrAbsent(sku)
-        && textOrAbsent(category) && textOrAbsent(record.value(QLatin1String("image")));
+    e.id = f[Id].isLatin1() ? QString(f[Id].latin1()) : textOf(f[Id]);
+    e.sellable = std::all_of(f, f + Keys, textOrAbsent);
     e.stamp = m_nextStamp++;
-    const QString nameText = name.isString() ? name.toString() : QStringLiteral("Unknown");
-    const QString codeText = textOf(code);
-    keys.reserve(nameText.size() + codeText.size() + 16);
-    keys += nameText;
-    keys += QChar(0);
-    keys += codeText;
-    keys += QChar(0);
-    keys += textOf(sku);
-    keys += QChar(0);
-    const qsizetype typed = keys.size();
-    keys = std::move(keys).toLower();
-    e.nameLength = int(nameText.size());
-    e.codeLength = int(codeText.size());
-    if (keys.size() != typed) {
-        // A letter whose lower case is longer (İ): each field's own length.
-        e.nameLength = int(nameText.toLower().size());
-        e.codeLength = int(codeText.toLower().size());
+    e.keys = m_text.size();
+    e.nameLength = appendLowered(m_text, f[Name], f[Name].isString() ? QString() : QStringLiteral("Unknown"));
+    m_text += QChar(0);
+    e.codeLength = appendLowered(m_text, f[Code], f[Code].isString() ? QString() : textOf(f[Code]));
+    m_text += QChar(0);
+    appendLowered(m_text, f[Sku], f[Sku].isString() ? QString() : textOf(f[Sku]));
+    m_text += QChar(0);
+    e.category = categoryOf(f[Category]);
+    return e;
+}
+
+int CatalogueIndex::categoryOf(const PackedRecord::Field &field)
+{
+    // Looked up by its Latin-1 letters in place: most records' categories are.
+    const QLatin1StringView letters = field.latin1();
+    if (field.isLatin1()) {
+        if (const auto at = m_latin1Categories.constFind(QByteArray::fromRawData(letters.data(), letters.size()));
+            at != m_latin1Categories.cend())
+            return *at;
     }
-    const QString section = category.isString() ? category.toString() : QStringLiteral("Uncategorized");
+    const QString section = field.isString() ? field.toValue().toString() : QStringLiteral("Uncategorized");
     auto at = m_categoryIds.constFind(section);
     if (at == m_categoryIds.cend()) {
         at = m_categoryIds.insert(section, int(m_categoryNames.size()));
         m_categoryNames.append(section);
     }
-    e.category = *at;
-    return e;
+    if (field.isLatin1())
+        m_latin1Categories.insert(QByteArray(letters.data(), letters.size()), *at);
+    return *at;
 }
 
 void CatalogueIndex::appendKeys(Entry &entry, QStringView keys)
@@ -112,12 +148,15 @@ void CatalogueIndex::update(const QList<PackedRecord> &records)
 
     int skipped = 0;
     if (kept == m_records.size()) {
-        // A page appended (or the first one): only the new records are read.
-        m_entries.reserve(records.size());
+        // A page appended (or the first one): only the new records are read. Sized for the
+        // first; later pages grow the lists as appends do, not to the exact size every time.
+        if (m_entries.isEmpty()) {
+            m_entries.reserve(records.size());
+            m_bySku.reserve(records.size());
+            m_byCode.reserve(records.size());
+        }
         for (qsizetype i = kept; i < records.size(); ++i) {
-            QString keys;
-            Entry e = entryOf(records[i], keys);
-            appendKeys(e, keys);
+            Entry e = entryOf(records[i]);
             skipped += e.sellable ? 0 : 1;
             m_entries.append(std::move(e));
             indexCodes(int(i));
@@ -133,17 +172,17 @@ void CatalogueIndex::update(const QList<PackedRecord> &records)
         m_text.reserve(std::max<qsizetype>(0, oldText.size() + (records.size() - m_records.size()) * 40));
         m_bySku.clear();
         m_byCode.clear();
+        m_bySku.reserve(records.size());
+        m_byCode.reserve(records.size());
         m_converted.clear();
         for (qsizetype i = 0; i < records.size(); ++i) {
             Entry e;
-            QString keys;
             if (i < m_records.size() && (i < kept || records[i] == m_records[i])) {
-                e = old[i];
+                e = std::move(old[i]);
                 const qsizetype end = i + 1 < old.size() ? old[i + 1].keys : oldText.size();
                 appendKeys(e, QStringView(oldText).mid(e.keys, end - e.keys));
             } else {
-                e = entryOf(records[i], keys);
-                appendKeys(e, keys);
+                e = entryOf(records[i]);
             }
             skipped += e.sellable ? 0 : 1;
             m_entries.append(std::move(e));
@@ -154,6 +193,7 @@ void CatalogueIndex::update(const QList<PackedRecord> &records)
         qDebug().noquote() << QStringLiteral("Skipped %1 product record(s) that cannot be sold at the till").arg(skipped);
     m_records = records;
     m_recent.clear();
+    m_lastSections.reset();
 }
 
 QList<int> CatalogueIndex::matching(const QString &query) const
@@ -210,14 +250,23 @@ QStringView CatalogueIndex::keysOf(int entry) const
 QList<CatalogueIndex::Section> CatalogueIndex::sections(const QList<int> &entries, SectionOrder order,
                                                         const QList<QJsonObject> &listed) const
 {
-    QList<QList<int>> byCategory(m_categoryNames.size());
+    // The till's grid and its category strip ask alike on the same pass.
+    if (m_lastSections && m_lastSections->order == order && m_lastSections->entries == entries
+        && m_lastSections->listed == listed)
+        return m_lastSections->sections;
+    // Counted first, so that each section's list is sized once.
+    QList<int> counts(m_categoryNames.size(), 0);
     QList<int> present;
     for (int e : entries) {
-        QList<int> &group = byCategory[m_entries[e].category];
-        if (group.isEmpty())
+        int &count = counts[m_entries[e].category];
+        if (count++ == 0)
             present.append(m_entries[e].category);
-        group.append(e);
     }
+    QList<QList<int>> byCategory(m_categoryNames.size());
+    for (int id : std::as_const(present))
+        byCategory[id].reserve(counts[id]);
+    for (int e : entries)
+        byCategory[m_entries[e].category].append(e);
     QList<int> sequence;
     QList<int> others;
     if (order == SectionOrder::Listed) {
@@ -248,6 +297,7 @@ QList<CatalogueIndex::Section> CatalogueIndex::sections(const QList<int> &entrie
     out.reserve(sequence.size());
     for (int id : std::as_const(sequence))
         out.append(Section{id, byCategory[id]});
+    m_lastSections = LastSections{entries, order, listed, out};
     return out;
 }
 

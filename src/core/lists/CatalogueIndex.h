@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 
 // The catalogue as the screens search, group and scan it: one entry per product record the
@@ -68,7 +69,9 @@ private:
         quint32 stamp = 0;
         bool sellable = false;
     };
-    Entry entryOf(const PackedRecord &record, QString &keys);
+    // A new entry for the record, its keys appended to m_text.
+    Entry entryOf(const PackedRecord &record);
+    int categoryOf(const PackedRecord::Field &field);
     void appendKeys(Entry &entry, QStringView keys);
     QStringView nameKey(int entry) const;
     QStringView codeKey(int entry) const;
@@ -84,6 +87,9 @@ private:
     QString m_text;
     QStringList m_categoryNames;
     QHash<QString, int> m_categoryIds;
+    QHash<QByteArray, int> m_latin1Categories; // the same for names kept as Latin-1
+    PackedRecord::Reader m_reader{{QLatin1StringView("_id"), QLatin1StringView("name"), QLatin1StringView("productCode"),
+                                   QLatin1StringView("sku"), QLatin1StringView("category"), QLatin1StringView("image")}};
     QHash<size_t, int> m_bySku;  // hash of the lower-cased SKU → first entry
     QHash<size_t, int> m_byCode; // the same for product codes
     quint32 m_nextStamp = 1;
@@ -98,4 +104,12 @@ private:
     };
     static constexpr int kRecentSearches = 8;
     mutable QList<Search> m_recent;
+    // The last sections laid out, and what they were asked for with.
+    struct LastSections {
+        QList<int> entries;
+        SectionOrder order;
+        QList<QJsonObject> listed;
+        QList<Section> sections;
+    };
+    mutable std::optional<LastSections> m_lastSections;
 };

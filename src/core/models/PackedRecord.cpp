@@ -2,6 +2,7 @@
 #include <QCborValue>
 #include <QHash>
 #include <QMutex>
+#include <QVarLengthArray>
 #include <cstring>
 
 namespace {
@@ -251,6 +252,69 @@ bool PackedRecord::operator==(const PackedRecord &other) const
         b = bEnd;
     }
     return true;
+}
+
+bool PackedRecord::Field::isNull() const
+{
+    return m_at && *m_at == Null;
+}
+
+bool PackedRecord::Field::isString() const
+{
+    return m_at && (*m_at == Latin1 || *m_at == Utf16);
+}
+
+bool PackedRecord::Field::isLatin1() const
+{
+    return m_at && *m_at == Latin1;
+}
+
+QLatin1StringView PackedRecord::Field::latin1() const
+{
+    if (!isLatin1())
+        return {};
+    const char *at = m_at + 1;
+    const auto n = qsizetype(readSize(at));
+    return QLatin1StringView(at, n);
+}
+
+QJsonValue PackedRecord::Field::toValue() const
+{
+    return m_at ? readValue(m_at) : QJsonValue(QJsonValue::Undefined);
+}
+
+bool PackedRecord::Field::sameAs(const Field &other) const
+{
+    if (!m_at || !other.m_at)
+        return m_at == other.m_at;
+    const char *end = skipValue(m_at);
+    return end - m_at == skipValue(other.m_at) - other.m_at && std::memcmp(m_at, other.m_at, size_t(end - m_at)) == 0;
+}
+
+void PackedRecord::Reader::read(const PackedRecord &record, Field *out)
+{
+    if (!record.m_keys) {
+        std::fill(out, out + m_keys.size(), Field());
+        return;
+    }
+    if (record.m_keys != m_list) {
+        m_list = record.m_keys;
+        m_places.resize(m_keys.size());
+        m_walk = 0;
+        for (qsizetype k = 0; k < m_keys.size(); ++k) {
+            m_places[k] = m_list->indexOf(m_keys[k]);
+            m_walk = std::max(m_walk, m_places[k] + 1);
+        }
+    }
+    QVarLengthArray<const char *, 32> at(m_walk);
+    const char *p = record.m_values.constData();
+    for (qsizetype i = 0; i < m_walk; ++i) {
+        at[i] = p;
+        if (i + 1 < m_walk)
+            p = skipValue(p);
+    }
+    for (qsizetype k = 0; k < m_keys.size(); ++k)
+        out[k].m_at = m_places[k] < 0 ? nullptr : at[m_places[k]];
 }
 
 QList<PackedRecord> PackedRecord::packAll(const QList<QJsonObject> &objects)

@@ -32,6 +32,39 @@ public:
     static QList<PackedRecord> packAll(const QList<QJsonObject> &objects);
     static QList<QJsonObject> unpackAll(const QList<PackedRecord> &records);
 
+    // A value where it lies in its record, read without building a QJsonValue: what an index
+    // of many records needs from each. Valid while the record is.
+    class Field {
+    public:
+        bool isUndefined() const { return !m_at; }
+        bool isNull() const;
+        bool isString() const;
+        // Text whose letters all fit Latin-1 is kept as Latin-1: then its letters, in place.
+        bool isLatin1() const;
+        QLatin1StringView latin1() const;
+        QJsonValue toValue() const;
+        // The same kind and bytes: the same value.
+        bool sameAs(const Field &other) const;
+
+    private:
+        friend class PackedRecord;
+        const char *m_at = nullptr;
+    };
+    // Reads a few keys of many records, each record in one walk. Records from one backend share
+    // their key lists, so the keys are looked for once per list, not per record.
+    class Reader {
+    public:
+        explicit Reader(QList<QLatin1StringView> keys) : m_keys(std::move(keys)) {}
+        // One field per key, in the keys' order.
+        void read(const PackedRecord &record, Field *out);
+
+    private:
+        QList<QLatin1StringView> m_keys;
+        std::shared_ptr<const QStringList> m_list; // held: the places below are for it
+        QList<qsizetype> m_places;                 // of each key in m_list; -1 when absent
+        qsizetype m_walk = 0;                      // values to walk: past the furthest place
+    };
+
 private:
     qsizetype indexOf(QLatin1StringView key) const;
     qsizetype indexOf(QStringView key) const;

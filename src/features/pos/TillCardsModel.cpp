@@ -102,7 +102,9 @@ int TillCardsModel::rowCount(const QModelIndex &parent) const
 
 QVariant TillCardsModel::data(const QModelIndex &index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid) || !m_products)
+    // Views ask with this list's own indexes: those need no full check.
+    const bool own = index.isValid() && index.model() == this && index.column() == 0 && index.row() < m_rows.size();
+    if ((!own && !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) || !m_products)
         return {};
     const TillGridRow &row = m_rows[index.row()];
     switch (role) {
@@ -117,13 +119,18 @@ QVariant TillCardsModel::data(const QModelIndex &index, int role) const
     case FirstInSectionRole:
         return row.indexInSection == 0;
     }
-    const PosProduct p = productOf(row);
+    Card &card = cardOf(row);
+    const PosProduct &p = card.product;
     switch (role) {
     case Qt::DisplayRole:
     case NameRole:
         return p.name();
     case PriceTextRole:
-        return QStringLiteral("₹") + Amounts::plainNumberText(p.price());
+        if (!card.hasPriceText) {
+            card.priceText = QStringLiteral("₹") + Amounts::plainNumberText(p.price());
+            card.hasPriceText = true;
+        }
+        return card.priceText;
     case StockRole:
         return p.stock();
     case RemainingRole:
@@ -132,8 +139,16 @@ QVariant TillCardsModel::data(const QModelIndex &index, int role) const
         return p.stock() - inCart(row.id) < 1;
     case LowRemainingRole:
         return p.stock() - inCart(row.id) <= 9;
-    case ImageUrlRole:
-        return p.image() ? ProductRecord::pictureAddress(m_products->serverUrl(), *p.image()) : QString();
+    case ImageUrlRole: {
+        if (!p.image())
+            return QString();
+        const QString server = m_products->serverUrl();
+        if (card.imageUrl.isNull() || card.imageServer != server) {
+            card.imageUrl = ProductRecord::pictureAddress(server, *p.image());
+            card.imageServer = server;
+        }
+        return card.imageUrl;
+    }
     case GstRateRole:
         return p.gstRate();
     case CategoryRole:
@@ -150,6 +165,21 @@ PosProduct TillCardsModel::productOf(const TillGridRow &row) const
     // A row always names an entry of the index as it stood at the last build, which is the
     // index's present state: the grid rebuilds on every change of the catalogue.
     return row.entry < index.size() && index.stamp(row.entry) == row.stamp ? index.product(row.entry) : PosProduct();
+}
+
+TillCardsModel::Card &TillCardsModel::cardOf(const TillGridRow &row) const
+{
+    const CatalogueIndex &index = m_products->catalogue();
+    if (row.entry >= index.size() || index.stamp(row.entry) != row.stamp) {
+        m_staleCard = Card();
+        return m_staleCard;
+    }
+    if (const auto it = m_cards.find(row.stamp); it != m_cards.end())
+        return *it;
+    // Several screenfuls; past that the oldest go with the rest.
+    if (m_cards.size() >= 2048)
+        m_cards.clear();
+    return *m_cards.insert(row.stamp, Card{index.product(row.entry)});
 }
 
 QHash<int, QByteArray> TillCardsModel::roleNames() const
@@ -292,9 +322,12 @@ void TillCardsModel::refresh()
     if (!m_built || !sameBuffer(records, m_records)) {
         m_stamps.resize(index.size());
         m_ids.resize(index.size());
+        // An entry of the same stamp is the same record, id and all.
         for (int i = 0; i < index.size(); ++i) {
-            m_stamps[i] = index.stamp(i);
-            m_ids[i] = index.id(i);
+            if (m_stamps[i] != index.stamp(i)) {
+                m_stamps[i] = index.stamp(i);
+                m_ids[i] = index.id(i);
+            }
         }
     }
     m_records = records;
@@ -321,7 +354,7 @@ void TillCardsModel::refresh()
     } else if (catalogueKept && (insertRowsOf(next) || removeRowsOf(next))) {
         m_sections = till.order;
         m_sectionStarts = starts;
-        emitChangedRows(next);
+        emitChangedRows(std::move(next));
     } else {
         beginResetModel();
         m_rows = std::move(next);
@@ -393,7 +426,7 @@ bool TillCardsModel::removeRowsOf(const QList<TillGridRow> &next)
     return true;
 }
 
-void TillCardsModel::emitChangedRows(const QList<TillGridRow> &next)
+void TillCardsModel::emitChangedRows(QList<TillGridRow> next)
 {
     // Rows whose product was converted anew, or that moved within or between sections.
     const qsizetype n = next.size();
@@ -408,7 +441,7 @@ void TillCardsModel::emitChangedRows(const QList<TillGridRow> &next)
             lastChanged = i;
         }
     }
-    m_rows = next;
+    m_rows = std::move(next);
     // One range over them all: views refresh only the delegates they show.
     if (firstChanged >= 0)
         emit dataChanged(index(int(firstChanged)), index(int(lastChanged)));

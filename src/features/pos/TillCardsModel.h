@@ -96,9 +96,19 @@ private:
     // away) rows, in few enough ranges; false, changing nothing, otherwise.
     bool insertRowsOf(const QList<TillGridRow> &next);
     bool removeRowsOf(const QList<TillGridRow> &next);
-    void emitChangedRows(const QList<TillGridRow> &next);
+    void emitChangedRows(QList<TillGridRow> next);
     void setSections(const QStringList &names, const QList<int> &starts);
     PosProduct productOf(const TillGridRow &row) const;
+    // What a card shows that takes building, kept by record stamp: views read every role of
+    // the cards they show, and again after each range inserted.
+    struct Card {
+        PosProduct product;
+        QString priceText;
+        bool hasPriceText = false;
+        QString imageUrl;    // null until built
+        QString imageServer; // the address it was built against
+    };
+    Card &cardOf(const TillGridRow &row) const;
     qint64 inCart(const QString &productId) const { return m_inCart.value(productId); }
 
     QPointer<TillCatalogueView> m_controller;
@@ -118,4 +128,6 @@ private:
     QStringList m_sections;
     QList<int> m_sectionStarts; // plus the row count at the end
     QHash<QString, qint64> m_inCart;
+    mutable QHash<quint32, Card> m_cards;
+    mutable Card m_staleCard; // a row whose record has changed since (none while views read)
 };
