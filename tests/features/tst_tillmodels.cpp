@@ -83,6 +83,51 @@ struct Till {
     }
 };
 
+// What a view holds of one role: it reads rows when they arrive or change, and expects every
+// row it holds to read the same when it hears that rows are about to change. Faults are what
+// the model showed otherwise.
+class RoleMirror : public QObject {
+public:
+    RoleMirror(QAbstractItemModel *model, const QByteArray &role) : m_model(model), m_role(role)
+    {
+        m_rows = column(*model, role);
+        const auto held = [this](const char *when) { check(when); };
+        connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, [held] { held("before insert"); });
+        connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [held] { held("before remove"); });
+        connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [held] { held("before reset"); });
+        connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, [held] { held("before layout"); });
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int a, int b) {
+            for (int r = a; r <= b; ++r)
+                m_rows.insert(r, read(r));
+            check("insert");
+        });
+        connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &, int a, int b) {
+            m_rows.remove(a, b - a + 1);
+            check("remove");
+        });
+        connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &a, const QModelIndex &b) {
+            for (int r = a.row(); r <= b.row(); ++r)
+                m_rows[r] = read(r);
+            check("change");
+        });
+        connect(model, &QAbstractItemModel::modelReset, this, [this] { m_rows = column(*m_model, m_role); });
+        connect(model, &QAbstractItemModel::layoutChanged, this, [this] { m_rows = column(*m_model, m_role); });
+    }
+    QStringList faults;
+
+private:
+    QString read(int row) const { return value(*m_model, row, m_role).toString(); }
+    void check(const char *when)
+    {
+        const QStringList now = column(*m_model, m_role);
+        if (now != m_rows)
+            faults << QString("%1: held %2, reads %3").arg(when, m_rows.join(','), now.join(','));
+    }
+    QAbstractItemModel *m_model;
+    QByteArray m_role;
+    QStringList m_rows;
+};
+
 // The till's drawn rows as "T:Section" (title), "C:id,id" (cards), "~" (room at the end).
 QStringList drawnRows(const SectionRowsModel &rows)
 {
@@ -320,6 +365,66 @@ private slots:
         QCOMPARE(gridRows(narrow),
                  (QStringList{"Drinks:p20", "Snacks:p22", "Apples:p23", "Bakery:p21", "Uncategorized:p2"}));
         verifySections(narrow);
+    }
+
+    // However the catalogue changes, each card a view holds reads as the product it was shown
+    // as until the view hears otherwise.
+    void gridRowsReadAsViewsHoldThem_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("signals");
+        QTest::newRow("page") << "page" << QStringList{"insert 0-0", "insert 11-12", "insert 18-18", "change 1-23"};
+        QTest::newRow("refresh") << "refresh" << QStringList{"remove 0-19", "insert 0-19"};
+        QTest::newRow("search") << "search" << QStringList{};
+        QTest::newRow("categories reordered") << "categories" << QStringList{"reset"};
+        QTest::newRow("shorter catalogue swapped in") << "shorter" << QStringList{"reset"};
+        QTest::newRow("equal records and a page swapped in")
+            << "whole" << QStringList{"insert 0-0", "insert 11-12", "insert 18-18", "change 1-23"};
+        QTest::newRow("a product sold, then a page")
+            << "sold" << QStringList{"change 2-2", "insert 0-0", "insert 11-12", "insert 18-18", "change 1-23"};
+        QTest::newRow("account cleared") << "clear" << QStringList{"remove 0-19"};
+    }
+    void gridRowsReadAsViewsHoldThem()
+    {
+        QFETCH(QString, change);
+        Till till;
+        TillCardsModel grid(&till.controller, &till.products, &till.cart);
+        attachTester(&grid);
+        RoleMirror ids(&grid, "productId");
+        ChangeLog log(&grid);
+        if (change == "page") {
+            await(till.products.fetchProducts());
+        } else if (change == "refresh") {
+            await(till.products.fetchProducts(true));
+        } else if (change == "search") {
+            till.controller.setSearchQuery("item 1");
+            till.controller.setSearchQuery("");
+            log.take();
+        } else if (change == "categories") {
+            till.api.server.on("GET", "/api/categories",
+                               Response::json(200, R"([{"_id":"c3","slug":"bakery","name":"Bakery"},{"_id":"c2","slug":"snacks","name":"Snacks"}])"));
+            await(till.products.fetchCategories("u1"));
+        } else if (change == "shorter") {
+            // Half the catalogue, swapped in at once: the index is shorter than the rows held.
+            QJsonArray half;
+            for (int i = 10; i < 20; ++i)
+                half.append(till.pages[0][i]);
+            till.pages[0] = half;
+            till.pages[1] = QJsonArray();
+            await(till.products.fetchAllPages(std::nullopt, true, 20, 1));
+        } else if (change == "whole") {
+            // The same twenty records read again, with the second page after them.
+            await(till.products.fetchAllPages(std::nullopt, true, 20, 1));
+        } else if (change == "sold") {
+            till.products.recordSold({{"p4", 1}});
+            await(till.products.fetchProducts());
+        } else if (change == "clear") {
+            till.products.clear();
+        }
+        QTEST(log.take(), "signals");
+        QCOMPARE(ids.faults, QStringList{});
+        QCOMPARE(column(grid, "productId"), column(TillCardsModel(&till.controller, &till.products), "productId"));
+        verifySections(grid);
     }
 
     void gridFollowsSearch_data()

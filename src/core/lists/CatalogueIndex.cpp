@@ -141,9 +141,12 @@ void CatalogueIndex::update(const QList<PackedRecord> &records)
 {
     if (records.size() == m_records.size() && (records.isEmpty() || records.constData() == m_records.constData()))
         return;
-    const qsizetype shorter = std::min(records.size(), m_records.size());
+    // Read through a const view: the list is shared with the holder's earlier one, and a
+    // non-const read would copy it whole.
+    const QList<PackedRecord> &before = std::as_const(m_records);
+    const qsizetype shorter = std::min(records.size(), before.size());
     qsizetype kept = 0;
-    while (kept < shorter && records[kept] == m_records[kept])
+    while (kept < shorter && records[kept] == before[kept])
         ++kept;
 
     int skipped = 0;
@@ -177,7 +180,7 @@ void CatalogueIndex::update(const QList<PackedRecord> &records)
         m_converted.clear();
         for (qsizetype i = 0; i < records.size(); ++i) {
             Entry e;
-            if (i < m_records.size() && (i < kept || records[i] == m_records[i])) {
+            if (i < before.size() && (i < kept || records[i] == before[i])) {
                 e = std::move(old[i]);
                 const qsizetype end = i + 1 < old.size() ? old[i + 1].keys : oldText.size();
                 appendKeys(e, QStringView(oldText).mid(e.keys, end - e.keys));

@@ -257,13 +257,9 @@ bool SectionRowsModel::applyDiff(const Sections &next, const QList<Row> &rows, c
             break;
         case Op::Insert: {
             beginInsertRows({}, op.at, op.at + op.count - 1);
-            // One move of the rows after the place, not one per row.
-            QList<Row> merged;
-            merged.reserve(m_rows.size() + op.count);
-            std::copy(m_rows.cbegin(), m_rows.cbegin() + op.at, std::back_inserter(merged));
-            std::copy(rows.cbegin() + op.from, rows.cbegin() + op.from + op.count, std::back_inserter(merged));
-            std::move(m_rows.begin() + op.at, m_rows.end(), std::back_inserter(merged));
-            m_rows = std::move(merged);
+            // The rows after the place are moved in one block (rows are relocatable).
+            m_rows.insert(op.at, op.count, Row{});
+            std::copy(rows.cbegin() + op.from, rows.cbegin() + op.from + op.count, m_rows.begin() + op.at);
             endInsertRows();
             break;
         }

@@ -97,6 +97,7 @@ private:
         QString category;
         bool operator==(const Row &) const = default;
     };
+    friend class QTypeInfo<Row>;
     QList<Row> rowsOf(const Sections &sections, QList<int> *titleRows) const;
     void relayout();
     // Turns the rows into those of `next` by inserts, removes and changes; false, changing
@@ -117,3 +118,5 @@ private:
     QList<int> m_titleRows;  // of each section
     QList<Row> m_rows;       // the sections' rows, then the tail
 };
+// Rows move by memmove when others are inserted before them.
+Q_DECLARE_TYPEINFO(SectionRowsModel::Row, Q_RELOCATABLE_TYPE);

@@ -12,11 +12,6 @@ namespace {
 // More ranges than this and one reset is cheaper for a view than replaying them.
 constexpr int kMaxRanges = 64;
 
-bool sameProduct(const TillGridRow &a, const TillGridRow &b)
-{
-    return a.stamp == b.stamp || a.id == b.id;
-}
-
 // Every record read last time is still there at its place (the same record, or a new one of
 // the same product): the catalogue kept its products and may have grown.
 bool keepsProducts(const QList<quint32> &before, const CatalogueIndex &now, const QList<QString> &beforeIds)
@@ -109,9 +104,9 @@ QVariant TillCardsModel::data(const QModelIndex &index, int role) const
     const TillGridRow &row = m_rows[index.row()];
     switch (role) {
     case ProductIdRole:
-        return row.id;
+        return idOf(row);
     case InCartRole:
-        return inCart(row.id);
+        return inCart(idOf(row));
     case SectionIndexRole:
         return row.section;
     case IndexInSectionRole:
@@ -134,11 +129,11 @@ QVariant TillCardsModel::data(const QModelIndex &index, int role) const
     case StockRole:
         return p.stock();
     case RemainingRole:
-        return p.stock() - inCart(row.id);
+        return p.stock() - inCart(idOf(row));
     case OutOfStockRole:
-        return p.stock() - inCart(row.id) < 1;
+        return p.stock() - inCart(idOf(row)) < 1;
     case LowRemainingRole:
-        return p.stock() - inCart(row.id) <= 9;
+        return p.stock() - inCart(idOf(row)) <= 9;
     case ImageUrlRole: {
         if (!p.image())
             return QString();
@@ -309,7 +304,7 @@ void TillCardsModel::refresh()
         starts.append(int(next.size()));
         const QList<int> &entries = till.sections[s].entries;
         for (int k = 0; k < entries.size(); ++k)
-            next.append(TillGridRow{entries[k], index.id(entries[k]), index.stamp(entries[k]), s, k});
+            next.append(TillGridRow{entries[k], index.stamp(entries[k]), s, k});
     }
     starts.append(int(next.size()));
 
@@ -318,8 +313,13 @@ void TillCardsModel::refresh()
     // search only takes some away.
     const bool sameCategories = m_built && (sameBuffer(categories, m_categoryRecords) || categories == m_categoryRecords);
     const bool catalogueKept = sameCategories && keepsProducts(m_stamps, index, m_ids);
-    // A keystroke leaves the catalogue as it was: its stamps and ids are taken only when it changed.
-    if (!m_built || !sameBuffer(records, m_records)) {
+    // A keystroke leaves the catalogue as it was: its stamps and ids are taken only when it
+    // changed, and while views can read rows only of one catalogue or the other, or of one
+    // that kept the other's products.
+    bool catalogueTaken = m_built && sameBuffer(records, m_records);
+    const auto takeCatalogue = [&] {
+        if (std::exchange(catalogueTaken, true))
+            return;
         m_stamps.resize(index.size());
         m_ids.resize(index.size());
         // An entry of the same stamp is the same record, id and all.
@@ -329,17 +329,22 @@ void TillCardsModel::refresh()
                 m_ids[i] = index.id(i);
             }
         }
-    }
+    };
     m_records = records;
     m_categoryRecords = categories;
     m_query = query;
     m_built = true;
 
+    // Rows of a catalogue that kept the last one's products read alike in either.
+    if (catalogueKept)
+        takeCatalogue();
     const bool sectionsMoved = till.order != m_sections;
     if (m_rows.isEmpty() && next.isEmpty()) {
+        takeCatalogue();
         m_sections = till.order;
         m_sectionStarts = starts;
     } else if (m_rows.isEmpty()) {
+        takeCatalogue();
         beginInsertRows({}, 0, int(next.size() - 1));
         m_rows = std::move(next);
         m_sections = till.order;
@@ -351,6 +356,7 @@ void TillCardsModel::refresh()
         m_sections = till.order;
         m_sectionStarts = starts;
         endRemoveRows();
+        takeCatalogue();
     } else if (catalogueKept && (insertRowsOf(next) || removeRowsOf(next))) {
         m_sections = till.order;
         m_sectionStarts = starts;
@@ -358,6 +364,7 @@ void TillCardsModel::refresh()
     } else {
         beginResetModel();
         m_rows = std::move(next);
+        takeCatalogue();
         m_sections = till.order;
         m_sectionStarts = starts;
         endResetModel();
@@ -488,7 +495,7 @@ void TillCardsModel::refreshCart()
         return false;
     };
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        if (isChanged(m_rows[i].id)) {
+        if (isChanged(idOf(m_rows[i]))) {
             const QModelIndex at = index(int(i));
             emit dataChanged(at, at, kCartRoles);
         }

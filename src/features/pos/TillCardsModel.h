@@ -13,11 +13,10 @@ class CartProvider;
 class TillCatalogueView;
 class ProductProvider;
 
-// One product card of the till's grid: its catalogue entry, what tells it from another card
-// (the product's id, and the stamp of the record read), and where it stands in its section.
+// One product card of the till's grid: its catalogue entry, the stamp of the record read (the
+// product's id is the grid's copy of that entry's), and where it stands in its section.
 struct TillGridRow {
     int entry = -1;
-    QString id;
     quint32 stamp = 0;
     int section = 0;
     int indexInSection = 0;
@@ -110,6 +109,11 @@ private:
     };
     Card &cardOf(const TillGridRow &row) const;
     qint64 inCart(const QString &productId) const { return m_inCart.value(productId); }
+    const QString &idOf(const TillGridRow &row) const { return m_ids[row.entry]; }
+    bool sameProduct(const TillGridRow &a, const TillGridRow &b) const
+    {
+        return a.stamp == b.stamp || idOf(a) == idOf(b);
+    }
 
     QPointer<TillCatalogueView> m_controller;
     QPointer<ProductProvider> m_products;
@@ -120,7 +124,8 @@ private:
     QList<PackedRecord> m_records;
     QList<QJsonObject> m_categoryRecords;
     QString m_query;
-    // Stamp and id of every catalogue entry at the last build: whether the catalogue kept them.
+    // Stamp and id of every catalogue entry at the last build: whether the catalogue kept them,
+    // and the ids of the rows (a kept row's entry has its id still).
     QList<quint32> m_stamps;
     QList<QString> m_ids;
 
