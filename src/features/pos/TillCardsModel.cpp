@@ -494,8 +494,17 @@ void TillCardsModel::refreshCart()
                 return true;
         return false;
     };
+    // The entries of those products first, the ids read in their order; then their rows.
+    QList<int> entries;
+    for (qsizetype e = 0; e < m_ids.size(); ++e)
+        if (isChanged(m_ids[e]))
+            entries.append(int(e));
+    if (entries.isEmpty())
+        return;
+    const QSet<int> many = entries.size() > 8 ? QSet<int>(entries.cbegin(), entries.cend()) : QSet<int>();
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        if (isChanged(idOf(m_rows[i]))) {
+        const int entry = m_rows[i].entry;
+        if (many.isEmpty() ? entries.contains(entry) : many.contains(entry)) {
             const QModelIndex at = index(int(i));
             emit dataChanged(at, at, kCartRoles);
         }
