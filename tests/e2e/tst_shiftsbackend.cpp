@@ -55,6 +55,23 @@ OrderedJson saleOf(const QJsonObject &product, int qty, double tax, const QByteA
     body.insert("customerInfo", QJsonObject{{"name", "Customer"}, {"phone", ""}});
     return OrderedJson(body);
 }
+
+// A till's shifts kept on disk with its offline queue, which retries only when told to.
+struct QueuedTill {
+    QTemporaryDir dir;
+    std::unique_ptr<ShopDatabase> db;
+    SaleQueue queue;
+    ShiftProvider shifts;
+    QueuedTill(ApiService &client, AuthProvider &auth)
+        : db(ShopDatabase::open(dir.path(), QStringLiteral("shop"), {SaleQueue::schema()})), queue(client),
+          shifts(client, dir.filePath("shifts.json"))
+    {
+        queue.setBackoff(std::chrono::hours(1), std::chrono::hours(1));
+        queue.setDatabase(db.get());
+        shifts.setSaleQueue(&queue);
+        shifts.bindAuth(&auth);
+    }
+};
 } // namespace
 
 class ShiftsBackend : public QObject {
@@ -172,14 +189,9 @@ private slots:
         await(products.addProduct(OrderedJson().add("name", "Rice").add("price", 120).add("stock", 10).add("category", "Food")));
         await(products.fetchProducts(true));
         const QJsonObject rice = products.products().first().toObject();
-        QTemporaryDir dir;
-        auto db = ShopDatabase::open(dir.path(), QStringLiteral("shop"), {SaleQueue::schema()});
-        SaleQueue queue(m_backend.client);
-        queue.setBackoff(std::chrono::hours(1), std::chrono::hours(1));
-        queue.setDatabase(db.get());
-        ShiftProvider shifts(m_backend.client, dir.filePath("shifts.json"));
-        shifts.setSaleQueue(&queue);
-        shifts.bindAuth(&owner);
+        QueuedTill till(m_backend.client, owner);
+        SaleQueue &queue = till.queue;
+        ShiftProvider &shifts = till.shifts;
         const ShiftRecord opened = await(shifts.open("A", countOf({{"500", 1}})));
         QTest::qWait(5); // the moments below fall after the opening
 
@@ -228,14 +240,9 @@ private slots:
     {
         AuthProvider owner(m_backend.client, &m_backend.prefs, nullptr);
         await(owner.registerAccount("Tara Stores", "tara@shifts.in", "secret1", "Grocery"));
-        QTemporaryDir dir;
-        auto db = ShopDatabase::open(dir.path(), QStringLiteral("shop"), {SaleQueue::schema()});
-        SaleQueue queue(m_backend.client);
-        queue.setBackoff(std::chrono::hours(1), std::chrono::hours(1));
-        queue.setDatabase(db.get());
-        ShiftProvider shifts(m_backend.client, dir.filePath("shifts.json"));
-        shifts.setSaleQueue(&queue);
-        shifts.bindAuth(&owner);
+        QueuedTill till(m_backend.client, owner);
+        SaleQueue &queue = till.queue;
+        ShiftProvider &shifts = till.shifts;
         await(shifts.refresh());
         QVERIFY(!shifts.hasOpenShift());
 
